@@ -1,0 +1,31 @@
+#pragma once
+// General-purpose I/O ports A-F (APB aperture).
+#include <cstdint>
+
+inline constexpr std::uint32_t GPIO_PORTA_BASE = 0x40004000;
+inline constexpr std::uint32_t GPIO_PORTB_BASE = 0x40005000;
+inline constexpr std::uint32_t GPIO_PORTC_BASE = 0x40006000;
+inline constexpr std::uint32_t GPIO_PORTD_BASE = 0x40007000;
+inline constexpr std::uint32_t GPIO_PORTE_BASE = 0x40024000;
+inline constexpr std::uint32_t GPIO_PORTF_BASE = 0x40025000;
+
+inline constexpr std::uint32_t GPIODATA  = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
+inline constexpr std::uint32_t GPIODATA_ALL = 0x3FC;  // data alias that touches all eight pins
+inline constexpr std::uint32_t GPIODIR   = 0x400;  // (R/W) direction, 1 = output
+inline constexpr std::uint32_t GPIOAFSEL = 0x420;  // (R/W) alternate function select
+inline constexpr std::uint32_t GPIOODR   = 0x50C;  // (R/W) open drain select
+inline constexpr std::uint32_t GPIOPUR   = 0x510;  // (R/W) pull-up select
+inline constexpr std::uint32_t GPIOPDR   = 0x514;  // (R/W) pull-down select
+inline constexpr std::uint32_t GPIODEN   = 0x51C;  // (R/W) digital enable
+inline constexpr std::uint32_t GPIOLOCK  = 0x520;  // (R/W) lock; reads 1 while GPIOCR is locked
+inline constexpr std::uint32_t GPIOCR    = 0x524;  // (R/W while unlocked) commit
+inline constexpr std::uint32_t GPIOAMSEL = 0x528;  // (R/W) analog mode select
+inline constexpr std::uint32_t GPIOPCTL  = 0x52C;  // (R/W) port control, four bits a pin
+
+inline constexpr std::uint32_t GPIO_LOCK_KEY = 0x4C4F434B;  // "LOCK": unlocks GPIOCR
+
+// Offset of the GPIODATA alias that touches exactly the pins in mask.
+inline constexpr std::uint32_t GPIODATA_MASKED(std::uint32_t mask) { return GPIODATA + (mask << 2); }
+
+// GPIOPCTL field of one pin.
+inline constexpr std::uint32_t GPIOPCTL_PMC(unsigned pin, std::uint32_t function) { return function << (4 * pin); }

@@ -1,0 +1,23 @@
+# add_firmware(<name> SOURCES <files...> [LIBS <libs...>])
+# Links <name>.elf with the chip's linker script and leaves <name>.elf, .bin and .map
+# at the top of the firmware build tree, then prints the image's flash and SRAM use.
+set(FIRMWARE_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/board/tm4c123gh6pm.ld)
+
+function(add_firmware name)
+  cmake_parse_arguments(FW "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${FW_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    SUFFIX .elf
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS ${FIRMWARE_LINKER_SCRIPT})
+  target_link_libraries(${name} PRIVATE ${FW_LIBS})
+  target_link_options(${name} PRIVATE
+    -T${FIRMWARE_LINKER_SCRIPT}
+    -Wl,-Map=${CMAKE_BINARY_DIR}/${name}.map)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.bin
+    COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:${name}> -DSIZE=${CMAKE_SIZE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/size-line.cmake
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.bin ${CMAKE_BINARY_DIR}/${name}.map
+    VERBATIM)
+endfunction()

@@ -1,0 +1,22 @@
+#pragma once
+// A memory-mapped block of registers as the processor sees it.
+#include <cstdint>
+#include <span>
+
+namespace sim {
+
+class Peripheral {
+public:
+    virtual ~Peripheral() = default;
+
+    // 32-bit accesses at word-aligned offsets from the block's base.
+    virtual std::uint32_t read(std::uint32_t offset) = 0;
+    virtual void write(std::uint32_t offset, std::uint32_t value) = 0;
+
+    // A block whose reads have no side effects may publish an image of its register page that
+    // always holds what each word reads. The emulator serves reads straight from that memory
+    // (a polled register then costs no callback) and sends only writes through write().
+    virtual std::span<std::uint32_t> readImage() { return {}; }
+};
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+// Simulated time and the events scheduled on it. Time is counted in system clock cycles at
+// the chip's 16 MHz reset clock and only ever moves forward by what the firmware executes,
+// never by the wall clock, so two runs of one scenario see the same times.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace sim {
+
+using Cycles = std::uint64_t;
+
+inline constexpr Cycles kSystemClockHz = 16'000'000;
+
+constexpr Cycles microseconds(std::uint64_t us) { return us * (kSystemClockHz / 1'000'000); }
+constexpr Cycles milliseconds(std::uint64_t ms) { return ms * (kSystemClockHz / 1'000); }
+constexpr double toSeconds(Cycles c) { return static_cast<double>(c) / kSystemClockHz; }
+
+class Clock {
+public:
+    using EventId = std::uint64_t;
+    using Action = std::function<void()>;
+
+    Cycles now() const { return now_; }
+
+    // Runs `action` once time reaches `when` (at once on the next advance if `when` has passed).
+    EventId schedule(Cycles when, Action action);
+    EventId scheduleIn(Cycles delay, Action action) { return schedule(now_ + delay, std::move(action)); }
+    void cancel(EventId id);
+
+    // Time of the earliest pending event.
+    std::optional<Cycles> nextEvent() const;
+
+    // Moves time forward to `when`, running every event due on the way in time order (events
+    // due at the same time in the order they were scheduled); each runs with now() at its time.
+    void advanceTo(Cycles when);
+    void advanceBy(Cycles delta) { advanceTo(now_ + delta); }
+
+private:
+    using Key = std::pair<Cycles, EventId>;
+    Cycles now_ = 0;
+    EventId nextId_ = 1;
+    std::map<Key, Action> events_;
+    std::map<EventId, Cycles> whenById_;
+};
+
+}  // namespace sim
