@@ -1,0 +1,116 @@
+#pragma once
+// The Cortex-M4F core of the board: runs a firmware image on the Unicorn CPU emulator against the
+// board model. Flash and SRAM are plain memory, every peripheral page is served by its model on
+// the board's bus, and the core adds what Unicorn leaves out on an M-profile part: exception
+// entry and return (SysTick, faults), the FPU enable through CPACR, and simulated time.
+//
+// Time is counted from executed instructions only (kCyclesPerInstructionBlock cycles for every
+// kInstructionsPerBlock instructions), so two runs of one image with the same inputs reach the
+// same state at the same simulated time.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "elf/elf_image.h"
+#include "time/clock.h"
+
+namespace sim {
+
+class Board;
+
+// Unicorn refused an operation the core needs (mapping, hooks, register access).
+struct EmulatorError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Emulator {
+public:
+    static constexpr std::uint32_t kFlashBase = 0x00000000;
+    static constexpr std::uint32_t kFlashSize = 256 * 1024;
+    static constexpr std::uint32_t kSramBase = 0x20000000;
+    static constexpr std::uint32_t kSramSize = 32 * 1024;
+    static constexpr std::uint64_t kDefaultSramSeed = 0x5EED'CAFE'F00D'BEEFull;
+
+    // Timing model: 5 system clock cycles for every 3 executed instructions (CPI 5/3), so the
+    // 3-instruction busy-wait iteration takes 5 cycles and its 3180 iterations 15,900 cycles,
+    // about one millisecond at 16 MHz.
+    static constexpr Cycles kCyclesPerInstructionBlock = 5;
+    static constexpr std::uint64_t kInstructionsPerBlock = 3;
+
+    // Size of the start-up stack `pui32Stack` whose low-water mark is kept.
+    static constexpr std::uint32_t kStartupStackBytes = 512;
+
+    enum class Reg { R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, SP, LR, PC, XPSR,
+                     MSP, PSP, PRIMASK, CONTROL };
+    // r0-r12, sp, lr, pc, xpsr: the state two deterministic runs must agree on.
+    using CoreRegisters = std::array<std::uint32_t, 17>;
+
+    // A fault the core took (it entered HardFault) or the one that locked it up.
+    struct Fault {
+        Cycles at;           // simulated time of the fault
+        std::uint32_t pc;    // address of the instruction that faulted
+        std::string cause;   // e.g. "undefined instruction", "write of ... to flash at 0x..."
+    };
+
+    enum class StopReason {
+        Target,    // simulated time reached the requested time
+        Address,   // execution reached the requested address (runToAddress)
+        Requested, // requestStop() was called
+        LockedUp,  // a fault in HardFault or NMI: the core stops for good
+    };
+
+    // Maps memory and the board's peripherals, loads the image and takes the initial stack
+    // pointer and the reset address from its vector table, as the processor does at reset.
+    // SRAM starts filled from a PRNG seeded with sramSeed, not zeroed, so start-up code that
+    // fails to copy or clear memory shows at once. Simulated time continues from the board's
+    // Clock. The board must outlive the emulator.
+    Emulator(Board& board, ElfImage image, std::uint64_t sramSeed = kDefaultSramSeed);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // Runs until the board's Clock reaches `when` (absolute, in cycles), the core locks up or a
+    // stop is requested. Clock events run at their exact times in between; a peripheral model
+    // called from the firmware sees Clock::now() at the exact time of the access. An exception
+    // thrown by a model (e.g. a strict bus's BusError) ends the run and is rethrown here.
+    StopReason runUntil(Cycles when);
+    StopReason runFor(Cycles duration);
+    // Runs until the next instruction to execute is at `address` (Thumb bit ignored), for at
+    // most `timeout` cycles. True when the address was reached.
+    bool runToAddress(std::uint32_t address, Cycles timeout);
+    // Ends the current run before the next instruction; for models and listeners called during
+    // a run (same thread). Without a run in progress it ends the next one at once.
+    void requestStop();
+
+    Cycles now() const;                  // simulated time: the board's Clock as of the last instruction
+    std::uint64_t instructions() const;  // instructions executed since reset
+    std::uint32_t pc() const;
+    std::uint32_t reg(Reg r) const;
+    CoreRegisters coreRegisters() const;
+    // A word of flash or SRAM (little-endian); throws std::out_of_range elsewhere.
+    std::uint32_t readWord(std::uint32_t address) const;
+
+    const ElfImage& image() const { return image_; }
+    std::string currentFunction() const;  // ELF symbol containing PC, "" if none
+    bool inFaultHandler() const;          // PC inside FaultISR
+    bool inDefaultHandler() const;        // PC inside IntDefaultHandler or NmiSR
+    unsigned activeException() const;     // IPSR: 0 in Thread mode
+    std::uint64_t exceptionsTaken() const;  // exception entries since reset, faults included
+    // Lowest address written inside `pui32Stack` since reset; nullopt when the image has no such
+    // symbol or nothing was written there yet.
+    std::optional<std::uint32_t> stackLowWater() const;
+    const std::vector<Fault>& faults() const;  // every HardFault entry, in order
+    bool lockedUp() const;
+    const std::optional<Fault>& lockup() const;  // why the core locked up
+
+private:
+    struct Impl;
+    ElfImage image_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim
