@@ -1,0 +1,48 @@
+#include "devices/serial_console/serial_console.h"
+
+namespace sim {
+
+SerialConsole::SerialConsole(Clock& clock, Uart& uart, std::function<bool()> connected)
+    : clock_(clock), uart_(uart), connected_(std::move(connected)) {
+    uart_.onTransmit([this](std::uint8_t byte) {
+        if (connected_ && !connected_()) return;  // the byte never reaches the connector
+        output_.push_back(static_cast<char>(byte));
+        if (outputListener_) outputListener_(static_cast<char>(byte));
+    });
+}
+
+SerialConsole::~SerialConsole() {
+    uart_.onTransmit({});
+    if (scheduled_) clock_.cancel(event_);
+}
+
+void SerialConsole::type(std::string_view bytes) {
+    input_.insert(input_.end(), bytes.begin(), bytes.end());
+    if (!scheduled_) scheduleNext();
+}
+
+bool SerialConsole::receiverReady() const { return uart_.receiverEnabled() && (!connected_ || connected_()); }
+
+void SerialConsole::scheduleNext() {
+    if (input_.empty()) return;
+    scheduled_ = true;
+    if (!receiverReady()) {
+        event_ = clock_.scheduleIn(kReceiverCheck, [this] {
+            scheduled_ = false;
+            scheduleNext();
+        });
+        return;
+    }
+    const Cycles frame = uart_.frameCycles();
+    event_ = clock_.scheduleIn(frame ? frame : kTerminalFrame, [this] { deliver(); });
+}
+
+void SerialConsole::deliver() {
+    scheduled_ = false;
+    const char byte = input_.front();
+    input_.pop_front();
+    if (!receiverReady() || !uart_.receive(static_cast<std::uint8_t>(byte))) ++lost_;
+    scheduleNext();
+}
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+#pragma once
+// The terminal at the other end of UART0's line: it sends typed bytes one frame apart and
+// collects everything the firmware transmits.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "peripherals/uart/uart.h"
+#include "time/clock.h"
+
+namespace sim {
+
+class SerialConsole {
+public:
+    // A 115200-baud 8N1 frame, the terminal's own rate while the UART has no valid divisor.
+    static constexpr Cycles kTerminalFrame = (10 * kSystemClockHz + 115200 / 2) / 115200;
+    // How often held input checks again whether the firmware has enabled the receiver.
+    static constexpr Cycles kReceiverCheck = milliseconds(1);
+
+    // `connected` tells whether the UART's pins reach the terminal (empty: always).
+    SerialConsole(Clock& clock, Uart& uart, std::function<bool()> connected = {});
+    SerialConsole(const SerialConsole&) = delete;
+    SerialConsole& operator=(const SerialConsole&) = delete;
+    ~SerialConsole();
+
+    // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
+    // its pin, then goes out one frame time apart at the line rate the UART is set to; a byte
+    // that finds the receive FIFO full is lost there, as on the chip.
+    void type(std::string_view bytes);
+    std::size_t pendingInput() const { return input_.size(); }
+    std::uint64_t lostInput() const { return lost_; }
+
+    // Every byte received from the firmware, in order.
+    const std::string& output() const { return output_; }
+    void onOutput(std::function<void(char)> listener) { outputListener_ = std::move(listener); }
+
+private:
+    bool receiverReady() const;
+    void scheduleNext();
+    void deliver();
+
+    Clock& clock_;
+    Uart& uart_;
+    std::function<bool()> connected_;
+    std::deque<char> input_;
+    bool scheduled_ = false;
+    Clock::EventId event_ = 0;
+    std::uint64_t lost_ = 0;
+    std::string output_;
+    std::function<void(char)> outputListener_;
+};
+
+}  // namespace sim
