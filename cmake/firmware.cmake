@@ -2,6 +2,7 @@
 # Links <name>.elf with the chip's linker script and leaves <name>.elf, .bin and .map
 # at the top of the firmware build tree, then prints the image's flash and SRAM use.
 set(FIRMWARE_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/board/tm4c123gh6pm.ld)
+add_compile_options(-Wall -Wextra)
 
 function(add_firmware name)
   cmake_parse_arguments(FW "" "" "SOURCES;LIBS" ${ARGN})

@@ -29,3 +29,7 @@ inline constexpr std::uint32_t GPIODATA_MASKED(std::uint32_t mask) { return GPIO
 
 // GPIOPCTL field of one pin.
 inline constexpr std::uint32_t GPIOPCTL_PMC(unsigned pin, std::uint32_t function) { return function << (4 * pin); }
+
+// Bit of pin n (Pn) in GPIODATA, GPIODIR, GPIODEN, GPIOPUR, GPIOCR and the other per-pin registers.
+inline constexpr std::uint32_t GPIO_PIN(unsigned n) { return 1u << n; }
+inline constexpr std::uint32_t GPIO_ALL_PINS = 0xFF;

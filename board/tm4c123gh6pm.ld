@@ -1,0 +1,42 @@
+/* TM4C123GH6PM memory map: the vector table at flash address 0, the initialised data at the start
+   of SRAM with its image in flash, then the driver library's RAM vector table where an image has
+   one, then the zero-initialised data. No heap: it starts and ends at the end of that data. */
+MEMORY
+{
+    FLASH (rx)  : ORIGIN = 0x00000000, LENGTH = 256K
+    SRAM  (rwx) : ORIGIN = 0x20000000, LENGTH = 32K
+}
+
+ENTRY(ResetISR)
+
+SECTIONS
+{
+    .intvecs 0x00000000 : { KEEP(*(.intvecs)) } > FLASH
+    .text   : { *(.text .text.*) } > FLASH
+    .rodata : { *(.rodata .rodata.*) } > FLASH
+
+    .data : ALIGN(4)
+    {
+        __data_start__ = .;
+        *(.data .data.*)
+        . = ALIGN(4);
+        __data_end__ = .;
+    } > SRAM AT > FLASH
+    __data_load__ = LOADADDR(.data);
+
+    /* A relocated vector table must sit on a 1,024-byte boundary. Reset neither copies nor clears it. */
+    .vtable 0x20000800 : { KEEP(*(vtable)) } > SRAM AT > FLASH
+
+    .bss : ALIGN(4)
+    {
+        . = ABSOLUTE(.) > 0x20000800 ? ALIGN(1024) : .;  /* a vtable keeps its whole kilobyte */
+        __bss_start__ = .;
+        *(.bss .bss.* COMMON)
+        . = ALIGN(4);
+        __bss_end__ = .;
+    } > SRAM
+
+    end = __bss_end__;
+    __heap_start__ = __bss_end__;
+    __heap_end__ = __bss_end__;
+}
