@@ -1,0 +1,55 @@
+#include "board/board.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::array<std::uint32_t, Board::kGpioPorts> kGpioBases{GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
+                                                                  GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
+constexpr unsigned kPortF = 5;
+constexpr unsigned kSw1Pin = 4;
+constexpr unsigned kSw2Pin = 0;
+
+}  // namespace
+
+Board::Board()
+    : gpio_{GpioPort{'A', clock}, GpioPort{'B', clock}, GpioPort{'C', clock},
+            GpioPort{'D', clock}, GpioPort{'E', clock}, GpioPort{'F', clock}},
+      led(gpio_[kPortF]),
+      sw1(gpio_[kPortF], kSw1Pin),
+      sw2(gpio_[kPortF], kSw2Pin) {
+    mapBlock(SYSCTL_BASE, kBlockSize, sysctl, "System Control");
+    for (unsigned port = 0; port < kGpioPorts; ++port)
+        mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
+                 [this, port] { return sysctl.gpioClocked(port); });
+}
+
+const GpioPort& Board::gpio(char letter) const {
+    const unsigned port = static_cast<unsigned>(letter - 'A');
+    if (port >= kGpioPorts) throw std::out_of_range(std::string("no GPIO port ") + letter);
+    return gpio_[port];
+}
+
+GpioPort& Board::gpio(char letter) { return const_cast<GpioPort&>(std::as_const(*this).gpio(letter)); }
+
+std::array<GpioPort*, Board::kGpioPorts> Board::gpioPorts() {
+    std::array<GpioPort*, kGpioPorts> ports{};
+    for (unsigned port = 0; port < kGpioPorts; ++port) ports[port] = &gpio_[port];
+    return ports;
+}
+
+void Board::mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
+                     std::function<bool()> clocked) {
+    bus.map(base, size, block, std::move(name), std::move(clocked));
+    block.onUnknownAccess([this, base](bool write, std::uint32_t offset, std::uint32_t value) {
+        bus.report({BusFault::Kind::Unmapped, write, base + offset, value});
+    });
+}
+
+}  // namespace sim

@@ -1,0 +1,52 @@
+#pragma once
+// The evaluation board as the firmware sees it: the chip's peripheral models on one bus and the
+// devices wired to their pins. Built once and never copied: the models keep references to each other.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "bus/bus.h"
+#include "devices/push_switch/push_switch.h"
+#include "devices/rgb_led/rgb_led.h"
+#include "peripherals/gpio/gpio_port.h"
+#include "peripherals/register_block.h"
+#include "peripherals/sysctl/sysctl.h"
+#include "time/clock.h"
+
+namespace sim {
+
+class Board {
+public:
+    static constexpr unsigned kGpioPorts = SysCtl::kGpioPorts;
+    static constexpr std::uint32_t kBlockSize = 0x1000;  // every peripheral owns a 4 KB page
+
+    Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // Members in construction order: each model only refers to those above it.
+    Clock clock;
+    Bus bus;
+    SysCtl sysctl;
+
+private:
+    std::array<GpioPort, kGpioPorts> gpio_;
+
+public:
+    RgbLed led;
+    PushSwitch sw1;  // PF4
+    PushSwitch sw2;  // PF0
+
+    GpioPort& gpio(char letter);  // 'A'..'F'
+    const GpioPort& gpio(char letter) const;
+    std::array<GpioPort*, kGpioPorts> gpioPorts();
+
+private:
+    // Maps a block on the bus and has the bus report the accesses to offsets the block does not
+    // implement, as if nothing served them.
+    void mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
+                  std::function<bool()> clocked = {});
+};
+
+}  // namespace sim

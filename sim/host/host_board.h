@@ -1,0 +1,96 @@
+#pragma once
+// Test scripting for the host build of the firmware. A test creates a HostBoard, which becomes the
+// board that the firmware's register accesses and busy waits reach, scripts inputs and stop
+// conditions on it, and runs a firmware routine until it returns or a stop condition ends it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/busy_wait.h"
+
+namespace sim {
+
+// Model time one register access takes: the load or store plus forming its address and using the
+// value, about three instructions at the emulator's 5 cycles per 3 instructions.
+inline constexpr Cycles kRegisterAccessCycles = 5;
+
+// The chip's busy-wait millisecond is kBusyWaitIterations iterations of a 3-instruction loop,
+// 5 cycles an iteration at 5 cycles per 3 instructions: 15,900 cycles.
+inline constexpr Cycles kBusyWaitCyclesPerIteration = 5;
+inline constexpr Cycles kBusyWaitMillisecondCycles = kBusyWaitIterations * kBusyWaitCyclesPerIteration;
+
+// Thrown from a register access (or a busy-wait millisecond) once a stop condition holds, to end
+// a firmware routine that would otherwise never return.
+struct StopRun : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HostBoard {
+public:
+    // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
+    // to an unmapped or unclocked address throws BusError and fails the test.
+    HostBoard();
+    ~HostBoard();
+    HostBoard(const HostBoard&) = delete;
+    HostBoard& operator=(const HostBoard&) = delete;
+
+    static HostBoard& current();  // throws std::logic_error when there is none
+
+    Board board;
+
+    void setStrict(bool strict) { board.bus.setStrict(strict); }
+
+    // Stop conditions, tested before every register access and after every busy-wait millisecond.
+    // The first that holds throws StopRun; all conditions are then cleared, the run being over.
+    void stopAt(Cycles when);                                  // model time has reached `when`
+    void stopAfterPortReads(char port, std::uint64_t reads);   // `reads` more GPIODATA reads from now
+    void stopWhen(std::function<bool()> holds, std::string reason);
+    void clearStops() { stops_.clear(); }
+
+    // Scripted inputs. "After n port reads": once n more reads of the switch's GPIODATA have been
+    // made from now, so the n-th read still sees the old state.
+    void pressAt(PushSwitch& sw, Cycles when);
+    void releaseAt(PushSwitch& sw, Cycles when);
+    void pressAfterPortReads(PushSwitch& sw, std::uint64_t reads);
+    void releaseAfterPortReads(PushSwitch& sw, std::uint64_t reads);
+    void afterPortReads(GpioPort& port, std::uint64_t reads, std::function<void()> action);
+
+    // Runs a firmware routine; returns how it was stopped, or nothing when it returned by itself.
+    std::optional<StopRun> run(const std::function<void()>& routine);
+
+    // Observations.
+    std::uint64_t busyWaitMilliseconds() const { return busyWaitMilliseconds_; }
+    std::uint64_t registerAccesses() const { return registerAccesses_; }
+    const std::vector<RgbLed::Change>& ledHistory() const { return board.led.history(); }
+
+    // The host back ends of the register layer and of the busy wait.
+    std::uint32_t registerRead(std::uint32_t address);
+    void registerWrite(std::uint32_t address, std::uint32_t value);
+    void busyWaitMillisecond();
+
+private:
+    struct Stop {
+        std::function<bool()> holds;
+        std::string reason;
+    };
+    struct ReadTrigger {
+        GpioPort* port;
+        std::uint64_t atReads;
+        std::function<void()> action;
+    };
+
+    void beginAccess();
+    void checkStops();
+    void runReadTriggers();
+
+    std::vector<Stop> stops_;
+    std::vector<ReadTrigger> readTriggers_;
+    std::uint64_t busyWaitMilliseconds_ = 0;
+    std::uint64_t registerAccesses_ = 0;
+};
+
+}  // namespace sim

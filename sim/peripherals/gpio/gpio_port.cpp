@@ -1,0 +1,138 @@
+#include "peripherals/gpio/gpio_port.h"
+
+#include "board/regs/gpio.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kDataAliasesEnd = GPIODATA + 0x400;  // GPIODATA aliases fill the first 1 KB
+constexpr std::uint8_t kAllPins = 0xFF;
+
+// Pins behind the commit lock: the JTAG pins PC0-PC3 and the NMI pins PD7 and PF0.
+constexpr std::uint8_t commitProtectedPins(char letter) {
+    switch (letter) {
+    case 'C': return 0x0F;
+    case 'D': return 0x80;
+    case 'F': return 0x01;
+    default: return 0x00;
+    }
+}
+
+constexpr std::uint8_t dataMask(std::uint32_t offset) { return static_cast<std::uint8_t>(offset >> 2); }
+constexpr std::size_t word(std::uint32_t offset) { return offset / 4; }
+constexpr std::uint8_t pinBit(unsigned pin) { return static_cast<std::uint8_t>(1u << pin); }
+
+}  // namespace
+
+GpioPort::GpioPort(char letter, Clock& clock)
+    : letter_(letter),
+      clock_(clock),
+      protectedPins_(commitProtectedPins(letter)),
+      cr_(static_cast<std::uint8_t>(~protectedPins_)) {
+    update();
+}
+
+std::uint8_t GpioPort::driven() const {
+    const std::uint8_t outputs = dir_ & den_ & ~afsel_;
+    return outputs & ~(odr_ & data_);  // an open-drain output set to 1 lets go of its pin
+}
+
+std::uint8_t GpioPort::computeLevels() const {
+    const std::uint8_t drivenPins = driven();
+    const std::uint8_t inputHigh = (externalDriven_ & externalHigh_) | (~externalDriven_ & pur_);
+    return den_ & ((drivenPins & data_) | (~drivenPins & inputHigh));
+}
+
+void GpioPort::drive(unsigned pin, std::optional<bool> level) {
+    const std::uint8_t bit = pinBit(pin);
+    if (level) {
+        externalDriven_ |= bit;
+        externalHigh_ = *level ? externalHigh_ | bit : externalHigh_ & ~bit;
+    } else {
+        externalDriven_ &= ~bit;
+        externalHigh_ &= ~bit;
+    }
+    update();
+}
+
+void GpioPort::commitWrite(std::uint8_t& reg, std::uint32_t value) const {
+    reg = (reg & ~cr_) | (value & cr_);
+}
+
+std::uint32_t GpioPort::read(std::uint32_t offset) {
+    if (offset < kDataAliasesEnd) {
+        ++dataReads_;
+        return image_[word(offset)];
+    }
+    switch (offset) {
+    case GPIODIR:
+    case GPIOAFSEL:
+    case GPIOODR:
+    case GPIOPUR:
+    case GPIOPDR:
+    case GPIODEN:
+    case GPIOLOCK:
+    case GPIOCR:
+    case GPIOAMSEL:
+    case GPIOPCTL: return image_[word(offset)];
+    default: reportUnknown(false, offset, 0); return 0;
+    }
+}
+
+void GpioPort::write(std::uint32_t offset, std::uint32_t value) {
+    if (offset < kDataAliasesEnd) {
+        // Only the pins selected by the address change; input pins keep the value without driving it.
+        const std::uint8_t mask = dataMask(offset);
+        data_ = (data_ & ~mask) | (value & mask);
+        update();
+        return;
+    }
+    switch (offset) {
+    case GPIODIR: dir_ = static_cast<std::uint8_t>(value); break;
+    case GPIOAFSEL: commitWrite(afsel_, value); break;
+    case GPIOODR: odr_ = static_cast<std::uint8_t>(value); break;
+    // Pull-up and pull-down exclude each other: setting one clears the other.
+    case GPIOPUR:
+        commitWrite(pur_, value);
+        pdr_ &= ~(value & cr_);
+        break;
+    case GPIOPDR:
+        commitWrite(pdr_, value);
+        pur_ &= ~(value & cr_);
+        break;
+    case GPIODEN: commitWrite(den_, value); break;
+    case GPIOLOCK: locked_ = value != GPIO_LOCK_KEY; break;
+    case GPIOCR:
+        // Writable only while unlocked, and only for the protected pins; the others stay committed.
+        if (!locked_) cr_ = static_cast<std::uint8_t>(~protectedPins_ | (value & protectedPins_));
+        break;
+    case GPIOAMSEL: amsel_ = static_cast<std::uint8_t>(value); break;
+    case GPIOPCTL: pctl_ = value; break;
+    default: reportUnknown(true, offset, value); return;
+    }
+    update();
+}
+
+void GpioPort::update() {
+    const std::uint8_t before = levels_;
+    levels_ = computeLevels();
+    // The data aliases change only with the levels; at construction both are all zero.
+    if (levels_ != before)
+        for (std::uint32_t mask = 0; mask <= kAllPins; ++mask) image_[mask] = levels_ & mask;
+    image_[word(GPIODIR)] = dir_;
+    image_[word(GPIOAFSEL)] = afsel_;
+    image_[word(GPIOODR)] = odr_;
+    image_[word(GPIOPUR)] = pur_;
+    image_[word(GPIOPDR)] = pdr_;
+    image_[word(GPIODEN)] = den_;
+    image_[word(GPIOLOCK)] = locked_ ? 1 : 0;
+    image_[word(GPIOCR)] = cr_;
+    image_[word(GPIOAMSEL)] = amsel_;
+    image_[word(GPIOPCTL)] = pctl_;
+    if (levels_ == before) return;
+    const std::uint8_t after = levels_;
+    for (const auto& listener : levelListeners_) listener(before, after);
+}
+
+}  // namespace sim
