@@ -1,10 +1,12 @@
 #include "board/board.h"
 
+#include <bit>
 #include <stdexcept>
 #include <utility>
 
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/switches.h"
 
 namespace sim {
 
@@ -13,8 +15,8 @@ namespace {
 constexpr std::array<std::uint32_t, Board::kGpioPorts> kGpioBases{GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
                                                                   GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
 constexpr unsigned kPortF = 5;
-constexpr unsigned kSw1Pin = 4;
-constexpr unsigned kSw2Pin = 0;
+constexpr unsigned kSw1Pin = std::countr_zero(SW1);
+constexpr unsigned kSw2Pin = std::countr_zero(SW2);
 
 }  // namespace
 

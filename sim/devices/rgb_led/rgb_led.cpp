@@ -6,17 +6,8 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kRedPin = 1;
-constexpr unsigned kBluePin = 2;
-constexpr unsigned kGreenPin = 3;
-constexpr int kRed = 4;
-constexpr int kBlue = 2;
-constexpr int kGreen = 1;
-
 constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green",  "blue",    "cyan",
                                                                  "red", "yellow", "magenta", "white"};
-
-constexpr bool high(std::uint8_t levels, unsigned pin) { return (levels >> pin) & 1u; }
 
 }  // namespace
 
@@ -29,8 +20,8 @@ RgbLed::RgbLed(GpioPort& portF) {
 }
 
 int RgbLed::colourOf(std::uint8_t levels) {
-    return (high(levels, kRedPin) ? kRed : 0) | (high(levels, kBluePin) ? kBlue : 0) |
-           (high(levels, kGreenPin) ? kGreen : 0);
+    return (levels & LED_RED ? COLOUR_RED : 0) | (levels & LED_BLUE ? COLOUR_BLUE : 0) |
+           (levels & LED_GREEN ? COLOUR_GREEN : 0);
 }
 
 std::string_view RgbLed::colourName(int code) {

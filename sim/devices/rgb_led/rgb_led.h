@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/led.h"
 #include "peripherals/gpio/gpio_port.h"
 #include "time/clock.h"
 
@@ -10,9 +11,9 @@ namespace sim {
 
 class RgbLed {
 public:
-    // Colour codes: bit 2 red, bit 1 blue, bit 0 green (0 off, 1 green, 2 blue, 3 cyan, 4 red,
-    // 5 yellow, 6 magenta, 7 white).
-    static constexpr int kColours = 8;
+    // Colour codes as the firmware numbers them: red 4, blue 2 and green 1 added up (0 off,
+    // 1 green, 2 blue, 3 cyan, 4 red, 5 yellow, 6 magenta, 7 white).
+    static constexpr int kColours = COLOUR_COUNT;
 
     struct Change {
         Cycles at;

@@ -6,22 +6,20 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kDataAliasesEnd = GPIODATA + 0x400;  // GPIODATA aliases fill the first 1 KB
-constexpr std::uint8_t kAllPins = 0xFF;
+constexpr std::uint32_t kDataAliasesEnd = GPIODATA_ALL + 4;  // the GPIODATA aliases fill the first 1 KB
 
 // Pins behind the commit lock: the JTAG pins PC0-PC3 and the NMI pins PD7 and PF0.
 constexpr std::uint8_t commitProtectedPins(char letter) {
     switch (letter) {
-    case 'C': return 0x0F;
-    case 'D': return 0x80;
-    case 'F': return 0x01;
-    default: return 0x00;
+    case 'C': return GPIO_PIN(0) | GPIO_PIN(1) | GPIO_PIN(2) | GPIO_PIN(3);
+    case 'D': return GPIO_PIN(7);
+    case 'F': return GPIO_PIN(0);
+    default: return 0;
     }
 }
 
 constexpr std::uint8_t dataMask(std::uint32_t offset) { return static_cast<std::uint8_t>(offset >> 2); }
 constexpr std::size_t word(std::uint32_t offset) { return offset / 4; }
-constexpr std::uint8_t pinBit(unsigned pin) { return static_cast<std::uint8_t>(1u << pin); }
 
 }  // namespace
 
@@ -45,7 +43,7 @@ std::uint8_t GpioPort::computeLevels() const {
 }
 
 void GpioPort::drive(unsigned pin, std::optional<bool> level) {
-    const std::uint8_t bit = pinBit(pin);
+    const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
     if (level) {
         externalDriven_ |= bit;
         externalHigh_ = *level ? externalHigh_ | bit : externalHigh_ & ~bit;
@@ -119,7 +117,7 @@ void GpioPort::update() {
     levels_ = computeLevels();
     // The data aliases change only with the levels; at construction both are all zero.
     if (levels_ != before)
-        for (std::uint32_t mask = 0; mask <= kAllPins; ++mask) image_[mask] = levels_ & mask;
+        for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
     image_[word(GPIODIR)] = dir_;
     image_[word(GPIOAFSEL)] = afsel_;
     image_[word(GPIOODR)] = odr_;
