@@ -6,6 +6,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/regs/uart.h"
 #include "board/switches.h"
 
 namespace sim {
@@ -30,6 +31,7 @@ Board::Board()
     for (unsigned port = 0; port < kGpioPorts; ++port)
         mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
                  [this, port] { return sysctl.gpioClocked(port); });
+    mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
 }
 
 const GpioPort& Board::gpio(char letter) const {

@@ -12,6 +12,7 @@
 #include "peripherals/gpio/gpio_port.h"
 #include "peripherals/register_block.h"
 #include "peripherals/sysctl/sysctl.h"
+#include "peripherals/uart/uart.h"
 #include "time/clock.h"
 
 namespace sim {
@@ -37,6 +38,7 @@ public:
     RgbLed led;
     PushSwitch sw1;  // PF4
     PushSwitch sw2;  // PF0
+    Uart uart0{clock};  // the serial console line
 
     GpioPort& gpio(char letter);  // 'A'..'F'
     const GpioPort& gpio(char letter) const;
