@@ -34,7 +34,7 @@ SECTIONS
         *(.bss .bss.* COMMON)
         . = ALIGN(4);
         __bss_end__ = .;
-    } > SRAM
+    } > SRAM AT > SRAM  /* nothing of it in flash */
 
     end = __bss_end__;
     __heap_start__ = __bss_end__;
