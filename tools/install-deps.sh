@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the firmware and host builds need, and only those missing.
+# With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,9 @@ packages=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libunicorn-dev libgtest-dev
 )
+if [ "${1:-}" = flash ]; then
+  packages+=(lm4flash openocd)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
