@@ -1,0 +1,49 @@
+#include "api/json.h"
+
+#include <cstdio>
+
+namespace sim::json {
+
+std::string quote(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+Object& Object::raw(std::string_view key, std::string_view json) {
+    if (text_.size() > 1) text_ += ",";
+    text_ += quote(key);
+    text_ += ":";
+    text_ += json;
+    return *this;
+}
+
+Object& Object::add(std::string_view key, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return raw(key, text);
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+}  // namespace sim::json

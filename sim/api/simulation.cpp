@@ -1,0 +1,146 @@
+#include "api/simulation.h"
+
+#include <algorithm>
+
+#include "api/json.h"
+#include "board/regs/gpio.h"
+
+namespace sim {
+
+namespace {
+
+constexpr unsigned kU0RxPin = 0;  // PA0
+constexpr unsigned kU0TxPin = 1;  // PA1
+constexpr std::uint32_t kUart0Function = 1;  // GPIOPCTL function of PA0/PA1 for UART0
+constexpr std::uint32_t kPctlField = 0xF;
+
+bool routedToUart0(const GpioPort& portA, unsigned pin) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
+    return (portA.afsel() & bit) && (portA.den() & bit) &&
+           ((portA.pctl() >> (4 * pin)) & kPctlField) == kUart0Function;
+}
+
+}  // namespace
+
+Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
+
+Simulation::Simulation(ElfImage image, Options options) : board_(std::make_unique<Board>()) {
+    console_ = std::make_unique<SerialConsole>(board_->clock, board_->uart0, [this] { return uartPinsRouted(); });
+    console_->onOutput([this](char c) {
+        if (outputListener_) outputListener_(c);
+        if (stopOnActivity_) emulator_->requestStop();
+    });
+    for (GpioPort* port : board_->gpioPorts())
+        port->onLevelChange([this](std::uint8_t, std::uint8_t) {
+            if (stopOnActivity_) emulator_->requestStop();
+        });
+    emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
+}
+
+Simulation::~Simulation() = default;
+
+bool Simulation::uartPinsRouted() {
+    GpioPort& portA = board_->gpio('A');
+    return routedToUart0(portA, kU0RxPin) && routedToUart0(portA, kU0TxPin);
+}
+
+Emulator::StopReason Simulation::runUntil(Cycles when) {
+    // A stop requested by a listener outside a wait would end this run early: run on to `when`.
+    for (;;) {
+        const Emulator::StopReason reason = emulator_->runUntil(when);
+        if (reason != Emulator::StopReason::Requested || now() >= when) return reason;
+    }
+}
+
+bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
+    const Cycles deadline = now() + timeout;
+    stopOnActivity_ = true;
+    bool held = done();
+    while (!held && now() < deadline && !emulator_->lockedUp()) {
+        emulator_->runUntil(std::min(deadline, now() + kPollStep));
+        held = done();
+    }
+    stopOnActivity_ = false;
+    return held;
+}
+
+std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycles timeout, std::size_t from) {
+    std::size_t found = std::string::npos;
+    runUntil([&] {
+        found = consoleOutput().find(text, std::min(from, consoleOutput().size()));
+        return found != std::string::npos;
+    }, timeout);
+    if (found == std::string::npos) return std::nullopt;
+    return found + text.size();
+}
+
+bool Simulation::waitForLed(int colour, Cycles timeout) {
+    std::size_t seen = ledHistory().size() - 1;  // the colour showing now counts
+    return runUntil([&] {
+        const auto& history = ledHistory();
+        const bool shown = std::any_of(history.begin() + static_cast<std::ptrdiff_t>(seen), history.end(),
+                                       [&](const RgbLed::Change& c) { return c.colour == colour; });
+        seen = history.size() - 1;
+        return shown;
+    }, timeout);
+}
+
+void Simulation::pressKey(std::string_view key) {
+    throw InputError("cannot press key '" + std::string(key) + "': no keypad on this board image");
+}
+
+void Simulation::releaseKey(std::string_view key) {
+    throw InputError("cannot release key '" + std::string(key) + "': no keypad on this board image");
+}
+
+Simulation::State Simulation::state() const {
+    const Emulator& core = *emulator_;
+    State s{};
+    s.cycles = core.now();
+    s.instructions = core.instructions();
+    s.led = board_->led.colour();
+    s.display = displayDigits();
+    s.pc = core.pc();
+    s.function = core.currentFunction();
+    s.inFaultHandler = core.inFaultHandler();
+    s.inDefaultHandler = core.inDefaultHandler();
+    s.lockedUp = core.lockedUp();
+    if (core.lockup()) s.lockupCause = core.lockup()->cause;
+    s.stackLowest = core.stackLowWater();
+    if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackLowest)
+        s.stackBytesUsed = *stack + Emulator::kStartupStackBytes - *s.stackLowest;
+    s.consoleBytes = console_->output().size();
+    return s;
+}
+
+std::string Simulation::stateJson() const { return toJson(state()); }
+
+std::string Simulation::toJson(const State& s) {
+    json::Object led;
+    led.add("code", s.led).add("name", RgbLed::colourName(s.led));
+    json::Object stack;
+    if (s.stackLowest) stack.add("lowest_address", json::hex(*s.stackLowest));
+    else stack.null("lowest_address");
+    if (s.stackBytesUsed) stack.add("bytes_used", std::uint64_t{*s.stackBytesUsed});
+    else stack.null("bytes_used");
+    stack.add("size", std::uint64_t{Emulator::kStartupStackBytes});
+
+    json::Object out;
+    out.add("time_s", toSeconds(s.cycles))
+        .add("cycles", std::uint64_t{s.cycles})
+        .add("instructions", s.instructions)
+        .raw("led", led.str());
+    if (s.display) out.add("display", *s.display);
+    else out.null("display");
+    out.add("pc", json::hex(s.pc))
+        .add("function", s.function)
+        .add("in_fault_handler", s.inFaultHandler)
+        .add("in_default_handler", s.inDefaultHandler)
+        .add("locked_up", s.lockedUp);
+    if (s.lockedUp) out.add("lockup_cause", s.lockupCause);
+    else out.null("lockup_cause");
+    out.raw("stack", stack.str()).add("console_bytes", std::uint64_t{s.consoleBytes});
+    return out.str();
+}
+
+}  // namespace sim

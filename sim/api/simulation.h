@@ -1,0 +1,118 @@
+#pragma once
+// A firmware image running on the simulated board: the C++ interface that end-to-end tests and
+// the boardsim front ends drive. It owns the board model, the emulated core and the terminal on
+// the console line, runs simulated time, acts as the user (typing, switches) and reports what
+// the board shows.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+#include "core/emulator.h"
+#include "devices/serial_console/serial_console.h"
+#include "elf/elf_image.h"
+
+namespace sim {
+
+// An input the board image cannot take, e.g. a keypad key on a board without a keypad.
+struct InputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Simulation {
+public:
+    enum class Switch { SW1, SW2 };
+
+    // How often a predicate is checked while running until it holds.
+    static constexpr Cycles kPollStep = microseconds(100);
+
+    struct Options {
+        std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
+    };
+
+    // Everything the board shows at one moment, as the state report lists it.
+    struct State {
+        Cycles cycles;
+        std::uint64_t instructions;
+        int led;
+        std::optional<std::string> display;  // the seven-segment digits, when the board has them
+        std::uint32_t pc;
+        std::string function;
+        bool inFaultHandler;
+        bool inDefaultHandler;
+        bool lockedUp;
+        std::string lockupCause;
+        std::optional<std::uint32_t> stackLowest;  // lowest start-up stack address written
+        std::optional<std::uint32_t> stackBytesUsed;
+        std::size_t consoleBytes;
+    };
+
+    // Loads the image; a file that is missing or is not an image for this board throws
+    // LoadError with a message naming the file and the problem.
+    explicit Simulation(const std::string& elfPath) : Simulation(elfPath, Options{}) {}
+    Simulation(const std::string& elfPath, Options options);
+    Simulation(ElfImage image, Options options);
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    Board& board() { return *board_; }
+    Emulator& emulator() { return *emulator_; }
+    const Emulator& emulator() const { return *emulator_; }
+    SerialConsole& console() { return *console_; }
+
+    Cycles now() const { return emulator_->now(); }
+    // Both return early only when the core locks up.
+    Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
+    Emulator::StopReason runUntil(Cycles when);
+    // Runs until `done` holds (checked at least every kPollStep and after each console byte and
+    // pin change), for at most `timeout`. True when it held.
+    bool runUntil(const std::function<bool()>& done, Cycles timeout);
+    // Runs until the console output from index `from` on contains `text`, for at most
+    // `timeout`. Returns the index just past the match.
+    std::optional<std::size_t> waitForOutput(std::string_view text, Cycles timeout, std::size_t from = 0);
+    // Runs until the LED shows `colour`, for at most `timeout`; a colour shown only between two
+    // checks counts too. True when it did (also when it shows it already).
+    bool waitForLed(int colour, Cycles timeout);
+
+    // The user at the board.
+    void type(std::string_view bytes) { console_->type(bytes); }
+    void press(Switch s) { pushSwitch(s).press(); }
+    void release(Switch s) { pushSwitch(s).release(); }
+    bool pressed(Switch s) { return pushSwitch(s).pressed(); }
+    // Throws InputError: this board image has no keypad.
+    void pressKey(std::string_view key);
+    void releaseKey(std::string_view key);
+    bool hasKeypad() const { return false; }
+    bool hasDisplay() const { return false; }
+
+    const std::string& consoleOutput() const { return console_->output(); }
+    // Called with each byte the firmware sends, as it arrives.
+    void onConsoleOutput(std::function<void(char)> listener) { outputListener_ = std::move(listener); }
+    int ledColour() const { return board_->led.colour(); }
+    std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
+    const std::vector<RgbLed::Change>& ledHistory() const { return board_->led.history(); }
+    std::optional<std::string> displayDigits() const { return std::nullopt; }
+
+    State state() const;
+    // The state as one JSON object on one line.
+    std::string stateJson() const;
+    static std::string toJson(const State& state);
+
+private:
+    PushSwitch& pushSwitch(Switch s) { return s == Switch::SW1 ? board_->sw1 : board_->sw2; }
+    bool uartPinsRouted();
+
+    std::unique_ptr<Board> board_;
+    std::unique_ptr<SerialConsole> console_;
+    std::unique_ptr<Emulator> emulator_;
+    std::function<void(char)> outputListener_;
+    bool stopOnActivity_ = false;  // a wait is running: stop the core at the next console byte or pin change
+};
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+#include "frontends/batch.h"
+
+#include "frontends/duration.h"
+#include "frontends/scenario_runner.h"
+
+namespace sim::front {
+
+int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
+             std::ostream& errors) {
+    sim.onConsoleOutput([&](char c) { out.put(c); });
+    int status = 0;
+    if (scenario && !runScenario(sim, *scenario, errors)) status = 1;
+    if (status == 0 && options.runFor) sim.runFor(*options.runFor);
+    if (sim.emulator().lockedUp()) {
+        const auto& lockup = *sim.emulator().lockup();
+        errors << "boardsim: the core locked up at " << formatDuration(lockup.at) << ": " << lockup.cause << "\n";
+        if (status == 0) status = 3;
+    }
+    if (options.state) {
+        // The state goes on a line of its own, after whatever the firmware sent.
+        const std::string& console = sim.consoleOutput();
+        if (!console.empty() && console.back() != '\n') out << '\n';
+        out << sim.stateJson() << '\n';
+    }
+    out.flush();
+    return status;
+}
+
+}  // namespace sim::front

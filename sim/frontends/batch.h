@@ -1,0 +1,17 @@
+#pragma once
+// boardsim's batch mode: a scenario and/or a fixed stretch of simulated time, then the report.
+#include <ostream>
+
+#include "api/simulation.h"
+#include "frontends/options.h"
+#include "frontends/scenario.h"
+
+namespace sim::front {
+
+// Runs `scenario` (if any), then options.runFor (if set). Console output goes to `out` as it
+// arrives, then the JSON state line with options.state. Returns the exit status: 0, 1 when an
+// expectation failed, 3 when the core locked up.
+int runBatch(Simulation& simulation, const Options& options, const Scenario* scenario, std::ostream& out,
+             std::ostream& errors);
+
+}  // namespace sim::front

@@ -1,0 +1,74 @@
+// boardsim: runs a firmware image on the simulated board, interactively or in batch.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "api/simulation.h"
+#include "frontends/batch.h"
+#include "frontends/interactive.h"
+#include "frontends/options.h"
+#include "frontends/scenario.h"
+#include "frontends/vcd_writer.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+// Every pin change of ports A-F into the dump for as long as the simulation runs.
+std::unique_ptr<sim::front::VcdWriter> attachVcd(sim::Simulation& sim, std::ostream& file) {
+    std::vector<sim::front::VcdWriter::Port> ports;
+    for (sim::GpioPort* port : sim.board().gpioPorts()) ports.push_back({port->letter(), port->levels()});
+    auto vcd = std::make_unique<sim::front::VcdWriter>(file, ports);
+    for (sim::GpioPort* port : sim.board().gpioPorts()) {
+        sim::front::VcdWriter* writer = vcd.get();
+        sim::Board& board = sim.board();
+        const char letter = port->letter();
+        port->onLevelChange([writer, &board, letter](std::uint8_t, std::uint8_t after) {
+            writer->change(board.clock.now(), letter, after);
+        });
+    }
+    return vcd;
+}
+
+int run(const std::vector<std::string>& args) {
+    using namespace sim::front;
+    const Options options = parseOptions(args);
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    // Check every input before the run starts.
+    std::optional<Scenario> scenario;
+    if (options.script) scenario = loadScenario(*options.script);
+    sim::Simulation simulation(options.image);
+
+    std::ofstream vcdFile;
+    std::unique_ptr<VcdWriter> vcd;
+    if (options.vcd) {
+        vcdFile.open(*options.vcd, std::ios::binary);
+        if (!vcdFile) throw UsageError("cannot write the VCD file " + *options.vcd);
+        vcd = attachVcd(simulation, vcdFile);
+    }
+    simulation.type(options.typed);
+
+    if (!options.batch()) {
+        if (options.state) throw UsageError("--state needs a batch run (--for or --script)");
+        return runInteractive(simulation, options);
+    }
+    return runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const sim::front::UsageError& e) {
+        std::cerr << "boardsim: " << e.what() << "\n" << sim::front::usageText();
+    } catch (const std::exception& e) {  // a bad image or scenario file: the message says which
+        std::cerr << "boardsim: " << e.what() << "\n";
+    }
+    return kBadInput;
+}

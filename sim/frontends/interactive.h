@@ -1,0 +1,11 @@
+#pragma once
+// boardsim's interactive mode: the user's terminal is the board's serial console.
+#include "api/simulation.h"
+#include "frontends/options.h"
+
+namespace sim::front {
+
+// Runs until the user quits (Ctrl-A q, SIGINT, SIGTERM) or the core locks up; returns the exit status.
+int runInteractive(Simulation& simulation, const Options& options);
+
+}  // namespace sim::front

@@ -1,0 +1,34 @@
+#pragma once
+// boardsim's command line.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "time/clock.h"
+
+namespace sim::front {
+
+struct Options {
+    std::string image;
+    std::optional<Cycles> runFor;        // --for: batch run of this much simulated time
+    std::optional<std::string> script;   // --script: scenario file
+    std::string typed;                   // --type, escapes resolved (several are joined)
+    std::optional<std::string> vcd;      // --vcd: pin-change dump
+    bool state = false;                  // --state: JSON state on the last line of stdout
+    double speed = 1.0;                  // --speed: interactive pacing, times real time
+    bool fast = false;                   // --fast: interactive without pacing
+    bool help = false;
+
+    bool batch() const { return runFor || script; }
+};
+
+// What is wrong with the command line; what() is the message for the user.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace sim::front

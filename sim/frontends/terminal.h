@@ -1,0 +1,35 @@
+#pragma once
+// The user's terminal while it serves as the board's console: raw input, and a status line kept
+// at the bottom of the screen under a scroll region. Everything is put back when the object goes.
+#include <string>
+#include <termios.h>
+
+namespace sim::front {
+
+class Terminal {
+public:
+    // Raw mode only when stdin is a terminal; the status line only when stdout is one.
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool rawInput() const { return raw_; }
+    bool hasStatusLine() const { return rows_ > 1; }
+
+    // Bytes typed since the last call, without waiting; sets `closed` at end of input.
+    std::string readAvailable(bool& closed);
+    void write(const std::string& text);
+    void status(const std::string& text);
+
+private:
+    bool raw_ = false;
+    int rows_ = 0;
+    termios saved_{};
+};
+
+// Installs handlers so that SIGINT and SIGTERM end the interactive loop cleanly.
+void catchQuitSignals();
+bool quitSignalled();
+
+}  // namespace sim::front

@@ -1,0 +1,47 @@
+#include "frontends/vcd_writer.h"
+
+namespace sim::front {
+
+namespace {
+
+constexpr unsigned kPins = 8;
+constexpr char kFirstId = '!';  // VCD identifiers are printable characters from '!'
+
+}  // namespace
+
+VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports) : out_(out), ports_(ports) {
+    out_ << "$version boardsim $end\n$timescale 1 ns $end\n$scope module board $end\n";
+    for (std::size_t p = 0; p < ports_.size(); ++p) {
+        out_ << "$scope module port" << ports_[p].letter << " $end\n";
+        for (unsigned pin = 0; pin < kPins; ++pin)
+            out_ << "$var wire 1 " << id(p, pin) << " P" << ports_[p].letter << pin << " $end\n";
+        out_ << "$upscope $end\n";
+    }
+    out_ << "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
+    for (std::size_t p = 0; p < ports_.size(); ++p)
+        for (unsigned pin = 0; pin < kPins; ++pin) out_ << ((ports_[p].levels >> pin) & 1) << id(p, pin) << "\n";
+    out_ << "$end\n";
+}
+
+std::string VcdWriter::id(std::size_t port, unsigned pin) const {
+    return std::string(1, static_cast<char>(kFirstId + port * kPins + pin));
+}
+
+void VcdWriter::change(Cycles at, char letter, std::uint8_t levels) {
+    for (std::size_t p = 0; p < ports_.size(); ++p) {
+        if (ports_[p].letter != letter) continue;
+        const std::uint8_t changed = ports_[p].levels ^ levels;
+        if (!changed) return;
+        const std::uint64_t time = nanoseconds(at);
+        if (time != lastTime_) {
+            out_ << "#" << time << "\n";
+            lastTime_ = time;
+        }
+        for (unsigned pin = 0; pin < kPins; ++pin)
+            if ((changed >> pin) & 1) out_ << ((levels >> pin) & 1) << id(p, pin) << "\n";
+        ports_[p].levels = levels;
+        return;
+    }
+}
+
+}  // namespace sim::front

@@ -1,0 +1,36 @@
+#pragma once
+// A value change dump of the GPIO pins, viewable in GTKWave: one wire per pin (PA0..PF7), time
+// in nanoseconds of simulated time.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "time/clock.h"
+
+namespace sim::front {
+
+class VcdWriter {
+public:
+    struct Port {
+        char letter;
+        std::uint8_t levels;  // at time 0
+    };
+
+    // Writes the header and the levels at time 0.
+    VcdWriter(std::ostream& out, const std::vector<Port>& ports);
+
+    // The pins of `letter` changed to `levels` at `at`; only pins that changed are written.
+    void change(Cycles at, char letter, std::uint8_t levels);
+
+    static std::uint64_t nanoseconds(Cycles at) { return at * 1'000'000'000ull / kSystemClockHz; }
+
+private:
+    std::string id(std::size_t port, unsigned pin) const;
+
+    std::ostream& out_;
+    std::vector<Port> ports_;
+    std::uint64_t lastTime_ = 0;
+};
+
+}  // namespace sim::front
