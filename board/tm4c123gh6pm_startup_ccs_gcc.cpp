@@ -19,9 +19,10 @@ static constexpr int kStackWords = 128;
 alignas(8) static std::uint32_t pui32Stack[kStackWords] asm("pui32Stack");
 
 using Vector = void (*)();
+static constexpr int kVectorCount = 155;
 
 // Exception number = slot; IRQ n is exception 16 + n. Reserved slots hold 0.
-[[gnu::section(".intvecs"), gnu::used]] extern const Vector g_pfnVectors[155] = {
+[[gnu::section(".intvecs"), gnu::used]] extern const Vector g_pfnVectors[kVectorCount] = {
     reinterpret_cast<Vector>(pui32Stack + kStackWords),  //   0 initial main stack pointer
     ResetISR,                                            //   1 reset
     NmiSR,                                               //   2 NMI
@@ -213,7 +214,7 @@ __attribute__((naked)) void ResetISR() {
         "    str   r1, [r0]\n"
         "    dsb\n"
         "    isb\n"
-        // main();  Its return address would lead through cleared memory: stay here instead.
+        // main();  Should it return, stay here: no return information survived the fill.
         "    bl    main\n"
         "main_returned:\n"
         "    b     main_returned\n"
