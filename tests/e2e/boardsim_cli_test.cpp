@@ -1,0 +1,201 @@
+// The boardsim executable: batch runs, the state report, scenarios, the value change dump and
+// every kind of bad input, each checked by its exit status and message.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "api/simulation.h"
+#include "frontends/scenario.h"
+#include "frontends/scenario_runner.h"
+#include "frontends/vcd_writer.h"
+#include "process.h"
+
+namespace {
+
+using e2e::runBoardsim;
+
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+
+// A minimal 32-bit little-endian ELF executable with the given loadable segments.
+struct Segment {
+    std::uint32_t address;
+    std::uint32_t size;
+};
+
+std::string makeElf(const std::vector<Segment>& segments, std::uint8_t elfClass = 1, std::uint16_t machine = 40) {
+    constexpr std::uint32_t kHeader = 52, kProgramHeader = 32;
+    std::string file;
+    const auto half = [&](std::uint16_t v) { file.append({static_cast<char>(v), static_cast<char>(v >> 8)}); };
+    const auto word = [&](std::uint32_t v) {
+        half(static_cast<std::uint16_t>(v));
+        half(static_cast<std::uint16_t>(v >> 16));
+    };
+    file += "\x7f" "ELF";
+    file += static_cast<char>(elfClass);
+    file += "\x01\x01";
+    file.append(9, '\0');
+    half(2);  // executable
+    half(machine);
+    word(1);
+    word(1);  // entry
+    word(kHeader);
+    word(0);  // no section headers
+    word(0);
+    half(kHeader);
+    half(kProgramHeader);
+    half(static_cast<std::uint16_t>(segments.size()));
+    half(40);
+    half(0);
+    half(0);
+    std::uint32_t offset = kHeader + kProgramHeader * static_cast<std::uint32_t>(segments.size());
+    for (const Segment& s : segments) {
+        word(1);  // PT_LOAD
+        word(offset);
+        word(s.address);
+        word(s.address);
+        word(s.size);
+        word(s.size);
+        word(5);
+        word(4);
+        offset += s.size;
+    }
+    for (const Segment& s : segments) file.append(s.size, '\0');
+    return file;
+}
+
+TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
+    const std::string sample = e2e::firmwareImage("sample");
+    const std::string notElf = e2e::writeTempFile("notes.elf", "just some text, not an image\n");
+    const std::string truncated = e2e::writeTempFile("truncated.elf", e2e::readFile(sample).substr(0, 40));
+    const std::string elf64 = e2e::writeTempFile("wide.elf", makeElf({{0, 8}}, 2, 62));
+    const std::string x86 = e2e::writeTempFile("x86.elf", makeElf({{0, 8}}, 1, 3));
+    const std::string outside = e2e::writeTempFile("outside.elf", makeElf({{0, 8}, {0x10000000, 16}}));
+    const std::string noVectors = e2e::writeTempFile("novectors.elf", makeElf({{0x20000000, 16}}));
+    const std::string badScript = e2e::writeTempFile("bad.scn", "wait 10ms\njump 3s\n");
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"not an ELF file", {"--for", "1ms", notElf}, notElf + ": not an ELF file"},
+        {"truncated file", {"--for", "1ms", truncated}, truncated + ": truncated ELF file"},
+        {"64-bit ELF", {"--for", "1ms", elf64}, "a 64-bit ELF file"},
+        {"not ARM", {"--for", "1ms", x86}, "not ARM"},
+        {"segment outside memory", {"--for", "1ms", outside}, "at 0x10000000 lies outside flash"},
+        {"no vector table", {"--for", "1ms", noVectors}, "no vector table"},
+        {"missing image", {"--for", "1ms", "/nonexistent/app.elf"}, "/nonexistent/app.elf: cannot open file"},
+        {"unknown option", {"--frobnicate", sample}, "unknown option --frobnicate"},
+        {"bad duration", {"--for", "3", sample}, "bad duration '3'"},
+        {"bad escape", {"--type", "\\q", "--for", "1ms", sample}, "unknown escape \\q"},
+        {"no image", {"--for", "1s"}, "no image given"},
+        {"scenario syntax error", {"--script", badScript, sample}, badScript + ":2: unknown step 'jump'"},
+        {"missing scenario", {"--script", "/nonexistent/x.scn", sample}, "/nonexistent/x.scn: cannot open the scenario file"},
+        {"state without a batch run", {"--state", sample}, "--state needs a batch run"},
+    };
+    for (const auto& c : cases) {
+        const e2e::ProcessResult r = runBoardsim(c.args);
+        EXPECT_EQ(r.status, kBadInput) << c.what;
+        EXPECT_NE(r.err.find("boardsim: "), std::string::npos) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
+    const e2e::ProcessResult r = runBoardsim({"--for", "3s", "--state", e2e::firmwareImage("sample")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
+    for (const char* field : {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off"})",
+                              R"("display":null)", R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)",
+                              R"("in_default_handler":false)", R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)",
+                              R"("bytes_used":)"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
+
+TEST(BoardsimBatch, ExampleScenarioPassesAndRunsTheSameTwice) {
+    const std::vector<std::string> args{"--script", e2e::scenarioFile("sample_colours.scn"), "--state",
+                                        e2e::firmwareImage("sample")};
+    const e2e::ProcessResult first = runBoardsim(args);
+    const e2e::ProcessResult second = runBoardsim(args);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find(R"("led":{"code":)"), std::string::npos);
+}
+
+TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off"},
+        {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 50ms\n",
+         ":3: expected the LED red within 50ms, it shows green"},
+        {"wait 1ms\nexpect console \"hello\" within 5ms\n", ":2: expected console text \"hello\" within 5ms; the console showed nothing"},
+        {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
+        {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = e2e::writeTempFile("failing.scn", c.script);
+        const e2e::ProcessResult r = runBoardsim({"--script", script, e2e::firmwareImage("sample")});
+        EXPECT_EQ(r.status, kFailed) << c.script;
+        EXPECT_EQ(r.err, script + c.message + "\n");
+    }
+}
+
+// LED colour changes read back from the dump's PF1-PF3 wires, in nanoseconds.
+std::vector<std::pair<std::uint64_t, int>> ledChangesInVcd(const std::string& vcd) {
+    std::map<std::string, std::string> names;  // identifier -> pin name
+    std::istringstream in(vcd);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("$enddefinitions", 0) != 0) {
+        std::istringstream words(line);
+        std::string var, wire, width, id, name;
+        if (words >> var >> wire >> width >> id >> name && var == "$var") names[id] = name;
+    }
+    std::map<std::string, int> level{{"PF1", 0}, {"PF2", 0}, {"PF3", 0}};
+    const auto colour = [&] { return level["PF1"] * 4 + level["PF2"] * 2 + level["PF3"]; };
+    std::vector<std::pair<std::uint64_t, int>> changes;
+    std::uint64_t time = 0;
+    bool initial = true;
+    int shown = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '$') continue;
+        if (line[0] == '#') {
+            if (!initial && colour() != shown) changes.emplace_back(time, shown = colour());
+            time = std::stoull(line.substr(1));
+            initial = false;
+            continue;
+        }
+        const auto it = names.find(line.substr(1));
+        if (it != names.end() && level.count(it->second)) level[it->second] = line[0] - '0';
+    }
+    if (colour() != shown) changes.emplace_back(time, colour());
+    return changes;
+}
+
+TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
+    const std::string scenarioPath = e2e::scenarioFile("sample_colours.scn");
+    const std::string vcdPath = e2e::writeTempFile("sample.vcd", "");
+    const e2e::ProcessResult r = runBoardsim({"--script", scenarioPath, "--vcd", vcdPath, e2e::firmwareImage("sample")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string vcd = e2e::readFile(vcdPath);
+    EXPECT_EQ(vcd.rfind("$version", 0), 0u);
+    EXPECT_NE(vcd.find("$var wire 1 ! PA0 $end"), std::string::npos);
+
+    sim::Simulation simulation(e2e::firmwareImage("sample"));
+    std::ostringstream errors;
+    ASSERT_TRUE(sim::front::runScenario(simulation, sim::front::loadScenario(scenarioPath), errors)) << errors.str();
+    std::vector<std::pair<std::uint64_t, int>> expected;
+    for (const sim::RgbLed::Change& c : simulation.ledHistory())
+        if (c.at > 0) expected.emplace_back(sim::front::VcdWriter::nanoseconds(c.at), c.colour);
+    EXPECT_GT(expected.size(), 4u);
+    EXPECT_EQ(ledChangesInVcd(vcd), expected);
+}
+
+}  // namespace
