@@ -17,6 +17,7 @@ inline constexpr std::uint32_t RCGC1_UART0 = 1u << 0;
 
 // RCGC2 GPIOA..GPIOF, RCGCGPIO R0..R5 and PRGPIO R0..R5 share one layout: bit n is port n (A = 0).
 inline constexpr std::uint32_t GPIO_PORT_BIT(unsigned port) { return 1u << port; }
+inline constexpr std::uint32_t RCGC2_GPIOA = GPIO_PORT_BIT(0);
 inline constexpr std::uint32_t RCGC2_GPIOF = GPIO_PORT_BIT(5);
 inline constexpr std::uint32_t RCGCGPIO_R5 = GPIO_PORT_BIT(5);
 
