@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kBanner = "uart echo ready\r\n";
 constexpr double kFrame = 10 * 16 * (8 + 43 / 64.0);  // 8N1 at IBRD 8, FBRD 43: 1387.5 cycles
+constexpr double kPollJitter = 20;  // cycles: about two passes of the firmware's receive poll
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -42,10 +43,11 @@ TEST_F(ConsoleTest, TypedBytesArriveOneFrameApartAndAreEchoed) {
     ASSERT_TRUE(end);
     EXPECT_EQ(*end, sim.consoleOutput().size());
     ASSERT_EQ(arrivals.size(), 10u);
-    // Each echo follows its byte's arrival, one frame after the one before.
+    // Each echo follows its byte's arrival, one frame after the one before, give or take the
+    // firmware's polling loop.
     EXPECT_GE(arrivals.front() - typedAt, 2 * static_cast<Cycles>(kFrame));  // in, then out again
     for (std::size_t n = 1; n < arrivals.size(); ++n)
-        EXPECT_NEAR(static_cast<double>(arrivals[n] - arrivals[n - 1]), sim.board().uart0.frameCycles(), 1.0);
+        EXPECT_NEAR(static_cast<double>(arrivals[n] - arrivals[n - 1]), sim.board().uart0.frameCycles(), kPollJitter);
 }
 
 TEST_F(ConsoleTest, BytesBeyondTheReceiveFifoAreLostAndFlagged) {
