@@ -88,7 +88,6 @@ public:
     // Throws InputError: this board image has no keypad.
     void pressKey(std::string_view key);
     void releaseKey(std::string_view key);
-    bool hasKeypad() const { return false; }
     bool hasDisplay() const { return false; }
 
     const std::string& consoleOutput() const { return console_->output(); }

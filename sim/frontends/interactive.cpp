@@ -43,7 +43,6 @@ int runInteractive(Simulation& sim, const Options& options) {
     Terminal terminal;
     std::string output;
     sim.onConsoleOutput([&](char c) { output.push_back(c); });
-    output += sim.consoleOutput();  // anything sent before the loop started
 
     KeyCommands keys;
     bool inputClosed = false;

@@ -198,4 +198,12 @@ TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
     EXPECT_EQ(ledChangesInVcd(vcd), expected);
 }
 
+// The README's scenario example is the file CI runs, word for word.
+TEST(BoardsimDocs, ReadmeShowsTheExampleScenario) {
+    const std::string readme = e2e::readFile(std::string(PROJECT_SOURCE_DIR) + "/README.md");
+    const std::string example = e2e::readFile(e2e::scenarioFile("sample_colours.scn"));
+    ASSERT_FALSE(example.empty());
+    EXPECT_NE(readme.find("```\n" + example + "```\n"), std::string::npos);
+}
+
 }  // namespace
