@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "board/regs/gpio.h"
+#include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
 #include "board/switches.h"
@@ -32,6 +33,7 @@ Board::Board()
         mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
                  [this, port] { return sysctl.gpioClocked(port); });
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
+    mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
 }
 
 const GpioPort& Board::gpio(char letter) const {

@@ -11,6 +11,7 @@
 #include "devices/rgb_led/rgb_led.h"
 #include "peripherals/gpio/gpio_port.h"
 #include "peripherals/register_block.h"
+#include "peripherals/scs/scs.h"
 #include "peripherals/sysctl/sysctl.h"
 #include "peripherals/uart/uart.h"
 #include "time/clock.h"
@@ -39,6 +40,7 @@ public:
     PushSwitch sw1;  // PF4
     PushSwitch sw2;  // PF0
     Uart uart0{clock};  // the serial console line
+    SystemControlSpace scs{clock};  // SysTick, SCB, CPACR of the core
 
     GpioPort& gpio(char letter);  // 'A'..'F'
     const GpioPort& gpio(char letter) const;

@@ -107,8 +107,10 @@ public:
     bool lockedUp() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up
 
-private:
+    // The core's internal state (core/core_state.h), reached by its Unicorn callbacks.
     struct Impl;
+
+private:
     ElfImage image_;
     std::unique_ptr<Impl> impl_;
 };

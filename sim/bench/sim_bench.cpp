@@ -1,0 +1,77 @@
+// sim-bench: how fast the emulator runs firmware, in simulated seconds per host second.
+//   sim-bench <firmware-dir> [simulated-seconds]
+// Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the idle console image
+// (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "board/board.h"
+#include "core/emulator.h"
+#include "elf/elf_image.h"
+
+namespace {
+
+constexpr double kDefaultSimulatedSeconds = 10.0;
+constexpr sim::Cycles kWarmUp = sim::milliseconds(300);
+constexpr sim::Cycles kHoldSw1 = sim::milliseconds(150);
+
+struct Figures {
+    double simulatedSeconds;
+    double hostSeconds;
+    std::uint64_t instructions;
+};
+
+// Runs the image through `prepare`, then measures a run of `seconds` of simulated time.
+Figures measure(const std::string& elf, double seconds, const std::function<void(sim::Board&, sim::Emulator&)>& prepare) {
+    sim::Board board;
+    sim::Emulator emulator(board, sim::ElfImage::load(elf));
+    prepare(board, emulator);
+    const sim::Cycles start = emulator.now();
+    const std::uint64_t startInstructions = emulator.instructions();
+    const auto before = std::chrono::steady_clock::now();
+    emulator.runUntil(start + static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
+    const auto after = std::chrono::steady_clock::now();
+    if (emulator.lockedUp() || emulator.inFaultHandler())
+        throw std::runtime_error(elf + " faulted during the benchmark");
+    return {sim::toSeconds(emulator.now() - start), std::chrono::duration<double>(after - before).count(),
+            emulator.instructions() - startInstructions};
+}
+
+void report(const char* name, const Figures& f) {
+    std::printf("%-14s %8.2f s simulated in %7.3f s host: %6.1fx real time, %6.1f M instructions/s\n", name,
+                f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
+                static_cast<double>(f.instructions) / f.hostSeconds / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <firmware-dir> [simulated-seconds]\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSimulatedSeconds;
+    try {
+        const Figures blinking = measure(dir + "/sample.elf", seconds, [](sim::Board& board, sim::Emulator& emu) {
+            emu.runFor(kWarmUp);
+            board.sw1.press();
+            emu.runFor(kHoldSw1);
+            board.sw1.release();
+            emu.runFor(kWarmUp);
+            if (board.led.history().size() < 2) throw std::runtime_error("sample does not blink after SW1");
+        });
+        report("sample blink", blinking);
+        const Figures idle = measure(dir + "/idle_console.elf", seconds,
+                                     [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); });
+        report("idle console", idle);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sim-bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

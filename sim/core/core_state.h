@@ -1,0 +1,127 @@
+#pragma once
+// Internal state of the emulator core shared by its parts: memory and peripheral mapping
+// (memory_map.cpp), exception entry and return (exceptions.cpp) and the run loop (emulator.cpp).
+#include <unicorn/unicorn.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bus/bus.h"
+#include "core/emulator.h"
+
+namespace sim {
+
+class Board;
+class SystemControlSpace;
+
+inline void check(uc_err result, const char* what) {
+    if (result != UC_ERR_OK) throw EmulatorError(std::string(what) + ": " + uc_strerror(result));
+}
+
+// Why the core must take HardFault before the next instruction.
+struct FaultCause {
+    std::string text;
+    std::uint32_t cfsr;                        // CFSR bit(s) that describe it
+    std::optional<std::uint32_t> busAddress;  // BFAR for data bus errors
+};
+
+struct Emulator::Impl {
+    Impl(Board& board, const ElfImage& image, std::uint64_t sramSeed);
+    ~Impl();
+
+    // A peripheral page whose reads come straight from its image (GPIO ports).
+    struct ImagePage {
+        Impl* core;
+        const Bus::Region* region;
+        std::uint32_t* image;
+        bool mappedReadable;  // protection currently in Unicorn
+    };
+    // A peripheral page served by uc_mmio_map callbacks.
+    struct MmioPage {
+        Impl* core;
+        const Bus::Region* region;
+    };
+    // A word of an image page that a store overwrote raw, and what the model had put there.
+    struct Restore {
+        std::uint32_t* word;
+        std::uint32_t value;
+    };
+
+    // --- memory_map.cpp
+    void mapMemory(std::uint64_t sramSeed);
+    void mapPeripherals();
+    void loadImage();
+    void applyProtections();  // image pages of gated-off ports become UC_PROT_NONE
+    void restoreImageWords();
+    void noteStackWrite(std::uint32_t address);
+    bool inSram(std::uint32_t address, std::uint32_t size) const;
+    std::uint16_t fetchHalf(std::uint32_t address) const;  // 0 outside flash and SRAM
+
+    // --- exceptions.cpp
+    // Stacks a frame and enters the handler of `exception`; returnAddress is the stacked PC.
+    void enterException(unsigned exception, std::uint32_t returnAddress);
+    void returnFromException(std::uint32_t excReturn);
+    void takeFault(const FaultCause& cause, std::uint32_t pc);
+    void lockUp(const FaultCause& cause, std::uint32_t pc);
+    // Takes the highest pending system exception if the core may now; otherwise arranges to
+    // notice when PRIMASK clears.
+    void takePendingException();
+    bool fpInstructionAt(std::uint32_t address) const;
+
+    // --- emulator.cpp
+    Cycles cyclesFor(std::uint64_t instructions) const;
+    std::uint64_t instructionsToReach(Cycles when) const;
+    void syncClock();      // board clock up to the exact time of the current instruction
+    void stopSoon();       // stop before the next instruction
+    // After a model call during a chunk: a newly scheduled earlier event ends the chunk sooner.
+    void clampBudgetToNextEvent();
+    bool atCheckpoint(std::uint32_t address);  // true: stopped before this instruction
+    void updateCheckpoint();
+    void fail(std::exception_ptr error);
+    void serviceCore(uc_err result);
+    StopReason run(Cycles target);
+
+    std::uint32_t read(int reg) const;
+    void write(int reg, std::uint32_t value);
+
+    Board& board;
+    SystemControlSpace& scs;
+    const ElfImage& image;
+    uc_engine* uc = nullptr;
+    std::uint8_t* flash = nullptr;  // host memory behind the flash and SRAM mappings
+    std::uint8_t* sram = nullptr;
+    std::vector<std::unique_ptr<ImagePage>> imagePages;
+    std::vector<std::unique_ptr<MmioPage>> mmioPages;
+    // Listener registrations on the board outlive the core; they reach it through this token.
+    std::shared_ptr<Impl*> alive;
+
+    Cycles base = 0;                 // clock time at reset
+    std::uint64_t executed = 0;      // instructions executed since reset
+    std::uint64_t checkpoint = 0;    // the code hook takes its slow path once executed reaches this
+    std::uint64_t budgetEnd = 0;     // the current chunk stops after this many instructions
+
+    std::vector<Restore> restores;
+    bool protectionsDirty = false;
+    bool stopRequested = false;        // requestStop(): the run returns Requested
+    bool stopRequestedByCore = false;  // the core must act before the next instruction
+    bool running = false;              // inside uc_emu_start
+    bool watchPrimask = false;       // an exception waits for PRIMASK to clear
+    bool fpuEnabled = false;
+    std::optional<std::uint32_t> stopAddress;
+    std::optional<FaultCause> pendingFault;
+    std::optional<std::uint32_t> pendingInterrupt;  // Unicorn interrupt number raised in the last chunk
+    std::exception_ptr error;
+
+    std::uint32_t stackBase = 0;     // pui32Stack, when the image has it
+    bool hasStack = false;
+    std::optional<std::uint32_t> lowWater;
+    std::uint64_t exceptionsTaken = 0;
+    std::vector<Fault> faults;
+    std::optional<Fault> lockup;
+};
+
+}  // namespace sim

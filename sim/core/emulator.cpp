@@ -1,0 +1,332 @@
+#include "core/emulator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/regs/scb.h"
+#include "core/core_state.h"
+
+namespace sim {
+
+namespace {
+
+// Unicorn's interrupt numbers (QEMU's EXCP_*) the core handles.
+constexpr std::uint32_t kInterruptSupervisorCall = 2;
+constexpr std::uint32_t kInterruptBreakpoint = 7;
+constexpr std::uint32_t kInterruptExceptionExit = 8;
+
+// uc_emu_start's end address: never reached, the core stops emulation itself.
+constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
+constexpr std::uint32_t kResetLr = 0xFFFFFFFF;
+constexpr std::uint32_t kXpsrThumb = 1u << 24;
+constexpr std::uint32_t kIpsrMask = 0x1FF;
+
+constexpr std::array kCoreRegisterIds{UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
+                                      UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
+                                      UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,
+                                      UC_ARM_REG_PC, UC_ARM_REG_XPSR};
+
+int unicornRegister(Emulator::Reg r) {
+    switch (r) {
+        case Emulator::Reg::MSP: return UC_ARM_REG_MSP;
+        case Emulator::Reg::PSP: return UC_ARM_REG_PSP;
+        case Emulator::Reg::PRIMASK: return UC_ARM_REG_PRIMASK;
+        case Emulator::Reg::CONTROL: return UC_ARM_REG_CONTROL;
+        default: return kCoreRegisterIds[static_cast<std::size_t>(r)];
+    }
+}
+
+void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    if (core.executed >= core.checkpoint && core.atCheckpoint(static_cast<std::uint32_t>(address))) return;
+    ++core.executed;
+}
+
+void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
+    static_cast<Emulator::Impl*>(user)->pendingInterrupt = number;
+    uc_emu_stop(uc);
+}
+
+std::string interruptText(std::uint32_t number) {
+    if (number == kInterruptBreakpoint) return "breakpoint instruction with no debugger attached";
+    return "processor exception " + std::to_string(number) + " raised by the emulator";
+}
+
+}  // namespace
+
+Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
+    : board(b), scs(b.scs), image(img), alive(std::make_shared<Impl*>(this)) {
+    check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "opening Unicorn");
+    try {
+        check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
+        mapMemory(sramSeed);
+        loadImage();
+        mapPeripherals();
+        uc_hook hook;
+        check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hooking code");
+        check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0),
+              "hooking interrupts");
+    } catch (...) {
+        uc_close(uc);
+        std::free(flash);
+        std::free(sram);
+        throw;
+    }
+
+    if (const ElfImage::Symbol* stack = image.findSymbol("pui32Stack")) {
+        stackBase = stack->value;
+        hasStack = true;
+    }
+
+    const std::weak_ptr<Impl*> token = alive;
+    board.bus.onFault([token](const BusFault& f) {
+        const auto core = token.lock();
+        if (!core || !(*core)->running) return;
+        (*core)->pendingFault = FaultCause{f.describe(), CFSR_PRECISERR, f.address};
+        (*core)->stopSoon();
+    });
+    board.sysctl.onGatingChange([token] {
+        if (const auto core = token.lock()) {
+            (*core)->protectionsDirty = true;
+            (*core)->stopSoon();
+        }
+    });
+    scs.onPending([this] { stopSoon(); });
+    scs.onCpacrChange([this] {
+        fpuEnabled = scs.fpuEnabled();
+        stopSoon();
+    });
+    scs.activeExceptionFrom([this] { return read(UC_ARM_REG_XPSR) & kIpsrMask; });
+
+    // Reset: the processor takes the main stack pointer and the reset address from the vector table.
+    base = board.clock.now();
+    fpuEnabled = scs.fpuEnabled();
+    write(UC_ARM_REG_MSP, image.loadedWord(kFlashBase));
+    write(UC_ARM_REG_XPSR, kXpsrThumb);
+    write(UC_ARM_REG_LR, kResetLr);
+    write(UC_ARM_REG_PC, image.loadedWord(kFlashBase + 4) & ~1u);
+    applyProtections();
+}
+
+Emulator::Impl::~Impl() {
+    scs.onPending({});
+    scs.onCpacrChange({});
+    scs.activeExceptionFrom({});
+    alive.reset();
+    uc_close(uc);
+    std::free(flash);
+    std::free(sram);
+}
+
+std::uint32_t Emulator::Impl::read(int reg) const {
+    std::uint32_t value = 0;
+    check(uc_reg_read(uc, reg, &value), "reading a register");
+    return value;
+}
+
+void Emulator::Impl::write(int reg, std::uint32_t value) { check(uc_reg_write(uc, reg, &value), "writing a register"); }
+
+Cycles Emulator::Impl::cyclesFor(std::uint64_t instructions) const {
+    return instructions * kCyclesPerInstructionBlock / kInstructionsPerBlock;
+}
+
+std::uint64_t Emulator::Impl::instructionsToReach(Cycles when) const {
+    if (when <= base) return 0;
+    return ((when - base) * kInstructionsPerBlock + kCyclesPerInstructionBlock - 1) / kCyclesPerInstructionBlock;
+}
+
+void Emulator::Impl::syncClock() { board.clock.advanceTo(base + cyclesFor(executed)); }
+
+void Emulator::Impl::stopSoon() {
+    stopRequestedByCore = true;
+    checkpoint = executed;
+}
+
+void Emulator::Impl::clampBudgetToNextEvent() {
+    const auto next = board.clock.nextEvent();
+    if (!next) return;
+    const std::uint64_t end = std::max(instructionsToReach(*next), executed);
+    if (end < budgetEnd) {
+        budgetEnd = end;
+        updateCheckpoint();
+    }
+}
+
+void Emulator::Impl::fail(std::exception_ptr e) {
+    if (!error) error = e;
+    stopSoon();
+}
+
+void Emulator::Impl::updateCheckpoint() {
+    const bool everyInstruction = !fpuEnabled || stopAddress || watchPrimask || !restores.empty() || stopRequestedByCore;
+    checkpoint = everyInstruction ? executed : budgetEnd;
+}
+
+bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
+    restoreImageWords();
+    bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
+    if (!fpuEnabled && fpInstructionAt(address)) {
+        pendingFault = FaultCause{"floating-point instruction while CPACR denies access to the FPU", CFSR_NOCP, {}};
+        stop = true;
+    }
+    if (watchPrimask && !(read(UC_ARM_REG_PRIMASK) & 1) && !(read(UC_ARM_REG_FAULTMASK) & 1)) stop = true;
+    if (stop) {
+        uc_emu_stop(uc);
+        checkpoint = executed;
+        return true;
+    }
+    updateCheckpoint();
+    return false;
+}
+
+void Emulator::Impl::serviceCore(uc_err result) {
+    const std::uint32_t pc = read(UC_ARM_REG_PC);
+    if (pendingInterrupt) {
+        const std::uint32_t number = *pendingInterrupt;
+        pendingInterrupt.reset();
+        if (number == kInterruptExceptionExit)
+            returnFromException(pc | 1u);
+        else if (number == kInterruptSupervisorCall)
+            enterException(EXC_SVCALL, pc);  // PC is already past the SVC
+        else
+            takeFault({interruptText(number), CFSR_UNDEFINSTR, {}}, pc);
+        return;
+    }
+    if (pendingFault) {
+        const FaultCause cause = *pendingFault;
+        pendingFault.reset();
+        takeFault(cause, pc);
+        return;
+    }
+    switch (result) {
+        case UC_ERR_OK: return;
+        case UC_ERR_INSN_INVALID: takeFault({"undefined instruction", CFSR_UNDEFINSTR, {}}, pc); return;
+        case UC_ERR_FETCH_PROT:
+            takeFault({"instruction fetch from a non-executable address", CFSR_IACCVIOL, {}}, pc);
+            return;
+        case UC_ERR_EXCEPTION: takeFault({"unhandled processor exception", CFSR_UNDEFINSTR, {}}, pc); return;
+        case UC_ERR_READ_UNMAPPED:
+        case UC_ERR_WRITE_UNMAPPED:
+        case UC_ERR_FETCH_UNMAPPED:
+        case UC_ERR_READ_PROT:
+        case UC_ERR_WRITE_PROT:
+        case UC_ERR_READ_UNALIGNED:
+        case UC_ERR_WRITE_UNALIGNED:
+            // The hooks normally leave the cause in pendingFault; this is a model's error thrown
+            // from a hook (error set) or an access Unicorn refused on its own.
+            if (!error) takeFault({std::string("bus error: ") + uc_strerror(result), CFSR_PRECISERR, {}}, pc);
+            return;
+        default: throw EmulatorError(std::string("emulation failed: ") + uc_strerror(result));
+    }
+}
+
+Emulator::StopReason Emulator::Impl::run(Cycles target) {
+    for (;;) {
+        if (error) {
+            const std::exception_ptr e = error;
+            error = nullptr;
+            std::rethrow_exception(e);
+        }
+        if (lockup) return StopReason::LockedUp;
+        // Something else may have moved the clock on (a front end idling); count from there.
+        if (board.clock.now() > base + cyclesFor(executed)) base = board.clock.now() - cyclesFor(executed);
+        syncClock();
+        if (protectionsDirty) applyProtections();
+        takePendingException();
+        if (lockup) return StopReason::LockedUp;
+        stopRequestedByCore = false;
+        if (stopRequested) {
+            stopRequested = false;
+            return StopReason::Requested;
+        }
+        if (stopAddress && read(UC_ARM_REG_PC) == *stopAddress) return StopReason::Address;
+        if (board.clock.now() >= target) return StopReason::Target;
+
+        Cycles until = target;
+        if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
+        budgetEnd = std::max(instructionsToReach(until), executed + 1);
+        updateCheckpoint();
+        running = true;
+        const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
+        running = false;
+        restoreImageWords();
+        serviceCore(result);
+    }
+}
+
+// --- public interface
+
+Emulator::Emulator(Board& board, ElfImage image, std::uint64_t sramSeed)
+    : image_(std::move(image)), impl_(std::make_unique<Impl>(board, image_, sramSeed)) {}
+
+Emulator::~Emulator() = default;
+
+Emulator::StopReason Emulator::runUntil(Cycles when) { return impl_->run(when); }
+
+Emulator::StopReason Emulator::runFor(Cycles duration) { return impl_->run(now() + duration); }
+
+bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
+    address &= ~1u;
+    if (pc() == address) return true;
+    impl_->stopAddress = address;
+    struct Clear {
+        Impl& core;
+        ~Clear() { core.stopAddress.reset(); }
+    } clear{*impl_};
+    return impl_->run(now() + timeout) == StopReason::Address;
+}
+
+void Emulator::requestStop() {
+    impl_->stopRequested = true;
+    impl_->stopSoon();
+}
+
+Cycles Emulator::now() const { return impl_->board.clock.now(); }
+std::uint64_t Emulator::instructions() const { return impl_->executed; }
+std::uint32_t Emulator::pc() const { return impl_->read(UC_ARM_REG_PC); }
+std::uint32_t Emulator::reg(Reg r) const { return impl_->read(unicornRegister(r)); }
+
+Emulator::CoreRegisters Emulator::coreRegisters() const {
+    CoreRegisters values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = impl_->read(kCoreRegisterIds[i]);
+    return values;
+}
+
+std::uint32_t Emulator::readWord(std::uint32_t address) const {
+    std::uint32_t word = 0;
+    if (address - kFlashBase <= kFlashSize - 4)
+        std::memcpy(&word, impl_->flash + (address - kFlashBase), 4);
+    else if (impl_->inSram(address, 4))
+        std::memcpy(&word, impl_->sram + (address - kSramBase), 4);
+    else
+        throw std::out_of_range("readWord: address outside flash and SRAM");
+    return word;
+}
+
+std::string Emulator::currentFunction() const { return image_.symbolAt(pc()); }
+
+namespace {
+bool inFunction(const ElfImage& image, std::string_view name, std::uint32_t pc) {
+    const ElfImage::Symbol* s = image.findSymbol(name);
+    // A handler without a size (hand-written assembly) is taken to be its first instruction.
+    return s && pc - s->value < std::max<std::uint32_t>(s->size, 2);
+}
+}  // namespace
+
+bool Emulator::inFaultHandler() const { return inFunction(image_, "FaultISR", pc()); }
+
+bool Emulator::inDefaultHandler() const {
+    const std::uint32_t at = pc();
+    return inFunction(image_, "IntDefaultHandler", at) || inFunction(image_, "NmiSR", at);
+}
+
+unsigned Emulator::activeException() const { return impl_->read(UC_ARM_REG_XPSR) & kIpsrMask; }
+std::uint64_t Emulator::exceptionsTaken() const { return impl_->exceptionsTaken; }
+std::optional<std::uint32_t> Emulator::stackLowWater() const { return impl_->lowWater; }
+const std::vector<Emulator::Fault>& Emulator::faults() const { return impl_->faults; }
+bool Emulator::lockedUp() const { return impl_->lockup.has_value(); }
+const std::optional<Emulator::Fault>& Emulator::lockup() const { return impl_->lockup; }
+
+}  // namespace sim

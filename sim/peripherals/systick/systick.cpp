@@ -1,0 +1,105 @@
+#include "peripherals/systick/systick.h"
+
+#include "board/regs/systick.h"
+
+namespace sim {
+
+namespace {
+constexpr std::uint32_t kCtrlBits = STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC;
+}
+
+SysTick::~SysTick() { clock_.cancel(zeroEvent_); }
+
+bool SysTick::implements(std::uint32_t offset) {
+    return offset == STCTRL || offset == STRELOAD || offset == STCURRENT;
+}
+
+Cycles SysTick::divisor() const { return (ctrl_ & STCTRL_CLK_SRC) ? 1 : kPioscDivisor; }
+
+std::uint32_t SysTick::valueAt(Cycles tick) const {
+    if (!(ctrl_ & STCTRL_ENABLE) || tick <= startTick_) return startValue_;
+    const auto first = nextZeroAfter(startTick_);
+    if (!first || tick < *first) {
+        // Counting down from the start value, or from RELOAD + 1 when it started at 0 (the
+        // first clock reloads it).
+        const Cycles from = startValue_ != 0 ? startValue_ : Cycles{reload_} + 1;
+        return static_cast<std::uint32_t>(from - (tick - startTick_));
+    }
+    if (reload_ == 0) return 0;  // a reload of 0 stops the counter at its next wrap
+    const Cycles period = Cycles{reload_} + 1;
+    const Cycles phase = (tick - *first) % period;
+    return phase == 0 ? 0 : static_cast<std::uint32_t>(period - phase);
+}
+
+std::optional<Cycles> SysTick::nextZeroAfter(Cycles tick) const {
+    if (!(ctrl_ & STCTRL_ENABLE)) return std::nullopt;
+    // First time it reaches 0 after the start: counting 1 -> 0 from the start value, or a full
+    // RELOAD + 1 period when it started at 0 (0 itself is no event).
+    Cycles first;
+    if (startValue_ != 0)
+        first = startTick_ + startValue_;
+    else if (reload_ != 0)
+        first = startTick_ + reload_ + 1;
+    else
+        return std::nullopt;
+    if (tick < first) return first;
+    if (reload_ == 0) return std::nullopt;
+    const Cycles period = Cycles{reload_} + 1;
+    return first + ((tick - first) / period + 1) * period;
+}
+
+void SysTick::rebase(std::uint32_t value) {
+    startValue_ = value;
+    startTick_ = tickNow();
+    schedule();
+}
+
+void SysTick::schedule() {
+    clock_.cancel(zeroEvent_);
+    zeroEvent_ = 0;
+    if (const auto zero = nextZeroAfter(tickNow()))
+        zeroEvent_ = clock_.schedule(*zero * divisor(), [this] { reachedZero(); });
+}
+
+void SysTick::reachedZero() {
+    count_ = true;
+    schedule();
+    if ((ctrl_ & STCTRL_INTEN) && interrupt_) interrupt_();
+}
+
+std::uint32_t SysTick::read(std::uint32_t offset) {
+    switch (offset) {
+        case STCTRL: {
+            const std::uint32_t value = ctrl_ | (count_ ? STCTRL_COUNT : 0);
+            count_ = false;  // COUNT clears on read
+            return value;
+        }
+        case STRELOAD: return reload_;
+        case STCURRENT: return valueAt(tickNow());
+        default: return 0;
+    }
+}
+
+void SysTick::write(std::uint32_t offset, std::uint32_t value) {
+    switch (offset) {
+        case STCTRL: {
+            const std::uint32_t current = valueAt(tickNow());
+            ctrl_ = value & kCtrlBits;
+            rebase(current);
+            break;
+        }
+        case STRELOAD: {
+            const std::uint32_t current = valueAt(tickNow());
+            reload_ = value & STRELOAD_MASK;
+            rebase(current);
+            break;
+        }
+        case STCURRENT:
+            count_ = false;
+            rebase(0);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace sim

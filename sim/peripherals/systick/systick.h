@@ -1,0 +1,55 @@
+#pragma once
+// The SysTick timer of the Cortex-M4 core: a 24-bit down-counter clocked from the system clock
+// (CLK_SRC = 1) or from the precision oscillator divided by four (CLK_SRC = 0). Counting is
+// derived from the board's Clock, so the counter reads its exact value at any time; each time
+// it reaches 0 it sets COUNT and, with INTEN, raises the SysTick exception.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "time/clock.h"
+
+namespace sim {
+
+class SysTick {
+public:
+    // System clock cycles per SysTick clock with CLK_SRC = 0: PIOSC (16 MHz) / 4 on this chip,
+    // with the system clock at its 16 MHz reset source.
+    static constexpr Cycles kPioscDivisor = 4;
+
+    explicit SysTick(Clock& clock) : clock_(clock) {}
+    SysTick(const SysTick&) = delete;
+    SysTick& operator=(const SysTick&) = delete;
+    ~SysTick();
+
+    // Offsets from SYSTICK_BASE: STCTRL, STRELOAD, STCURRENT.
+    std::uint32_t read(std::uint32_t offset);
+    void write(std::uint32_t offset, std::uint32_t value);
+    static bool implements(std::uint32_t offset);
+
+    // Called when the counter reaches 0 while INTEN is set.
+    void onInterrupt(std::function<void()> listener) { interrupt_ = std::move(listener); }
+
+private:
+    Cycles divisor() const;
+    Cycles tickNow() const { return clock_.now() / divisor(); }
+    std::uint32_t valueAt(Cycles tick) const;
+    // Tick at which the counter next reaches 0 after `tick`, if it ever does.
+    std::optional<Cycles> nextZeroAfter(Cycles tick) const;
+    // Restarts the count from its current value under the current settings.
+    void rebase(std::uint32_t value);
+    void schedule();
+    void reachedZero();
+
+    Clock& clock_;
+    std::uint32_t ctrl_ = 0;    // ENABLE, INTEN, CLK_SRC
+    std::uint32_t reload_ = 0;
+    bool count_ = false;        // STCTRL COUNT
+    // The counter held startValue_ at tick startTick_ and has counted since while enabled.
+    std::uint32_t startValue_ = 0;
+    Cycles startTick_ = 0;
+    Clock::EventId zeroEvent_ = 0;
+    std::function<void()> interrupt_;
+};
+
+}  // namespace sim

@@ -1,0 +1,51 @@
+// One fault of the kind selected on pins PB2-PB0 (read once at start), with the board's start-up,
+// so that the processor ends in FaultISR (or, for the supervisor call, IntDefaultHandler).
+#include <cstdint>
+
+#include "board/reg.h"
+#include "board/regs/cpacr.h"
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
+
+enum FaultKind : std::uint32_t {
+    kUndefinedInstruction = 1,
+    kUnmappedLoad = 2,
+    kFlashStore = 3,
+    kFpuDisabled = 4,
+    kUnclockedPort = 5,
+    kExcReturnInThreadMode = 6,
+    kSupervisorCall = 7,
+};
+
+extern "C" {
+volatile float fpOperand = 1.5f;
+std::uint32_t faultKind;
+}
+
+constexpr std::uint32_t kPortB = GPIO_PORT_BIT(1);
+constexpr std::uint32_t kSelectPins = 0x07;  // PB2-PB0
+constexpr std::uint32_t kUnmappedAddress = 0x30000000;
+constexpr std::uint32_t kFlashAddress = 0x00000100;
+
+int main() {
+    reg::setBits(SYSCTL_BASE + RCGCGPIO, kPortB);
+    while (!(reg::read(SYSCTL_BASE + PRGPIO) & kPortB)) {}  // wait for Port B to be ready
+    reg::write(GPIO_PORTB_BASE + GPIODEN, kSelectPins);
+    faultKind = reg::read(GPIO_PORTB_BASE + GPIODATA_ALL) & kSelectPins;
+
+    switch (faultKind) {
+        case kUndefinedInstruction: asm volatile("udf #0"); break;
+        case kUnmappedLoad: reg::read(kUnmappedAddress); break;
+        case kFlashStore: asm volatile("str %0, [%1]" ::"r"(0), "r"(kFlashAddress) : "memory"); break;
+        case kFpuDisabled:
+            reg::write(CPACR, 0);
+            asm volatile("dsb\n isb" ::: "memory");
+            fpOperand = fpOperand * 2.0f;
+            break;
+        case kUnclockedPort: reg::read(GPIO_PORTC_BASE + GPIODATA_ALL); break;
+        case kExcReturnInThreadMode: asm volatile("ldr r0, =0xFFFFFFF9\n bx r0" ::: "r0"); break;
+        case kSupervisorCall: asm volatile("svc #0"); break;
+        default: break;
+    }
+    for (;;) {}
+}

@@ -1,0 +1,83 @@
+// Simulated time comes from executed instructions only: the same image with the same inputs
+// reaches the same state at the same simulated time, run after run.
+#include "emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+struct Outcome {
+    std::uint64_t instructions;
+    Emulator::CoreRegisters registers;
+    std::vector<RgbLed::Change> ledHistory;
+    std::uint64_t exceptions;
+};
+
+// sample, SW1 pressed and released at fixed times, SW2 once, run to 3 s.
+Outcome runSample() {
+    EmulatedBoard run("sample");
+    run.emu.runUntil(milliseconds(200));
+    run.board->sw1.press();
+    run.emu.runUntil(milliseconds(350));
+    run.board->sw1.release();
+    run.emu.runUntil(milliseconds(1500));
+    run.board->sw2.press();
+    run.emu.runUntil(milliseconds(1700));
+    run.board->sw2.release();
+    run.emu.runUntil(milliseconds(3000));
+    EXPECT_EQ(run.emu.now(), milliseconds(3000));
+    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->led.history(), run.emu.exceptionsTaken()};
+}
+
+Outcome runThreads() {
+    EmulatedBoard run("systick_psp");
+    run.emu.runUntil(milliseconds(20));
+    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->led.history(), run.emu.exceptionsTaken()};
+}
+
+void expectSame(const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(a.instructions, b.instructions);
+    EXPECT_EQ(a.registers, b.registers);
+    EXPECT_EQ(a.exceptions, b.exceptions);
+    ASSERT_EQ(a.ledHistory.size(), b.ledHistory.size());
+    for (std::size_t i = 0; i < a.ledHistory.size(); ++i) {
+        EXPECT_EQ(a.ledHistory[i].at, b.ledHistory[i].at) << "change " << i;
+        EXPECT_EQ(a.ledHistory[i].colour, b.ledHistory[i].colour) << "change " << i;
+    }
+}
+
+TEST(Determinism, SampleWithSwitchPressesRepeatsExactly) {
+    const Outcome first = runSample();
+    const Outcome second = runSample();
+    EXPECT_GT(first.ledHistory.size(), 3u) << "the LED blinked";
+    expectSame(first, second);
+}
+
+TEST(Determinism, ExceptionsRepeatExactly) {
+    const Outcome first = runThreads();
+    EXPECT_GT(first.exceptions, 100u);
+    expectSame(first, runThreads());
+}
+
+TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
+    EmulatedBoard run("sample");
+    run.emu.runUntil(milliseconds(100));
+    const std::uint64_t n = run.emu.instructions();
+    EXPECT_GE(n * Emulator::kCyclesPerInstructionBlock / Emulator::kInstructionsPerBlock, milliseconds(100));
+    EXPECT_LT((n - 1) * Emulator::kCyclesPerInstructionBlock / Emulator::kInstructionsPerBlock, milliseconds(100))
+        << "the run stops at the first instruction that reaches the target";
+}
+
+TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
+    // delayMs(100) after the SW1 press: from the press being seen to the release being polled.
+    EmulatedBoard run("sample");
+    run.emu.runUntil(milliseconds(10));
+    run.board->sw1.press();
+    const std::uint64_t before = run.emu.instructions();
+    run.emu.runUntil(milliseconds(10) + 100 * 15'900);
+    // 3180 iterations of 3 instructions per millisecond: at least 100 of them have run.
+    EXPECT_GE(run.emu.instructions() - before, 100u * 3180 * 3 * 99 / 100);
+    EXPECT_EQ(run.board->led.history().size(), 1u) << "still waiting: nothing lit before the release";
+}
+
+}  // namespace
+}  // namespace sim::test

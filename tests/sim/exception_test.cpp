@@ -1,0 +1,113 @@
+// SysTick exception entry and return on the main and the process stack, with basic and
+// floating-point frames, PRIMASK masking, and the board's default handler.
+#include "board/regs/scb.h"
+#include "emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+constexpr std::uint32_t kXpsrAligned = 1u << 9;
+constexpr std::uint32_t kControlSpsel = 1u << 1;
+
+struct FrameCase {
+    const char* image;
+    std::uint32_t excReturn;
+    const char* stack;  // symbol of the array the frame must lie in, or "" for the top of SRAM
+    bool fpFrame;
+};
+
+class SysTickFrames : public ::testing::TestWithParam<FrameCase> {};
+
+// The image's loop checks after every step that the interrupted registers, flags and SP came
+// back, and faults if not; the handler records what entry gave it.
+TEST_P(SysTickFrames, EntryStacksAndReturnRestores) {
+    const FrameCase& c = GetParam();
+    EmulatedBoard run(c.image);
+    const Cycles period = 1000;
+    const Cycles duration = milliseconds(5);
+    run.emu.runFor(duration);
+
+    ASSERT_FALSE(run.emu.inFaultHandler()) << "the check loop saw a register change";
+    ASSERT_TRUE(run.emu.faults().empty());
+    const std::uint32_t ticks = run.word("ticks");
+    EXPECT_NEAR(ticks, duration / period, 2);
+    EXPECT_EQ(run.emu.exceptionsTaken(), ticks);
+    EXPECT_GT(run.word("loops"), 10 * ticks) << "main keeps running between exceptions";
+
+    EXPECT_EQ(run.word("lastExcReturn"), c.excReturn);
+    EXPECT_EQ(run.word("lastIpsr"), EXC_SYSTICK);
+    EXPECT_EQ(run.word("lastControl") & kControlSpsel, 0u) << "handlers run on the main stack";
+    EXPECT_EQ(run.emu.image().symbolAt(run.word("lastStackedPc")), "main");
+    const std::uint32_t xpsr = run.word("lastStackedXpsr");
+    EXPECT_EQ(xpsr & 0x1FF, 0u) << "interrupted Thread mode";
+    EXPECT_EQ(xpsr & (1u << 24), 1u << 24) << "Thumb bit";
+    EXPECT_EQ(xpsr & kXpsrAligned, kXpsrAligned) << "the loop's SP is 4 mod 8";
+
+    const std::uint32_t frame = run.word("lastFramePtr");
+    EXPECT_EQ(frame % 8, 0u);
+    const std::uint32_t frameBytes = c.fpFrame ? 26 * 4 : 8 * 4;
+    if (*c.stack) {
+        const std::uint32_t base = run.address(c.stack);
+        EXPECT_GE(frame, base);
+        EXPECT_LE(frame + frameBytes + 4, base + 256);
+    } else {
+        EXPECT_LE(frame + frameBytes + 4, Emulator::kSramBase + Emulator::kSramSize);
+        EXPECT_GE(frame, Emulator::kSramBase + Emulator::kSramSize - 64 - frameBytes);
+    }
+    if (c.fpFrame) {
+        EXPECT_EQ(run.emu.readWord(frame + 32), 0x3FC00000u) << "stacked S0 = 1.5f";
+    }
+    EXPECT_EQ(run.emu.readWord(frame + 6 * 4), run.word("lastStackedPc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, SysTickFrames,
+                         ::testing::Values(FrameCase{"systick_msp", 0xFFFFFFF9, "", false},
+                                           FrameCase{"systick_psp", 0xFFFFFFFD, "processStack", false},
+                                           FrameCase{"systick_fp", 0xFFFFFFE9, "", true}),
+                         [](const auto& info) { return std::string(info.param.image); });
+
+TEST(SysTickPsp, ThreadModeKeepsTheProcessStackAfterReturn) {
+    EmulatedBoard run("systick_psp");
+    // Runs on, then stops in the loop rather than in the handler.
+    const auto runToThreadMode = [&](Cycles duration) {
+        run.emu.runFor(duration);
+        for (int i = 0; i < 100 && run.emu.activeException() != 0; ++i) run.emu.runFor(10);
+        ASSERT_EQ(run.emu.activeException(), 0u);
+    };
+    runToThreadMode(milliseconds(1));
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::CONTROL) & kControlSpsel, kControlSpsel);
+    const std::uint32_t psp = run.emu.reg(Emulator::Reg::PSP);
+    const std::uint32_t msp = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::SP), psp);
+    EXPECT_EQ(psp, run.address("processStack") + 256 - 4) << "as main left it";
+    const std::uint32_t ticks = run.word("ticks");
+
+    runToThreadMode(milliseconds(1));
+    EXPECT_GT(run.word("ticks"), ticks);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::PSP), psp);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::MSP), msp) << "the handlers' frames are gone from the main stack";
+}
+
+TEST(Primask, MaskedSysTickIsTakenRightAfterUnmasking) {
+    EmulatedBoard run("systick_primask");
+    run.emu.runFor(milliseconds(1));
+    ASSERT_FALSE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.word("ticksWhileMasked"), 0u) << "several wraps, none taken while masked";
+    EXPECT_EQ(run.word("ticksAfterCpsie"), 1u) << "one pending exception, taken before the next instruction";
+    EXPECT_EQ(run.word("ticksAfterMsr"), 2u);
+    EXPECT_EQ(run.word("ticks"), 2u);
+}
+
+TEST(DefaultVector, EnabledSysTickEndsInIntDefaultHandler) {
+    EmulatedBoard run("default_systick");
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.inDefaultHandler());
+    EXPECT_FALSE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.emu.currentFunction(), "IntDefaultHandler");
+    EXPECT_EQ(run.emu.activeException(), EXC_SYSTICK);
+    EXPECT_EQ(run.emu.exceptionsTaken(), 1u) << "SysTick does not preempt its own handler";
+    EXPECT_FALSE(run.emu.lockedUp());
+}
+
+}  // namespace
+}  // namespace sim::test

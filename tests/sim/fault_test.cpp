@@ -1,0 +1,96 @@
+// Faults: each kind ends in FaultISR through HardFault with a frame whose stacked PC is the
+// faulting instruction, and a fault in HardFault locks the core up.
+#include "board/regs/scb.h"
+#include "emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+struct FaultCase {
+    const char* name;
+    unsigned kind;        // selected on PB2-PB0, as the faults image reads them
+    const char* cause;    // part of the recorded cause
+    std::uint32_t cfsr;   // CFSR bit set
+    bool stackedPcInMain; // the stacked PC is an instruction of main
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndInFaultIsrThroughHardFault) {
+    const FaultCase& c = GetParam();
+    EmulatedBoard run("faults");
+    GpioPort& portB = run.board->gpio('B');
+    for (unsigned pin = 0; pin < 3; ++pin) portB.drive(pin, (c.kind >> pin) & 1);
+    run.emu.runFor(milliseconds(1));
+
+    EXPECT_EQ(run.word("faultKind"), c.kind);
+    EXPECT_TRUE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+    EXPECT_FALSE(run.emu.lockedUp());
+    ASSERT_EQ(run.emu.faults().size(), 1u);
+    const Emulator::Fault& fault = run.emu.faults()[0];
+    EXPECT_NE(fault.cause.find(c.cause), std::string::npos) << fault.cause;
+    EXPECT_EQ(run.board->bus.read(CFSR) & c.cfsr, c.cfsr);
+    EXPECT_EQ(run.board->bus.read(HFSR), HFSR_FORCED);
+
+    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.readWord(frame + 6 * 4), fault.pc) << "stacked PC";
+    if (c.stackedPcInMain) {
+        EXPECT_EQ(run.emu.image().symbolAt(fault.pc), "main");
+    }
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::LR), 0xFFFFFFF9u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Faults,
+    ::testing::Values(FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true},
+                      FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
+                                CFSR_PRECISERR | CFSR_BFARVALID, true},
+                      FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true},
+                      FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true},
+                      FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true},
+                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
+    EmulatedBoard run("faults");
+    run.board->gpio('B').drive(1, true);  // kind 2
+    run.emu.runFor(milliseconds(1));
+    ASSERT_EQ(run.board->bus.faults().size(), 1u);
+    EXPECT_EQ(run.board->bus.faults()[0].kind, BusFault::Kind::Unmapped);
+    EXPECT_EQ(run.board->bus.faults()[0].address, 0x30000000u);
+    EXPECT_EQ(run.board->bus.read(BFAR), 0x30000000u);
+}
+
+TEST(Faults, StrictBusErrorEndsTheRun) {
+    EmulatedBoard run("faults");
+    run.board->bus.setStrict(true);
+    run.board->gpio('B').drive(0, true);
+    run.board->gpio('B').drive(2, true);  // kind 5: unclocked Port C
+    EXPECT_THROW(run.emu.runFor(milliseconds(1)), BusError);
+}
+
+TEST(Faults, SupervisorCallGoesToItsVectorNotToHardFault) {
+    EmulatedBoard run("faults");
+    for (unsigned pin = 0; pin < 3; ++pin) run.board->gpio('B').drive(pin, true);  // kind 7
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.inDefaultHandler());
+    EXPECT_EQ(run.emu.activeException(), EXC_SVCALL);
+    EXPECT_TRUE(run.emu.faults().empty());
+}
+
+TEST(Lockup, FaultInHardFaultStopsTheCore) {
+    EmulatedBoard run("lockup");
+    EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
+    EXPECT_TRUE(run.emu.lockedUp());
+    ASSERT_TRUE(run.emu.lockup());
+    EXPECT_NE(run.emu.lockup()->cause.find("undefined instruction"), std::string::npos);
+    EXPECT_EQ(run.emu.image().symbolAt(run.emu.lockup()->pc), "FaultISR");
+    EXPECT_EQ(run.emu.faults().size(), 1u) << "the first fault entered HardFault";
+    const Cycles stoppedAt = run.emu.now();
+    EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
+    EXPECT_EQ(run.emu.now(), stoppedAt) << "a locked-up core does not run";
+}
+
+}  // namespace
+}  // namespace sim::test
