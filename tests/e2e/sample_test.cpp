@@ -145,5 +145,21 @@ TEST(SampleDeterminism, TwoRunsOfOneScenarioAgree) {
     EXPECT_GT(histories[0].size(), 4u);
 }
 
+// Waiting in many short runs, as the scenario waits do, reaches the very state of one long run.
+TEST(SampleDeterminism, RunningInSlicesChangesNothing) {
+    Simulation whole(e2e::firmwareImage("sample"));
+    Simulation sliced(e2e::firmwareImage("sample"));
+    for (Simulation* sim : {&whole, &sliced}) sim->press(Simulation::Switch::SW1);
+    whole.runFor(milliseconds(200));
+    while (sliced.now() < milliseconds(200)) sliced.runUntil(std::min(sliced.now() + microseconds(37), milliseconds(200)));
+    for (Simulation* sim : {&whole, &sliced}) sim->release(Simulation::Switch::SW1);
+    whole.runFor(milliseconds(1500));
+    EXPECT_TRUE(sliced.waitForLed(0, milliseconds(1500)));  // the first blink's dark half
+    sliced.runUntil(milliseconds(1700));
+    EXPECT_EQ(whole.stateJson(), sliced.stateJson());
+    EXPECT_EQ(whole.ledHistory(), sliced.ledHistory());
+    EXPECT_EQ(whole.emulator().coreRegisters(), sliced.emulator().coreRegisters());
+}
+
 }  // namespace
 }  // namespace sim
