@@ -84,7 +84,7 @@ public:
     void type(std::string_view bytes) { console_->type(bytes); }
     void press(Switch s) { pushSwitch(s).press(); }
     void release(Switch s) { pushSwitch(s).release(); }
-    bool pressed(Switch s) { return pushSwitch(s).pressed(); }
+    bool pressed(Switch s) const { return (s == Switch::SW1 ? board_->sw1 : board_->sw2).pressed(); }
     // Throws InputError: this board image has no keypad.
     void pressKey(std::string_view key);
     void releaseKey(std::string_view key);

@@ -1,6 +1,7 @@
 #include "frontends/batch.h"
 
 #include "frontends/duration.h"
+#include "frontends/exit_status.h"
 #include "frontends/scenario_runner.h"
 
 namespace sim::front {
@@ -8,13 +9,13 @@ namespace sim::front {
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
              std::ostream& errors) {
     sim.onConsoleOutput([&](char c) { out.put(c); });
-    int status = 0;
-    if (scenario && !runScenario(sim, *scenario, errors)) status = 1;
-    if (status == 0 && options.runFor) sim.runFor(*options.runFor);
+    int status = kExitOk;
+    if (scenario && !runScenario(sim, *scenario, errors)) status = kExitExpectationFailed;
+    if (status == kExitOk && options.runFor) sim.runFor(*options.runFor);
     if (sim.emulator().lockedUp()) {
         const auto& lockup = *sim.emulator().lockup();
         errors << "boardsim: the core locked up at " << formatDuration(lockup.at) << ": " << lockup.cause << "\n";
-        if (status == 0) status = 3;
+        if (status == kExitOk) status = kExitLockedUp;
     }
     if (options.state) {
         // The state goes on a line of its own, after whatever the firmware sent.
@@ -23,6 +24,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
         out << sim.stateJson() << '\n';
     }
     out.flush();
+    sim.onConsoleOutput({});
     return status;
 }
 

@@ -9,8 +9,7 @@
 namespace sim::front {
 
 // Runs `scenario` (if any), then options.runFor (if set). Console output goes to `out` as it
-// arrives, then the JSON state line with options.state. Returns the exit status: 0, 1 when an
-// expectation failed, 3 when the core locked up.
+// arrives, then the JSON state line with options.state. Returns the exit status (exit_status.h).
 int runBatch(Simulation& simulation, const Options& options, const Scenario* scenario, std::ostream& out,
              std::ostream& errors);
 

@@ -7,14 +7,13 @@
 
 #include "api/simulation.h"
 #include "frontends/batch.h"
+#include "frontends/exit_status.h"
 #include "frontends/interactive.h"
 #include "frontends/options.h"
 #include "frontends/scenario.h"
 #include "frontends/vcd_writer.h"
 
 namespace {
-
-constexpr int kBadInput = 2;
 
 // Every pin change of ports A-F into the dump for as long as the simulation runs.
 std::unique_ptr<sim::front::VcdWriter> attachVcd(sim::Simulation& sim, std::ostream& file) {
@@ -37,7 +36,7 @@ int run(const std::vector<std::string>& args) {
     const Options options = parseOptions(args);
     if (options.help) {
         std::cout << usageText();
-        return 0;
+        return kExitOk;
     }
     // Check every input before the run starts.
     std::optional<Scenario> scenario;
@@ -70,5 +69,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {  // a bad image or scenario file: the message says which
         std::cerr << "boardsim: " << e.what() << "\n";
     }
-    return kBadInput;
+    return sim::front::kExitBadInput;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "api/simulation.h"
+#include "frontends/exit_status.h"
 #include "frontends/scenario.h"
 #include "frontends/scenario_runner.h"
 #include "frontends/vcd_writer.h"
@@ -15,8 +16,8 @@ namespace {
 
 using e2e::runBoardsim;
 
-constexpr int kFailed = 1;
-constexpr int kBadInput = 2;
+using sim::front::kExitBadInput;
+using sim::front::kExitExpectationFailed;
 
 // A minimal 32-bit little-endian ELF executable with the given loadable segments.
 struct Segment {
@@ -97,7 +98,7 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
     };
     for (const auto& c : cases) {
         const e2e::ProcessResult r = runBoardsim(c.args);
-        EXPECT_EQ(r.status, kBadInput) << c.what;
+        EXPECT_EQ(r.status, kExitBadInput) << c.what;
         EXPECT_NE(r.err.find("boardsim: "), std::string::npos) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
@@ -115,6 +116,31 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
                               R"("in_default_handler":false)", R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)",
                               R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
+
+// Where the processor ended up shows in the state; a lockup also in the exit status.
+TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
+    const struct {
+        const char* image;
+        int status;
+        std::vector<std::string> fields;
+        std::string err;
+    } cases[] = {
+        {"lockup", sim::front::kExitLockedUp,
+         {R"("function":"FaultISR")", R"("in_fault_handler":true)", R"("locked_up":true)",
+          R"("lockup_cause":"undefined instruction")"},
+         "boardsim: the core locked up at "},
+        {"default_systick", sim::front::kExitOk,
+         {R"("function":"IntDefaultHandler")", R"("in_fault_handler":false)", R"("in_default_handler":true)",
+          R"("locked_up":false)"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        const e2e::ProcessResult r = runBoardsim({"--for", "10ms", "--state", e2e::firmwareImage(c.image)});
+        EXPECT_EQ(r.status, c.status) << c.image;
+        for (const std::string& field : c.fields) EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.image;
+    }
 }
 
 TEST(BoardsimBatch, ExampleScenarioPassesAndRunsTheSameTwice) {
@@ -143,7 +169,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
     for (const auto& c : cases) {
         const std::string script = e2e::writeTempFile("failing.scn", c.script);
         const e2e::ProcessResult r = runBoardsim({"--script", script, e2e::firmwareImage("sample")});
-        EXPECT_EQ(r.status, kFailed) << c.script;
+        EXPECT_EQ(r.status, kExitExpectationFailed) << c.script;
         EXPECT_EQ(r.err, script + c.message + "\n");
     }
 }
