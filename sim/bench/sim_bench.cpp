@@ -1,7 +1,8 @@
 // sim-bench: how fast the emulator runs firmware, in simulated seconds per host second.
 //   sim-bench <firmware-dir> [simulated-seconds]
 // Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the idle console image
-// (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing.
+// (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing; the
+// idle console both with idle skipping (the default) and with every instruction executed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,11 @@ struct Figures {
 };
 
 // Runs the image through `prepare`, then measures a run of `seconds` of simulated time.
-Figures measure(const std::string& elf, double seconds, const std::function<void(sim::Board&, sim::Emulator&)>& prepare) {
+Figures measure(const std::string& elf, double seconds, bool idleSkipping,
+                const std::function<void(sim::Board&, sim::Emulator&)>& prepare) {
     sim::Board board;
     sim::Emulator emulator(board, sim::ElfImage::load(elf));
+    emulator.setIdleSkipping(idleSkipping);
     prepare(board, emulator);
     const sim::Cycles start = emulator.now();
     const std::uint64_t startInstructions = emulator.instructions();
@@ -42,7 +45,7 @@ Figures measure(const std::string& elf, double seconds, const std::function<void
 }
 
 void report(const char* name, const Figures& f) {
-    std::printf("%-14s %8.2f s simulated in %7.3f s host: %6.1fx real time, %6.1f M instructions/s\n", name,
+    std::printf("%-30s %8.2f s simulated in %7.3f s host: %6.1fx real time, %6.1f M instructions/s\n", name,
                 f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
                 static_cast<double>(f.instructions) / f.hostSeconds / 1e6);
 }
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSimulatedSeconds;
     try {
-        const Figures blinking = measure(dir + "/sample.elf", seconds, [](sim::Board& board, sim::Emulator& emu) {
+        const Figures blinking = measure(dir + "/sample.elf", seconds, true, [](sim::Board& board, sim::Emulator& emu) {
             emu.runFor(kWarmUp);
             board.sw1.press();
             emu.runFor(kHoldSw1);
@@ -66,9 +69,9 @@ int main(int argc, char** argv) {
             if (board.led.history().size() < 2) throw std::runtime_error("sample does not blink after SW1");
         });
         report("sample blink", blinking);
-        const Figures idle = measure(dir + "/idle_console.elf", seconds,
-                                     [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); });
-        report("idle console", idle);
+        const auto warmUp = [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); };
+        report("idle console", measure(dir + "/idle_console.elf", seconds, true, warmUp));
+        report("idle console, no idle skipping", measure(dir + "/idle_console.elf", seconds, false, warmUp));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim-bench: %s\n", e.what());
         return 1;

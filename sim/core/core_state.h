@@ -22,6 +22,38 @@ inline void check(uc_err result, const char* what) {
     if (result != UC_ERR_OK) throw EmulatorError(std::string(what) + ": " + uc_strerror(result));
 }
 
+// Detects a polling loop that is idle until the next clock event, so that its iterations up to
+// that event can be counted without being executed. A loop qualifies when one period of it
+// (instructions from one peripheral read to the next) makes exactly one peripheral access, a
+// read of the same register returning the same value, stores nothing, and brings every core
+// register back to what it was: each further period until a clock event changes a model's
+// state is then the same, and counting them gives exactly the state and time that running
+// them would. The models keep to the rule this relies on: a register's value changes only
+// through an access or a clock event, and reading it again in the same state changes nothing.
+struct IdleProbe {
+    enum class Stage { Watching, Snapshot, Confirm };
+    static constexpr unsigned kRepeats = 8;       // matching reads in a row before a closer look
+    static constexpr unsigned kMaxBackoff = 10;   // a failed look doubles the repeats needed, up to 2^10 times
+
+    Stage stage = Stage::Watching;
+    // The last peripheral read.
+    std::uint32_t address = 0;
+    std::uint32_t value = 0;
+    std::uint64_t at = 0;        // executed instructions at the read
+    std::uint64_t period = 0;    // instructions since the read before
+    std::uint64_t stores = 0;
+    std::uint64_t accesses = 0;
+    unsigned repeats = 0;
+    unsigned failures = 0;
+    // The loop head recorded for the closer look.
+    std::uint32_t pc = 0;
+    std::uint64_t snapshotAt = 0;
+    std::uint64_t snapshotStores = 0;
+    std::uint64_t snapshotAccesses = 0;
+    unsigned snapshotRepeats = 0;
+    std::vector<std::uint32_t> registers;
+};
+
 // Why the core must take HardFault before the next instruction.
 struct FaultCause {
     std::string text;
@@ -72,6 +104,11 @@ struct Emulator::Impl {
     void takePendingException();
     bool fpInstructionAt(std::uint32_t address) const;
 
+    // --- idle_skip.cpp
+    void noteIdleRead(std::uint32_t address, std::uint32_t value);  // from a peripheral read
+    void probeIdle(std::uint32_t pc);                                // from the code hook
+    std::vector<std::uint32_t> loopState() const;
+
     // --- emulator.cpp
     Cycles cyclesFor(std::uint64_t instructions) const;
     std::uint64_t instructionsToReach(Cycles when) const;
@@ -115,6 +152,12 @@ struct Emulator::Impl {
     std::optional<FaultCause> pendingFault;
     std::optional<std::uint32_t> pendingInterrupt;  // Unicorn interrupt number raised in the last chunk
     std::exception_ptr error;
+
+    bool idleSkipping = true;
+    IdleProbe idle;
+    std::uint64_t stores = 0;              // stores to SRAM and peripheral images
+    std::uint64_t peripheralAccesses = 0;  // accesses that reached a model
+    std::uint64_t skipped = 0;             // instructions counted by idle skipping
 
     std::uint32_t stackBase = 0;     // pui32Stack, when the image has it
     bool hasStack = false;

@@ -160,12 +160,14 @@ void Emulator::Impl::fail(std::exception_ptr e) {
 }
 
 void Emulator::Impl::updateCheckpoint() {
-    const bool everyInstruction = !fpuEnabled || stopAddress || watchPrimask || !restores.empty() || stopRequestedByCore;
+    const bool everyInstruction = !fpuEnabled || stopAddress || watchPrimask || !restores.empty() ||
+                                  stopRequestedByCore || idle.stage != IdleProbe::Stage::Watching;
     checkpoint = everyInstruction ? executed : budgetEnd;
 }
 
 bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
     restoreImageWords();
+    if (idle.stage != IdleProbe::Stage::Watching) probeIdle(address);
     bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
     if (!fpuEnabled && fpInstructionAt(address)) {
         pendingFault = FaultCause{"floating-point instruction while CPACR denies access to the FPU", CFSR_NOCP, {}};
@@ -277,6 +279,9 @@ bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
     } clear{*impl_};
     return impl_->run(now() + timeout) == StopReason::Address;
 }
+
+void Emulator::setIdleSkipping(bool on) { impl_->idleSkipping = on; }
+std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 
 void Emulator::requestStop() {
     impl_->stopRequested = true;

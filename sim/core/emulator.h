@@ -82,6 +82,11 @@ public:
     // Runs until the next instruction to execute is at `address` (Thumb bit ignored), for at
     // most `timeout` cycles. True when the address was reached.
     bool runToAddress(std::uint32_t address, Cycles timeout);
+    // Idle skipping (on by default): a loop polling a peripheral register that cannot change
+    // before the next clock event has its iterations up to that event counted, not executed.
+    // Results are the same either way; only the host time differs.
+    void setIdleSkipping(bool on);
+    std::uint64_t skippedInstructions() const;  // counted by idle skipping, part of instructions()
     // Ends the current run before the next instruction; for models and listeners called during
     // a run (same thread). Without a run in progress it ends the next one at once.
     void requestStop();

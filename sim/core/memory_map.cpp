@@ -49,7 +49,9 @@ bool onFlashWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int6
 }
 
 bool onSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
-    static_cast<Emulator::Impl*>(user)->noteStackWrite(static_cast<std::uint32_t>(address));
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    ++core.stores;
+    core.noteStackWrite(static_cast<std::uint32_t>(address));
     return true;  // the store goes ahead
 }
 
@@ -77,6 +79,8 @@ bool onImageWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std:
     auto& core = *page.core;
     const auto where = static_cast<std::uint32_t>(address);
     const std::uint32_t offset = where - page.region->base;
+    ++core.stores;
+    ++core.peripheralAccesses;
     try {
         core.syncClock();
         if (!page.region->isClocked()) {
@@ -113,6 +117,7 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
     const auto off = static_cast<std::uint32_t>(offset);
+    ++core.peripheralAccesses;
     try {
         core.syncClock();
         if (!page.region->isClocked()) {
@@ -121,7 +126,9 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
         }
         const std::uint32_t word = page.region->peripheral->read(off & ~3u);
         core.clampBudgetToNextEvent();
-        return (word >> (8 * (off & 3))) & laneMask(size);
+        const std::uint32_t value = (word >> (8 * (off & 3))) & laneMask(size);
+        core.noteIdleRead(page.region->base + off, value);
+        return value;
     } catch (...) {
         core.fail(std::current_exception());
         return 0;
@@ -132,6 +139,7 @@ void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
     const auto off = static_cast<std::uint32_t>(offset);
+    ++core.peripheralAccesses;
     try {
         core.syncClock();
         if (!page.region->isClocked()) {

@@ -1,5 +1,6 @@
 // Reset as the processor and the board's start-up do it, on the real `sample` image: SRAM starts
 // as junk, yet main finds its initialised data copied and everything else cleared.
+#include "board/regs/gpio.h"
 #include "emulated_board.h"
 
 namespace sim::test {
@@ -71,6 +72,9 @@ TEST(Reset, SampleLeavesTheLedDarkUntilSw1) {
     run.emu.runFor(milliseconds(10));
     ASSERT_GE(run.board->led.history().size(), 2u);
     EXPECT_EQ(run.board->led.colour(), 1) << "green";
+    // The firmware's store of the pattern landed raw on Port F's image; the model's levels
+    // (LED pin high, both switch pull-ups) must be back in it for the next read.
+    EXPECT_EQ(run.board->gpio('F').readImage()[GPIODATA_ALL / 4], 0x19u);
     EXPECT_EQ(run.emu.stackLowWater(), run.address("pui32Stack"));
 }
 

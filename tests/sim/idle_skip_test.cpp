@@ -1,0 +1,58 @@
+// Idle skipping changes nothing but host time: the idle console, with bytes arriving at set
+// times, reaches the same state and echoes the same bytes at the same times with it on or off.
+#include "emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+struct Echo {
+    Cycles at;
+    std::uint8_t byte;
+    bool operator==(const Echo&) const = default;
+};
+
+struct Outcome {
+    std::uint64_t instructions;
+    std::uint64_t skipped;
+    Emulator::CoreRegisters registers;
+    std::vector<Echo> echoes;
+};
+
+Outcome runConsole(bool skipping) {
+    EmulatedBoard run("idle_console");
+    run.emu.setIdleSkipping(skipping);
+    Outcome out{};
+    Board& board = *run.board;
+    board.uart0.onTransmit([&](std::uint8_t byte) { out.echoes.push_back({board.clock.now(), byte}); });
+    const std::string typed = "hi!";
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        board.clock.schedule(milliseconds(5 + 3 * i), [&board, c = typed[i]] { board.uart0.receive(c); });
+    run.emu.runUntil(milliseconds(20));
+    EXPECT_FALSE(run.emu.inFaultHandler());
+    out.instructions = run.emu.instructions();
+    out.skipped = run.emu.skippedInstructions();
+    out.registers = run.emu.coreRegisters();
+    return out;
+}
+
+TEST(IdleSkipping, SameStateAndOutputAsRunningEveryInstruction) {
+    const Outcome executed = runConsole(false);
+    const Outcome skipped = runConsole(true);
+    EXPECT_EQ(executed.skipped, 0u);
+    EXPECT_GT(skipped.skipped, skipped.instructions / 2) << "most of an idle console's time is skipped";
+    EXPECT_EQ(skipped.instructions, executed.instructions);
+    EXPECT_EQ(skipped.registers, executed.registers);
+    ASSERT_EQ(executed.echoes.size(), 3u);
+    EXPECT_EQ(executed.echoes[0].byte, 'h');
+    EXPECT_EQ(skipped.echoes, executed.echoes);
+}
+
+TEST(IdleSkipping, LoopsThatChangeRegistersAreExecuted) {
+    // sample's waits count in registers and poll Port F from its image: nothing to skip.
+    EmulatedBoard run("sample");
+    run.emu.runUntil(milliseconds(200));
+    EXPECT_EQ(run.emu.skippedInstructions(), 0u);
+}
+
+}  // namespace
+}  // namespace sim::test
