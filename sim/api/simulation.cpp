@@ -9,15 +9,14 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kU0RxPin = 0;  // PA0
-constexpr unsigned kU0TxPin = 1;  // PA1
+constexpr unsigned kU0RxPin = 0;             // PA0
+constexpr unsigned kU0TxPin = 1;             // PA1
 constexpr std::uint32_t kUart0Function = 1;  // GPIOPCTL function of PA0/PA1 for UART0
 constexpr std::uint32_t kPctlField = 0xF;
 
 bool routedToUart0(const GpioPort& portA, unsigned pin) {
     const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    return (portA.afsel() & bit) && (portA.den() & bit) &&
-           ((portA.pctl() >> (4 * pin)) & kPctlField) == kUart0Function;
+    return (portA.afsel() & bit) && (portA.den() & bit) && ((portA.pctl() >> (4 * pin)) & kPctlField) == kUart0Function;
 }
 
 }  // namespace
@@ -66,23 +65,27 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
 
 std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycles timeout, std::size_t from) {
     std::size_t found = std::string::npos;
-    runUntil([&] {
-        found = consoleOutput().find(text, std::min(from, consoleOutput().size()));
-        return found != std::string::npos;
-    }, timeout);
+    runUntil(
+        [&] {
+            found = consoleOutput().find(text, std::min(from, consoleOutput().size()));
+            return found != std::string::npos;
+        },
+        timeout);
     if (found == std::string::npos) return std::nullopt;
     return found + text.size();
 }
 
 bool Simulation::waitForLed(int colour, Cycles timeout) {
     std::size_t seen = ledHistory().size() - 1;  // the colour showing now counts
-    return runUntil([&] {
-        const auto& history = ledHistory();
-        const bool shown = std::any_of(history.begin() + static_cast<std::ptrdiff_t>(seen), history.end(),
-                                       [&](const RgbLed::Change& c) { return c.colour == colour; });
-        seen = history.size() - 1;
-        return shown;
-    }, timeout);
+    return runUntil(
+        [&] {
+            const auto& history = ledHistory();
+            const bool shown = std::any_of(history.begin() + static_cast<std::ptrdiff_t>(seen), history.end(),
+                                           [&](const RgbLed::Change& c) { return c.colour == colour; });
+            seen = history.size() - 1;
+            return shown;
+        },
+        timeout);
 }
 
 void Simulation::pressKey(std::string_view key) {
@@ -119,10 +122,14 @@ std::string Simulation::toJson(const State& s) {
     json::Object led;
     led.add("code", s.led).add("name", RgbLed::colourName(s.led));
     json::Object stack;
-    if (s.stackLowest) stack.add("lowest_address", json::hex(*s.stackLowest));
-    else stack.null("lowest_address");
-    if (s.stackBytesUsed) stack.add("bytes_used", std::uint64_t{*s.stackBytesUsed});
-    else stack.null("bytes_used");
+    if (s.stackLowest)
+        stack.add("lowest_address", json::hex(*s.stackLowest));
+    else
+        stack.null("lowest_address");
+    if (s.stackBytesUsed)
+        stack.add("bytes_used", std::uint64_t{*s.stackBytesUsed});
+    else
+        stack.null("bytes_used");
     stack.add("size", std::uint64_t{Emulator::kStartupStackBytes});
 
     json::Object out;
@@ -130,15 +137,19 @@ std::string Simulation::toJson(const State& s) {
         .add("cycles", std::uint64_t{s.cycles})
         .add("instructions", s.instructions)
         .raw("led", led.str());
-    if (s.display) out.add("display", *s.display);
-    else out.null("display");
+    if (s.display)
+        out.add("display", *s.display);
+    else
+        out.null("display");
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)
         .add("in_default_handler", s.inDefaultHandler)
         .add("locked_up", s.lockedUp);
-    if (s.lockedUp) out.add("lockup_cause", s.lockupCause);
-    else out.null("lockup_cause");
+    if (s.lockedUp)
+        out.add("lockup_cause", s.lockupCause);
+    else
+        out.null("lockup_cause");
     out.raw("stack", stack.str()).add("console_bytes", std::uint64_t{s.consoleBytes});
     return out.str();
 }

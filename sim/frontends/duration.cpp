@@ -36,9 +36,10 @@ Cycles parseDuration(std::string_view text) {
         if (!number.empty() && (number.front() == '+' || number.front() == '-'))
             throw bad("expected a number without a sign");
         double value = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                                  std::chars_format::fixed);
-        if (error != std::errc{} || end != number.data() + number.size()) throw bad("expected a number before the unit");
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+        if (error != std::errc{} || end != number.data() + number.size())
+            throw bad("expected a number before the unit");
         const double cycles = value * unit.cycles;
         if (!std::isfinite(cycles) || cycles > kLongestSeconds * kSystemClockHz) throw bad("too long");
         return static_cast<Cycles>(std::llround(cycles));
@@ -49,7 +50,9 @@ Cycles parseDuration(std::string_view text) {
 std::string formatDuration(Cycles cycles) {
     for (const Cycles unit : {kSystemClockHz, milliseconds(1), microseconds(1)}) {
         if (cycles % unit == 0 && cycles != 0)
-            return std::to_string(cycles / unit) + (unit == kSystemClockHz ? "s" : unit == milliseconds(1) ? "ms" : "us");
+            return std::to_string(cycles / unit) + (unit == kSystemClockHz    ? "s"
+                                                    : unit == milliseconds(1) ? "ms"
+                                                                              : "us");
     }
     return std::to_string(cycles) + " cycles";
 }

@@ -41,7 +41,8 @@ public:
             const bool lockedUp = sim_.runFor(kSlice) == Emulator::StopReason::LockedUp;
             flushOutput();
             if (lockedUp) {
-                std::fprintf(stderr, "\r\nboardsim: the core locked up: %s\r\n", sim_.emulator().lockup()->cause.c_str());
+                std::fprintf(stderr, "\r\nboardsim: the core locked up: %s\r\n",
+                             sim_.emulator().lockup()->cause.c_str());
                 return kExitLockedUp;
             }
             drawStatus();
@@ -60,8 +61,10 @@ private:
             sim_.type(t->bytes);
         } else if (const auto* s = std::get_if<ToggleSwitch>(&command)) {
             const auto which = s->number == 1 ? Simulation::Switch::SW1 : Simulation::Switch::SW2;
-            if (sim_.pressed(which)) sim_.release(which);
-            else sim_.press(which);
+            if (sim_.pressed(which))
+                sim_.release(which);
+            else
+                sim_.press(which);
         } else if (const auto* k = std::get_if<PressKeypadKey>(&command)) {
             try {
                 sim_.pressKey(k->key);

@@ -22,9 +22,7 @@ Command KeyCommands::feed(char byte) {
         case 'Q': return Quit{};
         default: return ShowHelp{};
         }
-    case Mode::KeyName:
-        mode_ = Mode::Normal;
-        return PressKeypadKey{std::string(1, byte)};
+    case Mode::KeyName: mode_ = Mode::Normal; return PressKeypadKey{std::string(1, byte)};
     }
     return {};
 }

@@ -8,9 +8,15 @@ namespace sim::front {
 
 inline constexpr char kPrefixKey = 0x01;  // Ctrl-A
 
-struct TypeBytes { std::string bytes; };
-struct ToggleSwitch { int number; };          // 1 or 2
-struct PressKeypadKey { std::string key; };
+struct TypeBytes {
+    std::string bytes;
+};
+struct ToggleSwitch {
+    int number;
+};  // 1 or 2
+struct PressKeypadKey {
+    std::string key;
+};
 struct Quit {};
 struct ShowHelp {};
 using Command = std::variant<std::monostate, TypeBytes, ToggleSwitch, PressKeypadKey, Quit, ShowHelp>;

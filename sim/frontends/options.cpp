@@ -53,17 +53,31 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (inlineValue) throw UsageError("option " + arg + " takes no value");
         };
         try {
-            if (arg == "--for") o.runFor = parseDuration(value());
-            else if (arg == "--script") o.script = value();
-            else if (arg == "--type") o.typed += unescape(value());
-            else if (arg == "--vcd") o.vcd = value();
-            else if (arg == "--speed") o.speed = parseSpeed(value());
-            else if (arg == "--state") { flag(); o.state = true; }
-            else if (arg == "--fast") { flag(); o.fast = true; }
-            else if (arg == "-h" || arg == "--help") { flag(); o.help = true; }
-            else if (arg.starts_with("-")) throw UsageError("unknown option " + arg);
-            else if (!o.image.empty()) throw UsageError("more than one image given: " + o.image + " and " + arg);
-            else o.image = arg;
+            if (arg == "--for")
+                o.runFor = parseDuration(value());
+            else if (arg == "--script")
+                o.script = value();
+            else if (arg == "--type")
+                o.typed += unescape(value());
+            else if (arg == "--vcd")
+                o.vcd = value();
+            else if (arg == "--speed")
+                o.speed = parseSpeed(value());
+            else if (arg == "--state") {
+                flag();
+                o.state = true;
+            } else if (arg == "--fast") {
+                flag();
+                o.fast = true;
+            } else if (arg == "-h" || arg == "--help") {
+                flag();
+                o.help = true;
+            } else if (arg.starts_with("-"))
+                throw UsageError("unknown option " + arg);
+            else if (!o.image.empty())
+                throw UsageError("more than one image given: " + o.image + " and " + arg);
+            else
+                o.image = arg;
         } catch (const std::invalid_argument& e) {
             throw UsageError(arg + ": " + e.what());
         }

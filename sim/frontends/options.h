@@ -11,13 +11,13 @@ namespace sim::front {
 
 struct Options {
     std::string image;
-    std::optional<Cycles> runFor;        // --for: batch run of this much simulated time
-    std::optional<std::string> script;   // --script: scenario file
-    std::string typed;                   // --type, escapes resolved (several are joined)
-    std::optional<std::string> vcd;      // --vcd: pin-change dump
-    bool state = false;                  // --state: JSON state on the last line of stdout
-    double speed = 1.0;                  // --speed: interactive pacing, times real time
-    bool fast = false;                   // --fast: interactive without pacing
+    std::optional<Cycles> runFor;       // --for: batch run of this much simulated time
+    std::optional<std::string> script;  // --script: scenario file
+    std::string typed;                  // --type, escapes resolved (several are joined)
+    std::optional<std::string> vcd;     // --vcd: pin-change dump
+    bool state = false;                 // --state: JSON state on the last line of stdout
+    double speed = 1.0;                 // --speed: interactive pacing, times real time
+    bool fast = false;                  // --fast: interactive without pacing
     bool help = false;
 
     bool batch() const { return runFor || script; }

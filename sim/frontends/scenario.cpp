@@ -63,7 +63,8 @@ public:
         return lower(tokens_[next_++].text);
     }
     std::string quoted(const char* what) {
-        if (done() || !tokens_[next_].quoted) throw std::invalid_argument(std::string("expected ") + what + " in double quotes");
+        if (done() || !tokens_[next_].quoted)
+            throw std::invalid_argument(std::string("expected ") + what + " in double quotes");
         return tokens_[next_++].text;
     }
     bool peekWord(const char* word) const {

@@ -25,10 +25,10 @@ struct Step {
     enum class Kind { Wait, Type, Press, Release, PressKey, ReleaseKey, ExpectLed, ExpectConsole, ExpectDisplay };
     Kind kind = Kind::Wait;
     int line = 0;
-    Cycles duration = 0;             // wait: how long; press: hold time (0: stays pressed)
-    std::optional<Cycles> within;    // expect: how long to wait for it
-    std::string text;                // typed bytes, console text, key name or display digits
-    int value = 0;                   // switch 1 or 2, colour code
+    Cycles duration = 0;           // wait: how long; press: hold time (0: stays pressed)
+    std::optional<Cycles> within;  // expect: how long to wait for it
+    std::string text;              // typed bytes, console text, key name or display digits
+    int value = 0;                 // switch 1 or 2, colour code
 };
 
 struct Scenario {

@@ -53,8 +53,7 @@ public:
         case Step::Kind::ExpectConsole: expectConsole(step); break;
         case Step::Kind::ExpectDisplay: expectDisplay(step); break;
         }
-        if (sim_.emulator().lockedUp())
-            throw Failure{"the core locked up: " + sim_.emulator().lockup()->cause};
+        if (sim_.emulator().lockedUp()) throw Failure{"the core locked up: " + sim_.emulator().lockup()->cause};
     }
 
 private:
@@ -81,7 +80,8 @@ private:
         if (!sim_.hasDisplay()) throw Failure{"cannot check the display: no seven-segment display on this board image"};
         const auto digits = [&] { return sim_.displayDigits().value_or(""); };
         const bool shown = sim_.runUntil([&] { return digits() == step.text; }, step.within.value_or(0));
-        if (!shown) throw Failure{"expected the display " + json::quote(step.text) + ", it shows " + json::quote(digits())};
+        if (!shown)
+            throw Failure{"expected the display " + json::quote(step.text) + ", it shows " + json::quote(digits())};
     }
 
     Simulation& sim_;

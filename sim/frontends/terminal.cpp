@@ -60,8 +60,10 @@ std::string Terminal::readAvailable(bool& closed) {
     while (!closed && poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
         char buffer[256];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) closed = true;
-        else bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0)
+            closed = true;
+        else
+            bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
 }

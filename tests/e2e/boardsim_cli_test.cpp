@@ -33,7 +33,9 @@ std::string makeElf(const std::vector<Segment>& segments, std::uint8_t elfClass 
         half(static_cast<std::uint16_t>(v));
         half(static_cast<std::uint16_t>(v >> 16));
     };
-    file += "\x7f" "ELF";
+    file +=
+        "\x7f"
+        "ELF";
     file += static_cast<char>(elfClass);
     file += "\x01\x01";
     file.append(9, '\0');
@@ -93,7 +95,9 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"bad escape", {"--type", "\\q", "--for", "1ms", sample}, "unknown escape \\q"},
         {"no image", {"--for", "1s"}, "no image given"},
         {"scenario syntax error", {"--script", badScript, sample}, badScript + ":2: unknown step 'jump'"},
-        {"missing scenario", {"--script", "/nonexistent/x.scn", sample}, "/nonexistent/x.scn: cannot open the scenario file"},
+        {"missing scenario",
+         {"--script", "/nonexistent/x.scn", sample},
+         "/nonexistent/x.scn: cannot open the scenario file"},
         {"state without a batch run", {"--state", sample}, "--state needs a batch run"},
     };
     for (const auto& c : cases) {
@@ -111,10 +115,10 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     EXPECT_EQ(r.err, "");
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
-    for (const char* field : {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off"})",
-                              R"("display":null)", R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)",
-                              R"("in_default_handler":false)", R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)",
-                              R"("bytes_used":)"})
+    for (const char* field :
+         {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off"})", R"("display":null)",
+          R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)", R"("in_default_handler":false)",
+          R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
@@ -126,11 +130,13 @@ TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
         std::vector<std::string> fields;
         std::string err;
     } cases[] = {
-        {"lockup", sim::front::kExitLockedUp,
+        {"lockup",
+         sim::front::kExitLockedUp,
          {R"("function":"FaultISR")", R"("in_fault_handler":true)", R"("locked_up":true)",
           R"("lockup_cause":"undefined instruction")"},
          "boardsim: the core locked up at "},
-        {"default_systick", sim::front::kExitOk,
+        {"default_systick",
+         sim::front::kExitOk,
          {R"("function":"IntDefaultHandler")", R"("in_fault_handler":false)", R"("in_default_handler":true)",
           R"("locked_up":false)"},
          ""},
@@ -138,7 +144,8 @@ TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
     for (const auto& c : cases) {
         const e2e::ProcessResult r = runBoardsim({"--for", "10ms", "--state", e2e::firmwareImage(c.image)});
         EXPECT_EQ(r.status, c.status) << c.image;
-        for (const std::string& field : c.fields) EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+        for (const std::string& field : c.fields)
+            EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.image;
     }
 }
@@ -162,7 +169,8 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
         {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off"},
         {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 50ms\n",
          ":3: expected the LED red within 50ms, it shows green"},
-        {"wait 1ms\nexpect console \"hello\" within 5ms\n", ":2: expected console text \"hello\" within 5ms; the console showed nothing"},
+        {"wait 1ms\nexpect console \"hello\" within 5ms\n",
+         ":2: expected console text \"hello\" within 5ms; the console showed nothing"},
         {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
         {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image"},
     };
@@ -208,7 +216,8 @@ std::vector<std::pair<std::uint64_t, int>> ledChangesInVcd(const std::string& vc
 TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
     const std::string scenarioPath = e2e::scenarioFile("sample_colours.scn");
     const std::string vcdPath = e2e::writeTempFile("sample.vcd", "");
-    const e2e::ProcessResult r = runBoardsim({"--script", scenarioPath, "--vcd", vcdPath, e2e::firmwareImage("sample")});
+    const e2e::ProcessResult r =
+        runBoardsim({"--script", scenarioPath, "--vcd", vcdPath, e2e::firmwareImage("sample")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string vcd = e2e::readFile(vcdPath);
     EXPECT_EQ(vcd.rfind("$version", 0), 0u);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kBanner = "uart echo ready\r\n";
 constexpr double kFrame = 10 * 16 * (8 + 43 / 64.0);  // 8N1 at IBRD 8, FBRD 43: 1387.5 cycles
-constexpr double kPollJitter = 20;  // cycles: about two passes of the firmware's receive poll
+constexpr double kPollJitter = 20;                    // cycles: about two passes of the firmware's receive poll
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -65,10 +65,11 @@ TEST(ConsoleCli, TypedEscapesReachTheFirmwareAndStdoutIsTheRawOutput) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(kBanner) + "hiA\r\n");
 
-    const std::string script = e2e::writeTempFile("echo.scn", "expect console \"ready\" within 5ms\n"
-                                                              "type \"ping\\r\"\n"
-                                                              "expect console \"ping\\r\" within 5ms\n"
-                                                              "expect console \"ping\"\n");
+    const std::string script = e2e::writeTempFile("echo.scn",
+                                                  "expect console \"ready\" within 5ms\n"
+                                                  "type \"ping\\r\"\n"
+                                                  "expect console \"ping\\r\" within 5ms\n"
+                                                  "expect console \"ping\"\n");
     const e2e::ProcessResult s = e2e::runBoardsim({"--script", script, "--state", e2e::firmwareImage("e2e_uart_echo")});
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.err, script + ":4: expected console text \"ping\"; the console showed nothing\n");

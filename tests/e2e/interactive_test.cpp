@@ -39,7 +39,9 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
-    void send(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void send(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Reads the screen output until `text` shows up after `from`, for at most `timeout`.
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout, std::size_t from = 0) {
@@ -89,19 +91,29 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
     ASSERT_TRUE(session.waitFor("LED [  ] off", 5s)) << session.output();
     EXPECT_FALSE(session.modes().c_lflag & ICANON) << "the terminal is in raw mode";
 
-    session.send("\x01" "1");  // SW1 down
+    session.send(
+        "\x01"
+        "1");  // SW1 down
     ASSERT_TRUE(session.waitFor("SW1 DOWN", 5s));
     std::this_thread::sleep_for(50ms);
-    session.send("\x01" "1");  // and up again: the first release selects green
+    session.send(
+        "\x01"
+        "1");  // and up again: the first release selects green
     ASSERT_TRUE(session.waitFor("green", 5s)) << session.output();
 
     const std::size_t before = session.output().size();
-    session.send("\x01" "k5");
+    session.send(
+        "\x01"
+        "k5");
     EXPECT_TRUE(session.waitFor("no keypad on this board image", 5s, before));
-    session.send("\x01" "x");
+    session.send(
+        "\x01"
+        "x");
     EXPECT_TRUE(session.waitFor("Ctrl-A then: 1/2 toggle SW1/SW2", 5s, before));
 
-    session.send("\x01" "q");
+    session.send(
+        "\x01"
+        "q");
     EXPECT_EQ(session.waitExit(5s), 0);
     EXPECT_NE(session.output().rfind("\033[r"), std::string::npos) << "scroll region reset at exit";
 }

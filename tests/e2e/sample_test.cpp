@@ -16,8 +16,8 @@ namespace {
 
 using Switch = Simulation::Switch;
 
-constexpr Cycles kHold = milliseconds(150);    // longer than the program's 100 ms press wait
-constexpr Cycles kSettle = milliseconds(5);    // for the loop to act on a release
+constexpr Cycles kHold = milliseconds(150);  // longer than the program's 100 ms press wait
+constexpr Cycles kSettle = milliseconds(5);  // for the loop to act on a release
 
 class SampleTest : public ::testing::Test {
 protected:
@@ -74,8 +74,8 @@ TEST_F(SampleTest, Sw1StepsThroughTheSevenColoursOnRelease) {
         sim.runFor(kHold);
         EXPECT_EQ(sim.ledColour(), 0) << "lit while SW1 is held";
         sim.release(Switch::SW1);
-        EXPECT_TRUE(sim.waitForLed(colour, kSettle)) << "expected " << RgbLed::colourName(colour) << ", showing "
-                                                    << sim.ledColourName();
+        EXPECT_TRUE(sim.waitForLed(colour, kSettle))
+            << "expected " << RgbLed::colourName(colour) << ", showing " << sim.ledColourName();
     }
 }
 
@@ -151,7 +151,8 @@ TEST(SampleDeterminism, RunningInSlicesChangesNothing) {
     Simulation sliced(e2e::firmwareImage("sample"));
     for (Simulation* sim : {&whole, &sliced}) sim->press(Simulation::Switch::SW1);
     whole.runFor(milliseconds(200));
-    while (sliced.now() < milliseconds(200)) sliced.runUntil(std::min(sliced.now() + microseconds(37), milliseconds(200)));
+    while (sliced.now() < milliseconds(200))
+        sliced.runUntil(std::min(sliced.now() + microseconds(37), milliseconds(200)));
     for (Simulation* sim : {&whole, &sliced}) sim->release(Simulation::Switch::SW1);
     whole.runFor(milliseconds(1500));
     EXPECT_TRUE(sliced.waitForLed(0, milliseconds(1500)));  // the first blink's dark half

@@ -24,7 +24,8 @@ TEST(Duration, ParsesNumberAndUnit) {
 }
 
 TEST(Duration, RejectsWhatIsNotADuration) {
-    for (const char* text : {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s", "0x10ms"}) {
+    for (const char* text :
+         {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s", "0x10ms"}) {
         try {
             parseDuration(text);
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -51,7 +52,8 @@ TEST(Escapes, ResolvesEachEscape) {
 }
 
 TEST(Escapes, RejectsBadEscapes) {
-    for (const char* text : {R"(\q)", R"(\x4)", R"(\xg1)", R"(\x)", "trailing\\"}) EXPECT_THROW(unescape(text), std::invalid_argument) << text;
+    for (const char* text : {R"(\q)", R"(\x4)", R"(\xg1)", R"(\x)", "trailing\\"})
+        EXPECT_THROW(unescape(text), std::invalid_argument) << text;
 }
 
 TEST(Options, BatchAndInteractiveForms) {

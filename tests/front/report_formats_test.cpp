@@ -12,10 +12,10 @@ namespace {
 TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
     std::ostringstream out;
     VcdWriter vcd(out, {{'A', 0x00}, {'F', 0x11}});
-    vcd.change(16, 'F', 0x13);        // PF1 rises at 1000 ns
-    vcd.change(16, 'A', 0x00);        // no change: nothing written
-    vcd.change(17, 'A', 0x80);        // PA7 rises at 1062 ns
-    vcd.change(32, 'F', 0x01);        // PF1 and PF4 fall at 2000 ns
+    vcd.change(16, 'F', 0x13);  // PF1 rises at 1000 ns
+    vcd.change(16, 'A', 0x00);  // no change: nothing written
+    vcd.change(17, 'A', 0x80);  // PA7 rises at 1062 ns
+    vcd.change(32, 'F', 0x01);  // PF1 and PF4 fall at 2000 ns
     const std::string text = out.str();
     EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 ! PA0 $end"), std::string::npos);
@@ -35,8 +35,12 @@ TEST(Json, ObjectsAndEscapedStrings) {
     json::Object inner;
     inner.add("code", 1).add("name", "green");
     json::Object o;
-    o.add("text", "a\"b\\c\n\x01").add("yes", true).add("n", std::uint64_t{42}).add("t", 2.5).null("none").raw(
-        "led", inner.str());
+    o.add("text", "a\"b\\c\n\x01")
+        .add("yes", true)
+        .add("n", std::uint64_t{42})
+        .add("t", 2.5)
+        .null("none")
+        .raw("led", inner.str());
     EXPECT_EQ(o.str(),
               R"({"text":"a\"b\\c\n\u0001","yes":true,"n":42,"t":2.5,"none":null,"led":{"code":1,"name":"green"}})");
     EXPECT_EQ(json::hex(0x200001F0), "0x200001F0");

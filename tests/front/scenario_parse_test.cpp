@@ -25,7 +25,8 @@ expect led green
 expect led off within 2s
 expect console "Enter\n\r" within 1s
 expect display "1004"
-)", "t.scn");
+)",
+                                     "t.scn");
     ASSERT_EQ(s.steps.size(), 13u);
     const auto& st = s.steps;
     EXPECT_EQ(st[0].kind, Kind::Wait);

@@ -97,13 +97,14 @@ TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, UartLineTiming,
-    ::testing::Values(LineCase{"Baud115315_8N1", 8, 43, kLcrh8N1Fifo, kEnabled, 10 * 16 * (8 + 43 / 64.0)},
-                      LineCase{"Baud115315_8N2", 8, 43, kLcrh8N1Fifo | UARTLCRH_STP2, kEnabled, 11 * 16 * (8 + 43 / 64.0)},
-                      LineCase{"Baud115315_7E1", 8, 43, (2u << UARTLCRH_WLEN_SHIFT) | UARTLCRH_FEN | UARTLCRH_PEN | UARTLCRH_EPS,
-                               kEnabled, 10 * 16 * (8 + 43 / 64.0)},
-                      LineCase{"Baud115315_5N1", 8, 43, UARTLCRH_FEN, kEnabled, 7 * 16 * (8 + 43 / 64.0)},
-                      LineCase{"Baud9600_8N1", 104, 11, kLcrh8N1Fifo, kEnabled, 10 * 16 * (104 + 11 / 64.0)},
-                      LineCase{"HighSpeed8x", 17, 23, kLcrh8N1Fifo, kEnabled | UARTCTL_HSE, 10 * 8 * (17 + 23 / 64.0)}),
+    ::testing::Values(
+        LineCase{"Baud115315_8N1", 8, 43, kLcrh8N1Fifo, kEnabled, 10 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_8N2", 8, 43, kLcrh8N1Fifo | UARTLCRH_STP2, kEnabled, 11 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_7E1", 8, 43, (2u << UARTLCRH_WLEN_SHIFT) | UARTLCRH_FEN | UARTLCRH_PEN | UARTLCRH_EPS,
+                 kEnabled, 10 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_5N1", 8, 43, UARTLCRH_FEN, kEnabled, 7 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud9600_8N1", 104, 11, kLcrh8N1Fifo, kEnabled, 10 * 16 * (104 + 11 / 64.0)},
+        LineCase{"HighSpeed8x", 17, 23, kLcrh8N1Fifo, kEnabled | UARTCTL_HSE, 10 * 8 * (17 + 23 / 64.0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {

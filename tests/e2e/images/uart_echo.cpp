@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t kUart0Pins = GPIO_PIN(0) | GPIO_PIN(1);  // PA0 receive, PA1 transmit
 constexpr std::uint32_t kUart0Function = 1;
 constexpr std::uint32_t kPctlPa0Pa1 = GPIOPCTL_PMC(0, 0xF) | GPIOPCTL_PMC(1, 0xF);
-constexpr std::uint32_t kIbrd = 8;   // 16 MHz / (16 x 115200) = 8.68: 8 + 43/64
+constexpr std::uint32_t kIbrd = 8;  // 16 MHz / (16 x 115200) = 8.68: 8 + 43/64
 constexpr std::uint32_t kFbrd = 43;
 constexpr char kDeafKey = '#';
 constexpr int kDeafMs = 20;
@@ -35,7 +35,8 @@ void setUp() {
 }
 
 void put(char c) {
-    while (reg::read(UART0_BASE + UARTFR) & UARTFR_TXFF) {}  // wait for room in the transmit FIFO
+    while (reg::read(UART0_BASE + UARTFR) & UARTFR_TXFF) {
+    }  // wait for room in the transmit FIFO
     reg::write(UART0_BASE + UARTDR, static_cast<std::uint8_t>(c));
 }
 
@@ -49,7 +50,8 @@ int main() {
     setUp();
     put("uart echo ready\r\n");
     for (;;) {
-        while (reg::read(UART0_BASE + UARTFR) & UARTFR_RXFE) {}  // wait for a received byte
+        while (reg::read(UART0_BASE + UARTFR) & UARTFR_RXFE) {
+        }  // wait for a received byte
         const std::uint32_t data = reg::read(UART0_BASE + UARTDR);
         if (data & UARTDR_OE) put("[overrun]");
         const char c = static_cast<char>(data & UARTDR_DATA);
