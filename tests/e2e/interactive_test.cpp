@@ -95,7 +95,7 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
         "\x01"
         "1");  // SW1 down
     ASSERT_TRUE(session.waitFor("SW1 DOWN", 5s));
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(300ms);  // well past the program's 100 ms press wait, even on a busy machine
     session.send(
         "\x01"
         "1");  // and up again: the first release selects green
