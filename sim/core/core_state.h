@@ -146,6 +146,11 @@ struct Emulator::Impl {
     bool stopRequested = false;        // requestStop(): the run returns Requested
     bool stopRequestedByCore = false;  // the core must act before the next instruction
     bool running = false;              // inside uc_emu_start
+    // The code hook asked Unicorn to stop before the instruction at stopIssuedAt. Inside an IT
+    // block Unicorn 2.0.1 defers the stop to the block's last instruction, so the hook can run
+    // again: the instruction it was to stop before has then run and is counted after all.
+    bool stopIssued = false;
+    std::uint32_t stopIssuedAt = 0;
     bool watchPrimask = false;       // an exception waits for PRIMASK to clear
     bool fpuEnabled = false;
     std::optional<std::uint32_t> stopAddress;

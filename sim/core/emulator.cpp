@@ -166,6 +166,10 @@ void Emulator::Impl::updateCheckpoint() {
 }
 
 bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
+    if (stopIssued) {
+        ++executed;
+        stopIssued = false;
+    }
     restoreImageWords();
     if (idle.stage != IdleProbe::Stage::Watching) probeIdle(address);
     bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
@@ -176,6 +180,8 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
     if (watchPrimask && !(read(UC_ARM_REG_PRIMASK) & 1) && !(read(UC_ARM_REG_FAULTMASK) & 1)) stop = true;
     if (stop) {
         uc_emu_stop(uc);
+        stopIssued = true;
+        stopIssuedAt = address;
         checkpoint = executed;
         return true;
     }
@@ -253,6 +259,8 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         running = true;
         const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
         running = false;
+        if (stopIssued && read(UC_ARM_REG_PC) != stopIssuedAt) ++executed;
+        stopIssued = false;
         restoreImageWords();
         serviceCore(result);
     }

@@ -5,7 +5,11 @@
 // Unicorn behaviour this relies on (measured on 2.0.1): writing CONTROL in Thread mode swaps
 // the banked stack pointers when SPSEL changes; writing MSP or PSP writes that bank whatever the
 // mode; writing XPSR sets IPSR (and so the mode) without touching the stack pointers; CONTROL.FPCA
-// is set by the first FP instruction and may be written.
+// is set by the first FP instruction and may be written. The IT state is not part of Unicorn's
+// XPSR (reads show 0, writes leave it alone): Unicorn keeps it internally, and since a stop
+// inside an IT block only takes effect at the block's last instruction, an exception is never
+// entered with more of a block to run than Unicorn itself carries over; the check loop of the
+// systick_frames test images sees blocks complete correctly around exceptions.
 //
 // Floating-point frames: with FPCCR.ASPEN set and CONTROL.FPCA showing an FP context, entry
 // stacks the extended frame (S0-S15, FPSCR and a reserved word after the basic frame) at once

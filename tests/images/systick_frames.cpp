@@ -2,8 +2,8 @@
 // (EXC_RETURN, IPSR, CONTROL, the frame address, the stacked PC and xPSR) and clobbers every
 // register the hardware frame must restore. Main runs a loop on a stack pointer that is 4 mod 8,
 // so every frame needs the alignment word, and checks after each step that r0-r3, r12, the flags,
-// SP (and, built with TEST_FP, S0 and S15) are unchanged; any change ends in an undefined
-// instruction. Built with TEST_PSP the loop runs on the process stack.
+// the IT state, SP (and, built with TEST_FP, S0 and S15) are unchanged; any change ends in an
+// undefined instruction. Built with TEST_PSP the loop runs on the process stack.
 #include <cstdint>
 
 #include "board/reg.h"
@@ -65,7 +65,9 @@ __attribute__((naked)) void SysTick_Handler() {
 }  // extern "C"
 
 int main() {
-    reg::write(SYSTICK_BASE + STRELOAD, 999);  // an exception every 1000 cycles
+    // An exception every 997 cycles: a prime, so that over the run they land at every point of
+    // the check loop.
+    reg::write(SYSTICK_BASE + STRELOAD, 996);
     reg::write(SYSTICK_BASE + STCURRENT, 0);
 #if TEST_PSP
     // Thread mode on the process stack: PSP at the top of processStack, then CONTROL.SPSEL.
@@ -102,6 +104,14 @@ int main() {
         "    cmp   r12, #5\n"
         "    bne   check_failed\n"
         "    cmp   r5, sp\n"
+        "    bne   check_failed\n"
+        // An exception inside the IT block must come back to the rest of the block.
+        "    cmp   r0, #1\n"
+        "    itte  eq\n"
+        "    moveq r4, #7\n"
+        "    addeq r4, r4, #1\n"
+        "    movne r4, #9\n"
+        "    cmp   r4, #8\n"
         "    bne   check_failed\n"
 #if TEST_PSP
         "    mrs   r4, control\n"

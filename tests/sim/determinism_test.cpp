@@ -58,6 +58,19 @@ TEST(Determinism, ExceptionsRepeatExactly) {
     expectSame(first, runThreads());
 }
 
+// Where runs stop (inside IT blocks, exception handlers, anywhere) changes nothing.
+TEST(Determinism, ManyShortRunsReachTheSameStateAsOneLongRun) {
+    EmulatedBoard whole("systick_msp"), steps("systick_msp");
+    const Cycles end = milliseconds(3);
+    whole.emu.runUntil(end);
+    while (steps.emu.now() < end) steps.emu.runUntil(std::min(end, steps.emu.now() + 37));
+    EXPECT_EQ(steps.emu.instructions(), whole.emu.instructions());
+    EXPECT_EQ(steps.emu.coreRegisters(), whole.emu.coreRegisters());
+    EXPECT_EQ(steps.word("ticks"), whole.word("ticks"));
+    EXPECT_EQ(steps.word("loops"), whole.word("loops"));
+    EXPECT_FALSE(steps.emu.inFaultHandler());
+}
+
 TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(100));

@@ -23,7 +23,7 @@ class SysTickFrames : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(SysTickFrames, EntryStacksAndReturnRestores) {
     const FrameCase& c = GetParam();
     EmulatedBoard run(c.image);
-    const Cycles period = 1000;
+    const Cycles period = 997;
     const Cycles duration = milliseconds(5);
     run.emu.runFor(duration);
 

@@ -79,6 +79,19 @@ TEST(Faults, SupervisorCallGoesToItsVectorNotToHardFault) {
     EXPECT_TRUE(run.emu.faults().empty());
 }
 
+TEST(Faults, FaultInAHandlerNestsHardFaultOnTheMainStack) {
+    EmulatedBoard run("handler_fault");
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+    EXPECT_EQ(run.emu.exceptionsTaken(), 2u) << "SysTick, then HardFault";
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::LR), 0xFFFFFFF1u) << "return to Handler mode";
+    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.readWord(frame + 7 * 4) & 0x1FF, EXC_SYSTICK) << "stacked xPSR of the SysTick handler";
+    EXPECT_EQ(run.emu.image().symbolAt(run.emu.readWord(frame + 6 * 4)), "SysTick_Handler");
+    EXPECT_EQ(run.emu.readWord(frame + 5 * 4), 0xFFFFFFF9u) << "stacked LR: the handler's own EXC_RETURN";
+}
+
 TEST(Lockup, FaultInHardFaultStopsTheCore) {
     EmulatedBoard run("lockup");
     EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
