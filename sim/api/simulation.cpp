@@ -4,6 +4,7 @@
 
 #include "api/json.h"
 #include "board/regs/gpio.h"
+#include "board/regs/uart.h"
 
 namespace sim {
 
@@ -36,7 +37,10 @@ Simulation::Simulation(ElfImage image, Options options) : board_(std::make_uniqu
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
 }
 
-Simulation::~Simulation() = default;
+Simulation::~Simulation() {
+    board_->uart0.onFrameStart({});
+    console_->onFrameStart({});
+}
 
 bool Simulation::uartPinsRouted() {
     GpioPort& portA = board_->gpio('A');
@@ -86,6 +90,21 @@ bool Simulation::waitForLed(int colour, Cycles timeout) {
             return shown;
         },
         timeout);
+}
+
+void Simulation::traceSerialLines() {
+    if (rxLine_) return;
+    GpioPort& portA = board_->gpio('A');
+    Uart& uart = board_->uart0;
+    rxLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0RxPin);
+    txLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0TxPin);
+    console_->onFrameStart([this, &uart](char c, Cycles frame) {
+        // The terminal frames its bytes as the UART expects them; 8N1 until it is set up.
+        const std::uint32_t lcrh = uart.frameCycles() ? uart.lineControl() : UARTLCRH_WLEN_8;
+        rxLine_->frame(static_cast<std::uint8_t>(c), lcrh, frame);
+    });
+    uart.onFrameStart(
+        [this, &uart](std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); });
 }
 
 void Simulation::pressKey(std::string_view key) {

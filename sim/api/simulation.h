@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "core/emulator.h"
+#include "devices/serial_console/line_waveform.h"
 #include "devices/serial_console/serial_console.h"
 #include "elf/elf_image.h"
 
@@ -98,6 +99,10 @@ public:
     const std::vector<RgbLed::Change>& ledHistory() const { return board_->led.history(); }
     std::optional<std::string> displayDigits() const { return std::nullopt; }
 
+    // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
+    // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
+    void traceSerialLines();
+
     State state() const;
     // The state as one JSON object on one line.
     std::string stateJson() const;
@@ -110,6 +115,8 @@ private:
     std::unique_ptr<Board> board_;
     std::unique_ptr<SerialConsole> console_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<LineWaveform> rxLine_;
+    std::unique_ptr<LineWaveform> txLine_;
     std::function<void(char)> outputListener_;
     bool stopOnActivity_ = false;  // a wait is running: stop the core at the next console byte or pin change
 };

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Every pin change of ports A-F into the dump for as long as the simulation runs.
+// Every pin change of ports A-F into the dump for as long as the simulation runs, UART0's lines
+// drawn bit by bit.
 std::unique_ptr<sim::front::VcdWriter> attachVcd(sim::Simulation& sim, std::ostream& file) {
     std::vector<sim::front::VcdWriter::Port> ports;
     for (sim::GpioPort* port : sim.board().gpioPorts()) ports.push_back({port->letter(), port->levels()});
@@ -28,6 +29,7 @@ std::unique_ptr<sim::front::VcdWriter> attachVcd(sim::Simulation& sim, std::ostr
             writer->change(board.clock.now(), letter, after);
         });
     }
+    sim.traceSerialLines();
     return vcd;
 }
 

@@ -213,6 +213,53 @@ std::vector<std::pair<std::uint64_t, int>> ledChangesInVcd(const std::string& vc
     return changes;
 }
 
+// Level changes of one wire after the initial values: (ns, level).
+std::vector<std::pair<std::uint64_t, int>> wireChanges(const std::string& vcd, const std::string& wire) {
+    std::istringstream in(vcd);
+    std::string line, id;
+    while (std::getline(in, line) && line.rfind("$enddefinitions", 0) != 0) {
+        std::istringstream words(line);
+        std::string var, type, width, name, end;
+        if (words >> var >> type >> width >> id >> name && var == "$var" && name == wire) break;
+    }
+    std::vector<std::pair<std::uint64_t, int>> changes;
+    std::uint64_t time = 0;
+    bool initial = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '$') continue;
+        if (line[0] == '#') {
+            time = std::stoull(line.substr(1));
+            initial = false;
+        } else if (!initial && line.substr(1) == id) {
+            changes.emplace_back(time, line[0] - '0');
+        }
+    }
+    return changes;
+}
+
+TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
+    const std::string vcdPath = e2e::writeTempFile("echo.vcd", "");
+    const e2e::ProcessResult r =
+        runBoardsim({"--for", "5ms", "--type", "U", "--vcd", vcdPath, e2e::firmwareImage("e2e_uart_echo")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out, "uart echo ready\r\nU");
+    const std::string vcd = e2e::readFile(vcdPath);
+    constexpr double kBitNs = 16 * (8 + 43 / 64.0) * 1e9 / 16e6;  // 8672 ns at 115,315 baud
+    // 'U' (0x55) in 8N1 toggles at every bit: start 0, then 1 0 1 0 1 0 1 0, stop 1. It comes
+    // in on PA0 and goes out again on PA1 as the last byte of the run.
+    for (const char* wire : {"PA0", "PA1"}) {
+        const auto changes = wireChanges(vcd, wire);
+        ASSERT_GE(changes.size(), 10u) << wire;
+        const std::vector<std::pair<std::uint64_t, int>> frame(changes.end() - 10, changes.end());
+        for (std::size_t n = 0; n < frame.size(); ++n) {
+            EXPECT_EQ(frame[n].second, static_cast<int>(n % 2)) << wire << " bit " << n;
+            if (n > 0)
+                EXPECT_NEAR(static_cast<double>(frame[n].first - frame[n - 1].first), kBitNs, 64)
+                    << wire << " bit " << n;
+        }
+    }
+}
+
 TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
     const std::string scenarioPath = e2e::scenarioFile("sample_colours.scn");
     const std::string vcdPath = e2e::writeTempFile("sample.vcd", "");

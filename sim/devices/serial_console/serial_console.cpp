@@ -33,8 +33,9 @@ void SerialConsole::scheduleNext() {
         });
         return;
     }
-    const Cycles frame = uart_.frameCycles();
-    event_ = clock_.scheduleIn(frame ? frame : kTerminalFrame, [this] { deliver(); });
+    const Cycles frame = uart_.frameCycles() ? uart_.frameCycles() : kTerminalFrame;
+    if (frameListener_) frameListener_(input_.front(), frame);
+    event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
 
 void SerialConsole::deliver() {

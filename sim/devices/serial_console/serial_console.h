@@ -35,6 +35,8 @@ public:
     // Every byte received from the firmware, in order.
     const std::string& output() const { return output_; }
     void onOutput(std::function<void(char)> listener) { outputListener_ = std::move(listener); }
+    // Called as each typed byte starts on the line, with the frame's length.
+    void onFrameStart(std::function<void(char, Cycles)> listener) { frameListener_ = std::move(listener); }
 
 private:
     bool receiverReady() const;
@@ -50,6 +52,7 @@ private:
     std::uint64_t lost_ = 0;
     std::string output_;
     std::function<void(char)> outputListener_;
+    std::function<void(char, Cycles)> frameListener_;
 };
 
 }  // namespace sim

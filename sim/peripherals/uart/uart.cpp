@@ -1,22 +1,14 @@
 #include "peripherals/uart/uart.h"
 
+#include "peripherals/uart/frame_format.h"
+
 namespace sim {
 
 namespace {
 
 constexpr std::uint32_t kFractionSteps = 64;  // FBRD counts 1/64ths of the divisor
-constexpr unsigned kStartBits = 1;
-constexpr unsigned kShortestWord = 5;  // WLEN 0 means 5 data bits
 constexpr Cycles kNormalSampling = 16;
 constexpr Cycles kHighSpeedSampling = 8;
-
-// Bits in one frame on the line: start, data, parity and stop bits.
-unsigned frameBits(std::uint32_t lcrh) {
-    const unsigned data = kShortestWord + ((lcrh & UARTLCRH_WLEN_MASK) >> UARTLCRH_WLEN_SHIFT);
-    const unsigned parity = (lcrh & UARTLCRH_PEN) ? 1 : 0;
-    const unsigned stop = (lcrh & UARTLCRH_STP2) ? 2 : 1;
-    return kStartBits + data + parity + stop;
-}
 
 }  // namespace
 
@@ -120,6 +112,7 @@ void Uart::startTransmit() {
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
+    if (frameListener_) frameListener_(shiftByte_);
     // Carry the fractional cycles so that a long stream keeps the exact line rate.
     const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;

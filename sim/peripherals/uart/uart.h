@@ -27,6 +27,8 @@ public:
 
     // Host side of the line. The listener gets each byte as its stop bit ends.
     void onTransmit(std::function<void(std::uint8_t)> listener) { transmitListener_ = std::move(listener); }
+    // Called as each byte's start bit goes out, for those who draw the line bit by bit.
+    void onFrameStart(std::function<void(std::uint8_t)> listener) { frameListener_ = std::move(listener); }
     // A frame that has just arrived on the receive line. Returns false when the byte is lost:
     // the receiver is off, or the receive FIFO is full (which raises the overrun error).
     bool receive(std::uint8_t byte);
@@ -34,6 +36,7 @@ public:
     // Length of one frame (start, data, parity and stop bits) at the line settings latched by
     // the last UARTLCRH write, in system clock cycles; 0 while the divisor is not valid.
     Cycles frameCycles() const;
+    std::uint32_t lineControl() const { return lineLcrh_; }  // UARTLCRH as last latched
     bool receiverEnabled() const;
     bool transmitterEnabled() const;
     std::size_t receiveCount() const { return rx_.size(); }
@@ -74,6 +77,7 @@ private:
     Cycles lineRemainder_ = 0;  // 1/64ths of a cycle carried from frame to frame
     Clock::EventId shiftEvent_ = 0;
     std::function<void(std::uint8_t)> transmitListener_;
+    std::function<void(std::uint8_t)> frameListener_;
 };
 
 }  // namespace sim

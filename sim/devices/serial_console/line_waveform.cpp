@@ -1,0 +1,28 @@
+#include "devices/serial_console/line_waveform.h"
+
+#include "peripherals/uart/frame_format.h"
+
+namespace sim {
+
+LineWaveform::LineWaveform(Clock& clock, GpioPort& port, unsigned pin) : clock_(clock), port_(port), pin_(pin) {
+    port_.drive(pin_, true);  // an idle line is high
+}
+
+LineWaveform::~LineWaveform() {
+    for (const Clock::EventId id : pending_) clock_.cancel(id);
+}
+
+void LineWaveform::frame(std::uint8_t data, std::uint32_t lcrh, Cycles frameCycles) {
+    const std::vector<bool> bits = frameLevels(data, lcrh);
+    const Cycles start = clock_.now();
+    pending_.clear();  // earlier frames have ended: frames never overlap on one line
+    bool level = true;
+    for (std::size_t n = 0; n < bits.size(); ++n) {
+        if (bits[n] == level) continue;
+        level = bits[n];
+        const Cycles at = start + frameCycles * n / bits.size();
+        pending_.push_back(clock_.schedule(at, [this, level] { port_.drive(pin_, level); }));
+    }
+}
+
+}  // namespace sim
