@@ -24,45 +24,21 @@ TEST(FrameFormat, StartDataParityAndStopBits) {
     const struct {
         std::uint8_t data;
         std::uint32_t lcrh;
-        const char* bits;  // in the order sent
+        std::string bits;  // in the order sent; spaces only for reading
     } cases[] = {
-        {0x55, k8,
-         "0"
-         "10101010"
-         "1"},
-        {0x01, k8 | kEven,
-         "0"
-         "10000000"
-         "1"
-         "1"},
-        {0x01, k8 | kOdd,
-         "0"
-         "10000000"
-         "0"
-         "1"},
-        {0x03, k7 | kEven | UARTLCRH_STP2,
-         "0"
-         "1100000"
-         "0"
-         "11"},
-        {0xFF, k5,
-         "0"
-         "11111"
-         "1"},  // bits above the word length are not sent
-        {0x00, k8 | kEven | UARTLCRH_SPS,
-         "0"
-         "00000000"
-         "0"
-         "1"},
-        {0x00, k8 | kOdd | UARTLCRH_SPS,
-         "0"
-         "00000000"
-         "1"
-         "1"},
+        {0x55, k8, "0 10101010 1"},
+        {0x01, k8 | kEven, "0 10000000 1 1"},
+        {0x01, k8 | kOdd, "0 10000000 0 1"},
+        {0x03, k7 | kEven | UARTLCRH_STP2, "0 1100000 0 11"},
+        {0xFF, k5, "0 11111 1"},  // bits above the word length are not sent
+        {0x00, k8 | kEven | UARTLCRH_SPS, "0 00000000 0 1"},
+        {0x00, k8 | kOdd | UARTLCRH_SPS, "0 00000000 1 1"},
     };
     for (const auto& c : cases) {
         const std::vector<bool> levels = frameLevels(c.data, c.lcrh);
-        EXPECT_EQ(bitsOf(levels), c.bits) << std::hex << int{c.data} << " lcrh " << c.lcrh;
+        std::string expected = c.bits;
+        std::erase(expected, ' ');
+        EXPECT_EQ(bitsOf(levels), expected) << std::hex << int{c.data} << " lcrh " << c.lcrh;
         EXPECT_EQ(levels.size(), frameBits(c.lcrh));
     }
 }
