@@ -45,7 +45,7 @@ Figures measure(const std::string& elf, double seconds, bool idleSkipping,
 }
 
 void report(const char* name, const Figures& f) {
-    std::printf("%-30s %8.2f s simulated in %7.3f s host: %6.1fx real time, %6.1f M instructions/s\n", name,
+    std::printf("%-30s %6.2f s simulated in %9.6f s host: %10.1fx real time, %8.1f M instructions/s\n", name,
                 f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
                 static_cast<double>(f.instructions) / f.hostSeconds / 1e6);
 }

@@ -67,7 +67,8 @@ public:
     // pointer and the reset address from its vector table, as the processor does at reset.
     // SRAM starts filled from a PRNG seeded with sramSeed, not zeroed, so start-up code that
     // fails to copy or clear memory shows at once. Simulated time continues from the board's
-    // Clock. The board must outlive the emulator.
+    // Clock. The board must outlive the emulator, keep its bus regions as they are, and serve
+    // one emulator only (its system control space is not reset here).
     Emulator(Board& board, ElfImage image, std::uint64_t sramSeed = kDefaultSramSeed);
     ~Emulator();
     Emulator(const Emulator&) = delete;

@@ -1,4 +1,5 @@
 // Flash, SRAM and the peripheral pages as Unicorn sees them, and the hooks on them.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>

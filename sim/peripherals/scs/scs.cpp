@@ -13,7 +13,7 @@ constexpr std::uint32_t kCpPrivileged = 1;  // set in 01 (privileged access) and
 constexpr std::uint32_t kCpacrWritable = CPACR_CP10_FULL | CPACR_CP11_FULL;
 constexpr std::uint32_t kVtorMask = 0xFFFFFC00;  // TBLOFF: 1 KB aligned
 constexpr std::uint32_t kCcrWritable = 0x31B;    // NONBASETHRDENA, USERSETMPEND, UNALIGN_TRP, DIV_0_TRP, BFHFNMIGN, STKALIGN
-constexpr std::uint32_t kFpccrWritable = FPCCR_ASPEN | FPCCR_LSPEN | 0x1FF;
+constexpr std::uint32_t kFpccrWritable = FPCCR_ASPEN | FPCCR_LSPEN | 0x1FF;  // and the lazy-state bits 8:0
 constexpr std::uint32_t kFpcarMask = ~7u;
 constexpr std::uint32_t kFpdscrMask = 0x07C00000;  // AHP, DN, FZ, RMode
 
