@@ -33,9 +33,7 @@ std::string makeElf(const std::vector<Segment>& segments, std::uint8_t elfClass 
         half(static_cast<std::uint16_t>(v));
         half(static_cast<std::uint16_t>(v >> 16));
     };
-    file +=
-        "\x7f"
-        "ELF";
+    file += "\x7f" + std::string("ELF");
     file += static_cast<char>(elfClass);
     file += "\x01\x01";
     file.append(9, '\0');

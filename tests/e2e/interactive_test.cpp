@@ -18,6 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const std::string kCtrlA = "\x01";
+
 class InteractiveSession {
 public:
     explicit InteractiveSession(const std::string& image) {
@@ -91,29 +93,20 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
     ASSERT_TRUE(session.waitFor("LED [  ] off", 5s)) << session.output();
     EXPECT_FALSE(session.modes().c_lflag & ICANON) << "the terminal is in raw mode";
 
-    session.send(
-        "\x01"
-        "1");  // SW1 down
+    session.send(kCtrlA + "1");  // SW1 down
     ASSERT_TRUE(session.waitFor("SW1 DOWN", 5s));
     std::this_thread::sleep_for(300ms);  // well past the program's 100 ms press wait, even on a busy machine
-    session.send(
-        "\x01"
-        "1");  // and up again: the first release selects green
+    // And up again: the first release selects green.
+    session.send(kCtrlA + "1");
     ASSERT_TRUE(session.waitFor("green", 5s)) << session.output();
 
     const std::size_t before = session.output().size();
-    session.send(
-        "\x01"
-        "k5");
+    session.send(kCtrlA + "k5");
     EXPECT_TRUE(session.waitFor("no keypad on this board image", 5s, before));
-    session.send(
-        "\x01"
-        "x");
+    session.send(kCtrlA + "x");
     EXPECT_TRUE(session.waitFor("Ctrl-A then: 1/2 toggle SW1/SW2", 5s, before));
 
-    session.send(
-        "\x01"
-        "q");
+    session.send(kCtrlA + "q");
     EXPECT_EQ(session.waitExit(5s), 0);
     EXPECT_NE(session.output().rfind("\033[r"), std::string::npos) << "scroll region reset at exit";
 }
@@ -128,7 +121,7 @@ TEST(Interactive, SigtermEndsTheSessionCleanly) {
 }
 
 TEST(Interactive, InputThatIsNotATerminalIsTypedAsItComes) {
-    const std::string input = e2e::writeTempFile("keys.txt", "hi\r\x01q");
+    const std::string input = e2e::writeTempFile("keys.txt", "hi\r" + kCtrlA + "q");
     const std::string command = std::string("'") + BOARDSIM + "' --fast '" + e2e::firmwareImage("e2e_uart_echo") +
                                 "' <'" + input + "' >'" + input + ".out' 2>&1";
     const int raw = std::system(command.c_str());
