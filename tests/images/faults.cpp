@@ -1,11 +1,14 @@
-// One fault of the kind selected on pins PB2-PB0 (read once at start), with the board's start-up,
-// so that the processor ends in FaultISR (or, for the supervisor call, IntDefaultHandler).
+// One fault of the kind selected on pins PB3-PB0 (read once at start), with the board's start-up,
+// so that the processor ends in FaultISR (or, for the supervisor call and PendSV, in
+// IntDefaultHandler).
 #include <cstdint>
 
 #include "board/reg.h"
 #include "board/regs/cpacr.h"
 #include "board/regs/gpio.h"
+#include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
+#include "board/regs/uart.h"
 
 enum FaultKind : std::uint32_t {
     kUndefinedInstruction = 1,
@@ -15,6 +18,8 @@ enum FaultKind : std::uint32_t {
     kUnclockedPort = 5,
     kExcReturnInThreadMode = 6,
     kSupervisorCall = 7,
+    kUnclockedUart = 8,
+    kPendSv = 9,
 };
 
 extern "C" {
@@ -23,7 +28,7 @@ std::uint32_t faultKind;
 }
 
 constexpr std::uint32_t kPortB = GPIO_PORT_BIT(1);
-constexpr std::uint32_t kSelectPins = 0x07;  // PB2-PB0
+constexpr std::uint32_t kSelectPins = 0x0F;  // PB3-PB0
 constexpr std::uint32_t kUnmappedAddress = 0x30000000;
 constexpr std::uint32_t kFlashAddress = 0x00000100;
 
@@ -45,6 +50,8 @@ int main() {
         case kUnclockedPort: reg::read(GPIO_PORTC_BASE + GPIODATA_ALL); break;
         case kExcReturnInThreadMode: asm volatile("ldr r0, =0xFFFFFFF9\n bx r0" ::: "r0"); break;
         case kSupervisorCall: asm volatile("svc #0"); break;
+        case kUnclockedUart: reg::read(UART0_BASE + UARTFR); break;
+        case kPendSv: reg::write(ICSR, ICSR_PENDSVSET); break;
         default: break;
     }
     for (;;) {}

@@ -8,7 +8,7 @@ namespace {
 
 struct FaultCase {
     const char* name;
-    unsigned kind;        // selected on PB2-PB0, as the faults image reads them
+    unsigned kind;        // selected on PB3-PB0, as the faults image reads them
     const char* cause;    // part of the recorded cause
     std::uint32_t cfsr;   // CFSR bit set
     bool stackedPcInMain; // the stacked PC is an instruction of main
@@ -16,11 +16,16 @@ struct FaultCase {
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
+constexpr unsigned kSelectPins = 4;
+
+void select(EmulatedBoard& run, unsigned kind) {
+    for (unsigned pin = 0; pin < kSelectPins; ++pin) run.board->gpio('B').drive(pin, (kind >> pin) & 1);
+}
+
 TEST_P(Faults, EndInFaultIsrThroughHardFault) {
     const FaultCase& c = GetParam();
     EmulatedBoard run("faults");
-    GpioPort& portB = run.board->gpio('B');
-    for (unsigned pin = 0; pin < 3; ++pin) portB.drive(pin, (c.kind >> pin) & 1);
+    select(run, c.kind);
     run.emu.runFor(milliseconds(1));
 
     EXPECT_EQ(run.word("faultKind"), c.kind);
@@ -49,12 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true},
                       FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true},
                       FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true},
+                      FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018",
+                                CFSR_PRECISERR, true},
                       FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
     EmulatedBoard run("faults");
-    run.board->gpio('B').drive(1, true);  // kind 2
+    select(run, 2);
     run.emu.runFor(milliseconds(1));
     ASSERT_EQ(run.board->bus.faults().size(), 1u);
     EXPECT_EQ(run.board->bus.faults()[0].kind, BusFault::Kind::Unmapped);
@@ -65,18 +72,25 @@ TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
 TEST(Faults, StrictBusErrorEndsTheRun) {
     EmulatedBoard run("faults");
     run.board->bus.setStrict(true);
-    run.board->gpio('B').drive(0, true);
-    run.board->gpio('B').drive(2, true);  // kind 5: unclocked Port C
+    select(run, 5);  // unclocked Port C
     EXPECT_THROW(run.emu.runFor(milliseconds(1)), BusError);
 }
 
-TEST(Faults, SupervisorCallGoesToItsVectorNotToHardFault) {
-    EmulatedBoard run("faults");
-    for (unsigned pin = 0; pin < 3; ++pin) run.board->gpio('B').drive(pin, true);  // kind 7
-    run.emu.runFor(milliseconds(1));
-    EXPECT_TRUE(run.emu.inDefaultHandler());
-    EXPECT_EQ(run.emu.activeException(), EXC_SVCALL);
-    EXPECT_TRUE(run.emu.faults().empty());
+// Exceptions that are no fault go to their own vectors, IntDefaultHandler in the board's table.
+TEST(Faults, SupervisorCallAndPendSvGoToTheirVectors) {
+    struct Case {
+        unsigned kind;
+        unsigned exception;
+    };
+    for (const Case c : {Case{7, EXC_SVCALL}, Case{9, EXC_PENDSV}}) {
+        EmulatedBoard run("faults");
+        select(run, c.kind);
+        run.emu.runFor(milliseconds(1));
+        EXPECT_TRUE(run.emu.inDefaultHandler()) << c.kind;
+        EXPECT_EQ(run.emu.activeException(), c.exception);
+        EXPECT_TRUE(run.emu.faults().empty());
+        EXPECT_EQ(run.emu.image().symbolAt(run.emu.readWord(run.emu.reg(Emulator::Reg::MSP) + 6 * 4)), "main");
+    }
 }
 
 TEST(Faults, FaultInAHandlerNestsHardFaultOnTheMainStack) {
