@@ -249,12 +249,10 @@ TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
         const auto changes = wireChanges(vcd, wire);
         ASSERT_GE(changes.size(), 10u) << wire;
         const std::vector<std::pair<std::uint64_t, int>> frame(changes.end() - 10, changes.end());
-        for (std::size_t n = 0; n < frame.size(); ++n) {
+        for (std::size_t n = 0; n < frame.size(); ++n)
             EXPECT_EQ(frame[n].second, static_cast<int>(n % 2)) << wire << " bit " << n;
-            if (n > 0)
-                EXPECT_NEAR(static_cast<double>(frame[n].first - frame[n - 1].first), kBitNs, 64)
-                    << wire << " bit " << n;
-        }
+        for (std::size_t n = 1; n < frame.size(); ++n)
+            EXPECT_NEAR(static_cast<double>(frame[n].first - frame[n - 1].first), kBitNs, 64) << wire << " bit " << n;
     }
 }
 
