@@ -79,6 +79,16 @@ TEST_F(SampleTest, Sw1StepsThroughTheSevenColoursOnRelease) {
     }
 }
 
+TEST_F(SampleTest, WaitsEndAtTheirTimeoutOrAtTheChange) {
+    click(Switch::SW1);  // green, blinking
+    const Cycles start = sim.now();
+    EXPECT_FALSE(sim.waitForLed(4, milliseconds(50)));  // never red
+    EXPECT_EQ(sim.now(), start + milliseconds(50));
+    EXPECT_TRUE(sim.waitForLed(0, milliseconds(2000)));
+    EXPECT_EQ(sim.now(), sim.ledHistory().back().at) << "stops at the change itself";
+    EXPECT_FALSE(sim.waitForOutput("anything", milliseconds(1)));  // sample prints nothing
+}
+
 TEST_F(SampleTest, ColourChangesOnlyAfterThePressWait) {
     click(Switch::SW1);  // green
     sim.press(Switch::SW1);
