@@ -90,6 +90,7 @@ struct Emulator::Impl {
     void applyProtections();  // image pages of gated-off ports become UC_PROT_NONE
     void restoreImageWords();
     void noteStackWrite(std::uint32_t address);
+    void noteStore(std::uint32_t address);  // a store by the instruction at instructionAddress
     bool inSram(std::uint32_t address, std::uint32_t size) const;
     std::uint16_t fetchHalf(std::uint32_t address) const;  // 0 outside flash and SRAM
 
@@ -138,6 +139,7 @@ struct Emulator::Impl {
 
     Cycles base = 0;                 // clock time at reset
     std::uint64_t executed = 0;      // instructions executed since reset
+    std::uint32_t instructionAddress = 0;  // of the instruction now executing
     std::uint64_t checkpoint = 0;    // the code hook takes its slow path once executed reaches this
     std::uint64_t budgetEnd = 0;     // the current chunk stops after this many instructions
 
@@ -166,6 +168,10 @@ struct Emulator::Impl {
 
     std::uint32_t stackBase = 0;     // pui32Stack, when the image has it
     bool hasStack = false;
+    // ResetISR clears the zero-initialised data, the start-up stack included: its stores there
+    // are that fill, not stack use.
+    std::uint32_t resetHandlerBase = 0;
+    std::uint32_t resetHandlerSize = 0;
     std::optional<std::uint32_t> lowWater;
     std::uint64_t exceptionsTaken = 0;
     std::vector<Fault> faults;

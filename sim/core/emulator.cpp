@@ -40,6 +40,7 @@ int unicornRegister(Emulator::Reg r) {
 
 void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
+    core.instructionAddress = static_cast<std::uint32_t>(address);
     if (core.executed >= core.checkpoint && core.atCheckpoint(static_cast<std::uint32_t>(address))) return;
     ++core.executed;
 }
@@ -78,6 +79,10 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
     if (const ElfImage::Symbol* stack = image.findSymbol("pui32Stack")) {
         stackBase = stack->value;
         hasStack = true;
+    }
+    if (const ElfImage::Symbol* reset = image.findSymbol("ResetISR")) {
+        resetHandlerBase = reset->value;
+        resetHandlerSize = reset->size;
     }
 
     const std::weak_ptr<Impl*> token = alive;

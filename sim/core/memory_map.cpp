@@ -52,7 +52,7 @@ bool onFlashWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int6
 bool onSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     ++core.stores;
-    core.noteStackWrite(static_cast<std::uint32_t>(address));
+    core.noteStore(static_cast<std::uint32_t>(address));
     return true;  // the store goes ahead
 }
 
@@ -235,6 +235,11 @@ void Emulator::Impl::restoreImageWords() {
 
 void Emulator::Impl::noteStackWrite(std::uint32_t address) {
     if (hasStack && address - stackBase < kStartupStackBytes && (!lowWater || address < *lowWater)) lowWater = address;
+}
+
+void Emulator::Impl::noteStore(std::uint32_t address) {
+    if (instructionAddress - resetHandlerBase < resetHandlerSize) return;
+    noteStackWrite(address);
 }
 
 bool Emulator::Impl::inSram(std::uint32_t address, std::uint32_t size) const {

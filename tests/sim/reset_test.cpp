@@ -47,8 +47,8 @@ TEST(Reset, MainFindsInitialisedDataAndClearedBss) {
     for (std::uint32_t a = bssStart; a < bssEnd; a += 4) EXPECT_EQ(run.emu.readWord(a), 0u) << std::hex << a;
     EXPECT_EQ(run.emu.readWord(bssEnd), pastBss) << "the word at __bss_end__ is not written";
     EXPECT_EQ(run.emu.currentFunction(), "main");
-    // The fill loop wrote the whole start-up stack, so its lowest word is the low-water mark.
-    EXPECT_EQ(run.emu.stackLowWater(), run.address("pui32Stack"));
+    // The start-up's fill of the stack is not stack use: nothing has been pushed yet.
+    EXPECT_FALSE(run.emu.stackLowWater());
 }
 
 TEST(Reset, FloatingPointWorksInMainAtOnce) {
@@ -75,7 +75,11 @@ TEST(Reset, SampleLeavesTheLedDarkUntilSw1) {
     // The firmware's store of the pattern landed raw on Port F's image; the model's levels
     // (LED pin high, both switch pull-ups) must be back in it for the next read.
     EXPECT_EQ(run.board->gpio('F').readImage()[GPIODATA_ALL / 4], 0x19u);
-    EXPECT_EQ(run.emu.stackLowWater(), run.address("pui32Stack"));
+    // sample's calls need a few frames of the start-up stack, far from all of it.
+    const std::uint32_t top = run.address("pui32Stack") + Emulator::kStartupStackBytes;
+    ASSERT_TRUE(run.emu.stackLowWater());
+    EXPECT_LT(*run.emu.stackLowWater(), top);
+    EXPECT_GT(*run.emu.stackLowWater(), top - 128);
 }
 
 }  // namespace
