@@ -72,7 +72,8 @@ void Terminal::write(const std::string& text) { writeAll(text); }
 
 void Terminal::status(const std::string& text) {
     if (rows_ <= 1) return;
-    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K" + text + "\033[0m\0338");
+    // Auto-wrap is off while drawing, so a line wider than the terminal is cut, not wrapped.
+    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K\033[?7l" + text + "\033[0m\033[?7h\0338");
 }
 
 }  // namespace sim::front
