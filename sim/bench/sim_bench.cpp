@@ -1,7 +1,7 @@
 // sim-bench: how fast the emulator runs firmware, in simulated seconds per host second.
 //   sim-bench <firmware-dir> [simulated-seconds]
-// Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the idle console image
-// (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing; the
+// Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the echo console image
+// idle (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing; the
 // idle console both with idle skipping (the default) and with every instruction executed.
 #include <chrono>
 #include <cstdio>
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
         });
         report("sample blink", blinking);
         const auto warmUp = [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); };
-        report("idle console", measure(dir + "/idle_console.elf", seconds, true, warmUp));
-        report("idle console, no idle skipping", measure(dir + "/idle_console.elf", seconds, false, warmUp));
+        report("idle console", measure(dir + "/uart_echo.elf", seconds, true, warmUp));
+        report("idle console, no idle skipping", measure(dir + "/uart_echo.elf", seconds, false, warmUp));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim-bench: %s\n", e.what());
         return 1;

@@ -238,7 +238,7 @@ std::vector<std::pair<std::uint64_t, int>> wireChanges(const std::string& vcd, c
 TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
     const std::string vcdPath = e2e::writeTempFile("echo.vcd", "");
     const e2e::ProcessResult r =
-        runBoardsim({"--for", "5ms", "--type", "U", "--vcd", vcdPath, e2e::firmwareImage("e2e_uart_echo")});
+        runBoardsim({"--for", "5ms", "--type", "U", "--vcd", vcdPath, e2e::firmwareImage("uart_echo")});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out, "uart echo ready\r\nU");
     const std::string vcd = e2e::readFile(vcdPath);

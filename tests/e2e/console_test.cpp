@@ -20,7 +20,7 @@ protected:
         sim.onConsoleOutput([this](char) { arrivals.push_back(sim.board().clock.now()); });
     }
 
-    Simulation sim{e2e::firmwareImage("e2e_uart_echo")};
+    Simulation sim{e2e::firmwareImage("uart_echo")};
     std::vector<Cycles> arrivals;
 };
 
@@ -61,7 +61,7 @@ TEST_F(ConsoleTest, BytesBeyondTheReceiveFifoAreLostAndFlagged) {
 
 TEST(ConsoleCli, TypedEscapesReachTheFirmwareAndStdoutIsTheRawOutput) {
     const e2e::ProcessResult r =
-        e2e::runBoardsim({"--for", "20ms", "--type", R"(hi\x41\r\n)", e2e::firmwareImage("e2e_uart_echo")});
+        e2e::runBoardsim({"--for", "20ms", "--type", R"(hi\x41\r\n)", e2e::firmwareImage("uart_echo")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(kBanner) + "hiA\r\n");
 
@@ -70,7 +70,7 @@ TEST(ConsoleCli, TypedEscapesReachTheFirmwareAndStdoutIsTheRawOutput) {
                                                   "type \"ping\\r\"\n"
                                                   "expect console \"ping\\r\" within 5ms\n"
                                                   "expect console \"ping\"\n");
-    const e2e::ProcessResult s = e2e::runBoardsim({"--script", script, "--state", e2e::firmwareImage("e2e_uart_echo")});
+    const e2e::ProcessResult s = e2e::runBoardsim({"--script", script, "--state", e2e::firmwareImage("uart_echo")});
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.err, script + ":4: expected console text \"ping\"; the console showed nothing\n");
     EXPECT_EQ(s.out.rfind(std::string(kBanner) + "ping\r\n{", 0), 0u) << "state JSON on its own line";

@@ -122,7 +122,7 @@ TEST(Interactive, SigtermEndsTheSessionCleanly) {
 
 TEST(Interactive, InputThatIsNotATerminalIsTypedAsItComes) {
     const std::string input = e2e::writeTempFile("keys.txt", "hi\r" + kCtrlA + "q");
-    const std::string command = std::string("'") + BOARDSIM + "' --fast '" + e2e::firmwareImage("e2e_uart_echo") +
+    const std::string command = std::string("'") + BOARDSIM + "' --fast '" + e2e::firmwareImage("uart_echo") +
                                 "' <'" + input + "' >'" + input + ".out' 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));

@@ -1,5 +1,5 @@
-// Idle skipping changes nothing but host time: the idle console, with bytes arriving at set
-// times, reaches the same state and echoes the same bytes at the same times with it on or off.
+// Idle skipping changes nothing but host time: the echo console, idle between bytes arriving at
+// set times, reaches the same state and echoes the same bytes at the same times with it on or off.
 #include "emulated_board.h"
 
 namespace sim::test {
@@ -19,7 +19,7 @@ struct Outcome {
 };
 
 Outcome runConsole(bool skipping) {
-    EmulatedBoard run("idle_console");
+    EmulatedBoard run("uart_echo");
     run.emu.setIdleSkipping(skipping);
     Outcome out{};
     Board& board = *run.board;
@@ -42,8 +42,9 @@ TEST(IdleSkipping, SameStateAndOutputAsRunningEveryInstruction) {
     EXPECT_GT(skipped.skipped, skipped.instructions / 2) << "most of an idle console's time is skipped";
     EXPECT_EQ(skipped.instructions, executed.instructions);
     EXPECT_EQ(skipped.registers, executed.registers);
-    ASSERT_EQ(executed.echoes.size(), 3u);
-    EXPECT_EQ(executed.echoes[0].byte, 'h');
+    std::string sent;
+    for (const Echo& e : executed.echoes) sent += static_cast<char>(e.byte);
+    EXPECT_EQ(sent, "uart echo ready\r\nhi!");
     EXPECT_EQ(skipped.echoes, executed.echoes);
 }
 
