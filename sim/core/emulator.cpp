@@ -134,12 +134,12 @@ std::uint32_t Emulator::Impl::read(int reg) const {
 void Emulator::Impl::write(int reg, std::uint32_t value) { check(uc_reg_write(uc, reg, &value), "writing a register"); }
 
 Cycles Emulator::Impl::cyclesFor(std::uint64_t instructions) const {
-    return instructions * kCyclesPerInstructionBlock / kInstructionsPerBlock;
+    return cyclesOfInstructions(instructions);
 }
 
 std::uint64_t Emulator::Impl::instructionsToReach(Cycles when) const {
     if (when <= base) return 0;
-    return ((when - base) * kInstructionsPerBlock + kCyclesPerInstructionBlock - 1) / kCyclesPerInstructionBlock;
+    return instructionsForCycles(when - base);
 }
 
 void Emulator::Impl::syncClock() { board.clock.advanceTo(base + cyclesFor(executed)); }

@@ -4,8 +4,7 @@
 // the board's bus, and the core adds what Unicorn leaves out on an M-profile part: exception
 // entry and return (SysTick, faults), the FPU enable through CPACR, and simulated time.
 //
-// Time is counted from executed instructions only (kCyclesPerInstructionBlock cycles for every
-// kInstructionsPerBlock instructions), so two runs of one image with the same inputs reach the
+// Time is counted from executed instructions only (time/instruction_timing.h), so two runs of one image with the same inputs reach the
 // same state at the same simulated time.
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "elf/elf_image.h"
 #include "time/clock.h"
+#include "time/instruction_timing.h"
 
 namespace sim {
 
@@ -34,12 +34,6 @@ public:
     static constexpr std::uint32_t kSramBase = 0x20000000;
     static constexpr std::uint32_t kSramSize = 32 * 1024;
     static constexpr std::uint64_t kDefaultSramSeed = 0x5EED'CAFE'F00D'BEEFull;
-
-    // Timing model: 5 system clock cycles for every 3 executed instructions (CPI 5/3), so the
-    // 3-instruction busy-wait iteration takes 5 cycles and its 3180 iterations 15,900 cycles,
-    // about one millisecond at 16 MHz.
-    static constexpr Cycles kCyclesPerInstructionBlock = 5;
-    static constexpr std::uint64_t kInstructionsPerBlock = 3;
 
     // Size of the start-up stack `pui32Stack` whose low-water mark is kept.
     static constexpr std::uint32_t kStartupStackBytes = 512;

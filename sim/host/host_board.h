@@ -11,17 +11,18 @@
 
 #include "board/board.h"
 #include "board/busy_wait.h"
+#include "time/instruction_timing.h"
 
 namespace sim {
 
 // Model time one register access takes: the load or store plus forming its address and using the
-// value, about three instructions at the emulator's 5 cycles per 3 instructions.
-inline constexpr Cycles kRegisterAccessCycles = 5;
+// value, about three instructions.
+inline constexpr Cycles kRegisterAccessCycles = cyclesOfInstructions(3);
 
-// The chip's busy-wait millisecond is kBusyWaitIterations iterations of a 3-instruction loop,
-// 5 cycles an iteration at 5 cycles per 3 instructions: 15,900 cycles.
-inline constexpr Cycles kBusyWaitCyclesPerIteration = 5;
-inline constexpr Cycles kBusyWaitMillisecondCycles = kBusyWaitIterations * kBusyWaitCyclesPerIteration;
+// The chip's busy-wait millisecond is kBusyWaitIterations iterations of a 3-instruction loop.
+inline constexpr std::uint64_t kBusyWaitInstructionsPerIteration = 3;
+inline constexpr Cycles kBusyWaitMillisecondCycles =
+    cyclesOfInstructions(kBusyWaitIterations * kBusyWaitInstructionsPerIteration);
 
 // Thrown from a register access (or a busy-wait millisecond) once a stop condition holds, to end
 // a firmware routine that would otherwise never return.

@@ -75,8 +75,8 @@ TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(100));
     const std::uint64_t n = run.emu.instructions();
-    EXPECT_GE(n * Emulator::kCyclesPerInstructionBlock / Emulator::kInstructionsPerBlock, milliseconds(100));
-    EXPECT_LT((n - 1) * Emulator::kCyclesPerInstructionBlock / Emulator::kInstructionsPerBlock, milliseconds(100))
+    EXPECT_GE(n * 5 / 3, milliseconds(100));
+    EXPECT_LT((n - 1) * 5 / 3, milliseconds(100))
         << "the run stops at the first instruction that reaches the target";
 }
 
