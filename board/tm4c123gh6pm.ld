@@ -24,8 +24,9 @@ SECTIONS
     } > SRAM AT > FLASH
     __data_load__ = LOADADDR(.data);
 
-    /* A relocated vector table must sit on a 1,024-byte boundary. Reset neither copies nor clears it. */
-    .vtable 0x20000800 : { KEEP(*(vtable)) } > SRAM AT > FLASH
+    /* A relocated vector table must sit on a 1,024-byte boundary. Reset neither copies nor clears it.
+       Its image follows the data's in flash: AT> would pad that address to the same boundary. */
+    .vtable 0x20000800 : AT(LOADADDR(.data) + SIZEOF(.data)) ALIGN(1024) { KEEP(*(vtable)) } > SRAM
 
     .bss : ALIGN(4)
     {
