@@ -26,10 +26,12 @@ inline void check(uc_err result, const char* what) {
 // that event can be counted without being executed. A loop qualifies when one period of it
 // (instructions from one peripheral read to the next) makes exactly one peripheral access, a
 // read of the same register returning the same value, stores nothing, and brings every core
-// register back to what it was: each further period until a clock event changes a model's
-// state is then the same, and counting them gives exactly the state and time that running
-// them would. The models keep to the rule this relies on: a register's value changes only
-// through an access or a clock event, and reading it again in the same state changes nothing.
+// register back to what it was, with no clock event inside that period (one that was may have
+// read a page image, such as a GPIO port's, before the event changed it): each further period
+// until a clock event changes a model's state is then the same, and counting them gives exactly
+// the state and time that running them would. The models keep to the rule this relies on: a
+// register's value changes only through an access or a clock event, and reading it again in the
+// same state changes nothing.
 struct IdleProbe {
     enum class Stage { Watching, Snapshot, Confirm };
     static constexpr unsigned kRepeats = 8;       // matching reads in a row before a closer look

@@ -176,7 +176,6 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
         stopIssued = false;
     }
     restoreImageWords();
-    if (idle.stage != IdleProbe::Stage::Watching) probeIdle(address);
     bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
     if (!fpuEnabled && fpInstructionAt(address)) {
         pendingFault = FaultCause{"floating-point instruction while CPACR denies access to the FPU", CFSR_NOCP, {}};
@@ -190,6 +189,8 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
         checkpoint = executed;
         return true;
     }
+    // Only once the core is sure to run this instruction: a skip must not count past a stop.
+    if (idle.stage != IdleProbe::Stage::Watching) probeIdle(address);
     updateCheckpoint();
     return false;
 }
@@ -260,6 +261,9 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         Cycles until = target;
         if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
         budgetEnd = std::max(instructionsToReach(until), executed + 1);
+        // A closer look at a loop never spans two chunks: the clock event or the core's work in
+        // between may have changed what the loop reads from a page image, unseen by the probe.
+        idle.stage = IdleProbe::Stage::Watching;
         updateCheckpoint();
         running = true;
         const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);

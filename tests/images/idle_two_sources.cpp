@@ -1,0 +1,45 @@
+// Idle skipping test image: a loop that polls two sources, SW1 (PF4) read from Port F's page image
+// and UARTFR read through its model, with a stretch of other instructions between the two reads.
+// When SW1 goes down it lights the green LED and then counts in `pressedCount`, so the time of the
+// press as the loop saw it shows in the LED's history and in the count.
+#include <cstdint>
+
+#include "board/reg.h"
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
+#include "board/regs/uart.h"
+
+extern "C" {
+std::uint32_t pressedCount;
+}
+
+namespace {
+
+constexpr std::uint32_t kSw1 = GPIO_PIN(4);
+constexpr std::uint32_t kGreen = GPIO_PIN(3);
+
+}  // namespace
+
+int main() {
+    reg::setBits(SYSCTL_BASE + RCGC1, RCGC1_UART0);
+    reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
+    reg::setBits(GPIO_PORTF_BASE + GPIODIR, kGreen);
+    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, kSw1);
+    reg::setBits(GPIO_PORTF_BASE + GPIODEN, kSw1 | kGreen);
+    // SW1 is read early in the loop and UARTFR (receive FIFO empty, unchanging) late, 40 no-ops
+    // apart, so that SW1 can change between the two reads of one pass.
+    asm volatile(
+        "1:  ldr   r2, [%[sw1]]\n"
+        "    cbz   r2, 2f\n"
+        "    .rept 40\n"
+        "    nop\n"
+        "    .endr\n"
+        "    ldr   r3, [%[fr]]\n"
+        "    b     1b\n"
+        "2:\n"
+        :
+        : [sw1] "r"(GPIO_PORTF_BASE + GPIODATA_MASKED(kSw1)), [fr] "r"(UART0_BASE + UARTFR)
+        : "r2", "r3", "memory", "cc");
+    reg::write(GPIO_PORTF_BASE + GPIODATA_MASKED(kGreen), kGreen);
+    for (;;) ++*static_cast<volatile std::uint32_t*>(&pressedCount);
+}
