@@ -88,6 +88,9 @@ bool onImageWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std:
             core.board.bus.report({BusFault::Kind::Unclocked, true, where, static_cast<std::uint32_t>(value)});
             return false;
         }
+        // An earlier word of the same instruction (STM, STRD) has landed raw by now: put the
+        // model's value back first, as this write may change that word in the image once more.
+        core.restoreImageWords();
         std::uint32_t& word = page.image[offset / 4];
         page.region->peripheral->write(offset & ~3u, widen(word, offset, static_cast<unsigned>(size), value));
         core.clampBudgetToNextEvent();

@@ -1,0 +1,40 @@
+// Stores to a GPIO port's page, which the emulator serves from the port's image: each store goes
+// to the model and the image must read what the model holds afterwards. One STM writes Port F's
+// GPIODATA and GPIODIR at once, so that the second word (PF1 becomes an output, driving the 1 the
+// first word latched) changes what the first word reads; `readBack` keeps what GPIODATA read
+// right after, `readLater` what it read once more instructions had run.
+#include <cstdint>
+
+#include "board/reg.h"
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
+
+extern "C" {
+std::uint32_t readBack;
+std::uint32_t readLater;
+}
+
+namespace {
+
+constexpr std::uint32_t kSw1 = GPIO_PIN(4);
+constexpr std::uint32_t kRed = GPIO_PIN(1);
+
+}  // namespace
+
+int main() {
+    reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
+    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, kSw1);
+    reg::setBits(GPIO_PORTF_BASE + GPIODEN, kSw1 | kRed);
+    static_assert(GPIODIR == GPIODATA_ALL + 4, "one STM writes both registers");
+    std::uint32_t data = kRed;
+    std::uint32_t dir = kRed;
+    asm volatile(
+        "    stm   %[base], {%[data], %[dir]}\n"
+        "    ldr   %[data], [%[base]]\n"
+        : [data] "+l"(data), [dir] "+l"(dir)
+        : [base] "l"(GPIO_PORTF_BASE + GPIODATA_ALL)
+        : "memory");
+    readBack = data;
+    readLater = reg::read(GPIO_PORTF_BASE + GPIODATA_ALL);
+    for (;;) {}
+}
