@@ -118,6 +118,12 @@ ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::strin
     const std::uint32_t shoff = r.word(32);
     const std::uint16_t phnum = r.half(44);
     const std::uint16_t shnum = r.half(48);
+    if (phnum != 0 && r.half(42) != kProgramHeaderSize)
+        throw LoadError(name + ": program headers of " + std::to_string(r.half(42)) + " bytes, not " +
+                        std::to_string(kProgramHeaderSize));
+    if (shnum != 0 && r.half(46) != kSectionHeaderSize)
+        throw LoadError(name + ": section headers of " + std::to_string(r.half(46)) + " bytes, not " +
+                        std::to_string(kSectionHeaderSize));
 
     for (std::uint16_t i = 0; i < phnum; ++i) {
         const std::size_t ph = phoff + std::size_t{i} * kProgramHeaderSize;

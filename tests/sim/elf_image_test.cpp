@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "emulated_board.h"
 
@@ -86,6 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
                     return b;
                 },
                 "32-bit ELF file for x86 (i386), not ARM"},
+        Refusal{"ProgramHeaderSize",
+                [](auto b) {
+                    b[42] = 56;  // e_phentsize of a 64-bit file
+                    return b;
+                },
+                "program headers of 56 bytes, not 32"},
+        Refusal{"SectionHeaderSize",
+                [](auto b) {
+                    b[46] = 64;  // e_shentsize of a 64-bit file
+                    return b;
+                },
+                "section headers of 64 bytes, not 40"},
         Refusal{"CutInHeader", [](auto b) { b.resize(40); return b; }, "truncated ELF file"},
         Refusal{"CutInCode", [](auto b) { b.resize(get32(b, 28) + 32 * 3 + 200); return b; }, "truncated ELF file"},
         Refusal{"SegmentOutsideMemory",
@@ -107,6 +120,47 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "no vector table"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Truncated and bit-flipped copies of an image, the flips aimed at the headers and tables the
+// loader follows: each is refused with a LoadError or loads with every segment in flash or SRAM.
+// Under the sanitizers this also shows that no offset in a damaged file is followed past its end.
+TEST(ElfImage, DamagedFilesAreRefusedOrLoadInsideMemory) {
+    const std::vector<std::uint8_t> original = fileBytes(imagePath("sample"));
+    ASSERT_GT(original.size(), 52u);
+    const std::size_t phEnd = get32(original, 28) + 32 * std::size_t{original[44]};
+    const std::size_t shStart = get32(original, 32);
+    std::mt19937 random(20261218);
+    constexpr int kFiles = 5000;
+    int loaded = 0;
+    for (int n = 0; n < kFiles; ++n) {
+        std::vector<std::uint8_t> file = original;
+        const auto byteIn = [&](std::size_t from, std::size_t to) {
+            return std::uniform_int_distribution<std::size_t>(from, to - 1)(random);
+        };
+        const int flips = std::uniform_int_distribution<int>(0, 6)(random);
+        for (int f = 0; f < flips; ++f) {
+            // A third each: the ELF and program headers, the section headers and tables, anywhere.
+            const std::size_t at = f % 3 == 0   ? byteIn(0, phEnd)
+                                   : f % 3 == 1 ? byteIn(shStart, file.size())
+                                                : byteIn(0, file.size());
+            file[at] ^= static_cast<std::uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(random));
+        }
+        if (n % 2 == 1) file.resize(std::uniform_int_distribution<std::size_t>(0, file.size())(random));
+        try {
+            const ElfImage image = ElfImage::parse(file, "damaged.elf");
+            ++loaded;
+            for (const ElfImage::Segment& s : image.segments()) {
+                const std::uint64_t end = std::uint64_t{s.address} + s.bytes.size();
+                const bool inFlash = end <= ElfImage::kFlashBase + ElfImage::kFlashSize;
+                const bool inSram = s.address >= ElfImage::kSramBase && end <= ElfImage::kSramBase + ElfImage::kSramSize;
+                EXPECT_TRUE(inFlash || inSram) << "file " << n << ": segment at " << s.address;
+            }
+        } catch (const LoadError&) {
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some damage leaves the image loadable";
+    EXPECT_LT(loaded, kFiles) << "some damage is refused";
+}
 
 TEST(ElfImage, MissingFileIsALoadError) {
     EXPECT_THROW(ElfImage::load("/nonexistent/image.elf"), LoadError);
