@@ -1,6 +1,7 @@
 #pragma once
 // The user's terminal while it serves as the board's console: raw input, and a status line kept
-// at the bottom of the screen under a scroll region. Everything is put back when the object goes.
+// at the bottom of the screen under a scroll region. Everything is put back when the object goes,
+// and also when the process dies of a fatal signal while it exists.
 #include <string>
 #include <termios.h>
 
@@ -20,16 +21,24 @@ public:
     // Bytes typed since the last call, without waiting; sets `closed` at end of input.
     std::string readAvailable(bool& closed);
     void write(const std::string& text);
+    // Draws `text` (printable ASCII and SGR colour sequences) on the status line, cut at the
+    // terminal's width; follows changes of the terminal's size.
     void status(const std::string& text);
 
 private:
+    void followSize();
+
     bool raw_ = false;
     int rows_ = 0;
+    int columns_ = 0;
     termios saved_{};
 };
 
-// Installs handlers so that SIGINT and SIGTERM end the interactive loop cleanly.
+// Installs handlers so that SIGINT, SIGTERM, SIGHUP and SIGQUIT end the interactive loop cleanly.
 void catchQuitSignals();
 bool quitSignalled();
+
+// `text` with at most `columns` printable characters; escape sequences are kept whole.
+std::string fitWidth(const std::string& text, int columns);
 
 }  // namespace sim::front

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -111,13 +112,38 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
     EXPECT_NE(session.output().rfind("\033[r"), std::string::npos) << "scroll region reset at exit";
 }
 
-TEST(Interactive, SigtermEndsTheSessionCleanly) {
+TEST(Interactive, QuitSignalsEndTheSessionCleanly) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        InteractiveSession session(e2e::firmwareImage("sample"));
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(session.waitFor("LED [  ] off", 5s)) << strsignal(signal);
+        kill(session.pid(), signal);
+        EXPECT_EQ(session.waitExit(5s), 0) << strsignal(signal);
+        EXPECT_NE(session.output().rfind("\033[r"), std::string::npos) << strsignal(signal);
+    }
+}
+
+TEST(Interactive, FatalSignalStillResetsTheScreen) {
     InteractiveSession session(e2e::firmwareImage("sample"));
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.waitFor("LED [  ] off", 5s));
-    kill(session.pid(), SIGTERM);
+    const std::size_t before = session.output().size();
+    kill(session.pid(), SIGABRT);
+    EXPECT_EQ(session.waitExit(5s), -1) << "the process dies of the signal";
+    EXPECT_NE(session.output().find("\033[r", before), std::string::npos) << "scroll region reset";
+}
+
+// Ctrl-\ and Ctrl-Z would kill or stop the simulator with the terminal left raw: they are bytes
+// for the board like any other.
+TEST(Interactive, QuitAndSuspendKeysReachTheBoard) {
+    InteractiveSession session(e2e::firmwareImage("uart_echo"));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor("uart echo ready", 5s)) << session.output();
+    const std::size_t before = session.output().size();
+    session.send("\x1c\x1a!");
+    EXPECT_TRUE(session.waitFor("\x1c\x1a!", 5s, before)) << session.output();
+    session.send(kCtrlA + "q");
     EXPECT_EQ(session.waitExit(5s), 0);
-    EXPECT_NE(session.output().rfind("\033[r"), std::string::npos);
 }
 
 TEST(Interactive, InputThatIsNotATerminalIsTypedAsItComes) {
