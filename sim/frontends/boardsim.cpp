@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "api/simulation.h"
 #include "frontends/batch.h"
@@ -43,10 +44,10 @@ int run(const std::vector<std::string>& args) {
     // Check every input before the run starts.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script);
-    sim::Simulation simulation(options.image);
-
+    // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::ofstream vcdFile;
     std::unique_ptr<VcdWriter> vcd;
+    sim::Simulation simulation(options.image);
     if (options.vcd) {
         vcdFile.open(*options.vcd, std::ios::binary);
         if (!vcdFile) throw UsageError("cannot write the VCD file " + *options.vcd);
@@ -54,11 +55,12 @@ int run(const std::vector<std::string>& args) {
     }
     simulation.type(options.typed);
 
-    if (!options.batch()) {
-        if (options.state) throw UsageError("--state needs a batch run (--for or --script)");
-        return runInteractive(simulation, options);
-    }
-    return runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr);
+    const int status = options.batch()
+                           ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr)
+                           : runInteractive(simulation, options);
+    // A full disk must not pass for a complete dump.
+    if (vcd && !vcdFile.flush()) throw std::runtime_error("writing the VCD file " + *options.vcd + " failed");
+    return status;
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ Cycles parseDuration(std::string_view text) {
         double value = 0;
         const auto [end, error] =
             std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
-        if (error != std::errc{} || end != number.data() + number.size())
+        // from_chars also takes "inf" and "nan", which are no numbers of seconds.
+        if (error != std::errc{} || end != number.data() + number.size() || !std::isfinite(value))
             throw bad("expected a number before the unit");
         const double cycles = value * unit.cycles;
         if (!std::isfinite(cycles) || cycles > kLongestSeconds * kSystemClockHz) throw bad("too long");

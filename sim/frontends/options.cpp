@@ -82,7 +82,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             throw UsageError(arg + ": " + e.what());
         }
     }
-    if (o.image.empty() && !o.help) throw UsageError("no image given");
+    if (o.help) return o;
+    if (o.image.empty()) throw UsageError("no image given");
+    if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
     return o;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -161,10 +162,14 @@ Scenario parseScenario(const std::string& text, const std::string& name) {
             throw ScenarioError(name + ":" + std::to_string(number) + ": " + e.what());
         }
     }
+    // Most likely the wrong file: a run that checks nothing would pass.
+    if (scenario.steps.empty()) throw ScenarioError(name + ": the scenario has no steps");
     return scenario;
 }
 
 Scenario loadScenario(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw ScenarioError(path + ": a directory, not a scenario file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ScenarioError(path + ": cannot open the scenario file");
     std::ostringstream text;

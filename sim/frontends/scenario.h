@@ -41,8 +41,9 @@ struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A scenario without a single step is refused too.
 Scenario parseScenario(const std::string& text, const std::string& name);
-// Reads and parses a file; a missing file throws ScenarioError too.
+// Reads and parses a file; a missing file or a directory throws ScenarioError too.
 Scenario loadScenario(const std::string& path);
 
 }  // namespace sim::front

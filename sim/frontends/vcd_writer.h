@@ -23,7 +23,11 @@ public:
     // The pins of `letter` changed to `levels` at `at`; only pins that changed are written.
     void change(Cycles at, char letter, std::uint8_t levels);
 
-    static std::uint64_t nanoseconds(Cycles at) { return at * 1'000'000'000ull / kSystemClockHz; }
+    // Whole seconds apart, so that runs longer than 2^64 ns / 16 MHz (about 19 minutes) do not wrap.
+    static std::uint64_t nanoseconds(Cycles at) {
+        constexpr std::uint64_t kPerSecond = 1'000'000'000;
+        return at / kSystemClockHz * kPerSecond + at % kSystemClockHz * kPerSecond / kSystemClockHz;
+    }
 
 private:
     std::string id(std::size_t port, unsigned pin) const;

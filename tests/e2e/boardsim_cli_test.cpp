@@ -75,6 +75,8 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
     const std::string outside = e2e::writeTempFile("outside.elf", makeElf({{0, 8}, {0x10000000, 16}}));
     const std::string noVectors = e2e::writeTempFile("novectors.elf", makeElf({{0x20000000, 16}}));
     const std::string badScript = e2e::writeTempFile("bad.scn", "wait 10ms\njump 3s\n");
+    const std::string emptyScript = e2e::writeTempFile("empty.scn", "");
+    const std::string directory = ::testing::TempDir();
 
     const struct {
         const char* what;
@@ -97,6 +99,10 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
          {"--script", "/nonexistent/x.scn", sample},
          "/nonexistent/x.scn: cannot open the scenario file"},
         {"state without a batch run", {"--state", sample}, "--state needs a batch run"},
+        {"empty scenario", {"--script", emptyScript, sample}, emptyScript + ": the scenario has no steps"},
+        {"scenario is a directory", {"--script", directory, sample}, directory + ": a directory, not a scenario file"},
+        {"unwritable dump", {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample}, "cannot write the VCD file"},
+        {"dump on a full disk", {"--for", "1ms", "--vcd", "/dev/full", sample}, "writing the VCD file /dev/full failed"},
     };
     for (const auto& c : cases) {
         const e2e::ProcessResult r = runBoardsim(c.args);

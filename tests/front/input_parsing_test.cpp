@@ -25,7 +25,8 @@ TEST(Duration, ParsesNumberAndUnit) {
 
 TEST(Duration, RejectsWhatIsNotADuration) {
     for (const char* text :
-         {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s", "0x10ms"}) {
+         {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s", "0x10ms",
+          "infs", "nanms"}) {
         try {
             parseDuration(text);
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -89,6 +90,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--state=yes", "a.elf"}, "option --state takes no value"},
         {{"a.elf", "b.elf"}, "more than one image given"},
         {{"--for", "1s"}, "no image given"},
+        {{"--state", "a.elf"}, "--state needs a batch run"},
     };
     for (const auto& c : cases) {
         try {

@@ -31,6 +31,15 @@ TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
               "#2000\n0*\n0-\n");
 }
 
+TEST(VcdWriter, TimesStayExactInLongRuns) {
+    std::ostringstream out;
+    VcdWriter vcd(out, {{'F', 0x00}});
+    const Cycles hour = 3600 * kSystemClockHz;
+    vcd.change(hour + 1, 'F', 0x02);
+    EXPECT_NE(out.str().find("\n#3600000000062\n1\"\n"), std::string::npos) << out.str();
+    EXPECT_EQ(VcdWriter::nanoseconds(1'000'000 * kSystemClockHz), 1'000'000'000'000'000u);
+}
+
 TEST(Json, ObjectsAndEscapedStrings) {
     json::Object inner;
     inner.add("code", 1).add("name", "green");

@@ -80,6 +80,8 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"expect led green within", "t.scn:1: expected a duration"},
         {"expect console hello", "t.scn:1: expected the console text in double quotes"},
         {"expect smoke", "t.scn:1: cannot expect 'smoke'"},
+        {"", "t.scn: the scenario has no steps"},
+        {"# comments only\n\n   # and blank lines\n", "t.scn: the scenario has no steps"},
     };
     for (const auto& c : cases) {
         try {
@@ -91,12 +93,22 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
     }
 }
 
-TEST(ScenarioParse, MissingFile) {
-    try {
-        loadScenario("/nonexistent/x.scn");
-        ADD_FAILURE();
-    } catch (const ScenarioError& e) {
-        EXPECT_STREQ(e.what(), "/nonexistent/x.scn: cannot open the scenario file");
+TEST(ScenarioParse, FilesThatCannotBeRead) {
+    const std::string directory = ::testing::TempDir();
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/x.scn", "/nonexistent/x.scn: cannot open the scenario file"},
+        {directory, directory + ": a directory, not a scenario file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            loadScenario(c.path);
+            ADD_FAILURE() << "accepted " << c.path;
+        } catch (const ScenarioError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
     }
 }
 
