@@ -2,6 +2,7 @@
 // and line control, overrun, and the enables.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ struct LineCase {
     double exactFrame;  // cycles: bits x sampling x (IBRD + FBRD/64)
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name << " (IBRD " << c.ibrd << ", FBRD " << c.fbrd << std::hex << std::showbase << ", LCRH " << c.lcrh
+        << ", CTL " << c.ctl << std::dec << ", " << c.exactFrame << " cycles a frame)";
+}
+
 class UartLineTiming : public UartTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
@@ -143,6 +149,10 @@ struct DepthCase {
     std::uint32_t lcrh;
     std::size_t depth;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name << " (LCRH " << std::hex << std::showbase << c.lcrh << std::dec << ", depth " << c.depth << ")";
+}
 
 class UartFifoDepth : public UartTest, public ::testing::WithParamInterface<DepthCase> {};
 
