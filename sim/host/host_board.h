@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -28,6 +29,14 @@ inline constexpr Cycles kBusyWaitMillisecondCycles =
 // a firmware routine that would otherwise never return.
 struct StopRun : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// One register access the firmware made: for a read, the value it got.
+struct RegisterAccess {
+    bool write;
+    std::uint32_t address;
+    std::uint32_t value;
+    bool operator==(const RegisterAccess&) const = default;
 };
 
 class HostBoard {
@@ -64,6 +73,10 @@ public:
     std::optional<StopRun> run(const std::function<void()>& routine);
 
     // Observations.
+    // Called after every register access the bus served; one that a stop condition cut off is not made.
+    void onRegisterAccess(std::function<void(const RegisterAccess&)> listener) {
+        accessListeners_.push_back(std::move(listener));
+    }
     std::uint64_t busyWaitMilliseconds() const { return busyWaitMilliseconds_; }
     std::uint64_t registerAccesses() const { return registerAccesses_; }
     const std::vector<RgbLed::Change>& ledHistory() const { return board.led.history(); }
@@ -87,9 +100,11 @@ private:
     void beginAccess();
     void checkStops();
     void runReadTriggers();
+    void tellAccess(const RegisterAccess& access) const;
 
     std::vector<Stop> stops_;
     std::vector<ReadTrigger> readTriggers_;
+    std::vector<std::function<void(const RegisterAccess&)>> accessListeners_;
     std::uint64_t busyWaitMilliseconds_ = 0;
     std::uint64_t registerAccesses_ = 0;
 };

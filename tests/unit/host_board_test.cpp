@@ -38,6 +38,18 @@ TEST_F(HostBoardTest, EachAccessAdvancesModelTime) {
     EXPECT_EQ(host.registerAccesses() - accesses, 2u);
 }
 
+TEST_F(HostBoardTest, AccessListenerSeesEveryServedAccessInOrder) {
+    std::vector<RegisterAccess> seen;
+    host.onRegisterAccess([&](const RegisterAccess& a) { seen.push_back(a); });
+    reg::write(GPIO_PORTF_BASE + GPIODIR, 0x02);
+    reg::read(kPortFData);
+    host.stopAfterPortReads('F', 1);
+    ASSERT_TRUE(host.run(pollForever));  // the read cut off by the stop is not made
+    const std::vector<RegisterAccess> expected{
+        {true, GPIO_PORTF_BASE + GPIODIR, 0x02}, {false, kPortFData, kSw1}, {false, kPortFData, kSw1}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(HostBoardTest, BusyWaitMillisecondAdvancesByTheLoopsCycles) {
     const Cycles start = host.board.clock.now();
     busyWaitMillisecond();

@@ -95,6 +95,34 @@ TEST_F(SampleTest, LedStaysDarkWithoutPresses) {
     EXPECT_EQ(delay, 1000);
 }
 
+// The set-up's register accesses in their order; after them the loop only reads GPIODATA, each
+// switch test afresh, and writes nothing while the LED is to stay dark.
+TEST_F(SampleTest, PortFSetUpInOrderThenOnlySwitchReads) {
+    using sim::RegisterAccess;
+    std::vector<RegisterAccess> accesses;
+    host().onRegisterAccess([&](const RegisterAccess& a) { accesses.push_back(a); });
+    constexpr std::size_t kSetUpAccesses = 8;
+    constexpr std::size_t kLoopReads = 20;
+    host().stopWhen([&] { return accesses.size() == kSetUpAccesses + kLoopReads; }, "set-up and ten passes");
+    ASSERT_TRUE(host().run([] { sample_main(); }));
+
+    const std::vector<RegisterAccess> setUp{
+        {false, SYSCTL_BASE + RCGC2, 0},
+        {true, SYSCTL_BASE + RCGC2, 0x20},
+        {true, SYSCTL_BASE + RCGCGPIO, 0x20},
+        {true, GPIO_PORTF_BASE + GPIOLOCK, GPIO_LOCK_KEY},
+        {true, GPIO_PORTF_BASE + GPIOCR, 0x01},
+        {true, GPIO_PORTF_BASE + GPIODIR, 0x0E},
+        {true, GPIO_PORTF_BASE + GPIODEN, 0xFF},
+        {true, GPIO_PORTF_BASE + GPIOPUR, 0x11},
+    };
+    ASSERT_EQ(accesses.size(), kSetUpAccesses + kLoopReads);
+    EXPECT_EQ(std::vector(accesses.begin(), accesses.begin() + kSetUpAccesses), setUp);
+    for (std::size_t n = kSetUpAccesses; n < accesses.size(); ++n) {
+        EXPECT_EQ(accesses[n], (RegisterAccess{false, kPortFData, 0x11})) << "access " << n;
+    }
+}
+
 TEST_F(SampleTest, PortFSetUpPullsTheSwitchesUpAndDrivesTheLed) {
     runMainUntil(10'000);
     const sim::GpioPort& f = host().board.gpio('F');
@@ -205,20 +233,84 @@ TEST_F(SampleTest, ColourChangesOnReleaseAfterTheHundredMillisecondWait) {
     }
 }
 
+struct HeldDuringBlink {
+    const char* name;
+    bool sw1;  // else SW2
+    int colourAfter;
+    int delayAfter;
+};
+
 TEST_F(SampleTest, PressDuringOnHalfDarkensLedUntilReleased) {
-    i = 1;
     constexpr Cycles kPress = 1'000'000;  // well inside the first on half of 1000 wait steps
-    click(sw2(), kPress, 2 * kPressWait);
-    runMainUntil(kPress + 2 * kPressWait + 10'000);
-    const auto& history = host().ledHistory();
-    ASSERT_GE(history.size(), 4u);
-    EXPECT_EQ(history[1].colour, 1);
-    EXPECT_EQ(history[2].colour, 0);
-    // The rest of the on half and the whole off half: at most one poll of two reads per step.
-    EXPECT_LE(history[2].at, kPress + 1000 * kReadsPerPoll * sim::kRegisterAccessCycles);
-    EXPECT_EQ(history[3].colour, 1);
-    EXPECT_GE(history[3].at, kPress + 2 * kPressWait);
-    EXPECT_EQ(delay, 500);
+    constexpr Cycles kRelease = kPress + 2 * kPressWait;
+    const HeldDuringBlink cases[] = {
+        {"SW1", true, 2, 1000},
+        {"SW2", false, 1, 500},
+    };
+    for (const HeldDuringBlink& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBoard();
+        i = 1;
+        int iWhileHeld = -1;
+        int colourWhileHeld = -1;
+        host().board.clock.schedule(kRelease - kPressWait / 2, [&] {
+            iWhileHeld = i;
+            colourWhileHeld = host().board.led.colour();
+        });
+        click(c.sw1 ? sw1() : sw2(), kPress, kRelease - kPress);
+        runMainUntil(kRelease + 10'000);
+        EXPECT_EQ(iWhileHeld, 1) << "the colour changes only on release";
+        EXPECT_EQ(colourWhileHeld, 0);
+        const auto& history = host().ledHistory();
+        ASSERT_GE(history.size(), 4u);
+        EXPECT_EQ(history[1].colour, 1);
+        EXPECT_EQ(history[2].colour, 0);
+        // The rest of the on half and the whole off half: at most one poll of two reads per step.
+        EXPECT_LE(history[2].at, kPress + 1000 * kReadsPerPoll * sim::kRegisterAccessCycles);
+        EXPECT_EQ(history[3].colour, c.colourAfter);
+        EXPECT_GE(history[3].at, kRelease);
+        EXPECT_EQ(delay, c.delayAfter);
+    }
+}
+
+struct ShortPress {
+    const char* name;
+    bool sw1;  // else SW2
+    bool inOnHalf;
+};
+
+// A press released while the wait still has steps to run cuts that half short but is over before
+// the loop tests the switches.
+TEST_F(SampleTest, PressReleasedInsideAWaitHasNoEffect) {
+    constexpr int kDelay = 125;
+    constexpr Cycles kStep = kPollsPerStep * kReadsPerPoll * sim::kRegisterAccessCycles;
+    constexpr Cycles kHalf = kDelay * kStep;
+    constexpr Cycles kShortHold = 200;  // some tens of wait steps of one poll
+    const ShortPress cases[] = {
+        {"SW1 in the on half", true, true},
+        {"SW2 in the on half", false, true},
+        {"SW1 in the off half", true, false},
+        {"SW2 in the off half", false, false},
+    };
+    for (const ShortPress& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBoard();
+        i = 1;
+        delay = kDelay;
+        click(c.sw1 ? sw1() : sw2(), (c.inOnHalf ? 0 : kHalf) + kHalf / 5, kShortHold);
+        runMainUntil(2 * kHalf + kHalf / 2);  // into the second cycle's on half
+        EXPECT_EQ(i, 1);
+        EXPECT_EQ(delay, kDelay);
+        EXPECT_EQ(host().busyWaitMilliseconds(), 0u) << "no press wait ran";
+        const auto& history = host().ledHistory();
+        ASSERT_EQ(history.size(), 4u);
+        EXPECT_EQ(history[3].colour, 1);
+        const Cycles onHalf = history[2].at - history[1].at;
+        const Cycles offHalf = history[3].at - history[2].at;
+        const Cycles pressed = c.inOnHalf ? onHalf : offHalf;
+        const Cycles unpressed = c.inOnHalf ? offHalf : onHalf;
+        EXPECT_LT(pressed + 10 * kStep, unpressed) << "the press was not seen by the wait";
+    }
 }
 
 struct WaitCase {
