@@ -14,9 +14,11 @@ std::string quote(std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            // Control bytes, DEL and bytes above 0x7F as code points of the same value: the text
+            // stays ASCII, so that an odd symbol name or console byte cannot make invalid UTF-8.
+            if (const auto byte = static_cast<unsigned char>(c); byte < 0x20 || byte >= 0x7F) {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
                 out += escaped;
             } else {
                 out.push_back(c);

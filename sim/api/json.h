@@ -6,7 +6,8 @@
 
 namespace sim::json {
 
-// The text as a JSON string literal, quotes included.
+// The text as a JSON string literal, quotes included; every byte outside printable ASCII is
+// escaped as the code point of its value.
 std::string quote(std::string_view text);
 
 // Builds `{"a":1,"b":"x",...}`; values given as raw JSON text go in unchanged.

@@ -44,14 +44,14 @@ TEST(Json, ObjectsAndEscapedStrings) {
     json::Object inner;
     inner.add("code", 1).add("name", "green");
     json::Object o;
-    o.add("text", "a\"b\\c\n\x01")
+    o.add("text", "a\"b\\c\n\x01\x7f\xff")
         .add("yes", true)
         .add("n", std::uint64_t{42})
         .add("t", 2.5)
         .null("none")
         .raw("led", inner.str());
     EXPECT_EQ(o.str(),
-              R"({"text":"a\"b\\c\n\u0001","yes":true,"n":42,"t":2.5,"none":null,"led":{"code":1,"name":"green"}})");
+              R"({"text":"a\"b\\c\n\u0001\u007f\u00ff","yes":true,"n":42,"t":2.5,"none":null,"led":{"code":1,"name":"green"}})");
     EXPECT_EQ(json::hex(0x200001F0), "0x200001F0");
     EXPECT_EQ(json::Object().str(), "{}");
 }
