@@ -16,7 +16,7 @@ Uart::~Uart() {
     if (shifting_) clock_.cancel(shiftEvent_);
 }
 
-std::size_t Uart::depth() const { return (lineLcrh_ & UARTLCRH_FEN) ? kFifoDepth : 1; }
+std::size_t Uart::depth() const { return (lcrh_ & UARTLCRH_FEN) ? kFifoDepth : 1; }
 
 bool Uart::receiverEnabled() const { return (ctl_ & UARTCTL_UARTEN) && (ctl_ & UARTCTL_RXE); }
 bool Uart::transmitterEnabled() const { return (ctl_ & UARTCTL_UARTEN) && (ctl_ & UARTCTL_TXE); }
@@ -26,7 +26,7 @@ Cycles Uart::frameSixtyFourths() const {
     if (lineIbrd_ == 0) return 0;
     const Cycles sampling = (ctl_ & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const Cycles divisor = Cycles{lineIbrd_} * kFractionSteps + lineFbrd_;
-    return frameBits(lineLcrh_) * sampling * divisor;
+    return frameBits(lcrh_) * sampling * divisor;
 }
 
 Cycles Uart::frameCycles() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
@@ -66,7 +66,6 @@ void Uart::write(std::uint32_t offset, std::uint32_t value) {
         lcrh_ = value & UARTLCRH_MASK;
         lineIbrd_ = ibrd_;
         lineFbrd_ = fbrd_;
-        lineLcrh_ = lcrh_;
         break;
     case UARTCTL:
         ctl_ = value & UARTCTL_MASK;

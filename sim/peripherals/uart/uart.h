@@ -36,7 +36,7 @@ public:
     // Length of one frame (start, data, parity and stop bits) at the line settings latched by
     // the last UARTLCRH write, in system clock cycles; 0 while the divisor is not valid.
     Cycles frameCycles() const;
-    std::uint32_t lineControl() const { return lineLcrh_; }  // UARTLCRH as last latched
+    std::uint32_t lineControl() const { return lcrh_; }
     bool receiverEnabled() const;
     bool transmitterEnabled() const;
     std::size_t receiveCount() const { return rx_.size(); }
@@ -62,11 +62,10 @@ private:
     std::uint32_t lcrh_ = 0;
     std::uint32_t ctl_ = UARTCTL_RESET;
     std::uint32_t cc_ = 0;
-    // The divisors and line control as the baud generator uses them: IBRD, FBRD and LCRH form
-    // one register on the chip that is loaded when LCRH is written.
+    // The divisors as the baud generator uses them: IBRD, FBRD and LCRH form one register on the
+    // chip that is loaded when LCRH is written.
     std::uint32_t lineIbrd_ = 0;
     std::uint32_t lineFbrd_ = 0;
-    std::uint32_t lineLcrh_ = 0;
 
     std::uint32_t rsr_ = 0;
     bool overrunPending_ = false;  // reported with the next byte read from UARTDR
