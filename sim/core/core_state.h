@@ -61,6 +61,9 @@ struct FaultCause {
     std::string text;
     std::uint32_t cfsr;                        // CFSR bit(s) that describe it
     std::optional<std::uint32_t> busAddress;  // BFAR for data bus errors
+    // The instruction that faulted, when the emulator ran past it: a peripheral model's access
+    // completes inside Unicorn and the core can only stop before the next instruction.
+    std::optional<std::uint32_t> pc = std::nullopt;
 };
 
 struct Emulator::Impl {

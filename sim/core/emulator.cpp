@@ -89,7 +89,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
     board.bus.onFault([token](const BusFault& f) {
         const auto core = token.lock();
         if (!core || !(*core)->running) return;
-        (*core)->pendingFault = FaultCause{f.describe(), CFSR_PRECISERR, f.address};
+        (*core)->pendingFault = FaultCause{f.describe(), CFSR_PRECISERR, f.address, (*core)->instructionAddress};
         (*core)->stopSoon();
     });
     board.sysctl.onGatingChange([token] {
@@ -211,7 +211,7 @@ void Emulator::Impl::serviceCore(uc_err result) {
     if (pendingFault) {
         const FaultCause cause = *pendingFault;
         pendingFault.reset();
-        takeFault(cause, pc);
+        takeFault(cause, cause.pc.value_or(pc));
         return;
     }
     switch (result) {

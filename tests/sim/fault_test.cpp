@@ -12,7 +12,15 @@ struct FaultCase {
     const char* cause;    // part of the recorded cause
     std::uint32_t cfsr;   // CFSR bit set
     bool stackedPcInMain; // the stacked PC is an instruction of main
+    bool dataAccess;      // the faulting instruction is a load or store
 };
+
+// First halfword of a Thumb load or store of a register (LDR/STR and their byte, halfword and
+// 32-bit forms).
+bool loadOrStore(std::uint16_t first) {
+    const unsigned top = first >> 12;
+    return top == 0x5 || top == 0x6 || top == 0x7 || top == 0x8 || top == 0x9 || (first & 0xFE00) == 0xF800;
+}
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -43,20 +51,25 @@ TEST_P(Faults, EndInFaultIsrThroughHardFault) {
     if (c.stackedPcInMain) {
         EXPECT_EQ(run.emu.image().symbolAt(fault.pc), "main");
     }
+    if (c.dataAccess) {
+        const std::uint32_t word = run.emu.readWord(fault.pc & ~3u);
+        EXPECT_TRUE(loadOrStore(static_cast<std::uint16_t>(word >> (8 * (fault.pc & 2)))))
+            << "the stacked PC is the access itself, not the instruction after it";
+    }
     EXPECT_EQ(run.emu.reg(Emulator::Reg::LR), 0xFFFFFFF9u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Faults,
-    ::testing::Values(FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true},
+    ::testing::Values(FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true, false},
                       FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
-                                CFSR_PRECISERR | CFSR_BFARVALID, true},
-                      FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true},
-                      FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true},
-                      FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true},
+                                CFSR_PRECISERR | CFSR_BFARVALID, true, true},
+                      FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
+                      FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true, false},
+                      FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
                       FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018",
-                                CFSR_PRECISERR, true},
-                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false}),
+                                CFSR_PRECISERR, true, true},
+                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
