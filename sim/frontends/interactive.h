@@ -5,7 +5,8 @@
 
 namespace sim::front {
 
-// Runs until the user quits (Ctrl-A q, SIGINT, SIGTERM, SIGHUP, SIGQUIT) or the core locks up; returns the exit status.
+// Runs until the user quits (Ctrl-A q, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) or the core locks
+// up; returns the exit status.
 int runInteractive(Simulation& simulation, const Options& options);
 
 }  // namespace sim::front

@@ -34,7 +34,8 @@ private:
     termios saved_{};
 };
 
-// Installs handlers so that SIGINT, SIGTERM, SIGHUP and SIGQUIT end the interactive loop cleanly.
+// Installs handlers so that SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE end the interactive
+// loop cleanly.
 void catchQuitSignals();
 bool quitSignalled();
 

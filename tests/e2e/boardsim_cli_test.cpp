@@ -102,7 +102,9 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"empty scenario", {"--script", emptyScript, sample}, emptyScript + ": the scenario has no steps"},
         {"scenario is a directory", {"--script", directory, sample}, directory + ": a directory, not a scenario file"},
         {"unwritable dump", {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample}, "cannot write the VCD file"},
-        {"dump on a full disk", {"--for", "1ms", "--vcd", "/dev/full", sample}, "writing the VCD file /dev/full failed"},
+        {"dump on a full disk",
+         {"--for", "1ms", "--vcd", "/dev/full", sample},
+         "writing the VCD file /dev/full failed"},
     };
     for (const auto& c : cases) {
         const e2e::ProcessResult r = runBoardsim(c.args);

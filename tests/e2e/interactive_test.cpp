@@ -113,7 +113,7 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
 }
 
 TEST(Interactive, QuitSignalsEndTheSessionCleanly) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
         InteractiveSession session(e2e::firmwareImage("sample"));
         ASSERT_TRUE(session.started());
         ASSERT_TRUE(session.waitFor("LED [  ] off", 5s)) << strsignal(signal);

@@ -50,8 +50,8 @@ TEST(Json, ObjectsAndEscapedStrings) {
         .add("t", 2.5)
         .null("none")
         .raw("led", inner.str());
-    EXPECT_EQ(o.str(),
-              R"({"text":"a\"b\\c\n\u0001\u007f\u00ff","yes":true,"n":42,"t":2.5,"none":null,"led":{"code":1,"name":"green"}})");
+    EXPECT_EQ(o.str(), R"({"text":"a\"b\\c\n\u0001\u007f\u00ff","yes":true,"n":42,"t":2.5,"none":null,)"
+                       R"("led":{"code":1,"name":"green"}})");
     EXPECT_EQ(json::hex(0x200001F0), "0x200001F0");
     EXPECT_EQ(json::Object().str(), "{}");
 }
