@@ -81,6 +81,29 @@ TEST_F(SysTickTest, DisabledCounterHoldsItsValue) {
     EXPECT_EQ(interrupts, (std::vector<Cycles>{1070}));
 }
 
+// Enabled first, with RELOAD and the count both 0: the counter holds 0 until a reload value is
+// written, then reloads at its next clock, STCURRENT cleared after the reload or not.
+TEST(SysTickStart, EnabledBeforeItsReloadHoldsZeroThenCountsFullPeriods) {
+    for (const bool clearCurrent : {true, false}) {
+        SCOPED_TRACE(clearCurrent ? "STCURRENT written after STRELOAD" : "STRELOAD alone");
+        Clock clock;
+        SysTick systick{clock};
+        std::vector<Cycles> interrupts;
+        systick.onInterrupt([&] { interrupts.push_back(clock.now()); });
+        clock.advanceTo(100);
+        systick.write(STCTRL, kRunWithInterrupt);
+        clock.advanceTo(200);
+        EXPECT_EQ(systick.read(STCURRENT), 0u);
+        systick.write(STRELOAD, 4000);
+        if (clearCurrent) systick.write(STCURRENT, 1000);
+        EXPECT_EQ(systick.read(STCURRENT), 0u);
+        clock.advanceTo(201);
+        EXPECT_EQ(systick.read(STCURRENT), 4000u);
+        clock.advanceTo(200 + 2 * 4001);
+        EXPECT_EQ(interrupts, (std::vector<Cycles>{200 + 4001, 200 + 2 * 4001}));
+    }
+}
+
 TEST_F(SysTickTest, ReloadIsMaskedTo24BitsAndZeroStopsAtTheNextWrap) {
     systick.write(STRELOAD, 0xFFFFFFFF);
     EXPECT_EQ(systick.read(STRELOAD), STRELOAD_MASK);

@@ -19,7 +19,8 @@ Cycles SysTick::divisor() const { return (ctrl_ & STCTRL_CLK_SRC) ? 1 : kPioscDi
 std::uint32_t SysTick::valueAt(Cycles tick) const {
     if (!(ctrl_ & STCTRL_ENABLE) || tick <= startTick_) return startValue_;
     const auto first = nextZeroAfter(startTick_);
-    if (!first || tick < *first) {
+    if (!first) return 0;  // at 0 with a reload of 0: it reloads 0 at every clock
+    if (tick < *first) {
         // Counting down from the start value, or from RELOAD + 1 when it started at 0 (the
         // first clock reloads it).
         const Cycles from = startValue_ != 0 ? startValue_ : Cycles{reload_} + 1;
