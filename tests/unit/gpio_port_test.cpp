@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/gpio.h"
+#include "unknown_offsets.h"
 
 namespace sim {
 namespace {
@@ -206,6 +207,8 @@ TEST_F(GpioPortTest, ReleasedPinReturnsToItsPull) {
     EXPECT_EQ(p.levels(), 0x00);
     p.drive(0, std::nullopt);
     EXPECT_EQ(p.levels(), 0x01);
+    EXPECT_THROW(p.drive(GpioPort::kPins, false), std::out_of_range);
+    EXPECT_EQ(p.levels(), 0x01);
 }
 
 TEST_F(GpioPortTest, PullUpAndPullDownExcludeEachOther) {
@@ -271,22 +274,8 @@ TEST_F(GpioPortTest, CountsOnlyDataReads) {
 }
 
 TEST_F(GpioPortTest, ReportsOffsetsItDoesNotImplement) {
-    GpioPort& p = port('A');
-    struct Access {
-        bool write;
-        std::uint32_t offset, value;
-    };
-    std::vector<Access> seen;
-    p.onUnknownAccess([&](bool write, std::uint32_t offset, std::uint32_t value) { seen.push_back({write, offset, value}); });
     constexpr std::uint32_t GPIOIM = 0x410;  // interrupt mask: not modelled
-    EXPECT_EQ(p.read(GPIOIM), 0u);
-    p.write(GPIOIM, 0x12);
-    p.read(GPIOPCTL);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_FALSE(seen[0].write);
-    EXPECT_EQ(seen[0].offset, GPIOIM);
-    EXPECT_TRUE(seen[1].write);
-    EXPECT_EQ(seen[1].value, 0x12u);
+    expectReportsOnlyUnknownOffsets(port('A'), GPIOIM, GPIOPCTL);
 }
 
 TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {

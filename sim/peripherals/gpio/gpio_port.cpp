@@ -1,5 +1,8 @@
 #include "peripherals/gpio/gpio_port.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "board/regs/gpio.h"
 
 namespace sim {
@@ -43,6 +46,8 @@ std::uint8_t GpioPort::computeLevels() const {
 }
 
 void GpioPort::drive(unsigned pin, std::optional<bool> level) {
+    if (pin >= kPins)
+        throw std::out_of_range(std::string("GPIO Port ") + letter_ + " has no pin " + std::to_string(pin));
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
     if (level) {
         externalDriven_ |= bit;

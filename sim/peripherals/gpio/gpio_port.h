@@ -39,7 +39,8 @@ public:
     // An output wins over an external device driving the same pin.
     std::uint8_t levels() const { return levels_; }
     std::uint8_t driven() const;  // pins this port drives as outputs
-    void drive(unsigned pin, std::optional<bool> level);  // nullopt: the device lets go of the pin
+    // nullopt: the device lets go of the pin. A pin past the eighth throws std::out_of_range.
+    void drive(unsigned pin, std::optional<bool> level);
 
     // Fired after every change of levels(); Clock::now() is the time of the change.
     void onLevelChange(LevelListener listener) { levelListeners_.push_back(std::move(listener)); }
