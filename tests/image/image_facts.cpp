@@ -22,19 +22,27 @@ std::string run(const std::string& tool, const std::string& arguments, const std
 
 std::uint32_t hex(const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)); }
 
+// Calls row(match) for each line of text that matches pattern as a whole.
+template <typename Row>
+void forEachMatch(const std::string& text, const std::regex& pattern, Row row) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, pattern)) {
+            row(m);
+        }
+    }
+}
+
 std::vector<Section> parseSections(const std::string& text) {
     // "  [ 1] .intvecs  PROGBITS  00000000 001000 00026c 00   A  0   0  4"
     static const std::regex row(
         R"(^\s*\[\s*\d+\]\s+(\S+)\s+(\S+)\s+([0-9a-f]{8})\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Za-z]*)\s+\d+\s+\d+\s+(\d+)\s*$)");
     std::vector<Section> sections;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, row)) {
-            sections.push_back({m[1], m[2], hex(m[3]), hex(m[4]), hex(m[5]), m[6],
-                                static_cast<std::uint32_t>(std::stoul(m[7]))});
-        }
-    }
+    forEachMatch(text, row, [&](const std::smatch& m) {
+        sections.push_back({m[1], m[2], hex(m[3]), hex(m[4]), hex(m[5]), m[6],
+                            static_cast<std::uint32_t>(std::stoul(m[7]))});
+    });
     return sections;
 }
 
@@ -42,13 +50,8 @@ std::vector<Segment> parseSegments(const std::string& text) {
     // "  LOAD  0x002000 0x20000000 0x00000410 0x00004 0x00004 RW  0x1000"
     static const std::regex row(R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s.*$)");
     std::vector<Segment> segments;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, row)) {
-            segments.push_back({hex(m[1]), hex(m[2]), hex(m[3]), hex(m[4])});
-        }
-    }
+    forEachMatch(text, row,
+                 [&](const std::smatch& m) { segments.push_back({hex(m[1]), hex(m[2]), hex(m[3]), hex(m[4])}); });
     return segments;
 }
 
@@ -56,14 +59,10 @@ std::map<std::string, Symbol, std::less<>> parseSymbols(const std::string& text)
     // "0000026c 00000054 T ResetISR" or, without a size, "00000286 t zero_loop"
     static const std::regex row(R"(^([0-9a-f]{8})(?: ([0-9a-f]{8}))? (\S) (\S+)$)");
     std::map<std::string, Symbol, std::less<>> symbols;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, row)) {
-            const std::uint32_t size = m[2].matched ? hex(m[2]) : 0;
-            symbols.emplace(m[4], Symbol{hex(m[1]), size, m[3].str()[0]});
-        }
-    }
+    forEachMatch(text, row, [&](const std::smatch& m) {
+        const std::uint32_t size = m[2].matched ? hex(m[2]) : 0;
+        symbols.emplace(m[4], Symbol{hex(m[1]), size, m[3].str()[0]});
+    });
     return symbols;
 }
 
@@ -71,13 +70,7 @@ std::vector<Instruction> parseDisassembly(const std::string& text) {
     // " 2cc:\tadds\tr3, #1" and " 2a2:\tbl\t314 <main>" and " 2bc:\t.word\t0xe000ed88"
     static const std::regex row(R"(^\s*([0-9a-f]+):\t(\S+)(?:\t([^@]*?))?\s*(?:@\s*(.*))?$)");
     std::vector<Instruction> instructions;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, row)) {
-            instructions.push_back({hex(m[1]), m[2], m[3], m[4]});
-        }
-    }
+    forEachMatch(text, row, [&](const std::smatch& m) { instructions.push_back({hex(m[1]), m[2], m[3], m[4]}); });
     return instructions;
 }
 

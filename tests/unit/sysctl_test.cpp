@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/regs/sysctl.h"
+#include "unknown_offsets.h"
 
 namespace sim {
 namespace {
@@ -92,21 +93,8 @@ TEST(SysCtlTest, ReadyRegistersIgnoreWrites) {
 
 TEST(SysCtlTest, ReportsOffsetsItDoesNotImplement) {
     SysCtl s;
-    struct Access {
-        bool write;
-        std::uint32_t offset, value;
-    };
-    std::vector<Access> seen;
-    s.onUnknownAccess([&](bool write, std::uint32_t offset, std::uint32_t value) { seen.push_back({write, offset, value}); });
     constexpr std::uint32_t RCC = 0x060;  // run-mode clock configuration: not modelled
-    EXPECT_EQ(s.read(RCC), 0u);
-    s.write(RCC, 0x078E3AD1);
-    s.read(RCGC2);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_FALSE(seen[0].write);
-    EXPECT_EQ(seen[0].offset, RCC);
-    EXPECT_TRUE(seen[1].write);
-    EXPECT_EQ(seen[1].value, 0x078E3AD1u);
+    expectReportsOnlyUnknownOffsets(s, RCC, RCGC2);
 }
 
 }  // namespace
