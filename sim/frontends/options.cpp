@@ -10,11 +10,15 @@ namespace sim::front {
 
 namespace {
 
+// Slower than this, one slice of simulated time would take minutes of real time, and the wall-clock
+// deadlines of a long session would no longer fit the clock's range.
+constexpr double kSlowestSpeed = 0.001;
+
 double parseSpeed(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
-        throw UsageError("bad speed '" + text + "': expected a number above 0, e.g. --speed 10");
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < kSlowestSpeed)
+        throw UsageError("bad speed '" + text + "': expected a number of at least 0.001, e.g. --speed 10");
     return value;
 }
 
@@ -30,7 +34,7 @@ const char* usageText() {
            "  --type TEXT      type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE       write every pin change of ports A-F to FILE (value change dump)\n"
            "  --state          print the board state at exit as one JSON line after the console output\n"
-           "  --speed N        interactive: run N times real time (default 1)\n"
+           "  --speed N        interactive: run N times real time (default 1, at least 0.001)\n"
            "  --fast           interactive: run as fast as possible\n"
            "  -h, --help       show this text\n";
 }

@@ -86,6 +86,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--for", "soon", "a.elf"}, "bad duration 'soon'"},
         {{"a.elf", "--for"}, "option --for needs a value"},
         {{"--speed", "0", "a.elf"}, "bad speed '0'"},
+        {{"--speed", "1e-300", "a.elf"}, "bad speed '1e-300'"},
+        {{"--speed", "inf", "a.elf"}, "bad speed 'inf'"},
         {{"--type", R"(\q)", "a.elf"}, "unknown escape \\q"},
         {{"--state=yes", "a.elf"}, "option --state takes no value"},
         {{"a.elf", "b.elf"}, "more than one image given"},
