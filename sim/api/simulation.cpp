@@ -17,7 +17,8 @@ constexpr std::uint32_t kPctlField = 0xF;
 
 bool routedToUart0(const GpioPort& portA, unsigned pin) {
     const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    return (portA.afsel() & bit) && (portA.den() & bit) && ((portA.pctl() >> (4 * pin)) & kPctlField) == kUart0Function;
+    return (portA.afsel() & bit) && (portA.den() & bit) &&
+           (portA.pctl() & GPIOPCTL_PMC(pin, kPctlField)) == GPIOPCTL_PMC(pin, kUart0Function);
 }
 
 }  // namespace

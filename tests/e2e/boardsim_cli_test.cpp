@@ -178,6 +178,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
         {"wait 1ms\nexpect console \"hello\" within 5ms\n",
          ":2: expected console text \"hello\" within 5ms; the console showed nothing"},
         {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
+        {"wait 1ms\nrelease key \"#\"\n", ":2: cannot release key '#': no keypad on this board image"},
         {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image"},
     };
     for (const auto& c : cases) {
