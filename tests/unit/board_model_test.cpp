@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
 
@@ -76,6 +78,16 @@ TEST_F(BoardTest, StrictBusThrowsTheFault) {
         EXPECT_EQ(e.fault.address, GPIO_PORTA_BASE + GPIODATA_ALL);
     }
     EXPECT_THROW(board.bus.read(SYSCTL_BASE + 0x060), BusError);
+}
+
+TEST_F(BoardTest, FaultListenersHearEachFaultAlsoWhenStrict) {
+    std::vector<std::uint32_t> heard;
+    board.bus.onFault([&](const BusFault& f) { heard.push_back(f.address); });
+    board.bus.read(kUnmapped);
+    board.bus.setStrict(true);
+    EXPECT_THROW(board.bus.write(GPIO_PORTA_BASE + GPIODIR, 1), BusError);
+    EXPECT_EQ(heard, (std::vector<std::uint32_t>{kUnmapped, GPIO_PORTA_BASE + GPIODIR}));
+    EXPECT_EQ(board.bus.faults().size(), 2u);
 }
 
 TEST_F(BoardTest, EveryPortMappedAtItsBaseBehindItsOwnClock) {
