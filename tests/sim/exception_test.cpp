@@ -88,6 +88,44 @@ TEST(SysTickPsp, ThreadModeKeepsTheProcessStackAfterReturn) {
     EXPECT_EQ(run.emu.reg(Emulator::Reg::MSP), msp) << "the handlers' frames are gone from the main stack";
 }
 
+// A switcher's first SysTick comes from Thread mode on the main stack; its handler returns with
+// 0xFFFFFFFD into a frame that software built on a thread's stack, and later ones resume it.
+TEST(SysTickSwitch, HandlerReturnsIntoThreadsOnTheirProcessStacks) {
+    EmulatedBoard run("systick_switch");
+    run.emu.runFor(milliseconds(3));
+    ASSERT_FALSE(run.emu.inFaultHandler());
+    ASSERT_TRUE(run.emu.faults().empty());
+    EXPECT_GE(run.word("switches"), 10u) << "one every 4000 cycles";
+    EXPECT_LT(run.word("threadIndex"), 2u);
+    EXPECT_EQ(run.word("handlerPrimask"), 1u);
+
+    constexpr std::uint32_t kEntryWords = 17;  // r4-r11, r0-r3, r12, lr, CONTROL, IPSR, SP
+    constexpr std::uint32_t kStackBytes = 64 * 4;
+    const std::uint32_t entries = run.address("entries");
+    const std::uint32_t stacks = run.address("threadStacks");
+    const auto entryWord = [&](unsigned thread, unsigned word) {
+        return run.emu.readWord(entries + 4 * (kEntryWords * thread + word));
+    };
+    for (unsigned thread = 0; thread < 2; ++thread) {
+        SCOPED_TRACE("thread " + std::to_string(thread));
+        // Thread 0 first runs after thread 1, with the r4-r11 main had at the first switch.
+        if (thread == 1)
+            for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(entryWord(thread, i), 14 - i) << "r" << 4 + i;
+        for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(entryWord(thread, 8 + i), 6 - i) << "r0-r3, r12, lr word " << i;
+        EXPECT_EQ(entryWord(thread, 14), kControlSpsel) << "Thread mode on PSP, no FP context";
+        EXPECT_EQ(entryWord(thread, 15), 0u) << "IPSR";
+        EXPECT_EQ(entryWord(thread, 16), stacks + kStackBytes * (thread + 1)) << "SP just past the stack array";
+    }
+    const std::uint32_t passesA = run.word("passes");
+    const std::uint32_t passesB = run.emu.readWord(run.address("passes") + 4);
+    EXPECT_GT(passesA, 0u);
+    EXPECT_GT(passesB, 0u);
+    run.emu.runFor(milliseconds(1));
+    EXPECT_GT(run.word("passes"), passesA) << "thread 0 resumed";
+    EXPECT_GT(run.emu.readWord(run.address("passes") + 4), passesB) << "thread 1 resumed";
+    EXPECT_FALSE(run.emu.inFaultHandler());
+}
+
 TEST(Primask, MaskedSysTickIsTakenRightAfterUnmasking) {
     EmulatedBoard run("systick_primask");
     run.emu.runFor(milliseconds(1));
