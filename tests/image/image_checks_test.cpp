@@ -331,8 +331,18 @@ TEST_P(ImageCheck, StartupEnablesTheFpuBeforeCallingMain) {
         }
     }
     ASSERT_LT(call, code.size()) << "ResetISR does not call main";
-    EXPECT_LT(cpacrLoad, grant);
-    EXPECT_LT(grant, call);
+    ASSERT_LT(cpacrLoad, grant);
+    ASSERT_LT(grant, call);
+
+    // The granted value goes back to CPACR before the call.
+    const std::string value = registers(code[grant]).front();
+    const std::string cpacr = registers(code[cpacrLoad]).front();
+    bool written = false;
+    for (std::size_t n = grant + 1; n < call; ++n) {
+        written = written || (code[n].mnemonic.starts_with("str") &&
+                              registers(code[n]) == std::vector<std::string>{value, cpacr});
+    }
+    EXPECT_TRUE(written) << "no store of " << value << " to CPACR through " << cpacr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ImageCheck, testing::ValuesIn(kImages),
