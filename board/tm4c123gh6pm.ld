@@ -30,7 +30,7 @@ SECTIONS
 
     .bss : ALIGN(4)
     {
-        . = ABSOLUTE(.) > 0x20000800 ? ALIGN(1024) : .;  /* a vtable keeps its whole kilobyte */
+        . = SIZEOF(.vtable) > 0 ? ADDR(.vtable) + 1024 : .;  /* a vtable keeps its whole kilobyte */
         __bss_start__ = .;
         *(.bss .bss.* COMMON)
         . = ALIGN(4);
