@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "frontends/fit_width.h"
+
 namespace sim::front {
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 volatile std::sig_atomic_t quitFlag = 0;
 
 void onQuitSignal(int) { quitFlag = 1; }
-
-constexpr char kEscape = '\033';
 
 // A fatal signal skips every destructor, so its handler puts the terminal back itself and then
 // hands the signal to what was there before (the default action, or a sanitizer's report).
@@ -75,24 +75,6 @@ void catchQuitSignals() {
 }
 
 bool quitSignalled() { return quitFlag != 0; }
-
-std::string fitWidth(const std::string& text, int columns) {
-    std::string out;
-    int shown = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kEscape && i + 1 < text.size() && text[i + 1] == '[') {
-            // A control sequence ends at its first byte from '@' to '~'.
-            std::size_t end = i + 2;
-            while (end < text.size() && (text[end] < '@' || text[end] > '~')) ++end;
-            out.append(text, i, end + 1 - i);
-            i = end;
-        } else if (shown < columns) {
-            out.push_back(text[i]);
-            ++shown;
-        }
-    }
-    return out;
-}
 
 Terminal::Terminal() {
     catchFatalSignals();
@@ -157,7 +139,9 @@ void Terminal::status(const std::string& text) {
     if (rows_ <= 1) return;
     followSize();
     // Auto-wrap stays off while drawing as well, so that nothing on the last row can scroll.
-    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K\033[?7l" + fitWidth(text, columns_) +
+    // A terminal that reports no width gets the whole text.
+    const std::string shown = columns_ > 0 ? fitWidth(text, columns_) : text;
+    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K\033[?7l" + shown +
              "\033[0m\033[?7h\0338");
 }
 

@@ -39,7 +39,4 @@ private:
 void catchQuitSignals();
 bool quitSignalled();
 
-// `text` with at most `columns` printable characters; escape sequences are kept whole.
-std::string fitWidth(const std::string& text, int columns);
-
 }  // namespace sim::front

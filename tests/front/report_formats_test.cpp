@@ -1,9 +1,10 @@
-// Output formats: the value change dump and JSON text.
+// Output formats: the value change dump, JSON text and the status line cut to the screen's width.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "api/json.h"
+#include "frontends/fit_width.h"
 #include "frontends/vcd_writer.h"
 
 namespace sim::front {
@@ -54,6 +55,22 @@ TEST(Json, ObjectsAndEscapedStrings) {
                        R"("led":{"code":1,"name":"green"}})");
     EXPECT_EQ(json::hex(0x200001F0), "0x200001F0");
     EXPECT_EQ(json::Object().str(), "{}");
+}
+
+TEST(FitWidth, CountsOnlyPrintableCharactersAndKeepsEveryControlSequence) {
+    const std::string led = "LED \033[42m    \033[0m green";
+    const struct {
+        int columns;
+        std::string shown;
+    } cases[] = {
+        {100, led},
+        {14, led},
+        {13, "LED \033[42m    \033[0m gree"},
+        {6, "LED \033[42m  \033[0m"},  // the colour is still reset
+        {0, "\033[42m\033[0m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fitWidth(led, c.columns), c.shown) << c.columns << " columns";
+    EXPECT_EQ(fitWidth("cut \033[", 3), "cut\033[") << "a sequence cut short at the end";
 }
 
 }  // namespace
