@@ -1,7 +1,8 @@
 // Idle skipping test image: a loop that polls two sources, SW1 (PF4) read from Port F's page image
 // and UARTFR read through its model, with a stretch of other instructions between the two reads.
 // When SW1 goes down it lights the green LED and then counts in `pressedCount`, so the time of the
-// press as the loop saw it shows in the LED's history and in the count.
+// press as the loop saw it shows in the LED's history and in the count. Built with TEST_FP each
+// pass also adds 1.0 to S0, so the loop is never idle: `fpPasses` keeps the sum.
 #include <cstdint>
 
 #include "board/reg.h"
@@ -11,6 +12,7 @@
 
 extern "C" {
 std::uint32_t pressedCount;
+float fpPasses;
 }
 
 namespace {
@@ -29,17 +31,28 @@ int main() {
     // SW1 is read early in the loop and UARTFR (receive FIFO empty, unchanging) late, 40 no-ops
     // apart, so that SW1 can change between the two reads of one pass.
     asm volatile(
+#if TEST_FP
+        "    vmov.f32 s1, #1.0\n"
+        "    vsub.f32 s0, s1, s1\n"
+#endif
         "1:  ldr   r2, [%[sw1]]\n"
         "    cbz   r2, 2f\n"
+#if TEST_FP
+        "    vadd.f32 s0, s0, s1\n"
+#endif
         "    .rept 40\n"
         "    nop\n"
         "    .endr\n"
         "    ldr   r3, [%[fr]]\n"
         "    b     1b\n"
         "2:\n"
+#if TEST_FP
+        "    vstr  s0, [%[sum]]\n"
+#endif
         :
-        : [sw1] "r"(GPIO_PORTF_BASE + GPIODATA_MASKED(kSw1)), [fr] "r"(UART0_BASE + UARTFR)
-        : "r2", "r3", "memory", "cc");
+        : [sw1] "r"(GPIO_PORTF_BASE + GPIODATA_MASKED(kSw1)), [fr] "r"(UART0_BASE + UARTFR), [sum] "r"(&fpPasses)
+        : "r2", "r3", "s0", "s1", "memory", "cc");
     reg::write(GPIO_PORTF_BASE + GPIODATA_MASKED(kGreen), kGreen);
-    for (;;) ++*static_cast<volatile std::uint32_t*>(&pressedCount);
+    volatile std::uint32_t& count = pressedCount;
+    for (;;) count = count + 1;
 }

@@ -44,7 +44,8 @@ std::uint32_t handlerPrimask;
     asm volatile("mrs %0, ipsr" : "=r"(e.ipsr));
     e.sp = sp;
     asm volatile("" ::: "memory");  // all of it stored before the loop that never ends
-    for (;;) ++*static_cast<volatile std::uint32_t*>(&passes[k]);
+    volatile std::uint32_t& count = passes[k];
+    for (;;) count = count + 1;
 }
 
 // Entry points: push what the thread starts with, then record it and the SP it started on.

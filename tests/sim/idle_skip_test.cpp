@@ -57,42 +57,58 @@ TEST(IdleSkipping, LoopsThatChangeRegistersAreExecuted) {
 
 // A loop polling SW1 from Port F's page image and UARTFR through its model. SW1 goes down at a
 // clock event that may fall anywhere in a pass, also between the two reads, where the pass still
-// sees it up: the loop must see it on the next pass whether skipping or not.
+// sees it up: the loop must see it on the next pass whether skipping or not. The FP build also
+// adds to S0 on every pass, which leaves nothing to skip.
 struct PressSeen {
     std::vector<RgbLed::Change> led;
     std::uint32_t pressedCount;
+    std::uint32_t fpPasses;
     std::uint64_t instructions;
     std::uint64_t skipped;
 };
 
-PressSeen pressSw1At(Cycles at, bool skipping) {
-    EmulatedBoard run("idle_two_sources");
+PressSeen pressSw1At(const std::string& image, Cycles at, bool skipping) {
+    EmulatedBoard run(image);
     run.emu.setIdleSkipping(skipping);
     Board& board = *run.board;
     board.clock.schedule(at, [&board] { board.sw1.press(); });
     run.emu.runUntil(milliseconds(3));
     EXPECT_FALSE(run.emu.inFaultHandler());
-    return {board.led.history(), run.word("pressedCount"), run.emu.instructions(), run.emu.skippedInstructions()};
+    return {board.led.history(), run.word("pressedCount"), run.word("fpPasses"), run.emu.instructions(),
+            run.emu.skippedInstructions()};
 }
 
-TEST(IdleSkipping, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
-    // One pass is 44 instructions, about 73 cycles: press times over two passes, 5 cycles apart.
+struct PollCase {
+    const char* image;
+    bool idle;  // the loop is idle until the press
+};
+
+class TwoSourcePoll : public ::testing::TestWithParam<PollCase> {};
+
+TEST_P(TwoSourcePoll, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
+    // One pass is 44 instructions (45 with the FP add), about 75 cycles: press times over two
+    // passes, 5 cycles apart.
     constexpr Cycles kPassesCovered = 150;
     constexpr Cycles kStep = 5;
     for (Cycles offset = 0; offset < kPassesCovered; offset += kStep) {
         SCOPED_TRACE("press at 1 ms + " + std::to_string(offset) + " cycles");
         const Cycles at = milliseconds(1) + offset;
-        const PressSeen executed = pressSw1At(at, false);
-        const PressSeen skipped = pressSw1At(at, true);
+        const PressSeen executed = pressSw1At(GetParam().image, at, false);
+        const PressSeen skipped = pressSw1At(GetParam().image, at, true);
         ASSERT_EQ(executed.led.size(), 2u);
         EXPECT_EQ(executed.led[1].colour, 1) << "green once SW1 is seen down";
-        EXPECT_GT(skipped.skipped, 0u) << "the loop is idle until the press";
+        EXPECT_EQ(skipped.skipped > 0, GetParam().idle);
         EXPECT_EQ(skipped.instructions, executed.instructions);
         EXPECT_EQ(skipped.pressedCount, executed.pressedCount);
+        EXPECT_EQ(skipped.fpPasses, executed.fpPasses);
         ASSERT_EQ(skipped.led.size(), executed.led.size());
         EXPECT_EQ(skipped.led[1].at, executed.led[1].at);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, TwoSourcePoll,
+                         ::testing::Values(PollCase{"idle_two_sources", true}, PollCase{"idle_two_sources_fp", false}),
+                         [](const auto& info) { return std::string(info.param.image); });
 
 }  // namespace
 }  // namespace sim::test
