@@ -7,19 +7,19 @@
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/switches.h"
 
 namespace sim {
 namespace {
 
 constexpr std::uint32_t kPortFData = GPIO_PORTF_BASE + GPIODATA_ALL;
-constexpr std::uint32_t kSw1 = 0x10;
 
 class HostBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reg::write(SYSCTL_BASE + RCGCGPIO, RCGCGPIO_R5);
-        reg::write(GPIO_PORTF_BASE + GPIODEN, 0x10);
-        reg::write(GPIO_PORTF_BASE + GPIOPUR, 0x10);
+        reg::write(GPIO_PORTF_BASE + GPIODEN, SW1);
+        reg::write(GPIO_PORTF_BASE + GPIOPUR, SW1);
     }
     // A firmware-like loop that never ends by itself.
     static void pollForever() {
@@ -46,7 +46,7 @@ TEST_F(HostBoardTest, AccessListenerSeesEveryServedAccessInOrder) {
     host.stopAfterPortReads('F', 1);
     ASSERT_TRUE(host.run(pollForever));  // the read cut off by the stop is not made
     const std::vector<RegisterAccess> expected{
-        {true, GPIO_PORTF_BASE + GPIODIR, 0x02}, {false, kPortFData, kSw1}, {false, kPortFData, kSw1}};
+        {true, GPIO_PORTF_BASE + GPIODIR, 0x02}, {false, kPortFData, SW1}, {false, kPortFData, SW1}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -118,8 +118,8 @@ TEST_F(HostBoardTest, SwitchPressedAndReleasedAfterPortReads) {
     host.pressAfterPortReads(host.board.sw1, 2);
     host.releaseAfterPortReads(host.board.sw1, 5);
     std::vector<std::uint32_t> seen;
-    for (int n = 0; n < 7; ++n) seen.push_back(reg::read(kPortFData) & kSw1);
-    const std::vector<std::uint32_t> expected{kSw1, kSw1, 0, 0, 0, kSw1, kSw1};
+    for (int n = 0; n < 7; ++n) seen.push_back(reg::read(kPortFData) & SW1);
+    const std::vector<std::uint32_t> expected{SW1, SW1, 0, 0, 0, SW1, SW1};
     EXPECT_EQ(seen, expected);
 }
 
@@ -129,10 +129,10 @@ TEST_F(HostBoardTest, SwitchPressedAndReleasedAtModelTimes) {
     host.releaseAt(host.board.sw1, now + 200);
     host.stopAt(now + 100);
     ASSERT_TRUE(host.run(pollForever));
-    EXPECT_EQ(reg::read(kPortFData) & kSw1, 0u);
+    EXPECT_EQ(reg::read(kPortFData) & SW1, 0u);
     host.stopAt(now + 200);
     ASSERT_TRUE(host.run(pollForever));
-    EXPECT_EQ(reg::read(kPortFData) & kSw1, kSw1);
+    EXPECT_EQ(reg::read(kPortFData) & SW1, SW1);
 }
 
 }  // namespace
