@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "board/board.h"
@@ -58,7 +59,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSimulatedSeconds;
+    double seconds = kDefaultSimulatedSeconds;
+    if (argc > 2) {
+        char* end = nullptr;
+        seconds = std::strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !(seconds > 0)) {
+            std::fprintf(stderr, "sim-bench: simulated seconds must be a number above 0, not \"%s\"\n", argv[2]);
+            return 2;
+        }
+    }
     try {
         const Figures blinking = measure(dir + "/sample.elf", seconds, true, [](sim::Board& board, sim::Emulator& emu) {
             emu.runFor(kWarmUp);
