@@ -46,7 +46,7 @@ void awaitRelease(std::uint32_t sw) {
 }  // namespace
 
 // Runs n wait steps; a step ends after kPollsPerWaitStep polls or at the first poll that finds a
-// switch down. Each poll reads Port F twice, SW1 first.
+// switch down. A poll reads Port F for SW1 and, when SW1 is up, a second time for SW2.
 void delayM(int n) {
     for (int step = 0; step < n; ++step) {
         for (int poll = 0; poll < kPollsPerWaitStep; ++poll) {
