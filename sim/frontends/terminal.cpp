@@ -95,8 +95,9 @@ Terminal::Terminal() {
         rows_ = size.ws_row;
         columns_ = size.ws_col;
         fatalClearsStatusLine = 1;
-        // Scroll only the rows above the status line, and start at the bottom of that region.
-        writeAll(scrollRegionAbove(rows_) + "\033[" + std::to_string(rows_ - 1) + ";1H");
+        // Scroll only the rows above the status line. The console goes on where the cursor is;
+        // a cursor on the bottom row first scrolls the screen up one row to make way.
+        writeAll("\n\033[A\0337" + scrollRegionAbove(rows_) + "\0338");
     }
 }
 
