@@ -124,7 +124,12 @@ Step parseStep(LineParser& p, int line) {
             step.kind = press ? Step::Kind::Press : Step::Kind::Release;
             step.value = switchNumber(p.word("a switch (SW1 or SW2)"));
         }
-        if (press) step.duration = p.optionalDuration("for").value_or(0);
+        if (press) {
+            const std::optional<Cycles> hold = p.optionalDuration("for");
+            // A hold of 0 is how a press that stays down is kept; "for 0" must not become that.
+            if (hold && *hold == 0) throw std::invalid_argument("a press lasts at least one cycle");
+            step.duration = hold.value_or(0);
+        }
     } else if (verb == "expect") {
         const std::string what = p.word("what to expect (led, console or display)");
         if (what == "led") {

@@ -78,6 +78,8 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"type \"ab\\\"", "t.scn:1: the quoted text has no closing quote"},
         {"press SW3", "t.scn:1: unknown switch 'sw3'"},
         {"release sw1 for 1s", "t.scn:1: unexpected 'for'"},
+        {"press sw1 for 0ms", "t.scn:1: a press lasts at least one cycle"},
+        {"press key 5 for 1ns", "t.scn:1: a press lasts at least one cycle"},
         {"press key", "t.scn:1: expected a key name"},
         {"expect led purple", "t.scn:1: unknown LED colour 'purple'"},
         {"expect led green within", "t.scn:1: expected a duration"},
