@@ -42,9 +42,17 @@ inline constexpr std::uint32_t ICSR_PENDSVCLR = 1u << 27;        // clear pendin
 inline constexpr std::uint32_t ICSR_PENDSVSET = 1u << 28;        // set pending PendSV / reads pending
 
 inline constexpr std::uint32_t AIRCR_VECTKEY = 0x05FAu << 16;    // write key
+inline constexpr std::uint32_t AIRCR_VECTKEY_MASK = 0xFFFFu << 16;
 inline constexpr std::uint32_t AIRCR_VECTKEYSTAT = 0xFA05u << 16;  // reads back
 inline constexpr std::uint32_t AIRCR_PRIGROUP_MASK = 7u << 8;
 
+inline constexpr std::uint32_t VTOR_TBLOFF_MASK = 0xFFFFFC00;    // table offset, 1 KB aligned
+
+inline constexpr std::uint32_t CCR_NONBASETHRDENA = 1u << 0;     // Thread mode entered with exceptions active
+inline constexpr std::uint32_t CCR_USERSETMPEND = 1u << 1;       // unprivileged STIR writes
+inline constexpr std::uint32_t CCR_UNALIGN_TRP = 1u << 3;        // trap unaligned word and halfword accesses
+inline constexpr std::uint32_t CCR_DIV_0_TRP = 1u << 4;          // trap division by 0
+inline constexpr std::uint32_t CCR_BFHFNMIGN = 1u << 8;          // ignore bus faults at priority -1 and -2
 inline constexpr std::uint32_t CCR_STKALIGN = 1u << 9;           // 8-byte aligned exception frames
 inline constexpr std::uint32_t CCR_RESET = CCR_STKALIGN;
 
@@ -62,7 +70,10 @@ inline constexpr std::uint32_t HFSR_FORCED = 1u << 30;           // a configurab
 
 inline constexpr std::uint32_t FPCCR_ASPEN = 1u << 31;           // FP context active sets CONTROL.FPCA
 inline constexpr std::uint32_t FPCCR_LSPEN = 1u << 30;           // lazy state preservation
+inline constexpr std::uint32_t FPCCR_LAZY_STATE_MASK = 0x1FF;    // LSPACT, USER, THREAD, HFRDY, MMRDY, BFRDY, MONRDY
 inline constexpr std::uint32_t FPCCR_RESET = FPCCR_ASPEN | FPCCR_LSPEN;
+inline constexpr std::uint32_t FPCAR_ADDRESS_MASK = ~7u;         // 8-byte aligned frame address
+inline constexpr std::uint32_t FPDSCR_MASK = 0x07C00000;         // AHP, DN, FZ, RMode defaults
 
 // Exception numbers (vector table slots).
 inline constexpr unsigned EXC_NMI = 2;

@@ -18,6 +18,9 @@ namespace sim {
 class Board;
 class SystemControlSpace;
 
+inline constexpr std::uint32_t kXpsrThumb = 1u << 24;  // T bit of the xPSR
+inline constexpr std::uint32_t kIpsrMask = 0x1FF;      // IPSR: the active exception, 0 in Thread mode
+
 inline void check(uc_err result, const char* what) {
     if (result != UC_ERR_OK) throw EmulatorError(std::string(what) + ": " + uc_strerror(result));
 }

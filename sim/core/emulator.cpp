@@ -20,8 +20,6 @@ constexpr std::uint32_t kInterruptExceptionExit = 8;
 // uc_emu_start's end address: never reached, the core stops emulation itself.
 constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
 constexpr std::uint32_t kResetLr = 0xFFFFFFFF;
-constexpr std::uint32_t kXpsrThumb = 1u << 24;
-constexpr std::uint32_t kIpsrMask = 0x1FF;
 
 constexpr std::array kCoreRegisterIds{UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
                                       UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,

@@ -28,10 +28,8 @@ namespace {
 
 constexpr std::uint32_t kControlSpsel = 1u << 1;  // Thread mode uses PSP
 constexpr std::uint32_t kControlFpca = 1u << 2;   // FP context active
-constexpr std::uint32_t kXpsrThumb = 1u << 24;
 constexpr std::uint32_t kXpsrAligned = 1u << 9;   // stacked xPSR: a padding word was inserted
 constexpr std::uint32_t kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
-constexpr std::uint32_t kIpsrMask = 0x1FF;
 constexpr std::size_t kBasicFrameWords = 8;       // r0-r3, r12, lr, pc, xPSR
 constexpr std::size_t kFpFrameWords = 18;         // S0-S15, FPSCR, reserved
 constexpr std::size_t kExtendedFrameWords = kBasicFrameWords + kFpFrameWords;

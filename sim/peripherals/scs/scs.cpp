@@ -11,11 +11,9 @@ constexpr std::uint32_t kCp10Shift = 20;
 constexpr std::uint32_t kCp11Shift = 22;
 constexpr std::uint32_t kCpPrivileged = 1;  // set in 01 (privileged access) and 11 (full access)
 constexpr std::uint32_t kCpacrWritable = CPACR_CP10_FULL | CPACR_CP11_FULL;
-constexpr std::uint32_t kVtorMask = 0xFFFFFC00;  // TBLOFF: 1 KB aligned
-constexpr std::uint32_t kCcrWritable = 0x31B;    // NONBASETHRDENA, USERSETMPEND, UNALIGN_TRP, DIV_0_TRP, BFHFNMIGN, STKALIGN
-constexpr std::uint32_t kFpccrWritable = FPCCR_ASPEN | FPCCR_LSPEN | 0x1FF;  // and the lazy-state bits 8:0
-constexpr std::uint32_t kFpcarMask = ~7u;
-constexpr std::uint32_t kFpdscrMask = 0x07C00000;  // AHP, DN, FZ, RMode
+constexpr std::uint32_t kCcrWritable =
+    CCR_NONBASETHRDENA | CCR_USERSETMPEND | CCR_UNALIGN_TRP | CCR_DIV_0_TRP | CCR_BFHFNMIGN | CCR_STKALIGN;
+constexpr std::uint32_t kFpccrWritable = FPCCR_ASPEN | FPCCR_LSPEN | FPCCR_LAZY_STATE_MASK;
 
 constexpr std::uint32_t at(std::uint32_t address) { return address - SCS_BASE; }
 
@@ -116,10 +114,10 @@ void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) {
             if (value & ICSR_PENDSTSET) setPending(EXC_SYSTICK);
             if (value & ICSR_PENDSVSET) setPending(EXC_PENDSV);
             break;
-        case VTOR: vtor_ = value & kVtorMask; break;
+        case VTOR: vtor_ = value & VTOR_TBLOFF_MASK; break;
         case AIRCR:
             // Without the key the write is ignored; a requested reset is not modelled.
-            if ((value & 0xFFFF0000) == AIRCR_VECTKEY) prigroup_ = value & AIRCR_PRIGROUP_MASK;
+            if ((value & AIRCR_VECTKEY_MASK) == AIRCR_VECTKEY) prigroup_ = value & AIRCR_PRIGROUP_MASK;
             break;
         case SCR: scr_ = value; break;
         case CCR: ccr_ = value & kCcrWritable; break;
@@ -135,8 +133,8 @@ void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) {
             break;
         }
         case FPCCR: fpccr_ = value & kFpccrWritable; break;
-        case FPCAR: fpcar_ = value & kFpcarMask; break;
-        case FPDSCR: fpdscr_ = value & kFpdscrMask; break;
+        case FPCAR: fpcar_ = value & FPCAR_ADDRESS_MASK; break;
+        case FPDSCR: fpdscr_ = value & FPDSCR_MASK; break;
         default: reportUnknown(true, offset, value); break;
     }
 }
