@@ -26,7 +26,10 @@ bool routedToUart0(const GpioPort& portA, unsigned pin) {
 Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
 
 Simulation::Simulation(ElfImage image, Options options) : board_(std::make_unique<Board>()) {
-    console_ = std::make_unique<SerialConsole>(board_->clock, board_->uart0, [this] { return uartPinsRouted(); });
+    GpioPort& portA = board_->gpio('A');
+    console_ = std::make_unique<SerialConsole>(
+        board_->clock, board_->uart0, [&portA] { return routedToUart0(portA, kU0RxPin); },
+        [&portA] { return routedToUart0(portA, kU0TxPin); });
     console_->onOutput([this](char c) {
         if (outputListener_) outputListener_(c);
         if (stopOnActivity_) emulator_->requestStop();
@@ -41,11 +44,6 @@ Simulation::Simulation(ElfImage image, Options options) : board_(std::make_uniqu
 Simulation::~Simulation() {
     board_->uart0.onFrameStart({});
     console_->onFrameStart({});
-}
-
-bool Simulation::uartPinsRouted() {
-    GpioPort& portA = board_->gpio('A');
-    return routedToUart0(portA, kU0RxPin) && routedToUart0(portA, kU0TxPin);
 }
 
 Emulator::StopReason Simulation::runUntil(Cycles when) {

@@ -110,7 +110,6 @@ public:
 
 private:
     PushSwitch& pushSwitch(Switch s) { return s == Switch::SW1 ? board_->sw1 : board_->sw2; }
-    bool uartPinsRouted();
 
     std::unique_ptr<Board> board_;
     std::unique_ptr<SerialConsole> console_;

@@ -24,8 +24,9 @@ protected:
 
     Clock clock;
     Uart uart{clock};
-    bool routed = true;
-    SerialConsole console{clock, uart, [this] { return routed; }};
+    bool receiveRouted = true;
+    bool transmitRouted = true;
+    SerialConsole console{clock, uart, [this] { return receiveRouted; }, [this] { return transmitRouted; }};
 };
 
 TEST_F(SerialConsoleTest, TypedBytesArriveOneFrameApartAtTheProgrammedRate) {
@@ -48,11 +49,12 @@ TEST_F(SerialConsoleTest, InputWaitsForTheReceiverAndTheRoutedPin) {
     console.type("hi");
     clock.advanceBy(milliseconds(5));
     EXPECT_EQ(console.pendingInput(), 2u);
-    routed = false;
+    receiveRouted = false;
     enable();
     clock.advanceBy(milliseconds(5));
     EXPECT_EQ(console.pendingInput(), 2u);
-    routed = true;
+    receiveRouted = true;
+    transmitRouted = false;  // the other direction's pin does not matter
     clock.advanceBy(SerialConsole::kReceiverCheck + 2 * uart.frameCycles());
     EXPECT_EQ(drain(), "hi");
     EXPECT_EQ(console.lostInput(), 0u);
@@ -72,8 +74,9 @@ TEST_F(SerialConsoleTest, CollectsOutputThatReachesThePin) {
     console.onOutput([&](char c) { streamed.push_back(c); });
     uart.write(UARTDR, 'o');
     uart.write(UARTDR, 'k');
+    receiveRouted = false;  // the other direction's pin does not matter
     clock.advanceBy(2 * uart.frameCycles() + 1);
-    routed = false;
+    transmitRouted = false;
     uart.write(UARTDR, '?');
     clock.advanceBy(uart.frameCycles() + 1);
     EXPECT_EQ(console.output(), "ok");

@@ -2,10 +2,10 @@
 
 namespace sim {
 
-SerialConsole::SerialConsole(Clock& clock, Uart& uart, std::function<bool()> connected)
-    : clock_(clock), uart_(uart), connected_(std::move(connected)) {
+SerialConsole::SerialConsole(Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
+    : clock_(clock), uart_(uart), receiveRouted_(std::move(receiveRouted)), transmitRouted_(std::move(transmitRouted)) {
     uart_.onTransmit([this](std::uint8_t byte) {
-        if (connected_ && !connected_()) return;  // the byte never reaches the connector
+        if (transmitRouted_ && !transmitRouted_()) return;  // the byte never reaches the connector
         output_.push_back(static_cast<char>(byte));
         if (outputListener_) outputListener_(static_cast<char>(byte));
     });
@@ -21,7 +21,9 @@ void SerialConsole::type(std::string_view bytes) {
     if (!scheduled_) scheduleNext();
 }
 
-bool SerialConsole::receiverReady() const { return uart_.receiverEnabled() && (!connected_ || connected_()); }
+bool SerialConsole::receiverReady() const {
+    return uart_.receiverEnabled() && (!receiveRouted_ || receiveRouted_());
+}
 
 void SerialConsole::scheduleNext() {
     if (input_.empty()) return;

@@ -19,8 +19,10 @@ public:
     // How often held input checks again whether the firmware has enabled the receiver.
     static constexpr Cycles kReceiverCheck = milliseconds(1);
 
-    // `connected` tells whether the UART's pins reach the terminal (empty: always).
-    SerialConsole(Clock& clock, Uart& uart, std::function<bool()> connected = {});
+    // Whether the line reaches the terminal, for each direction: `receiveRouted` for the UART's
+    // receive pin, `transmitRouted` for its transmit pin (empty: always).
+    using Routed = std::function<bool()>;
+    SerialConsole(Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
     SerialConsole(const SerialConsole&) = delete;
     SerialConsole& operator=(const SerialConsole&) = delete;
     ~SerialConsole();
@@ -45,7 +47,8 @@ private:
 
     Clock& clock_;
     Uart& uart_;
-    std::function<bool()> connected_;
+    Routed receiveRouted_;
+    Routed transmitRouted_;
     std::deque<char> input_;
     bool scheduled_ = false;
     Clock::EventId event_ = 0;
