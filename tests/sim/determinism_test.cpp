@@ -1,5 +1,6 @@
 // Simulated time comes from executed instructions only: the same image with the same inputs
 // reaches the same state at the same simulated time, run after run.
+#include "board/busy_wait.h"
 #include "emulated_board.h"
 
 namespace sim::test {
@@ -29,8 +30,8 @@ Outcome runSample() {
 }
 
 Outcome runThreads() {
-    EmulatedBoard run("systick_psp");
-    run.emu.runUntil(milliseconds(20));
+    EmulatedBoard run("systick_switch");
+    run.emu.runUntil(milliseconds(40));
     return {run.emu.instructions(), run.emu.coreRegisters(), run.board->led.history(), run.emu.exceptionsTaken()};
 }
 
@@ -81,15 +82,23 @@ TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
 }
 
 TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
-    // delayMs(100) after the SW1 press: from the press being seen to the release being polled.
+    // One call of sample's busyWaitMillisecond, from its first instruction to its return: the
+    // first comes in the wait after SW1 is seen down.
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(10));
     run.board->sw1.press();
+    ASSERT_TRUE(run.emu.runToAddress(run.address("busyWaitMillisecond"), milliseconds(10)));
+    const std::uint32_t returnAddress = run.emu.reg(Emulator::Reg::LR);
+    const Cycles start = run.emu.now();
     const std::uint64_t before = run.emu.instructions();
-    run.emu.runUntil(milliseconds(10) + 100 * 15'900);
-    // 3180 iterations of 3 instructions per millisecond: at least 100 of them have run.
-    EXPECT_GE(run.emu.instructions() - before, 100u * 3180 * 3 * 99 / 100);
-    EXPECT_EQ(run.board->led.history().size(), 1u) << "still waiting: nothing lit before the release";
+    ASSERT_TRUE(run.emu.runToAddress(returnAddress, milliseconds(2)));
+    // 3 instructions an iteration, 5 cycles, and a few to set the counter up and return.
+    constexpr std::uint64_t kLoopInstructions = 3 * kBusyWaitIterations;
+    constexpr std::uint64_t kAroundTheLoop = 4;
+    EXPECT_GE(run.emu.instructions() - before, kLoopInstructions);
+    EXPECT_LE(run.emu.instructions() - before, kLoopInstructions + kAroundTheLoop);
+    EXPECT_GE(run.emu.now() - start, 15'900u);
+    EXPECT_LE(run.emu.now() - start, 15'900u + cyclesOfInstructions(kAroundTheLoop) + 1);
 }
 
 }  // namespace
