@@ -26,15 +26,15 @@ int main() {
     reg::setBits(GPIO_PORTF_BASE + GPIOPUR, kSw1);
     reg::setBits(GPIO_PORTF_BASE + GPIODEN, kSw1 | kRed);
     static_assert(GPIODIR == GPIODATA_ALL + 4, "one STM writes both registers");
-    std::uint32_t data = kRed;
-    std::uint32_t dir = kRed;
     asm volatile(
-        "    stm   %[base], {%[data], %[dir]}\n"
-        "    ldr   %[data], [%[base]]\n"
-        : [data] "+l"(data), [dir] "+l"(dir)
-        : [base] "l"(GPIO_PORTF_BASE + GPIODATA_ALL)
-        : "memory");
-    readBack = data;
+        "    mov   r0, %[red]\n"  // GPIODATA
+        "    mov   r1, %[red]\n"  // GPIODIR
+        "    stm   %[base], {r0, r1}\n"
+        "    ldr   r0, [%[base]]\n"
+        "    str   r0, [%[out]]\n"
+        :
+        : [red] "r"(kRed), [base] "r"(GPIO_PORTF_BASE + GPIODATA_ALL), [out] "r"(&readBack)
+        : "r0", "r1", "memory");
     readLater = reg::read(GPIO_PORTF_BASE + GPIODATA_ALL);
     for (;;) {}
 }
