@@ -107,6 +107,8 @@ struct Emulator::Impl {
     void enterException(unsigned exception, std::uint32_t returnAddress);
     void returnFromException(std::uint32_t excReturn);
     void takeFault(const FaultCause& cause, std::uint32_t pc);
+    // SVCall, or HardFault when the current priority does not let SVCall run.
+    void supervisorCall(std::uint32_t returnAddress);
     void lockUp(const FaultCause& cause, std::uint32_t pc);
     // Takes the highest pending system exception if the core may now; otherwise arranges to
     // notice when PRIMASK clears.

@@ -201,7 +201,7 @@ void Emulator::Impl::serviceCore(uc_err result) {
         if (number == kInterruptExceptionExit)
             returnFromException(pc | 1u);
         else if (number == kInterruptSupervisorCall)
-            enterException(EXC_SVCALL, pc);  // PC is already past the SVC
+            supervisorCall(pc);  // PC is already past the SVC
         else
             takeFault({interruptText(number), CFSR_UNDEFINSTR, {}}, pc);
         return;

@@ -184,6 +184,17 @@ void Emulator::Impl::takeFault(const FaultCause& cause, std::uint32_t pc) {
     enterException(EXC_HARDFAULT, pc);
 }
 
+void Emulator::Impl::supervisorCall(std::uint32_t returnAddress) {
+    // SVCall has the same priority 0 as every handler and is masked by PRIMASK: an SVC that
+    // cannot be taken at once escalates.
+    if ((read(UC_ARM_REG_XPSR) & kIpsrMask) != 0 || (read(UC_ARM_REG_PRIMASK) & 1) ||
+        (read(UC_ARM_REG_FAULTMASK) & 1)) {
+        takeFault({"SVC while PRIMASK, FAULTMASK or an active handler masks SVCall", 0, {}}, returnAddress);
+        return;
+    }
+    enterException(EXC_SVCALL, returnAddress);
+}
+
 void Emulator::Impl::lockUp(const FaultCause& cause, std::uint32_t pc) {
     lockup = Fault{board.clock.now(), pc, cause.text};
 }

@@ -20,6 +20,7 @@ enum FaultKind : std::uint32_t {
     kSupervisorCall = 7,
     kUnclockedUart = 8,
     kPendSv = 9,
+    kMaskedSupervisorCall = 10,
 };
 
 extern "C" {
@@ -52,6 +53,7 @@ int main() {
         case kSupervisorCall: asm volatile("svc #0"); break;
         case kUnclockedUart: reg::read(UART0_BASE + UARTFR); break;
         case kPendSv: reg::write(ICSR, ICSR_PENDSVSET); break;
+        case kMaskedSupervisorCall: asm volatile("cpsid i\n svc #0" ::: "memory"); break;
         default: break;
     }
     for (;;) {}
