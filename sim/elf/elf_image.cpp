@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -94,6 +95,7 @@ std::string hex(std::uint32_t value) {
 }  // namespace
 
 ElfImage ElfImage::load(const std::string& path) {
+    if (std::filesystem::is_directory(path)) throw LoadError(path + ": a directory, not an image file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw LoadError(path + ": cannot open file");
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

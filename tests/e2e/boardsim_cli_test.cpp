@@ -90,6 +90,7 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"segment outside memory", {"--for", "1ms", outside}, "at 0x10000000 lies outside flash"},
         {"no vector table", {"--for", "1ms", noVectors}, "no vector table"},
         {"missing image", {"--for", "1ms", "/nonexistent/app.elf"}, "/nonexistent/app.elf: cannot open file"},
+        {"image is a directory", {"--for", "1ms", directory}, directory + ": a directory, not an image file"},
         {"unknown option", {"--frobnicate", sample}, "unknown option --frobnicate"},
         {"bad duration", {"--for", "3", sample}, "bad duration '3'"},
         {"bad escape", {"--type", "\\q", "--for", "1ms", sample}, "unknown escape \\q"},

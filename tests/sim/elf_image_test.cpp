@@ -61,6 +61,8 @@ struct Refusal {
     const char* message;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name << " (\"" << r.message << "\")"; }
+
 class ElfRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ElfRefusal, SaysWhatIsWrong) {

@@ -16,6 +16,10 @@ struct FrameCase {
     bool fpFrame;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.image << " (EXC_RETURN 0x" << std::hex << c.excReturn << std::dec << (c.fpFrame ? ", FP frame" : "") << ")";
+}
+
 class SysTickFrames : public ::testing::TestWithParam<FrameCase> {};
 
 // The image's loop checks after every step that the interrupted registers, flags and SP came
@@ -109,8 +113,9 @@ TEST(SysTickSwitch, HandlerReturnsIntoThreadsOnTheirProcessStacks) {
     for (unsigned thread = 0; thread < 2; ++thread) {
         SCOPED_TRACE("thread " + std::to_string(thread));
         // Thread 0 first runs after thread 1, with the r4-r11 main had at the first switch.
-        if (thread == 1)
+        if (thread == 1) {
             for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(entryWord(thread, i), 14 - i) << "r" << 4 + i;
+        }
         for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(entryWord(thread, 8 + i), 6 - i) << "r0-r3, r12, lr word " << i;
         EXPECT_EQ(entryWord(thread, 14), kControlSpsel) << "Thread mode on PSP, no FP context";
         EXPECT_EQ(entryWord(thread, 15), 0u) << "IPSR";

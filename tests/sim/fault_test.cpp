@@ -15,6 +15,8 @@ struct FaultCase {
     bool dataAccess;      // the faulting instruction is a load or store
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name << " (" << c.cause << ")"; }
+
 // First halfword of a Thumb load or store of a register (LDR/STR and their byte, halfword and
 // 32-bit forms).
 bool loadOrStore(std::uint16_t first) {

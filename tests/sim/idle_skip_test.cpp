@@ -83,6 +83,8 @@ struct PollCase {
     bool idle;  // the loop is idle until the press
 };
 
+void PrintTo(const PollCase& c, std::ostream* os) { *os << c.image << (c.idle ? " (idle until the press)" : ""); }
+
 class TwoSourcePoll : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(TwoSourcePoll, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
