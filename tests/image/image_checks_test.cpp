@@ -56,6 +56,7 @@ void PrintTo(const ImageCase& image, std::ostream* os) { *os << image.name; }
 
 const ImageCase kImages[] = {
     {"sample", false, {{"delay", 1000}}},
+    {"vtable_layout", true, {{"marker", 1234}}},
 };
 
 // Each image's facts are gathered once for all its checks.
