@@ -5,26 +5,21 @@
 // right after, `readLater` what it read once more instructions had run.
 #include <cstdint>
 
+#include "board/led.h"
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/switches.h"
 
 extern "C" {
 std::uint32_t readBack;
 std::uint32_t readLater;
 }
 
-namespace {
-
-constexpr std::uint32_t kSw1 = GPIO_PIN(4);
-constexpr std::uint32_t kRed = GPIO_PIN(1);
-
-}  // namespace
-
 int main() {
     reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
-    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, kSw1);
-    reg::setBits(GPIO_PORTF_BASE + GPIODEN, kSw1 | kRed);
+    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, SW1);
+    reg::setBits(GPIO_PORTF_BASE + GPIODEN, SW1 | LED_RED);
     static_assert(GPIODIR == GPIODATA_ALL + 4, "one STM writes both registers");
     asm volatile(
         "    mov   r0, %[red]\n"  // GPIODATA
@@ -33,7 +28,7 @@ int main() {
         "    ldr   r0, [%[base]]\n"
         "    str   r0, [%[out]]\n"
         :
-        : [red] "r"(kRed), [base] "r"(GPIO_PORTF_BASE + GPIODATA_ALL), [out] "r"(&readBack)
+        : [red] "r"(LED_RED), [base] "r"(GPIO_PORTF_BASE + GPIODATA_ALL), [out] "r"(&readBack)
         : "r0", "r1", "memory");
     readLater = reg::read(GPIO_PORTF_BASE + GPIODATA_ALL);
     for (;;) {}

@@ -5,9 +5,11 @@
 // pass also adds 1.0 to S0, so the loop is never idle: `fpPasses` keeps the sum.
 #include <cstdint>
 
+#include "board/led.h"
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/switches.h"
 #include "board/regs/uart.h"
 
 extern "C" {
@@ -15,19 +17,12 @@ std::uint32_t pressedCount;
 float fpPasses;
 }
 
-namespace {
-
-constexpr std::uint32_t kSw1 = GPIO_PIN(4);
-constexpr std::uint32_t kGreen = GPIO_PIN(3);
-
-}  // namespace
-
 int main() {
     reg::setBits(SYSCTL_BASE + RCGC1, RCGC1_UART0);
     reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
-    reg::setBits(GPIO_PORTF_BASE + GPIODIR, kGreen);
-    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, kSw1);
-    reg::setBits(GPIO_PORTF_BASE + GPIODEN, kSw1 | kGreen);
+    reg::setBits(GPIO_PORTF_BASE + GPIODIR, LED_GREEN);
+    reg::setBits(GPIO_PORTF_BASE + GPIOPUR, SW1);
+    reg::setBits(GPIO_PORTF_BASE + GPIODEN, SW1 | LED_GREEN);
     // SW1 is read early in the loop and UARTFR (receive FIFO empty, unchanging) late, 40 no-ops
     // apart, so that SW1 can change between the two reads of one pass.
     asm volatile(
@@ -50,9 +45,9 @@ int main() {
         "    vstr  s0, [%[sum]]\n"
 #endif
         :
-        : [sw1] "r"(GPIO_PORTF_BASE + GPIODATA_MASKED(kSw1)), [fr] "r"(UART0_BASE + UARTFR), [sum] "r"(&fpPasses)
+        : [sw1] "r"(GPIO_PORTF_BASE + GPIODATA_MASKED(SW1)), [fr] "r"(UART0_BASE + UARTFR), [sum] "r"(&fpPasses)
         : "r2", "r3", "s0", "s1", "memory", "cc");
-    reg::write(GPIO_PORTF_BASE + GPIODATA_MASKED(kGreen), kGreen);
+    reg::write(GPIO_PORTF_BASE + GPIODATA_MASKED(LED_GREEN), LED_GREEN);
     volatile std::uint32_t& count = pressedCount;
     for (;;) count = count + 1;
 }
