@@ -75,19 +75,25 @@ bool onUnmapped(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::i
     return false;
 }
 
+// Counts a peripheral access and brings the clock to its time; when the block's clock is off the
+// access is reported on the bus (a fault follows) and must not reach the model.
+bool admitAccess(Emulator::Impl& core, const Bus::Region& region, std::uint32_t address, bool write,
+                 std::uint32_t value) {
+    ++core.peripheralAccesses;
+    core.syncClock();
+    if (region.isClocked()) return true;
+    core.board.bus.report({BusFault::Kind::Unclocked, write, address, value});
+    return false;
+}
+
 bool onImageWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std::int64_t value, void* user) {
     auto& page = *static_cast<Emulator::Impl::ImagePage*>(user);
     auto& core = *page.core;
     const auto where = static_cast<std::uint32_t>(address);
     const std::uint32_t offset = where - page.region->base;
     ++core.stores;
-    ++core.peripheralAccesses;
     try {
-        core.syncClock();
-        if (!page.region->isClocked()) {
-            core.board.bus.report({BusFault::Kind::Unclocked, true, where, static_cast<std::uint32_t>(value)});
-            return false;
-        }
+        if (!admitAccess(core, *page.region, where, true, static_cast<std::uint32_t>(value))) return false;
         // An earlier word of the same instruction (STM, STRD) has landed raw by now: put the
         // model's value back first, as this write may change that word in the image once more.
         core.restoreImageWords();
@@ -121,13 +127,8 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
     const auto off = static_cast<std::uint32_t>(offset);
-    ++core.peripheralAccesses;
     try {
-        core.syncClock();
-        if (!page.region->isClocked()) {
-            core.board.bus.report({BusFault::Kind::Unclocked, false, page.region->base + off, 0});
-            return 0;
-        }
+        if (!admitAccess(core, *page.region, page.region->base + off, false, 0)) return 0;
         const std::uint32_t word = page.region->peripheral->read(off & ~3u);
         core.clampBudgetToNextEvent();
         const std::uint32_t value = (word >> (8 * (off & 3))) & laneMask(size);
@@ -143,14 +144,8 @@ void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
     const auto off = static_cast<std::uint32_t>(offset);
-    ++core.peripheralAccesses;
     try {
-        core.syncClock();
-        if (!page.region->isClocked()) {
-            core.board.bus.report({BusFault::Kind::Unclocked, true, page.region->base + off,
-                                   static_cast<std::uint32_t>(value)});
-            return;
-        }
+        if (!admitAccess(core, *page.region, page.region->base + off, true, static_cast<std::uint32_t>(value))) return;
         // Reads of these registers may have side effects (a UART data read pops its FIFO), so a
         // narrow store reaches the model with the other byte lanes 0 rather than read back.
         page.region->peripheral->write(off & ~3u, widen(0, off, size, value));
