@@ -1,4 +1,4 @@
-#include "api/json.h"
+#include "sim/api/json.h"
 
 #include <cstdio>
 

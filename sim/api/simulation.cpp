@@ -1,8 +1,8 @@
-#include "api/simulation.h"
+#include "sim/api/simulation.h"
 
 #include <algorithm>
 
-#include "api/json.h"
+#include "sim/api/json.h"
 #include "board/regs/gpio.h"
 #include "board/regs/uart.h"
 

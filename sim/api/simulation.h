@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "board/board.h"
-#include "core/emulator.h"
-#include "devices/serial_console/line_waveform.h"
-#include "devices/serial_console/serial_console.h"
-#include "elf/elf_image.h"
+#include "sim/board/board.h"
+#include "sim/core/emulator.h"
+#include "sim/devices/serial_console/line_waveform.h"
+#include "sim/devices/serial_console/serial_console.h"
+#include "sim/elf/elf_image.h"
 
 namespace sim {
 

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "board/board.h"
-#include "core/emulator.h"
-#include "elf/elf_image.h"
+#include "sim/board/board.h"
+#include "sim/core/emulator.h"
+#include "sim/elf/elf_image.h"
 
 namespace {
 

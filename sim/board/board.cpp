@@ -1,4 +1,4 @@
-#include "board/board.h"
+#include "sim/board/board.h"
 
 #include <bit>
 #include <stdexcept>

@@ -6,15 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "bus/bus.h"
-#include "devices/push_switch/push_switch.h"
-#include "devices/rgb_led/rgb_led.h"
-#include "peripherals/gpio/gpio_port.h"
-#include "peripherals/register_block.h"
-#include "peripherals/scs/scs.h"
-#include "peripherals/sysctl/sysctl.h"
-#include "peripherals/uart/uart.h"
-#include "time/clock.h"
+#include "sim/bus/bus.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/register_block.h"
+#include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/uart/uart.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

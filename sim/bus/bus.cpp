@@ -1,4 +1,4 @@
-#include "bus/bus.h"
+#include "sim/bus/bus.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bus/peripheral.h"
+#include "sim/bus/peripheral.h"
 
 namespace sim {
 

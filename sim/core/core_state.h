@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bus/bus.h"
-#include "core/emulator.h"
+#include "sim/bus/bus.h"
+#include "sim/core/emulator.h"
 
 namespace sim {
 

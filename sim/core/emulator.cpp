@@ -1,12 +1,12 @@
-#include "core/emulator.h"
+#include "sim/core/emulator.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
+#include "sim/board/board.h"
 #include "board/regs/scb.h"
-#include "core/core_state.h"
+#include "sim/core/core_state.h"
 
 namespace sim {
 

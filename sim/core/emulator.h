@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "elf/elf_image.h"
-#include "time/clock.h"
-#include "time/instruction_timing.h"
+#include "sim/elf/elf_image.h"
+#include "sim/time/clock.h"
+#include "sim/time/instruction_timing.h"
 
 namespace sim {
 

@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/board.h"
+#include "sim/board/board.h"
 #include "board/regs/scb.h"
-#include "core/core_state.h"
+#include "sim/core/core_state.h"
 
 namespace sim {
 

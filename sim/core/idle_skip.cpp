@@ -4,8 +4,8 @@
 // run; only the host time is saved. See IdleProbe for when a loop qualifies.
 #include <algorithm>
 
-#include "board/board.h"
-#include "core/core_state.h"
+#include "sim/board/board.h"
+#include "sim/core/core_state.h"
 
 namespace sim {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "board/board.h"
+#include "sim/board/board.h"
 #include "board/regs/scb.h"
-#include "core/core_state.h"
+#include "sim/core/core_state.h"
 
 namespace sim {
 

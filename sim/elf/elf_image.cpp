@@ -1,4 +1,4 @@
-#include "elf/elf_image.h"
+#include "sim/elf/elf_image.h"
 
 #include <cxxabi.h>
 

@@ -1,8 +1,8 @@
-#include "frontends/batch.h"
+#include "sim/frontends/batch.h"
 
-#include "frontends/duration.h"
-#include "frontends/exit_status.h"
-#include "frontends/scenario_runner.h"
+#include "sim/frontends/duration.h"
+#include "sim/frontends/exit_status.h"
+#include "sim/frontends/scenario_runner.h"
 
 namespace sim::front {
 

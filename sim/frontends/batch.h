@@ -2,9 +2,9 @@
 // boardsim's batch mode: a scenario and/or a fixed stretch of simulated time, then the report.
 #include <ostream>
 
-#include "api/simulation.h"
-#include "frontends/options.h"
-#include "frontends/scenario.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/options.h"
+#include "sim/frontends/scenario.h"
 
 namespace sim::front {
 

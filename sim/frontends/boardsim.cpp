@@ -6,13 +6,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "api/simulation.h"
-#include "frontends/batch.h"
-#include "frontends/exit_status.h"
-#include "frontends/interactive.h"
-#include "frontends/options.h"
-#include "frontends/scenario.h"
-#include "frontends/vcd_writer.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/batch.h"
+#include "sim/frontends/exit_status.h"
+#include "sim/frontends/interactive.h"
+#include "sim/frontends/options.h"
+#include "sim/frontends/scenario.h"
+#include "sim/frontends/vcd_writer.h"
 
 namespace {
 

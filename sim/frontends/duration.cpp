@@ -1,4 +1,4 @@
-#include "frontends/duration.h"
+#include "sim/frontends/duration.h"
 
 #include <array>
 #include <charconv>

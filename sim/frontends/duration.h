@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 namespace sim::front {
 

@@ -1,4 +1,4 @@
-#include "frontends/escapes.h"
+#include "sim/frontends/escapes.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "frontends/fit_width.h"
+#include "sim/frontends/fit_width.h"
 
 namespace sim::front {
 

@@ -1,12 +1,12 @@
-#include "frontends/interactive.h"
+#include "sim/frontends/interactive.h"
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "frontends/exit_status.h"
-#include "frontends/key_commands.h"
-#include "frontends/terminal.h"
+#include "sim/frontends/exit_status.h"
+#include "sim/frontends/key_commands.h"
+#include "sim/frontends/terminal.h"
 
 namespace sim::front {
 

@@ -1,7 +1,7 @@
 #pragma once
 // boardsim's interactive mode: the user's terminal is the board's serial console.
-#include "api/simulation.h"
-#include "frontends/options.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/options.h"
 
 namespace sim::front {
 

@@ -1,4 +1,4 @@
-#include "frontends/key_commands.h"
+#include "sim/frontends/key_commands.h"
 
 namespace sim::front {
 

@@ -1,10 +1,10 @@
-#include "frontends/options.h"
+#include "sim/frontends/options.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "frontends/duration.h"
-#include "frontends/escapes.h"
+#include "sim/frontends/duration.h"
+#include "sim/frontends/escapes.h"
 
 namespace sim::front {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 namespace sim::front {
 

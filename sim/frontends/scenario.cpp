@@ -1,4 +1,4 @@
-#include "frontends/scenario.h"
+#include "sim/frontends/scenario.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "devices/rgb_led/rgb_led.h"
-#include "frontends/duration.h"
-#include "frontends/escapes.h"
+#include "sim/devices/rgb_led/rgb_led.h"
+#include "sim/frontends/duration.h"
+#include "sim/frontends/escapes.h"
 
 namespace sim::front {
 

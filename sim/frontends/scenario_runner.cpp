@@ -1,7 +1,7 @@
-#include "frontends/scenario_runner.h"
+#include "sim/frontends/scenario_runner.h"
 
-#include "api/json.h"
-#include "frontends/duration.h"
+#include "sim/api/json.h"
+#include "sim/frontends/duration.h"
 
 namespace sim::front {
 

@@ -2,8 +2,8 @@
 // Runs a scenario's steps on a simulation and checks its expectations.
 #include <ostream>
 
-#include "api/simulation.h"
-#include "frontends/scenario.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/scenario.h"
 
 namespace sim::front {
 

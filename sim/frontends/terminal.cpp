@@ -1,4 +1,4 @@
-#include "frontends/terminal.h"
+#include "sim/frontends/terminal.h"
 
 #include <csignal>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "frontends/fit_width.h"
+#include "sim/frontends/fit_width.h"
 
 namespace sim::front {
 

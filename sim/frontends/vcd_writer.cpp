@@ -1,4 +1,4 @@
-#include "frontends/vcd_writer.h"
+#include "sim/frontends/vcd_writer.h"
 
 namespace sim::front {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 namespace sim::front {
 

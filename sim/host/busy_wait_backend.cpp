@@ -2,6 +2,6 @@
 // loop's duration on the chip.
 #include "board/busy_wait.h"
 
-#include "host/host_board.h"
+#include "sim/host/host_board.h"
 
 void busyWaitMillisecond() { sim::HostBoard::current().busyWaitMillisecond(); }

@@ -1,4 +1,4 @@
-#include "host/host_board.h"
+#include "sim/host/host_board.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "board/board.h"
+#include "sim/board/board.h"
 #include "board/busy_wait.h"
-#include "time/instruction_timing.h"
+#include "sim/time/instruction_timing.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Host back end of the register-access layer: every access goes to the current board's bus.
 #include "board/reg.h"
 
-#include "host/host_board.h"
+#include "sim/host/host_board.h"
 
 namespace reg {
 

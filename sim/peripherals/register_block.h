@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "bus/peripheral.h"
+#include "sim/bus/peripheral.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // 3180 iterations 15,900 cycles, about one millisecond at 16 MHz, as on the chip.
 #include <cstdint>
 
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <sstream>
 
-#include "api/simulation.h"
-#include "frontends/exit_status.h"
-#include "frontends/scenario.h"
-#include "frontends/scenario_runner.h"
-#include "frontends/vcd_writer.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/exit_status.h"
+#include "sim/frontends/scenario.h"
+#include "sim/frontends/scenario_runner.h"
+#include "sim/frontends/vcd_writer.h"
 #include "process.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "api/simulation.h"
+#include "sim/api/simulation.h"
 #include "process.h"
 
 namespace sim {

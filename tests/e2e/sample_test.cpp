@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "api/simulation.h"
-#include "frontends/scenario.h"
-#include "frontends/scenario_runner.h"
+#include "sim/api/simulation.h"
+#include "sim/frontends/scenario.h"
+#include "sim/frontends/scenario_runner.h"
 #include "process.h"
 
 namespace sim {

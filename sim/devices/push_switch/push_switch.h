@@ -1,7 +1,7 @@
 #pragma once
 // A push switch between a pin and ground: pressed it drives the pin low, released it lets go and
 // the pin's pull-up (if enabled) brings it back high.
-#include "peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/gpio/gpio_port.h"
 
 namespace sim {
 

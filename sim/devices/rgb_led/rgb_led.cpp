@@ -1,4 +1,4 @@
-#include "devices/rgb_led/rgb_led.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 
 #include <array>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "board/led.h"
-#include "peripherals/gpio/gpio_port.h"
-#include "time/clock.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "devices/serial_console/line_waveform.h"
+#include "sim/devices/serial_console/line_waveform.h"
 
-#include "peripherals/uart/frame_format.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "peripherals/gpio/gpio_port.h"
-#include "time/clock.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

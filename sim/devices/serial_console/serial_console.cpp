@@ -1,4 +1,4 @@
-#include "devices/serial_console/serial_console.h"
+#include "sim/devices/serial_console/serial_console.h"
 
 namespace sim {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "peripherals/uart/uart.h"
-#include "time/clock.h"
+#include "sim/peripherals/uart/uart.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

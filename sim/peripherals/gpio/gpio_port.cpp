@@ -1,4 +1,4 @@
-#include "peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/gpio/gpio_port.h"
 
 #include <stdexcept>
 #include <string>

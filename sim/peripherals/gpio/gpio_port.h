@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "peripherals/register_block.h"
-#include "time/clock.h"
+#include "sim/peripherals/register_block.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

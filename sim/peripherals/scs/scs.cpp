@@ -1,4 +1,4 @@
-#include "peripherals/scs/scs.h"
+#include "sim/peripherals/scs/scs.h"
 
 #include "board/regs/cpacr.h"
 #include "board/regs/systick.h"

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "board/regs/scb.h"
-#include "peripherals/register_block.h"
-#include "peripherals/systick/systick.h"
-#include "time/clock.h"
+#include "sim/peripherals/register_block.h"
+#include "sim/peripherals/systick/systick.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

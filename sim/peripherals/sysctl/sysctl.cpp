@@ -1,4 +1,4 @@
-#include "peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/sysctl/sysctl.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "peripherals/register_block.h"
+#include "sim/peripherals/register_block.h"
 
 namespace sim {
 

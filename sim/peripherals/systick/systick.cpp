@@ -1,4 +1,4 @@
-#include "peripherals/systick/systick.h"
+#include "sim/peripherals/systick/systick.h"
 
 #include "board/regs/systick.h"
 

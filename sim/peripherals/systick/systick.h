@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "time/clock.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "peripherals/uart/frame_format.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 #include <bit>
 

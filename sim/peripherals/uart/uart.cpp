@@ -1,6 +1,6 @@
-#include "peripherals/uart/uart.h"
+#include "sim/peripherals/uart/uart.h"
 
-#include "peripherals/uart/frame_format.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "board/regs/uart.h"
-#include "peripherals/register_block.h"
-#include "time/clock.h"
+#include "sim/peripherals/register_block.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 

@@ -1,0 +1,165 @@
+// The composed board: what the bus serves and reports, and the LED and switches on Port F.
+#include "sim/board/board.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint32_t kUnmapped = 0x40010000;
+
+class BoardTest : public ::testing::Test {
+protected:
+    void clockPortF() { board.bus.write(SYSCTL_BASE + RCGCGPIO, RCGCGPIO_R5); }
+    // Port F as the LED programs set it up: LED pins outputs, switches pulled-up inputs.
+    void setUpPortF() {
+        clockPortF();
+        write(GPIOLOCK, GPIO_LOCK_KEY);
+        write(GPIOCR, 0x01);
+        write(GPIODIR, 0x0E);
+        write(GPIODEN, 0xFF);
+        write(GPIOPUR, 0x11);
+    }
+    void write(std::uint32_t offset, std::uint32_t value) { board.bus.write(GPIO_PORTF_BASE + offset, value); }
+
+    Board board;
+};
+
+TEST_F(BoardTest, UnmappedAccessReportedWithAddressAndValue) {
+    board.bus.write(kUnmapped, 0x1234);
+    EXPECT_EQ(board.bus.read(kUnmapped + 4), 0u);
+    ASSERT_EQ(board.bus.faults().size(), 2u);
+    const BusFault& w = board.bus.faults()[0];
+    EXPECT_EQ(w.kind, BusFault::Kind::Unmapped);
+    EXPECT_TRUE(w.write);
+    EXPECT_EQ(w.address, kUnmapped);
+    EXPECT_EQ(w.value, 0x1234u);
+    const BusFault& r = board.bus.faults()[1];
+    EXPECT_FALSE(r.write);
+    EXPECT_EQ(r.address, kUnmapped + 4);
+}
+
+TEST_F(BoardTest, UnknownOffsetInsideABlockReportedAsUnmapped) {
+    constexpr std::uint32_t kRcc = SYSCTL_BASE + 0x060;
+    constexpr std::uint32_t kGpioIm = GPIO_PORTF_BASE + 0x410;
+    clockPortF();
+    board.bus.read(kRcc);
+    board.bus.write(kGpioIm, 0x11);
+    ASSERT_EQ(board.bus.faults().size(), 2u);
+    EXPECT_EQ(board.bus.faults()[0].kind, BusFault::Kind::Unmapped);
+    EXPECT_EQ(board.bus.faults()[0].address, kRcc);
+    EXPECT_EQ(board.bus.faults()[1].address, kGpioIm);
+    EXPECT_EQ(board.bus.faults()[1].value, 0x11u);
+}
+
+TEST_F(BoardTest, UnclockedPortAccessReportedAndNotServed) {
+    board.bus.write(GPIO_PORTF_BASE + GPIODIR, 0x0E);
+    ASSERT_EQ(board.bus.faults().size(), 1u);
+    EXPECT_EQ(board.bus.faults()[0].kind, BusFault::Kind::Unclocked);
+    EXPECT_EQ(board.gpio('F').dir(), 0);
+    clockPortF();
+    board.bus.write(GPIO_PORTF_BASE + GPIODIR, 0x0E);
+    EXPECT_EQ(board.gpio('F').dir(), 0x0E);
+    EXPECT_EQ(board.bus.faults().size(), 1u);
+}
+
+TEST_F(BoardTest, StrictBusThrowsTheFault) {
+    board.bus.setStrict(true);
+    try {
+        board.bus.read(GPIO_PORTA_BASE + GPIODATA_ALL);
+        FAIL() << "no BusError";
+    } catch (const BusError& e) {
+        EXPECT_EQ(e.fault.kind, BusFault::Kind::Unclocked);
+        EXPECT_EQ(e.fault.address, GPIO_PORTA_BASE + GPIODATA_ALL);
+    }
+    EXPECT_THROW(board.bus.read(SYSCTL_BASE + 0x060), BusError);
+}
+
+TEST_F(BoardTest, FaultListenersHearEachFaultAlsoWhenStrict) {
+    std::vector<std::uint32_t> heard;
+    board.bus.onFault([&](const BusFault& f) { heard.push_back(f.address); });
+    board.bus.read(kUnmapped);
+    board.bus.setStrict(true);
+    EXPECT_THROW(board.bus.write(GPIO_PORTA_BASE + GPIODIR, 1), BusError);
+    EXPECT_EQ(heard, (std::vector<std::uint32_t>{kUnmapped, GPIO_PORTA_BASE + GPIODIR}));
+    EXPECT_EQ(board.bus.faults().size(), 2u);
+}
+
+TEST_F(BoardTest, EveryPortMappedAtItsBaseBehindItsOwnClock) {
+    const struct {
+        char letter;
+        std::uint32_t base;
+    } ports[] = {{'A', GPIO_PORTA_BASE}, {'B', GPIO_PORTB_BASE}, {'C', GPIO_PORTC_BASE},
+                 {'D', GPIO_PORTD_BASE}, {'E', GPIO_PORTE_BASE}, {'F', GPIO_PORTF_BASE}};
+    for (unsigned n = 0; n < 6; ++n) {
+        const auto& p = ports[n];
+        EXPECT_EQ(board.gpioPorts()[n], &board.gpio(p.letter));
+        EXPECT_EQ(board.gpio(p.letter).letter(), p.letter);
+        const Bus::Region* region = board.bus.find(p.base + GPIOPCTL);
+        ASSERT_NE(region, nullptr) << p.letter;
+        EXPECT_EQ(region->base, p.base);
+        EXPECT_EQ(region->peripheral, &board.gpio(p.letter));
+        EXPECT_FALSE(region->isClocked());
+        board.bus.write(SYSCTL_BASE + RCGC2, GPIO_PORT_BIT(n));
+        EXPECT_TRUE(region->isClocked()) << p.letter;
+    }
+    EXPECT_THROW(board.gpio('G'), std::out_of_range);
+}
+
+TEST_F(BoardTest, LedShowsTheColourOfThePattern) {
+    setUpPortF();
+    const struct {
+        std::uint32_t pattern;
+        int colour;
+        const char* name;
+    } cases[] = {{0x08, 1, "green"},   {0x04, 2, "blue"},  {0x0C, 3, "cyan"}, {0x02, 4, "red"},
+                 {0x0A, 5, "yellow"}, {0x06, 6, "magenta"}, {0x0E, 7, "white"}, {0x00, 0, "off"}};
+    for (const auto& c : cases) {
+        write(GPIODATA_ALL, c.pattern);
+        EXPECT_EQ(board.led.colour(), c.colour) << "pattern 0x" << std::hex << c.pattern;
+        EXPECT_EQ(RgbLed::colourName(c.colour), c.name);
+    }
+    EXPECT_EQ(RgbLed::colourName(8), "?");
+}
+
+TEST_F(BoardTest, LedHistoryRecordsEachChangeWithItsTime) {
+    setUpPortF();
+    board.clock.advanceTo(1000);
+    write(GPIODATA_ALL, 0x08);
+    board.clock.advanceTo(2000);
+    write(GPIODATA_ALL, 0x18);  // PF4 is an input: no colour change
+    board.clock.advanceTo(3000);
+    write(GPIODATA_ALL, 0x00);
+    const std::vector<RgbLed::Change> expected{{0, 0}, {1000, 1}, {3000, 0}};
+    EXPECT_EQ(board.led.history(), expected);
+}
+
+TEST_F(BoardTest, SwitchesReadLowOnlyWhilePressed) {
+    setUpPortF();
+    const auto data = [&] { return board.bus.read(GPIO_PORTF_BASE + GPIODATA_ALL); };
+    EXPECT_EQ(data() & 0x11, 0x11u);
+    board.sw1.press();
+    EXPECT_TRUE(board.sw1.pressed());
+    EXPECT_EQ(data() & 0x11, 0x01u);
+    board.sw2.press();
+    EXPECT_EQ(data() & 0x11, 0x00u);
+    board.sw1.release();
+    board.sw2.release();
+    EXPECT_FALSE(board.sw2.pressed());
+    EXPECT_EQ(data() & 0x11, 0x11u);
+}
+
+TEST_F(BoardTest, Sw2ReadsLowWithoutTheCommittedPullUp) {
+    clockPortF();
+    write(GPIODEN, 0xFF);
+    write(GPIOPUR, 0x11);  // PF0 is still locked: neither enabled nor pulled up
+    EXPECT_EQ(board.bus.read(GPIO_PORTF_BASE + GPIODATA_ALL) & 0x11, 0x10u);
+}
+
+}  // namespace
+}  // namespace sim

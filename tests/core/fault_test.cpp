@@ -1,0 +1,139 @@
+// Faults: each kind ends in FaultISR through HardFault with a frame whose stacked PC is the
+// faulting instruction, and a fault in HardFault locks the core up.
+#include "board/regs/scb.h"
+#include "tests/core/emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+struct FaultCase {
+    const char* name;
+    unsigned kind;        // selected on PB3-PB0, as the faults image reads them
+    const char* cause;    // part of the recorded cause
+    std::uint32_t cfsr;   // CFSR bit set
+    bool stackedPcInMain; // the stacked PC is an instruction of main
+    bool dataAccess;      // the faulting instruction is a load or store
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name << " (" << c.cause << ")"; }
+
+// First halfword of a Thumb load or store of a register (LDR/STR and their byte, halfword and
+// 32-bit forms).
+bool loadOrStore(std::uint16_t first) {
+    const unsigned top = first >> 12;
+    return top == 0x5 || top == 0x6 || top == 0x7 || top == 0x8 || top == 0x9 || (first & 0xFE00) == 0xF800;
+}
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+constexpr unsigned kSelectPins = 4;
+
+void select(EmulatedBoard& run, unsigned kind) {
+    for (unsigned pin = 0; pin < kSelectPins; ++pin) run.board->gpio('B').drive(pin, (kind >> pin) & 1);
+}
+
+TEST_P(Faults, EndInFaultIsrThroughHardFault) {
+    const FaultCase& c = GetParam();
+    EmulatedBoard run("faults");
+    select(run, c.kind);
+    run.emu.runFor(milliseconds(1));
+
+    EXPECT_EQ(run.word("faultKind"), c.kind);
+    EXPECT_TRUE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+    EXPECT_FALSE(run.emu.lockedUp());
+    ASSERT_EQ(run.emu.faults().size(), 1u);
+    const Emulator::Fault& fault = run.emu.faults()[0];
+    EXPECT_NE(fault.cause.find(c.cause), std::string::npos) << fault.cause;
+    EXPECT_EQ(run.board->bus.read(CFSR) & c.cfsr, c.cfsr);
+    EXPECT_EQ(run.board->bus.read(HFSR), HFSR_FORCED);
+
+    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.readWord(frame + 6 * 4), fault.pc) << "stacked PC";
+    if (c.stackedPcInMain) {
+        EXPECT_EQ(run.emu.image().symbolAt(fault.pc), "main");
+    }
+    if (c.dataAccess) {
+        const std::uint32_t word = run.emu.readWord(fault.pc & ~3u);
+        EXPECT_TRUE(loadOrStore(static_cast<std::uint16_t>(word >> (8 * (fault.pc & 2)))))
+            << "the stacked PC is the access itself, not the instruction after it";
+    }
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::LR), 0xFFFFFFF9u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Faults,
+    ::testing::Values(FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true, false},
+                      FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
+                                CFSR_PRECISERR | CFSR_BFARVALID, true, true},
+                      FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
+                      FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true, false},
+                      FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
+                      FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018",
+                                CFSR_PRECISERR, true, true},
+                      FaultCase{"MaskedSupervisorCall", 10, "SVC while PRIMASK", 0, true, false},
+                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
+    EmulatedBoard run("faults");
+    select(run, 2);
+    run.emu.runFor(milliseconds(1));
+    ASSERT_EQ(run.board->bus.faults().size(), 1u);
+    EXPECT_EQ(run.board->bus.faults()[0].kind, BusFault::Kind::Unmapped);
+    EXPECT_EQ(run.board->bus.faults()[0].address, 0x30000000u);
+    EXPECT_EQ(run.board->bus.read(BFAR), 0x30000000u);
+}
+
+TEST(Faults, StrictBusErrorEndsTheRun) {
+    EmulatedBoard run("faults");
+    run.board->bus.setStrict(true);
+    select(run, 5);  // unclocked Port C
+    EXPECT_THROW(run.emu.runFor(milliseconds(1)), BusError);
+}
+
+// Exceptions that are no fault go to their own vectors, IntDefaultHandler in the board's table.
+TEST(Faults, SupervisorCallAndPendSvGoToTheirVectors) {
+    struct Case {
+        unsigned kind;
+        unsigned exception;
+    };
+    for (const Case c : {Case{7, EXC_SVCALL}, Case{9, EXC_PENDSV}}) {
+        EmulatedBoard run("faults");
+        select(run, c.kind);
+        run.emu.runFor(milliseconds(1));
+        EXPECT_TRUE(run.emu.inDefaultHandler()) << c.kind;
+        EXPECT_EQ(run.emu.activeException(), c.exception);
+        EXPECT_TRUE(run.emu.faults().empty());
+        EXPECT_EQ(run.emu.image().symbolAt(run.emu.readWord(run.emu.reg(Emulator::Reg::MSP) + 6 * 4)), "main");
+    }
+}
+
+TEST(Faults, FaultInAHandlerNestsHardFaultOnTheMainStack) {
+    EmulatedBoard run("handler_fault");
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.inFaultHandler());
+    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+    EXPECT_EQ(run.emu.exceptionsTaken(), 2u) << "SysTick, then HardFault";
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::LR), 0xFFFFFFF1u) << "return to Handler mode";
+    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.readWord(frame + 7 * 4) & 0x1FF, EXC_SYSTICK) << "stacked xPSR of the SysTick handler";
+    EXPECT_EQ(run.emu.image().symbolAt(run.emu.readWord(frame + 6 * 4)), "SysTick_Handler");
+    EXPECT_EQ(run.emu.readWord(frame + 5 * 4), 0xFFFFFFF9u) << "stacked LR: the handler's own EXC_RETURN";
+}
+
+TEST(Lockup, FaultInHardFaultStopsTheCore) {
+    EmulatedBoard run("lockup");
+    EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
+    EXPECT_TRUE(run.emu.lockedUp());
+    ASSERT_TRUE(run.emu.lockup());
+    EXPECT_NE(run.emu.lockup()->cause.find("undefined instruction"), std::string::npos);
+    EXPECT_EQ(run.emu.image().symbolAt(run.emu.lockup()->pc), "FaultISR");
+    EXPECT_EQ(run.emu.faults().size(), 1u) << "the first fault entered HardFault";
+    const Cycles stoppedAt = run.emu.now();
+    EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
+    EXPECT_EQ(run.emu.now(), stoppedAt) << "a locked-up core does not run";
+}
+
+}  // namespace
+}  // namespace sim::test

@@ -1,0 +1,116 @@
+// Idle skipping changes nothing but host time: the echo console, idle between bytes arriving at
+// set times, reaches the same state and echoes the same bytes at the same times with it on or off.
+#include "tests/core/emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+struct Echo {
+    Cycles at;
+    std::uint8_t byte;
+    bool operator==(const Echo&) const = default;
+};
+
+struct Outcome {
+    std::uint64_t instructions;
+    std::uint64_t skipped;
+    Emulator::CoreRegisters registers;
+    std::vector<Echo> echoes;
+};
+
+Outcome runConsole(bool skipping) {
+    EmulatedBoard run("uart_echo");
+    run.emu.setIdleSkipping(skipping);
+    Outcome out{};
+    Board& board = *run.board;
+    board.uart0.onTransmit([&](std::uint8_t byte) { out.echoes.push_back({board.clock.now(), byte}); });
+    const std::string typed = "hi!";
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        board.clock.schedule(milliseconds(5 + 3 * i), [&board, c = typed[i]] { board.uart0.receive(c); });
+    run.emu.runUntil(milliseconds(20));
+    EXPECT_FALSE(run.emu.inFaultHandler());
+    out.instructions = run.emu.instructions();
+    out.skipped = run.emu.skippedInstructions();
+    out.registers = run.emu.coreRegisters();
+    return out;
+}
+
+TEST(IdleSkipping, SameStateAndOutputAsRunningEveryInstruction) {
+    const Outcome executed = runConsole(false);
+    const Outcome skipped = runConsole(true);
+    EXPECT_EQ(executed.skipped, 0u);
+    EXPECT_GT(skipped.skipped, skipped.instructions / 2) << "most of an idle console's time is skipped";
+    EXPECT_EQ(skipped.instructions, executed.instructions);
+    EXPECT_EQ(skipped.registers, executed.registers);
+    std::string sent;
+    for (const Echo& e : executed.echoes) sent += static_cast<char>(e.byte);
+    EXPECT_EQ(sent, "uart echo ready\r\nhi!");
+    EXPECT_EQ(skipped.echoes, executed.echoes);
+}
+
+TEST(IdleSkipping, LoopsThatChangeRegistersAreExecuted) {
+    // sample's waits count in registers and poll Port F from its image: nothing to skip.
+    EmulatedBoard run("sample");
+    run.emu.runUntil(milliseconds(200));
+    EXPECT_EQ(run.emu.skippedInstructions(), 0u);
+}
+
+// A loop polling SW1 from Port F's page image and UARTFR through its model. SW1 goes down at a
+// clock event that may fall anywhere in a pass, also between the two reads, where the pass still
+// sees it up: the loop must see it on the next pass whether skipping or not. The FP build also
+// adds to S0 on every pass, which leaves nothing to skip.
+struct PressSeen {
+    std::vector<RgbLed::Change> led;
+    std::uint32_t pressedCount;
+    std::uint32_t fpPasses;
+    std::uint64_t instructions;
+    std::uint64_t skipped;
+};
+
+PressSeen pressSw1At(const std::string& image, Cycles at, bool skipping) {
+    EmulatedBoard run(image);
+    run.emu.setIdleSkipping(skipping);
+    Board& board = *run.board;
+    board.clock.schedule(at, [&board] { board.sw1.press(); });
+    run.emu.runUntil(milliseconds(3));
+    EXPECT_FALSE(run.emu.inFaultHandler());
+    return {board.led.history(), run.word("pressedCount"), run.word("fpPasses"), run.emu.instructions(),
+            run.emu.skippedInstructions()};
+}
+
+struct PollCase {
+    const char* image;
+    bool idle;  // the loop is idle until the press
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) { *os << c.image << (c.idle ? " (idle until the press)" : ""); }
+
+class TwoSourcePoll : public ::testing::TestWithParam<PollCase> {};
+
+TEST_P(TwoSourcePoll, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
+    // One pass is 44 instructions (45 with the FP add), about 75 cycles: press times over two
+    // passes, 5 cycles apart.
+    constexpr Cycles kPassesCovered = 150;
+    constexpr Cycles kStep = 5;
+    for (Cycles offset = 0; offset < kPassesCovered; offset += kStep) {
+        SCOPED_TRACE("press at 1 ms + " + std::to_string(offset) + " cycles");
+        const Cycles at = milliseconds(1) + offset;
+        const PressSeen executed = pressSw1At(GetParam().image, at, false);
+        const PressSeen skipped = pressSw1At(GetParam().image, at, true);
+        ASSERT_EQ(executed.led.size(), 2u);
+        EXPECT_EQ(executed.led[1].colour, 1) << "green once SW1 is seen down";
+        EXPECT_EQ(skipped.skipped > 0, GetParam().idle);
+        EXPECT_EQ(skipped.instructions, executed.instructions);
+        EXPECT_EQ(skipped.pressedCount, executed.pressedCount);
+        EXPECT_EQ(skipped.fpPasses, executed.fpPasses);
+        ASSERT_EQ(skipped.led.size(), executed.led.size());
+        EXPECT_EQ(skipped.led[1].at, executed.led[1].at);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, TwoSourcePoll,
+                         ::testing::Values(PollCase{"idle_two_sources", true}, PollCase{"idle_two_sources_fp", false}),
+                         [](const auto& info) { return std::string(info.param.image); });
+
+}  // namespace
+}  // namespace sim::test

@@ -1,0 +1,311 @@
+// GPIO port model: data masking, commit protection, pin levels, the page image and level listeners.
+#include "sim/peripherals/gpio/gpio_port.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "board/regs/gpio.h"
+#include "tests/peripherals/unknown_offsets.h"
+
+namespace sim {
+namespace {
+
+class GpioPortTest : public ::testing::Test {
+protected:
+    GpioPort& port(char letter) {
+        ports.emplace_back(std::make_unique<GpioPort>(letter, clock));
+        return *ports.back();
+    }
+    // All eight pins digital outputs.
+    GpioPort& outputs(char letter = 'B') {
+        GpioPort& p = port(letter);
+        p.write(GPIODIR, 0xFF);
+        p.write(GPIODEN, 0xFF);
+        return p;
+    }
+
+    Clock clock;
+    std::vector<std::unique_ptr<GpioPort>> ports;
+};
+
+struct MaskedWrite {
+    std::uint8_t before;   // data already driven on all eight pins
+    std::uint32_t offset;  // GPIODATA alias written
+    std::uint32_t value;
+    std::uint8_t after;
+};
+
+TEST_F(GpioPortTest, DataWriteChangesOnlyThePinsTheAddressSelects) {
+    const MaskedWrite cases[] = {
+        {0x00, GPIODATA_ALL, 0xA5, 0xA5},
+        {0xFF, GPIODATA_ALL, 0x00, 0x00},
+        {0x00, 0x098, 0xEB, 0x22},  // mask 0x26: bits 5, 2 and 1 take the value's 1, 0 and 1
+        {0xFF, 0x098, 0x00, 0xD9},
+        {0x5A, GPIODATA, 0xFF, 0x5A},  // mask 0: nothing changes
+        {0x00, GPIODATA_MASKED(0x01), 0xFF, 0x01},
+        {0x00, GPIODATA_MASKED(0x80), 0xFF, 0x80},
+        {0xF0, GPIODATA_MASKED(0x0F), 0x0A, 0xFA},
+    };
+    for (const MaskedWrite& c : cases) {
+        GpioPort& p = outputs();
+        p.write(GPIODATA_ALL, c.before);
+        p.write(c.offset, c.value);
+        EXPECT_EQ(p.levels(), c.after) << "offset 0x" << std::hex << c.offset << " value 0x" << c.value;
+    }
+}
+
+TEST_F(GpioPortTest, DataReadReturnsZeroForMaskedOutPins) {
+    GpioPort& p = outputs();
+    p.write(GPIODATA_ALL, 0xA5);
+    for (std::uint32_t mask = 0; mask <= 0xFF; ++mask) {
+        EXPECT_EQ(p.read(GPIODATA_MASKED(mask)), 0xA5u & mask) << "mask 0x" << std::hex << mask;
+        EXPECT_EQ(p.readImage()[mask], 0xA5u & mask) << "image word of mask 0x" << std::hex << mask;
+    }
+}
+
+TEST_F(GpioPortTest, ValueWrittenToInputPinsIsStoredButNotDriven) {
+    GpioPort& p = port('B');
+    p.write(GPIODEN, 0xFF);
+    p.write(GPIODIR, 0x0F);
+    p.write(GPIODATA_ALL, 0xFF);
+    EXPECT_EQ(p.levels(), 0x0F);
+    EXPECT_EQ(p.data(), 0xFF);
+    p.write(GPIODIR, 0xFF);  // the stored bits appear once the pins become outputs
+    EXPECT_EQ(p.levels(), 0xFF);
+}
+
+TEST_F(GpioPortTest, CommitRegisterResetValuePerPort) {
+    const struct {
+        char letter;
+        std::uint32_t cr;
+    } cases[] = {{'A', 0xFF}, {'B', 0xFF}, {'C', 0xF0}, {'D', 0x7F}, {'E', 0xFF}, {'F', 0xFE}};
+    for (const auto& c : cases) {
+        GpioPort& p = port(c.letter);
+        EXPECT_EQ(p.read(GPIOCR), c.cr) << "Port " << c.letter;
+        EXPECT_EQ(p.read(GPIOLOCK), 1u) << "Port " << c.letter;
+    }
+}
+
+TEST_F(GpioPortTest, ProtectedPinIgnoresConfigurationUntilCommitted) {
+    // Writes of all ones to the commit-protected registers of Ports C, D and F change only the
+    // committed pins.
+    const std::uint32_t registers[] = {GPIOAFSEL, GPIOPUR, GPIOPDR, GPIODEN};
+    const struct {
+        char letter;
+        std::uint32_t committed;
+    } cases[] = {{'C', 0xF0}, {'D', 0x7F}, {'F', 0xFE}, {'A', 0xFF}};
+    for (const auto& c : cases)
+        for (std::uint32_t reg : registers) {
+            GpioPort& p = port(c.letter);
+            p.write(reg, 0xFF);
+            EXPECT_EQ(p.read(reg), c.committed) << "Port " << c.letter << " offset 0x" << std::hex << reg;
+        }
+}
+
+TEST_F(GpioPortTest, PullUpOnPF0TakesEffectOnlyAfterUnlockAndCommit) {
+    GpioPort& f = port('F');
+    f.write(GPIODEN, 0xFF);
+    f.write(GPIOPUR, 0x11);
+    EXPECT_EQ(f.read(GPIOPUR), 0x10u);
+    EXPECT_EQ(f.levels(), 0x10);  // PF0 is neither enabled nor pulled up
+
+    f.write(GPIOCR, 0x01);  // still locked: ignored
+    EXPECT_EQ(f.read(GPIOCR), 0xFEu);
+
+    f.write(GPIOLOCK, GPIO_LOCK_KEY);
+    EXPECT_EQ(f.read(GPIOLOCK), 0u);
+    f.write(GPIOCR, 0x01);
+    EXPECT_EQ(f.read(GPIOCR), 0xFFu);  // PF0 committed, PF1-PF7 stay committed
+    f.write(GPIODEN, 0xFF);
+    f.write(GPIOPUR, 0x11);
+    EXPECT_EQ(f.read(GPIOPUR), 0x11u);
+    EXPECT_EQ(f.levels(), 0x11);
+}
+
+TEST_F(GpioPortTest, AnyOtherLockValueRelocks) {
+    GpioPort& f = port('F');
+    f.write(GPIOLOCK, GPIO_LOCK_KEY);
+    f.write(GPIOLOCK, GPIO_LOCK_KEY + 1);
+    EXPECT_EQ(f.read(GPIOLOCK), 1u);
+    f.write(GPIOCR, 0x01);
+    EXPECT_EQ(f.read(GPIOCR), 0xFEu);
+}
+
+TEST_F(GpioPortTest, CommitBitsOfUnprotectedPinsAreReadOnlyOnes) {
+    GpioPort& f = port('F');
+    f.write(GPIOLOCK, GPIO_LOCK_KEY);
+    f.write(GPIOCR, 0x01);
+    f.write(GPIOCR, 0x00);  // un-commits PF0 only
+    EXPECT_EQ(f.read(GPIOCR), 0xFEu);
+    f.write(GPIODEN, 0xFF);
+    EXPECT_EQ(f.read(GPIODEN), 0xFEu);
+}
+
+struct PinCase {
+    const char* name;
+    bool den, output, openDrain, altFunction, pullUp, pullDown;
+    std::uint8_t dataBit;
+    std::optional<bool> external;
+    bool level;
+};
+
+TEST_F(GpioPortTest, PinLevelFollowsDirectionPullsAndExternalDrive) {
+    constexpr unsigned pin = 2;
+    const PinCase cases[] = {
+        {"input, pull-up", true, false, false, false, true, false, 0, std::nullopt, true},
+        {"input, pull-up, driven low", true, false, false, false, true, false, 0, false, false},
+        {"input, pull-down", true, false, false, false, false, true, 0, std::nullopt, false},
+        {"input, pull-down, driven high", true, false, false, false, false, true, 0, true, true},
+        {"input, floating", true, false, false, false, false, false, 1, std::nullopt, false},
+        {"input, no pull, driven high", true, false, false, false, false, false, 0, true, true},
+        {"not digital, pull-up", false, false, false, false, true, false, 0, std::nullopt, false},
+        {"not digital, driven high", false, false, false, false, false, false, 0, true, false},
+        {"not digital output at 1", false, true, false, false, false, false, 1, std::nullopt, false},
+        {"output at 1", true, true, false, false, false, false, 1, std::nullopt, true},
+        {"output at 0, pull-up", true, true, false, false, true, false, 0, std::nullopt, false},
+        {"output at 1 wins over a device driving low", true, true, false, false, false, false, 1, false, true},
+        {"open drain at 0", true, true, true, false, true, false, 0, std::nullopt, false},
+        {"open drain at 1, pull-up", true, true, true, false, true, false, 1, std::nullopt, true},
+        {"open drain at 1, pulled up, driven low", true, true, true, false, true, false, 1, false, false},
+        {"alternate function, driven low", true, true, false, true, true, false, 1, false, false},
+        {"alternate function, pull-up", true, true, false, true, true, false, 0, std::nullopt, true},
+    };
+    for (const PinCase& c : cases) {
+        GpioPort& p = port('B');
+        const auto bit = [&](bool on) { return on ? 1u << pin : 0u; };
+        p.write(GPIODEN, bit(c.den));
+        p.write(GPIODIR, bit(c.output));
+        p.write(GPIOODR, bit(c.openDrain));
+        p.write(GPIOAFSEL, bit(c.altFunction));
+        p.write(GPIOPUR, bit(c.pullUp));
+        p.write(GPIOPDR, bit(c.pullDown));
+        p.write(GPIODATA_ALL, bit(c.dataBit));
+        p.drive(pin, c.external);
+        EXPECT_EQ(p.levels(), bit(c.level)) << c.name;
+        EXPECT_EQ(p.read(GPIODATA_ALL), bit(c.level)) << c.name;
+    }
+}
+
+TEST_F(GpioPortTest, DrivenReportsPinsThePortDrives) {
+    GpioPort& p = port('B');
+    p.write(GPIODEN, 0xFF);
+    p.write(GPIODIR, 0x0F);
+    p.write(GPIOAFSEL, 0x01);
+    p.write(GPIOODR, 0x02);
+    p.write(GPIODATA_ALL, 0x02);  // the open-drain pin PB1 set to 1 lets go
+    EXPECT_EQ(p.driven(), 0x0C);
+}
+
+TEST_F(GpioPortTest, ReleasedPinReturnsToItsPull) {
+    GpioPort& p = port('B');
+    p.write(GPIODEN, 0x01);
+    p.write(GPIOPUR, 0x01);
+    p.drive(0, false);
+    EXPECT_EQ(p.levels(), 0x00);
+    p.drive(0, std::nullopt);
+    EXPECT_EQ(p.levels(), 0x01);
+    EXPECT_THROW(p.drive(GpioPort::kPins, false), std::out_of_range);
+    EXPECT_EQ(p.levels(), 0x01);
+}
+
+TEST_F(GpioPortTest, PullUpAndPullDownExcludeEachOther) {
+    GpioPort& p = port('B');
+    p.write(GPIOPUR, 0x0F);
+    p.write(GPIOPDR, 0x03);
+    EXPECT_EQ(p.read(GPIOPUR), 0x0Cu);
+    EXPECT_EQ(p.read(GPIOPDR), 0x03u);
+    p.write(GPIOPUR, 0x01);
+    EXPECT_EQ(p.read(GPIOPDR), 0x02u);
+}
+
+TEST_F(GpioPortTest, ImageHoldsWhatEachRegisterReads) {
+    GpioPort& p = port('D');
+    p.write(GPIOLOCK, GPIO_LOCK_KEY);
+    p.write(GPIOCR, 0x80);
+    p.write(GPIODIR, 0x0F);
+    p.write(GPIOAFSEL, 0x03);
+    p.write(GPIOODR, 0x02);
+    p.write(GPIOPUR, 0x30);
+    p.write(GPIOPDR, 0x40);
+    p.write(GPIODEN, 0xFF);
+    p.write(GPIOAMSEL, 0x80);
+    p.write(GPIOPCTL, GPIOPCTL_PMC(0, 3) | GPIOPCTL_PMC(1, 3));
+    const struct {
+        std::uint32_t offset;
+        std::uint32_t value;
+    } expected[] = {{GPIODIR, 0x0F},   {GPIOAFSEL, 0x03}, {GPIOODR, 0x02},  {GPIOPUR, 0x30},
+                    {GPIOPDR, 0x40},   {GPIODEN, 0xFF},   {GPIOLOCK, 0},    {GPIOCR, 0xFF},
+                    {GPIOAMSEL, 0x80}, {GPIOPCTL, 0x33}};
+    const auto image = p.readImage();
+    ASSERT_EQ(image.size(), GpioPort::kPageWords);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.data()) % 4096, 0u);
+    for (const auto& e : expected) {
+        EXPECT_EQ(p.read(e.offset), e.value) << "offset 0x" << std::hex << e.offset;
+        EXPECT_EQ(image[e.offset / 4], e.value) << "image at 0x" << std::hex << e.offset;
+    }
+    EXPECT_EQ(p.pctl(), 0x33u);
+    EXPECT_EQ(p.afsel(), 0x03);
+    EXPECT_EQ(p.den(), 0xFF);
+    EXPECT_EQ(p.dir(), 0x0F);
+    p.write(GPIOLOCK, 0);
+    EXPECT_EQ(image[GPIOLOCK / 4], 1u);
+}
+
+TEST_F(GpioPortTest, ImageFollowsExternalDrive) {
+    GpioPort& p = port('E');
+    p.write(GPIODEN, 0xFF);
+    p.write(GPIOPUR, 0x0F);
+    p.drive(1, false);
+    EXPECT_EQ(p.readImage()[GPIODATA_ALL / 4], 0x0Du);
+    EXPECT_EQ(p.readImage()[GPIODATA_MASKED(0x02) / 4], 0x00u);
+    EXPECT_EQ(p.readImage()[GPIODATA_MASKED(0x01) / 4], 0x01u);
+}
+
+TEST_F(GpioPortTest, CountsOnlyDataReads) {
+    GpioPort& p = port('A');
+    p.read(GPIODATA_ALL);
+    p.read(GPIODATA_MASKED(0x10));
+    p.read(GPIODIR);
+    p.write(GPIODATA_ALL, 0);
+    EXPECT_EQ(p.dataReads(), 2u);
+}
+
+TEST_F(GpioPortTest, ReportsOffsetsItDoesNotImplement) {
+    constexpr std::uint32_t GPIOIM = 0x410;  // interrupt mask: not modelled
+    expectReportsOnlyUnknownOffsets(port('A'), GPIOIM, GPIOPCTL);
+}
+
+TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
+    GpioPort& p = port('F');
+    struct Seen {
+        std::uint8_t before, after;
+        Cycles at;
+    };
+    std::vector<Seen> seen;
+    p.onLevelChange([&](std::uint8_t before, std::uint8_t after) { seen.push_back({before, after, clock.now()}); });
+    p.write(GPIODIR, 0x0E);
+    p.write(GPIODEN, 0x1E);  // PF4 floats: no change yet
+    EXPECT_TRUE(seen.empty());
+    clock.advanceTo(100);
+    p.write(GPIOPUR, 0x10);
+    clock.advanceTo(250);
+    p.write(GPIODATA_ALL, 0x02);
+    p.write(GPIODATA_ALL, 0x02);  // same levels: no call
+    clock.advanceTo(400);
+    p.drive(4, false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].before, 0x00);
+    EXPECT_EQ(seen[0].after, 0x10);
+    EXPECT_EQ(seen[0].at, 100u);
+    EXPECT_EQ(seen[1].after, 0x12);
+    EXPECT_EQ(seen[1].at, 250u);
+    EXPECT_EQ(seen[2].before, 0x12);
+    EXPECT_EQ(seen[2].after, 0x02);
+    EXPECT_EQ(seen[2].at, 400u);
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,119 @@
+// The SysTick timer model, driven by the clock alone.
+#include <gtest/gtest.h>
+
+#include "board/regs/systick.h"
+#include "sim/peripherals/systick/systick.h"
+
+namespace sim::test {
+namespace {
+
+class SysTickTest : public ::testing::Test {
+protected:
+    SysTickTest() {
+        systick.onInterrupt([this] { interrupts.push_back(clock.now()); });
+    }
+    void start(std::uint32_t reload, std::uint32_t ctrl) {
+        systick.write(STRELOAD, reload);
+        systick.write(STCURRENT, 0);
+        systick.write(STCTRL, ctrl);
+    }
+
+    Clock clock;
+    SysTick systick{clock};
+    std::vector<Cycles> interrupts;
+};
+
+constexpr std::uint32_t kRunWithInterrupt = STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC;
+
+TEST_F(SysTickTest, InterruptEveryReloadPlusOneSystemClocks) {
+    clock.advanceTo(100);
+    start(3999, kRunWithInterrupt);
+    clock.advanceTo(100 + 3 * 4000);
+    EXPECT_EQ(interrupts, (std::vector<Cycles>{100 + 4000, 100 + 8000, 100 + 12000}));
+}
+
+TEST_F(SysTickTest, CountsDownFromReloadAfterACleared) {
+    start(9, kRunWithInterrupt);
+    // Cleared to 0; the first clock reloads 9, then it counts down to 0 at the tenth clock.
+    const std::vector<std::uint32_t> expected{0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9};
+    for (std::uint32_t t = 0; t < expected.size(); ++t) {
+        clock.advanceTo(t);
+        EXPECT_EQ(systick.read(STCURRENT), expected[t]) << "at cycle " << t;
+    }
+}
+
+TEST_F(SysTickTest, PrecisionOscillatorSourceCountsEveryFourthCycle) {
+    start(99, STCTRL_ENABLE | STCTRL_INTEN);
+    clock.advanceTo(2 * 100 * SysTick::kPioscDivisor);
+    EXPECT_EQ(interrupts, (std::vector<Cycles>{400, 800}));
+}
+
+TEST_F(SysTickTest, CountFlagSetAtZeroAndClearedByReading) {
+    start(9, STCTRL_ENABLE | STCTRL_CLK_SRC);
+    clock.advanceTo(9);
+    EXPECT_EQ(systick.read(STCTRL) & STCTRL_COUNT, 0u);
+    clock.advanceTo(10);
+    EXPECT_EQ(systick.read(STCTRL), STCTRL_ENABLE | STCTRL_CLK_SRC | STCTRL_COUNT);
+    EXPECT_EQ(systick.read(STCTRL) & STCTRL_COUNT, 0u) << "cleared by the first read";
+    EXPECT_TRUE(interrupts.empty()) << "no interrupt without INTEN";
+}
+
+TEST_F(SysTickTest, WritingCurrentClearsItAndCount) {
+    start(99, kRunWithInterrupt);
+    clock.advanceTo(150);  // wrapped at 100, now 50 clocks into the next period
+    EXPECT_EQ(systick.read(STCURRENT), 50u);
+    systick.write(STCURRENT, 12345);  // any value clears
+    EXPECT_EQ(systick.read(STCURRENT), 0u);
+    EXPECT_EQ(systick.read(STCTRL) & STCTRL_COUNT, 0u);
+    clock.advanceTo(400);
+    EXPECT_EQ(interrupts, (std::vector<Cycles>{100, 250, 350}));
+}
+
+TEST_F(SysTickTest, DisabledCounterHoldsItsValue) {
+    start(99, kRunWithInterrupt);
+    clock.advanceTo(30);
+    systick.write(STCTRL, 0);
+    clock.advanceTo(1000);
+    EXPECT_EQ(systick.read(STCURRENT), 70u);
+    EXPECT_TRUE(interrupts.empty());
+    systick.write(STCTRL, kRunWithInterrupt);
+    clock.advanceTo(1070);
+    EXPECT_EQ(interrupts, (std::vector<Cycles>{1070}));
+}
+
+// Enabled first, with RELOAD and the count both 0: the counter holds 0 until a reload value is
+// written, then reloads at its next clock, STCURRENT cleared after the reload or not.
+TEST(SysTickStart, EnabledBeforeItsReloadHoldsZeroThenCountsFullPeriods) {
+    for (const bool clearCurrent : {true, false}) {
+        SCOPED_TRACE(clearCurrent ? "STCURRENT written after STRELOAD" : "STRELOAD alone");
+        Clock clock;
+        SysTick systick{clock};
+        std::vector<Cycles> interrupts;
+        systick.onInterrupt([&] { interrupts.push_back(clock.now()); });
+        clock.advanceTo(100);
+        systick.write(STCTRL, kRunWithInterrupt);
+        clock.advanceTo(200);
+        EXPECT_EQ(systick.read(STCURRENT), 0u);
+        systick.write(STRELOAD, 4000);
+        if (clearCurrent) systick.write(STCURRENT, 1000);
+        EXPECT_EQ(systick.read(STCURRENT), 0u);
+        clock.advanceTo(201);
+        EXPECT_EQ(systick.read(STCURRENT), 4000u);
+        clock.advanceTo(200 + 2 * 4001);
+        EXPECT_EQ(interrupts, (std::vector<Cycles>{200 + 4001, 200 + 2 * 4001}));
+    }
+}
+
+TEST_F(SysTickTest, ReloadIsMaskedTo24BitsAndZeroStopsAtTheNextWrap) {
+    systick.write(STRELOAD, 0xFFFFFFFF);
+    EXPECT_EQ(systick.read(STRELOAD), STRELOAD_MASK);
+    start(4, kRunWithInterrupt);
+    clock.advanceTo(3);
+    systick.write(STRELOAD, 0);
+    clock.advanceTo(100);
+    EXPECT_EQ(interrupts, (std::vector<Cycles>{5})) << "counts out the current period, then stays at 0";
+    EXPECT_EQ(systick.read(STCURRENT), 0u);
+}
+
+}  // namespace
+}  // namespace sim::test

@@ -1,0 +1,238 @@
+// UART0 model: reset state, flags, FIFO depth with and without FEN, line timing from the divisors
+// and line control, overrun, and the enables.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board/regs/uart.h"
+#include "sim/peripherals/uart/uart.h"
+#include "sim/time/clock.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint32_t kLcrh8N1Fifo = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
+constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
+
+class UartTest : public ::testing::Test {
+protected:
+    UartTest() {
+        uart.onTransmit([this](std::uint8_t b) {
+            sent.push_back(static_cast<char>(b));
+            sentAt.push_back(clock.now());
+        });
+    }
+
+    // 115,315 baud from the 16 MHz clock, as the console set-up programs it.
+    void configure(std::uint32_t lcrh = kLcrh8N1Fifo, std::uint32_t ibrd = 8, std::uint32_t fbrd = 43,
+                   std::uint32_t ctl = kEnabled) {
+        uart.write(UARTCTL, 0);
+        uart.write(UARTIBRD, ibrd);
+        uart.write(UARTFBRD, fbrd);
+        uart.write(UARTLCRH, lcrh);
+        uart.write(UARTCTL, ctl);
+    }
+    std::uint32_t fr() { return uart.read(UARTFR); }
+
+    Clock clock;
+    Uart uart{clock};
+    std::string sent;
+    std::vector<Cycles> sentAt;
+};
+
+TEST_F(UartTest, ResetState) {
+    EXPECT_EQ(fr(), UARTFR_TXFE | UARTFR_RXFE);
+    EXPECT_EQ(uart.read(UARTCTL), UARTCTL_TXE | UARTCTL_RXE);
+    for (std::uint32_t offset : {UARTRSR, UARTIBRD, UARTFBRD, UARTLCRH, UARTCC}) EXPECT_EQ(uart.read(offset), 0u);
+    EXPECT_EQ(uart.frameCycles(), 0u);
+    EXPECT_FALSE(uart.receiverEnabled());
+    EXPECT_FALSE(uart.transmitterEnabled());
+}
+
+TEST_F(UartTest, RegistersKeepOnlyTheirDefinedBits) {
+    uart.write(UARTIBRD, 0xFFFFFFFF);
+    uart.write(UARTFBRD, 0xFFFFFFFF);
+    uart.write(UARTLCRH, 0xFFFFFFFF);
+    uart.write(UARTCC, 0xFFFFFFFF);
+    EXPECT_EQ(uart.read(UARTIBRD), 0xFFFFu);
+    EXPECT_EQ(uart.read(UARTFBRD), 0x3Fu);
+    EXPECT_EQ(uart.read(UARTLCRH), 0xFFu);
+    EXPECT_EQ(uart.read(UARTCC), 0xFu);
+}
+
+TEST_F(UartTest, UnknownOffsetsAreReported) {
+    std::vector<std::uint32_t> offsets;
+    uart.onUnknownAccess([&](bool, std::uint32_t offset, std::uint32_t) { offsets.push_back(offset); });
+    uart.write(0x100, 1);
+    EXPECT_EQ(uart.read(0x008), 0u);
+    EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0x100, 0x008}));
+}
+
+struct LineCase {
+    const char* name;
+    std::uint32_t ibrd, fbrd, lcrh, ctl;
+    double exactFrame;  // cycles: bits x sampling x (IBRD + FBRD/64)
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name << " (IBRD " << c.ibrd << ", FBRD " << c.fbrd << std::hex << std::showbase << ", LCRH " << c.lcrh
+        << ", CTL " << c.ctl << std::dec << ", " << c.exactFrame << " cycles a frame)";
+}
+
+class UartLineTiming : public UartTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
+    const LineCase& c = GetParam();
+    configure(c.lcrh, c.ibrd, c.fbrd, c.ctl);
+    EXPECT_EQ(uart.frameCycles(), static_cast<Cycles>(c.exactFrame + 0.5));
+
+    // A long stream keeps the exact rate: no rounding error builds up from frame to frame.
+    constexpr int kBytes = 64;
+    for (int n = 0; n < kBytes; ++n) {
+        while (fr() & UARTFR_TXFF) clock.advanceBy(1);
+        uart.write(UARTDR, 'a' + n % 26);
+    }
+    clock.advanceBy(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
+    ASSERT_EQ(sentAt.size(), static_cast<std::size_t>(kBytes));
+    EXPECT_NEAR(static_cast<double>(sentAt.front()), c.exactFrame, 1.0);
+    EXPECT_NEAR(static_cast<double>(sentAt.back()), kBytes * c.exactFrame, 1.0);
+    EXPECT_EQ(sent.substr(0, 3), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UartLineTiming,
+    ::testing::Values(
+        LineCase{"Baud115315_8N1", 8, 43, kLcrh8N1Fifo, kEnabled, 10 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_8N2", 8, 43, kLcrh8N1Fifo | UARTLCRH_STP2, kEnabled, 11 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_7E1", 8, 43, (2u << UARTLCRH_WLEN_SHIFT) | UARTLCRH_FEN | UARTLCRH_PEN | UARTLCRH_EPS,
+                 kEnabled, 10 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud115315_5N1", 8, 43, UARTLCRH_FEN, kEnabled, 7 * 16 * (8 + 43 / 64.0)},
+        LineCase{"Baud9600_8N1", 104, 11, kLcrh8N1Fifo, kEnabled, 10 * 16 * (104 + 11 / 64.0)},
+        LineCase{"HighSpeed8x", 17, 23, kLcrh8N1Fifo, kEnabled | UARTCTL_HSE, 10 * 8 * (17 + 23 / 64.0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
+    configure();
+    const Cycles fast = uart.frameCycles();
+    uart.write(UARTIBRD, 104);
+    uart.write(UARTFBRD, 11);
+    EXPECT_EQ(uart.frameCycles(), fast);
+    EXPECT_EQ(uart.read(UARTIBRD), 104u);
+    uart.write(UARTLCRH, kLcrh8N1Fifo);
+    EXPECT_EQ(uart.frameCycles(), 16668u);
+}
+
+TEST_F(UartTest, NothingLeavesWithoutAValidDivisor) {
+    uart.write(UARTLCRH, kLcrh8N1Fifo);
+    uart.write(UARTCTL, kEnabled);
+    uart.write(UARTDR, 'x');
+    clock.advanceBy(milliseconds(10));
+    EXPECT_EQ(sent, "");
+    EXPECT_TRUE(fr() & UARTFR_BUSY);
+}
+
+TEST_F(UartTest, TransmitFlagsFollowTheShiftRegisterAndFifo) {
+    configure();
+    uart.write(UARTDR, 'a');  // straight into the shift register
+    EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY | UARTFR_TXFE);
+    uart.write(UARTDR, 'b');
+    EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY);
+    clock.advanceBy(2 * uart.frameCycles() + 1);
+    EXPECT_EQ(sent, "ab");
+    EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_TXFE);
+}
+
+struct DepthCase {
+    const char* name;
+    std::uint32_t lcrh;
+    std::size_t depth;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name << " (LCRH " << std::hex << std::showbase << c.lcrh << std::dec << ", depth " << c.depth << ")";
+}
+
+class UartFifoDepth : public UartTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(UartFifoDepth, TransmitFifoHoldsDepthBytesBehindTheShiftRegister) {
+    const DepthCase& c = GetParam();
+    configure(c.lcrh);
+    std::string written;
+    for (std::size_t n = 0; n <= c.depth; ++n) {
+        EXPECT_FALSE(fr() & UARTFR_TXFF) << "after " << n << " bytes";
+        written.push_back(static_cast<char>('A' + n));
+        uart.write(UARTDR, written.back());
+    }
+    EXPECT_TRUE(fr() & UARTFR_TXFF);
+    uart.write(UARTDR, '!');  // lost: the FIFO is full
+    clock.advanceBy((c.depth + 2) * uart.frameCycles());
+    EXPECT_EQ(sent, written);
+}
+
+TEST_P(UartFifoDepth, ByteArrivingAtAFullReceiveFifoIsLostAndFlagsOverrun) {
+    const DepthCase& c = GetParam();
+    configure(c.lcrh);
+    for (std::size_t n = 0; n < c.depth; ++n) {
+        EXPECT_FALSE(fr() & UARTFR_RXFF);
+        EXPECT_TRUE(uart.receive(static_cast<std::uint8_t>('a' + n)));
+    }
+    EXPECT_EQ(fr() & (UARTFR_RXFF | UARTFR_RXFE), UARTFR_RXFF);
+    EXPECT_EQ(uart.read(UARTRSR), 0u);
+    EXPECT_FALSE(uart.receive('!'));
+    EXPECT_EQ(uart.read(UARTRSR), UARTRSR_OE);
+
+    // The next read carries the overrun error; the bytes already held are intact.
+    EXPECT_EQ(uart.read(UARTDR), UARTDR_OE | 'a');
+    for (std::size_t n = 1; n < c.depth; ++n) EXPECT_EQ(uart.read(UARTDR), 'a' + n);
+    EXPECT_TRUE(fr() & UARTFR_RXFE);
+    EXPECT_EQ(uart.read(UARTRSR), UARTRSR_OE);  // sticky until cleared
+    uart.write(UARTECR, 0);
+    EXPECT_EQ(uart.read(UARTRSR), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UartFifoDepth,
+                         ::testing::Values(DepthCase{"FifoEnabled", kLcrh8N1Fifo, Uart::kFifoDepth},
+                                           DepthCase{"HoldingRegister", UARTLCRH_WLEN_8, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UartTest, ReceivedBytesComeOutInOrderWithoutErrors) {
+    configure();
+    EXPECT_EQ(uart.read(UARTDR), 0u);  // empty FIFO
+    uart.receive('x');
+    uart.receive(0xFF);
+    EXPECT_FALSE(fr() & UARTFR_RXFE);
+    EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('x'));
+    EXPECT_EQ(uart.read(UARTDR), 0xFFu);
+    EXPECT_TRUE(fr() & UARTFR_RXFE);
+}
+
+TEST_F(UartTest, ReceiverOffLosesBytesWithoutOverrun) {
+    for (std::uint32_t ctl : {std::uint32_t{UARTCTL_TXE | UARTCTL_RXE}, std::uint32_t{UARTCTL_UARTEN | UARTCTL_TXE}}) {
+        configure(kLcrh8N1Fifo, 8, 43, ctl);
+        EXPECT_FALSE(uart.receive('z'));
+        EXPECT_TRUE(fr() & UARTFR_RXFE);
+        EXPECT_EQ(uart.read(UARTRSR), 0u);
+    }
+}
+
+TEST_F(UartTest, TransmitterWaitsForEnableAndFinishesTheByteInFlight) {
+    configure(kLcrh8N1Fifo, 8, 43, UARTCTL_TXE | UARTCTL_RXE);  // UARTEN clear
+    uart.write(UARTDR, '1');
+    uart.write(UARTDR, '2');
+    clock.advanceBy(milliseconds(1));
+    EXPECT_EQ(sent, "");
+    uart.write(UARTCTL, kEnabled);
+    clock.advanceBy(uart.frameCycles() / 2);
+    uart.write(UARTCTL, UARTCTL_TXE | UARTCTL_RXE);  // disabled in the middle of '1'
+    clock.advanceBy(milliseconds(1));
+    EXPECT_EQ(sent, "1");
+    EXPECT_TRUE(fr() & UARTFR_BUSY);
+    uart.write(UARTCTL, kEnabled);
+    clock.advanceBy(uart.frameCycles() + 1);
+    EXPECT_EQ(sent, "12");
+}
+
+}  // namespace
+}  // namespace sim
