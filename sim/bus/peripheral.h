@@ -12,6 +12,12 @@ public:
     // 32-bit accesses at word-aligned offsets from the block's base.
     virtual std::uint32_t read(std::uint32_t offset) = 0;
     virtual void write(std::uint32_t offset, std::uint32_t value) = 0;
+    // A byte or halfword store: `lanes` has ones on the bytes it writes, `value` holds them in
+    // place. Reads may have side effects (a data register pops its FIFO), so by default the
+    // other lanes reach write() as 0; a register that takes narrow stores overrides this.
+    virtual void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) {
+        write(offset, value & lanes);
+    }
 
     // A block whose reads have no side effects may publish an image of its register page that
     // always holds what each word reads. The emulator serves reads straight from that memory

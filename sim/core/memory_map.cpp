@@ -146,9 +146,10 @@ void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
     const auto off = static_cast<std::uint32_t>(offset);
     try {
         if (!admitAccess(core, *page.region, page.region->base + off, true, static_cast<std::uint32_t>(value))) return;
-        // Reads of these registers may have side effects (a UART data read pops its FIFO), so a
-        // narrow store reaches the model with the other byte lanes 0 rather than read back.
-        page.region->peripheral->write(off & ~3u, widen(0, off, size, value));
+        if (size >= 4)
+            page.region->peripheral->write(off & ~3u, static_cast<std::uint32_t>(value));
+        else
+            page.region->peripheral->writeLanes(off & ~3u, widen(0, off, size, value), widen(0, off, size, ~0ull));
         core.clampBudgetToNextEvent();
     } catch (...) {
         core.fail(std::current_exception());
