@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the firmware and host builds need, and only those missing.
-# With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD.
+# With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
+# clang-format for tools/check-format.sh.
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,10 @@ packages=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libunicorn-dev libgtest-dev
 )
-if [ "${1:-}" = flash ]; then
-  packages+=(lm4flash openocd)
-fi
+case "${1:-}" in
+  flash) packages+=(lm4flash openocd) ;;
+  format) packages+=(clang-format) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
