@@ -1,17 +1,19 @@
 /* TM4C123GH6PM memory map: the vector table at flash address 0, the initialised data at the start
    of SRAM with its image in flash, then the driver library's RAM vector table where an image has
-   one, then the zero-initialised data. No heap: it starts and ends at the end of that data. */
+   one, then the zero-initialised data. No heap: it starts and ends at the end of that data.
+   FLASH_BASE, FLASH_SIZE, SRAM_BASE and SRAM_SIZE come from board/regs/memory_map.h, which the
+   build passes to the linker. */
 MEMORY
 {
-    FLASH (rx)  : ORIGIN = 0x00000000, LENGTH = 256K
-    SRAM  (rwx) : ORIGIN = 0x20000000, LENGTH = 32K
+    FLASH (rx)  : ORIGIN = FLASH_BASE, LENGTH = FLASH_SIZE
+    SRAM  (rwx) : ORIGIN = SRAM_BASE, LENGTH = SRAM_SIZE
 }
 
 ENTRY(ResetISR)
 
 SECTIONS
 {
-    .intvecs 0x00000000 : { KEEP(*(.intvecs)) } > FLASH
+    .intvecs ORIGIN(FLASH) : { KEEP(*(.intvecs)) } > FLASH
     .text   : { *(.text .text.*) } > FLASH
     .rodata : { *(.rodata .rodata.*) } > FLASH
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/regs/cpacr.h"
+#include "board/startup_stack.h"
 
 int main();
 
@@ -15,7 +16,7 @@ extern "C" {
 
 // The main stack grows down from the end of this block. It lies in the zero-initialised data
 // with nothing to guard it. Its plain symbol name lets tools find its bounds in the image.
-static constexpr int kStackWords = 128;
+static constexpr int kStackWords = STARTUP_STACK_BYTES / sizeof(std::uint32_t);
 alignas(8) static std::uint32_t pui32Stack[kStackWords] asm("pui32Stack");
 
 using Vector = void (*)();

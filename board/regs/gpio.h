@@ -29,6 +29,27 @@ inline constexpr std::uint32_t GPIODATA_MASKED(std::uint32_t mask) { return GPIO
 
 // GPIOPCTL field of one pin.
 inline constexpr std::uint32_t GPIOPCTL_PMC(unsigned pin, std::uint32_t function) { return function << (4 * pin); }
+inline constexpr std::uint32_t GPIOPCTL_PMC_M = 0xF;  // one pin's field, before the shift
+// Function of one pin in a GPIOPCTL value.
+inline constexpr std::uint32_t GPIOPCTL_FUNCTION(std::uint32_t pctl, unsigned pin) {
+    return (pctl >> (4 * pin)) & GPIOPCTL_PMC_M;
+}
+
+// GPIOPCTL function codes (the PMC field value) of the alternate functions of the board's pins.
+inline constexpr std::uint32_t GPIOPCTL_PA0_U0RX = 1;
+inline constexpr std::uint32_t GPIOPCTL_PA1_U0TX = 1;
+inline constexpr std::uint32_t GPIOPCTL_PA2_SSI0CLK = 2;
+inline constexpr std::uint32_t GPIOPCTL_PA3_SSI0FSS = 2;
+inline constexpr std::uint32_t GPIOPCTL_PA4_SSI0RX = 2;
+inline constexpr std::uint32_t GPIOPCTL_PA5_SSI0TX = 2;
+inline constexpr std::uint32_t GPIOPCTL_PB2_I2C0SCL = 3;
+inline constexpr std::uint32_t GPIOPCTL_PB3_I2C0SDA = 3;
+inline constexpr std::uint32_t GPIOPCTL_PC0_TCK = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC1_TMS = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC2_TDI = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC3_TDO = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD0_I2C3SCL = 3;
+inline constexpr std::uint32_t GPIOPCTL_PD1_I2C3SDA = 3;
 
 // Bit of pin n (Pn) in GPIODATA, GPIODIR, GPIODEN, GPIOPUR, GPIOCR and the other per-pin registers.
 inline constexpr std::uint32_t GPIO_PIN(unsigned n) { return 1u << n; }

@@ -10,15 +10,12 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kU0RxPin = 0;             // PA0
-constexpr unsigned kU0TxPin = 1;             // PA1
-constexpr std::uint32_t kUart0Function = 1;  // GPIOPCTL function of PA0/PA1 for UART0
-constexpr std::uint32_t kPctlField = 0xF;
+constexpr unsigned kU0RxPin = 0;  // PA0
+constexpr unsigned kU0TxPin = 1;  // PA1
 
-bool routedToUart0(const GpioPort& portA, unsigned pin) {
+bool routedTo(const GpioPort& port, unsigned pin, std::uint32_t function) {
     const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    return (portA.afsel() & bit) && (portA.den() & bit) &&
-           (portA.pctl() & GPIOPCTL_PMC(pin, kPctlField)) == GPIOPCTL_PMC(pin, kUart0Function);
+    return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin) == function;
 }
 
 }  // namespace
@@ -28,22 +25,16 @@ Simulation::Simulation(const std::string& elfPath, Options options) : Simulation
 Simulation::Simulation(ElfImage image, Options options) : board_(std::make_unique<Board>()) {
     GpioPort& portA = board_->gpio('A');
     console_ = std::make_unique<SerialConsole>(
-        board_->clock, board_->uart0, [&portA] { return routedToUart0(portA, kU0RxPin); },
-        [&portA] { return routedToUart0(portA, kU0TxPin); });
-    console_->onOutput([this](char c) {
-        if (outputListener_) outputListener_(c);
-        if (stopOnActivity_) emulator_->requestStop();
-    });
+        board_->clock, board_->uart0, [&portA] { return routedTo(portA, kU0RxPin, GPIOPCTL_PA0_U0RX); },
+        [&portA] { return routedTo(portA, kU0TxPin, GPIOPCTL_PA1_U0TX); });
+    subscriptions_.push_back(console_->received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     for (GpioPort* port : board_->gpioPorts())
-        port->onLevelChange([this](std::uint8_t, std::uint8_t) {
-            if (stopOnActivity_) emulator_->requestStop();
-        });
+        subscriptions_.push_back(port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
 }
 
-Simulation::~Simulation() {
-    board_->uart0.onFrameStart({});
-    console_->onFrameStart({});
+void Simulation::stopIfWaiting() {
+    if (stopOnActivity_) emulator_->requestStop();
 }
 
 Emulator::StopReason Simulation::runUntil(Cycles when) {
@@ -97,13 +88,13 @@ void Simulation::traceSerialLines() {
     Uart& uart = board_->uart0;
     rxLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0RxPin);
     txLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0TxPin);
-    console_->onFrameStart([this, &uart](char c, Cycles frame) {
+    subscriptions_.push_back(console_->frameStarted.subscribe([this, &uart](Cycles, char c, Cycles frame) {
         // The terminal frames its bytes as the UART expects them; 8N1 until it is set up.
         const std::uint32_t lcrh = uart.frameCycles() ? uart.lineControl() : UARTLCRH_WLEN_8;
         rxLine_->frame(static_cast<std::uint8_t>(c), lcrh, frame);
-    });
-    uart.onFrameStart(
-        [this, &uart](std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); });
+    }));
+    subscriptions_.push_back(uart.frameStarted.subscribe(
+        [this, &uart](Cycles, std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); }));
 }
 
 void Simulation::pressKey(std::string_view key) {
@@ -128,8 +119,9 @@ Simulation::State Simulation::state() const {
     s.lockedUp = core.lockedUp();
     if (core.lockup()) s.lockupCause = core.lockup()->cause;
     s.stackLowest = core.stackLowWater();
-    if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackLowest)
-        s.stackBytesUsed = *stack + Emulator::kStartupStackBytes - *s.stackLowest;
+    s.stackSize = core.startupStackBytes();
+    if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackSize && s.stackLowest)
+        s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.consoleBytes = console_->output().size();
     return s;
 }
@@ -148,7 +140,10 @@ std::string Simulation::toJson(const State& s) {
         stack.add("bytes_used", std::uint64_t{*s.stackBytesUsed});
     else
         stack.null("bytes_used");
-    stack.add("size", std::uint64_t{Emulator::kStartupStackBytes});
+    if (s.stackSize)
+        stack.add("size", std::uint64_t{*s.stackSize});
+    else
+        stack.null("size");
 
     json::Object out;
     out.add("time_s", toSeconds(s.cycles))

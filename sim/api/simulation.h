@@ -50,6 +50,7 @@ public:
         std::string lockupCause;
         std::optional<std::uint32_t> stackLowest;  // lowest start-up stack address written
         std::optional<std::uint32_t> stackBytesUsed;
+        std::optional<std::uint32_t> stackSize;
         std::size_t consoleBytes;
     };
 
@@ -58,7 +59,6 @@ public:
     explicit Simulation(const std::string& elfPath) : Simulation(elfPath, Options{}) {}
     Simulation(const std::string& elfPath, Options options);
     Simulation(ElfImage image, Options options);
-    ~Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
@@ -92,8 +92,8 @@ public:
     bool hasDisplay() const { return false; }
 
     const std::string& consoleOutput() const { return console_->output(); }
-    // Called with each byte the firmware sends, as it arrives.
-    void onConsoleOutput(std::function<void(char)> listener) { outputListener_ = std::move(listener); }
+    // Each byte the firmware sends, as it arrives, with its time.
+    Signal<Cycles, char>& consoleBytes() { return console_->received; }
     int ledColour() const { return board_->led.colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
     const std::vector<RgbLed::Change>& ledHistory() const { return board_->led.history(); }
@@ -110,13 +110,14 @@ public:
 
 private:
     PushSwitch& pushSwitch(Switch s) { return s == Switch::SW1 ? board_->sw1 : board_->sw2; }
+    void stopIfWaiting();  // a wait ends at each console byte and pin change
 
     std::unique_ptr<Board> board_;
     std::unique_ptr<SerialConsole> console_;
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
-    std::function<void(char)> outputListener_;
+    std::vector<Subscription> subscriptions_;  // last: they end before what they reach
     bool stopOnActivity_ = false;  // a wait is running: stop the core at the next console byte or pin change
 };
 

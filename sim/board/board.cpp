@@ -53,9 +53,9 @@ std::array<GpioPort*, Board::kGpioPorts> Board::gpioPorts() {
 void Board::mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
                      std::function<bool()> clocked) {
     bus.map(base, size, block, std::move(name), std::move(clocked));
-    block.onUnknownAccess([this, base](bool write, std::uint32_t offset, std::uint32_t value) {
-        bus.report({BusFault::Kind::Unmapped, write, base + offset, value});
-    });
+    unknownAccessReports_.push_back(block.unknownAccess.subscribe([this, base](const RegisterBlock::UnknownAccess& a) {
+        bus.report({BusFault::Kind::Unmapped, a.write, base + a.offset, a.value});
+    }));
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/bus/bus.h"
 #include "sim/devices/push_switch/push_switch.h"
@@ -51,6 +52,8 @@ private:
     // implement, as if nothing served them.
     void mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
                   std::function<bool()> clocked = {});
+
+    std::vector<Subscription> unknownAccessReports_;
 };
 
 }  // namespace sim

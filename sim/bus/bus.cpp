@@ -27,7 +27,7 @@ const Bus::Region* Bus::find(std::uint32_t address) const {
 
 void Bus::report(const BusFault& fault) {
     faults_.push_back(fault);
-    for (auto& l : listeners_) l(fault);
+    faulted.emit(fault);
     if (strict_) throw BusError(fault);
 }
 

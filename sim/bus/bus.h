@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/bus/peripheral.h"
+#include "sim/events/signal.h"
 
 namespace sim {
 
@@ -52,14 +53,13 @@ public:
     void report(const BusFault& fault);
     const std::vector<BusFault>& faults() const { return faults_; }
     void setStrict(bool strict) { strict_ = strict; }
-    void onFault(std::function<void(const BusFault&)> listener) { listeners_.push_back(std::move(listener)); }
+    Signal<const BusFault&> faulted;  // emitted with every bad access, before strict mode throws
 
 private:
     const Region* checked(std::uint32_t address, bool write, std::uint32_t value);
 
     std::vector<Region> regions_;
     std::vector<BusFault> faults_;
-    std::vector<std::function<void(const BusFault&)>> listeners_;
     bool strict_ = false;
 };
 

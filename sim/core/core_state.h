@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/bus/bus.h"
+#include "sim/events/signal.h"
 #include "sim/core/emulator.h"
 
 namespace sim {
@@ -144,8 +145,8 @@ struct Emulator::Impl {
     std::uint8_t* sram = nullptr;
     std::vector<std::unique_ptr<ImagePage>> imagePages;
     std::vector<std::unique_ptr<MmioPage>> mmioPages;
-    // Listener registrations on the board outlive the core; they reach it through this token.
-    std::shared_ptr<Impl*> alive;
+    // The core's listeners on the board's models; they end with the core.
+    std::vector<Subscription> subscriptions;
 
     Cycles base = 0;                 // clock time at reset
     std::uint64_t executed = 0;      // instructions executed since reset
@@ -177,6 +178,7 @@ struct Emulator::Impl {
     std::uint64_t skipped = 0;             // instructions counted by idle skipping
 
     std::uint32_t stackBase = 0;     // pui32Stack, when the image has it
+    std::uint32_t stackBytes = 0;
     bool hasStack = false;
     // ResetISR clears the zero-initialised data, the start-up stack included: its stores there
     // are that fill, not stack use.

@@ -56,7 +56,7 @@ std::string interruptText(std::uint32_t number) {
 }  // namespace
 
 Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
-    : board(b), scs(b.scs), image(img), alive(std::make_shared<Impl*>(this)) {
+    : board(b), scs(b.scs), image(img) {
     check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "opening Unicorn");
     try {
         check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
@@ -76,6 +76,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
 
     if (const ElfImage::Symbol* stack = image.findSymbol("pui32Stack")) {
         stackBase = stack->value;
+        stackBytes = stack->size;
         hasStack = true;
     }
     if (const ElfImage::Symbol* reset = image.findSymbol("ResetISR")) {
@@ -83,24 +84,20 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         resetHandlerSize = reset->size;
     }
 
-    const std::weak_ptr<Impl*> token = alive;
-    board.bus.onFault([token](const BusFault& f) {
-        const auto core = token.lock();
-        if (!core || !(*core)->running) return;
-        (*core)->pendingFault = FaultCause{f.describe(), CFSR_PRECISERR, f.address, (*core)->instructionAddress};
-        (*core)->stopSoon();
-    });
-    board.sysctl.onGatingChange([token] {
-        if (const auto core = token.lock()) {
-            (*core)->protectionsDirty = true;
-            (*core)->stopSoon();
-        }
-    });
-    scs.onPending([this] { stopSoon(); });
-    scs.onCpacrChange([this] {
+    subscriptions.push_back(board.bus.faulted.subscribe([this](const BusFault& f) {
+        if (!running) return;
+        pendingFault = FaultCause{f.describe(), CFSR_PRECISERR, f.address, instructionAddress};
+        stopSoon();
+    }));
+    subscriptions.push_back(board.sysctl.gatingChanged.subscribe([this] {
+        protectionsDirty = true;
+        stopSoon();
+    }));
+    subscriptions.push_back(scs.pendingRaised.subscribe([this](unsigned) { stopSoon(); }));
+    subscriptions.push_back(scs.cpacrChanged.subscribe([this](std::uint32_t) {
         fpuEnabled = scs.fpuEnabled();
         stopSoon();
-    });
+    }));
     scs.activeExceptionFrom([this] { return read(UC_ARM_REG_XPSR) & kIpsrMask; });
 
     // Reset: the processor takes the main stack pointer and the reset address from the vector table.
@@ -114,10 +111,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
 }
 
 Emulator::Impl::~Impl() {
-    scs.onPending({});
-    scs.onCpacrChange({});
     scs.activeExceptionFrom({});
-    alive.reset();
     uc_close(uc);
     std::free(flash);
     std::free(sram);
@@ -345,6 +339,11 @@ bool Emulator::inDefaultHandler() const {
 unsigned Emulator::activeException() const { return impl_->read(UC_ARM_REG_XPSR) & kIpsrMask; }
 std::uint64_t Emulator::exceptionsTaken() const { return impl_->exceptionsTaken; }
 std::optional<std::uint32_t> Emulator::stackLowWater() const { return impl_->lowWater; }
+
+std::optional<std::uint32_t> Emulator::startupStackBytes() const {
+    if (!impl_->hasStack) return std::nullopt;
+    return impl_->stackBytes;
+}
 const std::vector<Emulator::Fault>& Emulator::faults() const { return impl_->faults; }
 bool Emulator::lockedUp() const { return impl_->lockup.has_value(); }
 const std::optional<Emulator::Fault>& Emulator::lockup() const { return impl_->lockup; }

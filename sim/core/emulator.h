@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/regs/memory_map.h"
 #include "sim/elf/elf_image.h"
 #include "sim/time/clock.h"
 #include "sim/time/instruction_timing.h"
@@ -29,14 +30,11 @@ struct EmulatorError : std::runtime_error {
 
 class Emulator {
 public:
-    static constexpr std::uint32_t kFlashBase = 0x00000000;
-    static constexpr std::uint32_t kFlashSize = 256 * 1024;
-    static constexpr std::uint32_t kSramBase = 0x20000000;
-    static constexpr std::uint32_t kSramSize = 32 * 1024;
+    static constexpr std::uint32_t kFlashBase = FLASH_BASE;
+    static constexpr std::uint32_t kFlashSize = FLASH_SIZE;
+    static constexpr std::uint32_t kSramBase = SRAM_BASE;
+    static constexpr std::uint32_t kSramSize = SRAM_SIZE;
     static constexpr std::uint64_t kDefaultSramSeed = 0x5EED'CAFE'F00D'BEEFull;
-
-    // Size of the start-up stack `pui32Stack` whose low-water mark is kept.
-    static constexpr std::uint32_t kStartupStackBytes = 512;
 
     enum class Reg { R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, SP, LR, PC, XPSR,
                      MSP, PSP, PRIMASK, CONTROL };
@@ -100,9 +98,11 @@ public:
     bool inDefaultHandler() const;        // PC inside IntDefaultHandler or NmiSR
     unsigned activeException() const;     // IPSR: 0 in Thread mode
     std::uint64_t exceptionsTaken() const;  // exception entries since reset, faults included
-    // Lowest address written inside `pui32Stack` since reset; nullopt when the image has no such
-    // symbol or nothing was written there yet.
+    // Lowest address written inside the start-up stack `pui32Stack` (its extent as the image's
+    // symbol gives it) since reset; nullopt when the image has no such symbol or nothing was
+    // written there yet.
     std::optional<std::uint32_t> stackLowWater() const;
+    std::optional<std::uint32_t> startupStackBytes() const;  // the symbol's size
     const std::vector<Fault>& faults() const;  // every HardFault entry, in order
     bool lockedUp() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up

@@ -233,7 +233,7 @@ void Emulator::Impl::restoreImageWords() {
 }
 
 void Emulator::Impl::noteStackWrite(std::uint32_t address) {
-    if (hasStack && address - stackBase < kStartupStackBytes && (!lowWater || address < *lowWater)) lowWater = address;
+    if (hasStack && address - stackBase < stackBytes && (!lowWater || address < *lowWater)) lowWater = address;
 }
 
 void Emulator::Impl::noteStore(std::uint32_t address) {

@@ -138,8 +138,8 @@ ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::strin
         r.need(offset, filesz, "segment contents");
         if (!inside(paddr, filesz, kFlashBase, kFlashSize) && !inside(paddr, filesz, kSramBase, kSramSize))
             throw LoadError(name + ": loadable segment of " + std::to_string(filesz) + " bytes at " + hex(paddr) +
-                            " lies outside flash (" + hex(kFlashBase) + ", 256 KB) and SRAM (" + hex(kSramBase) +
-                            ", 32 KB)");
+                            " lies outside flash (" + hex(kFlashBase) + ", " + std::to_string(kFlashSize / 1024) +
+                            " KB) and SRAM (" + hex(kSramBase) + ", " + std::to_string(kSramSize / 1024) + " KB)");
         image.segments_.push_back({paddr, std::vector<std::uint8_t>(r.at(offset), r.at(offset) + filesz)});
     }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/regs/memory_map.h"
+
 namespace sim {
 
 // The file is not an image this board can run; what() says why.
@@ -17,10 +19,10 @@ struct LoadError : std::runtime_error {
 
 class ElfImage {
 public:
-    static constexpr std::uint32_t kFlashBase = 0x00000000;
-    static constexpr std::uint32_t kFlashSize = 256 * 1024;
-    static constexpr std::uint32_t kSramBase = 0x20000000;
-    static constexpr std::uint32_t kSramSize = 32 * 1024;
+    static constexpr std::uint32_t kFlashBase = FLASH_BASE;
+    static constexpr std::uint32_t kFlashSize = FLASH_SIZE;
+    static constexpr std::uint32_t kSramBase = SRAM_BASE;
+    static constexpr std::uint32_t kSramSize = SRAM_SIZE;
 
     // Bytes loaded at a physical address. For initialised data that is its image in flash
     // (the load address), which the start-up code copies to SRAM.

@@ -8,7 +8,7 @@ namespace sim::front {
 
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
              std::ostream& errors) {
-    sim.onConsoleOutput([&](char c) { out.put(c); });
+    const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) { out.put(c); });
     int status = kExitOk;
     if (scenario && !runScenario(sim, *scenario, errors)) status = kExitExpectationFailed;
     if (status == kExitOk && options.runFor) sim.runFor(*options.runFor);
@@ -24,7 +24,6 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
         out << sim.stateJson() << '\n';
     }
     out.flush();
-    sim.onConsoleOutput({});
     return status;
 }
 

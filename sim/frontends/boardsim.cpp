@@ -18,17 +18,21 @@ namespace {
 
 // Every pin change of ports A-F into the dump for as long as the simulation runs, UART0's lines
 // drawn bit by bit.
-std::unique_ptr<sim::front::VcdWriter> attachVcd(sim::Simulation& sim, std::ostream& file) {
+struct VcdAttachment {
+    std::unique_ptr<sim::front::VcdWriter> writer;
+    std::vector<sim::Subscription> pins;
+};
+
+VcdAttachment attachVcd(sim::Simulation& sim, std::ostream& file) {
     std::vector<sim::front::VcdWriter::Port> ports;
     for (sim::GpioPort* port : sim.board().gpioPorts()) ports.push_back({port->letter(), port->levels()});
-    auto vcd = std::make_unique<sim::front::VcdWriter>(file, ports);
+    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports), {}};
     for (sim::GpioPort* port : sim.board().gpioPorts()) {
-        sim::front::VcdWriter* writer = vcd.get();
-        sim::Board& board = sim.board();
+        sim::front::VcdWriter* writer = vcd.writer.get();
         const char letter = port->letter();
-        port->onLevelChange([writer, &board, letter](std::uint8_t, std::uint8_t after) {
-            writer->change(board.clock.now(), letter, after);
-        });
+        vcd.pins.push_back(port->levelChanged.subscribe([writer, letter](const sim::GpioPort::LevelChange& change) {
+            writer->change(change.at, letter, change.after);
+        }));
     }
     sim.traceSerialLines();
     return vcd;
@@ -46,7 +50,7 @@ int run(const std::vector<std::string>& args) {
     if (options.script) scenario = loadScenario(*options.script);
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::ofstream vcdFile;
-    std::unique_ptr<VcdWriter> vcd;
+    VcdAttachment vcd;
     sim::Simulation simulation(options.image);
     if (options.vcd) {
         vcdFile.open(*options.vcd, std::ios::binary);
@@ -59,7 +63,7 @@ int run(const std::vector<std::string>& args) {
                            ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr)
                            : runInteractive(simulation, options);
     // A full disk must not pass for a complete dump.
-    if (vcd && !vcdFile.flush()) throw std::runtime_error("writing the VCD file " + *options.vcd + " failed");
+    if (vcd.writer && !vcdFile.flush()) throw std::runtime_error("writing the VCD file " + *options.vcd + " failed");
     return status;
 }
 

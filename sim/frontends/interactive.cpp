@@ -26,10 +26,8 @@ int ansiColour(int code) { return ((code >> 2) & 1) | ((code & 1) << 1) | (((cod
 class Session {
 public:
     Session(Simulation& sim, const Options& options) : sim_(sim), options_(options) {
-        sim_.onConsoleOutput([this](char c) { output_.push_back(c); });
         if (!terminal_.rawInput()) say("input is not a terminal: reading bytes as typed");
     }
-    ~Session() { sim_.onConsoleOutput({}); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -123,6 +121,7 @@ private:
     Terminal terminal_;
     KeyCommands keys_;
     std::string output_;
+    const Subscription collect_ = sim_.consoleBytes().subscribe([this](Cycles, char c) { output_.push_back(c); });
     bool inputClosed_ = false;
     bool quit_ = false;
     std::string message_;

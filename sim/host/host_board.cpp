@@ -97,14 +97,10 @@ void HostBoard::beginAccess() {
     checkStops();
 }
 
-void HostBoard::tellAccess(const RegisterAccess& access) const {
-    for (const auto& listener : accessListeners_) listener(access);
-}
-
 std::uint32_t HostBoard::registerRead(std::uint32_t address) {
     beginAccess();
     const std::uint32_t value = board.bus.read(address);
-    tellAccess({false, address, value});
+    registerAccessed.emit({false, address, value});
     runReadTriggers();
     return value;
 }
@@ -112,7 +108,7 @@ std::uint32_t HostBoard::registerRead(std::uint32_t address) {
 void HostBoard::registerWrite(std::uint32_t address, std::uint32_t value) {
     beginAccess();
     board.bus.write(address, value);
-    tellAccess({true, address, value});
+    registerAccessed.emit({true, address, value});
 }
 
 void HostBoard::busyWaitMillisecond() {

@@ -12,6 +12,7 @@
 
 #include "sim/board/board.h"
 #include "board/busy_wait.h"
+#include "sim/events/signal.h"
 #include "sim/time/instruction_timing.h"
 
 namespace sim {
@@ -74,9 +75,7 @@ public:
 
     // Observations.
     // Called after every register access the bus served; one that a stop condition cut off is not made.
-    void onRegisterAccess(std::function<void(const RegisterAccess&)> listener) {
-        accessListeners_.push_back(std::move(listener));
-    }
+    Signal<const RegisterAccess&> registerAccessed;
     std::uint64_t busyWaitMilliseconds() const { return busyWaitMilliseconds_; }
     std::uint64_t registerAccesses() const { return registerAccesses_; }
     const std::vector<RgbLed::Change>& ledHistory() const { return board.led.history(); }
@@ -100,11 +99,9 @@ private:
     void beginAccess();
     void checkStops();
     void runReadTriggers();
-    void tellAccess(const RegisterAccess& access) const;
 
     std::vector<Stop> stops_;
     std::vector<ReadTrigger> readTriggers_;
-    std::vector<std::function<void(const RegisterAccess&)>> accessListeners_;
     std::uint64_t busyWaitMilliseconds_ = 0;
     std::uint64_t registerAccesses_ = 0;
 };

@@ -3,27 +3,26 @@
 // The board forwards each report to the bus, which treats it like an access to an address that no
 // model serves: recorded, told to the fault listeners and, in strict mode, thrown.
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 #include "sim/bus/peripheral.h"
+#include "sim/events/signal.h"
 
 namespace sim {
 
 class RegisterBlock : public Peripheral {
 public:
-    using UnknownAccess = std::function<void(bool write, std::uint32_t offset, std::uint32_t value)>;
+    struct UnknownAccess {
+        bool write;
+        std::uint32_t offset;
+        std::uint32_t value;  // value written; 0 for reads
+    };
 
-    void onUnknownAccess(UnknownAccess listener) { unknownAccess_ = std::move(listener); }
+    Signal<const UnknownAccess&> unknownAccess;
 
 protected:
-    // value is the value written; 0 for reads.
     void reportUnknown(bool write, std::uint32_t offset, std::uint32_t value) const {
-        if (unknownAccess_) unknownAccess_(write, offset, value);
+        unknownAccess.emit({write, offset, value});
     }
-
-private:
-    UnknownAccess unknownAccess_;
 };
 
 }  // namespace sim

@@ -82,7 +82,7 @@ TEST_F(BoardTest, StrictBusThrowsTheFault) {
 
 TEST_F(BoardTest, FaultListenersHearEachFaultAlsoWhenStrict) {
     std::vector<std::uint32_t> heard;
-    board.bus.onFault([&](const BusFault& f) { heard.push_back(f.address); });
+    const Subscription listening = board.bus.faulted.subscribe([&](const BusFault& f) { heard.push_back(f.address); });
     board.bus.read(kUnmapped);
     board.bus.setStrict(true);
     EXPECT_THROW(board.bus.write(GPIO_PORTA_BASE + GPIODIR, 1), BusError);

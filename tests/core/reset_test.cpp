@@ -1,6 +1,7 @@
 // Reset as the processor and the board's start-up do it, on the real `sample` image: SRAM starts
 // as junk, yet main finds its initialised data copied and everything else cleared.
 #include "board/regs/gpio.h"
+#include "board/startup_stack.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {
@@ -21,7 +22,8 @@ TEST(Reset, SramStartsFilledFromTheSeed) {
 
 TEST(Reset, ProcessorTakesStackPointerAndResetAddressFromTheVectorTable) {
     EmulatedBoard run("sample");
-    EXPECT_EQ(run.emu.reg(Emulator::Reg::MSP), run.address("pui32Stack") + Emulator::kStartupStackBytes);
+    EXPECT_EQ(run.emu.startupStackBytes(), STARTUP_STACK_BYTES);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::MSP), run.address("pui32Stack") + STARTUP_STACK_BYTES);
     EXPECT_EQ(run.emu.pc(), run.address("ResetISR"));
     EXPECT_EQ(run.emu.currentFunction(), "ResetISR");
     EXPECT_EQ(run.emu.activeException(), 0u);
@@ -76,7 +78,7 @@ TEST(Reset, SampleLeavesTheLedDarkUntilSw1) {
     // (LED pin high, both switch pull-ups) must be back in it for the next read.
     EXPECT_EQ(run.board->gpio('F').readImage()[GPIODATA_ALL / 4], 0x19u);
     // sample's calls need a few frames of the start-up stack, far from all of it.
-    const std::uint32_t top = run.address("pui32Stack") + Emulator::kStartupStackBytes;
+    const std::uint32_t top = run.address("pui32Stack") + STARTUP_STACK_BYTES;
     ASSERT_TRUE(run.emu.stackLowWater());
     EXPECT_LT(*run.emu.stackLowWater(), top);
     EXPECT_GT(*run.emu.stackLowWater(), top - 128);

@@ -16,12 +16,9 @@ constexpr double kPollJitter = 20;                    // cycles: about two passe
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    ConsoleTest() {
-        sim.onConsoleOutput([this](char) { arrivals.push_back(sim.board().clock.now()); });
-    }
-
     Simulation sim{e2e::firmwareImage("uart_echo")};
     std::vector<Cycles> arrivals;
+    const Subscription recording = sim.consoleBytes().subscribe([this](Cycles at, char) { arrivals.push_back(at); });
 };
 
 TEST_F(ConsoleTest, OutputLeavesAtTheProgrammedLineRate) {

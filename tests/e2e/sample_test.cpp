@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "board/startup_stack.h"
 #include "sim/api/simulation.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
@@ -134,7 +135,7 @@ TEST_F(SampleTest, RunsOnTheStartupStackWithoutFaults) {
     EXPECT_FALSE(s.lockedUp);
     ASSERT_TRUE(s.stackBytesUsed);
     EXPECT_GT(*s.stackBytesUsed, 0u);
-    EXPECT_LE(*s.stackBytesUsed, Emulator::kStartupStackBytes);
+    EXPECT_LE(*s.stackBytesUsed, STARTUP_STACK_BYTES);
     EXPECT_FALSE(s.function.empty());
 }
 

@@ -100,7 +100,8 @@ TEST_F(SampleTest, LedStaysDarkWithoutPresses) {
 TEST_F(SampleTest, PortFSetUpInOrderThenOnlySwitchReads) {
     using sim::RegisterAccess;
     std::vector<RegisterAccess> accesses;
-    host().onRegisterAccess([&](const RegisterAccess& a) { accesses.push_back(a); });
+    const sim::Subscription recording =
+        host().registerAccessed.subscribe([&](const RegisterAccess& a) { accesses.push_back(a); });
     constexpr std::size_t kSetUpAccesses = 8;
     constexpr std::size_t kLoopReads = 20;
     host().stopWhen([&] { return accesses.size() == kSetUpAccesses + kLoopReads; }, "set-up and ten passes");
@@ -221,7 +222,7 @@ TEST_F(SampleTest, ColourChangesOnReleaseAfterTheHundredMillisecondWait) {
         SCOPED_TRACE(c.name);
         freshBoard();
         std::uint64_t waitedWhenLit = 0;
-        host().board.gpio('F').onLevelChange([&](std::uint8_t, std::uint8_t) {
+        const sim::Subscription watching = host().board.gpio('F').levelChanged.subscribe([&](const auto&) {
             if (host().board.led.colour() != 0 && waitedWhenLit == 0) waitedWhenLit = host().busyWaitMilliseconds();
         });
         click(sw1(), 1000, c.hold);

@@ -40,7 +40,7 @@ TEST_F(HostBoardTest, EachAccessAdvancesModelTime) {
 
 TEST_F(HostBoardTest, AccessListenerSeesEveryServedAccessInOrder) {
     std::vector<RegisterAccess> seen;
-    host.onRegisterAccess([&](const RegisterAccess& a) { seen.push_back(a); });
+    const Subscription recording = host.registerAccessed.subscribe([&](const RegisterAccess& a) { seen.push_back(a); });
     reg::write(GPIO_PORTF_BASE + GPIODIR, 0x02);
     reg::read(kPortFData);
     host.stopAfterPortReads('F', 1);

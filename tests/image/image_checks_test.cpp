@@ -16,18 +16,18 @@
 
 #include "board/busy_wait.h"
 #include "board/regs/cpacr.h"
+#include "board/regs/memory_map.h"
+#include "board/startup_stack.h"
 #include "image_facts.h"
 #include "loop_analysis.h"
 
 namespace image {
 namespace {
 
-constexpr std::uint32_t kSramBase = 0x20000000;
 constexpr std::uint32_t kSramBudget = 4 * 1024;
 constexpr std::uint32_t kVtableAddress = 0x20000800;
 constexpr std::uint32_t kVtableExtent = 1024;
 constexpr std::uint32_t kVectorCount = 155;
-constexpr std::uint32_t kStackBytes = 512;
 constexpr std::uint32_t kThumb = 1;
 
 constexpr const char* kBusyWait = "_Z19busyWaitMillisecondv";  // busyWaitMillisecond()
@@ -102,8 +102,8 @@ TEST_P(ImageCheck, VectorTableIsAloneAtFlashAddressZero) {
 TEST_P(ImageCheck, FirstSlotsHoldStackEndAndHandlers) {
     const auto stack = facts().symbol("pui32Stack");
     ASSERT_TRUE(stack);
-    EXPECT_EQ(stack->size, kStackBytes);
-    EXPECT_EQ(slot(0), stack->value + kStackBytes);
+    EXPECT_EQ(stack->size, STARTUP_STACK_BYTES);
+    EXPECT_EQ(slot(0), stack->value + STARTUP_STACK_BYTES);
     EXPECT_EQ(slot(0) % 8, 0u) << "the stack pointer must start 8-byte aligned";
     EXPECT_EQ(slot(1), facts().address("ResetISR") | kThumb);
     EXPECT_EQ(slot(2), facts().address("NmiSR") | kThumb);
@@ -146,14 +146,14 @@ TEST_P(ImageCheck, LinkSymbolsAreWordAlignedAndBoundTheData) {
     }
     const Section* data = facts().section(".data");
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->address, kSramBase);
-    EXPECT_EQ(facts().address("__data_start__"), kSramBase);
+    EXPECT_EQ(data->address, SRAM_BASE);
+    EXPECT_EQ(facts().address("__data_start__"), SRAM_BASE);
     EXPECT_EQ(facts().address("__data_end__"), data->address + data->size);
 
     // The initialised data is loaded from its image in flash, right after code and constants.
     bool found = false;
     for (const Segment& s : facts().loadSegments()) {
-        if (s.virtualAddress == kSramBase) {
+        if (s.virtualAddress == SRAM_BASE) {
             found = true;
             EXPECT_EQ(s.physicalAddress, facts().address("__data_load__"));
             EXPECT_EQ(s.fileSize, data->size);
@@ -172,7 +172,7 @@ TEST_P(ImageCheck, LinkSymbolsAreWordAlignedAndBoundTheData) {
 TEST_P(ImageCheck, StackLiesInsideTheZeroInitialisedData) {
     const std::uint32_t stack = facts().address("pui32Stack");
     EXPECT_GE(stack, facts().address("__bss_start__"));
-    EXPECT_LE(stack + kStackBytes, facts().address("__bss_end__"));
+    EXPECT_LE(stack + STARTUP_STACK_BYTES, facts().address("__bss_end__"));
 }
 
 TEST_P(ImageCheck, HeapIsEmptyAtTheEndOfTheZeroInitialisedData) {
@@ -200,13 +200,13 @@ TEST_P(ImageCheck, VtableSitsOnItsKilobyteOrIsAbsent) {
 }
 
 TEST_P(ImageCheck, UsesLessThanFourKilobytesOfSram) {
-    std::uint32_t top = kSramBase;
+    std::uint32_t top = SRAM_BASE;
     for (const Section& s : facts().sections()) {
-        if (s.flags.find('A') != std::string::npos && s.address >= kSramBase) {
+        if (s.flags.find('A') != std::string::npos && s.address >= SRAM_BASE) {
             top = std::max(top, s.address + s.size);
         }
     }
-    EXPECT_LT(top - kSramBase, kSramBudget);
+    EXPECT_LT(top - SRAM_BASE, kSramBudget);
 }
 
 // The .bin that gets flashed starts with the vector table and carries the initial data values

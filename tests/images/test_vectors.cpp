@@ -5,6 +5,7 @@
 
 #include "board/reg.h"
 #include "board/regs/cpacr.h"
+#include "board/regs/memory_map.h"
 
 int main();
 
@@ -19,7 +20,7 @@ void SysTick_Handler();  // each image provides it
 extern std::uint32_t __data_start__[], __data_end__[], __data_load__[], __bss_start__[], __bss_end__[];
 
 using Vector = void (*)();
-constexpr std::uint32_t kStackTop = 0x20008000;
+constexpr std::uint32_t kStackTop = SRAM_BASE + SRAM_SIZE;
 
 [[gnu::section(".intvecs"), gnu::used]] extern const Vector g_pfnVectors[16] = {
     reinterpret_cast<Vector>(kStackTop),  //  0 initial main stack pointer

@@ -12,8 +12,7 @@
 namespace {
 
 constexpr std::uint32_t kUart0Pins = GPIO_PIN(0) | GPIO_PIN(1);  // PA0 receive, PA1 transmit
-constexpr std::uint32_t kUart0Function = 1;
-constexpr std::uint32_t kPctlPa0Pa1 = GPIOPCTL_PMC(0, 0xF) | GPIOPCTL_PMC(1, 0xF);
+constexpr std::uint32_t kPctlPa0Pa1 = GPIOPCTL_PMC(0, GPIOPCTL_PMC_M) | GPIOPCTL_PMC(1, GPIOPCTL_PMC_M);
 constexpr std::uint32_t kIbrd = 8;  // 16 MHz / (16 x 115200) = 8.68: 8 + 43/64
 constexpr std::uint32_t kFbrd = 43;
 constexpr char kDeafKey = '#';
@@ -30,7 +29,7 @@ void setUp() {
     reg::setBits(GPIO_PORTA_BASE + GPIOAFSEL, kUart0Pins);
     reg::setBits(GPIO_PORTA_BASE + GPIODEN, kUart0Pins);
     reg::write(GPIO_PORTA_BASE + GPIOPCTL, (reg::read(GPIO_PORTA_BASE + GPIOPCTL) & ~kPctlPa0Pa1) |
-                                               GPIOPCTL_PMC(0, kUart0Function) | GPIOPCTL_PMC(1, kUart0Function));
+                                               GPIOPCTL_PMC(0, GPIOPCTL_PA0_U0RX) | GPIOPCTL_PMC(1, GPIOPCTL_PA1_U0TX));
     reg::clearBits(GPIO_PORTA_BASE + GPIOAMSEL, kUart0Pins);
 }
 

@@ -17,14 +17,13 @@ inline void expectReportsOnlyUnknownOffsets(RegisterBlock& block, std::uint32_t 
         bool operator==(const Access&) const = default;
     };
     std::vector<Access> seen;
-    block.onUnknownAccess([&](bool write, std::uint32_t offset, std::uint32_t value) {
-        seen.push_back({write, offset, value});
-    });
+    Subscription listening = block.unknownAccess.subscribe(
+        [&](const RegisterBlock::UnknownAccess& a) { seen.push_back({a.write, a.offset, a.value}); });
     constexpr std::uint32_t kValue = 0x078E3AD1;
     EXPECT_EQ(block.read(unknown), 0u);
     block.write(unknown, kValue);
     block.read(known);
-    block.onUnknownAccess({});  // `seen` ends here
+    listening.reset();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (Access{false, unknown, 0}));
     EXPECT_EQ(seen[1], (Access{true, unknown, kValue}));

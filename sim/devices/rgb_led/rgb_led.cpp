@@ -13,9 +13,9 @@ constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green", 
 
 RgbLed::RgbLed(GpioPort& portF) {
     history_.front().colour = colourOf(portF.levels());
-    portF.onLevelChange([this, &portF](std::uint8_t, std::uint8_t after) {
-        const int now = colourOf(after);
-        if (now != colour()) history_.push_back({portF.clock().now(), now});
+    levels_ = portF.levelChanged.subscribe([this](const GpioPort::LevelChange& change) {
+        const int now = colourOf(change.after);
+        if (now != colour()) history_.push_back({change.at, now});
     });
 }
 

@@ -34,6 +34,7 @@ public:
 
 private:
     std::vector<Change> history_{{0, 0}};
+    Subscription levels_;
 };
 
 }  // namespace sim

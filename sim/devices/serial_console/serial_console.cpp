@@ -4,15 +4,14 @@ namespace sim {
 
 SerialConsole::SerialConsole(Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
     : clock_(clock), uart_(uart), receiveRouted_(std::move(receiveRouted)), transmitRouted_(std::move(transmitRouted)) {
-    uart_.onTransmit([this](std::uint8_t byte) {
+    transmit_ = uart_.transmitted.subscribe([this](Cycles at, std::uint8_t byte) {
         if (transmitRouted_ && !transmitRouted_()) return;  // the byte never reaches the connector
         output_.push_back(static_cast<char>(byte));
-        if (outputListener_) outputListener_(static_cast<char>(byte));
+        received.emit(at, static_cast<char>(byte));
     });
 }
 
 SerialConsole::~SerialConsole() {
-    uart_.onTransmit({});
     if (scheduled_) clock_.cancel(event_);
 }
 
@@ -36,7 +35,7 @@ void SerialConsole::scheduleNext() {
         return;
     }
     const Cycles frame = uart_.frameCycles() ? uart_.frameCycles() : kTerminalFrame;
-    if (frameListener_) frameListener_(input_.front(), frame);
+    frameStarted.emit(clock_.now(), input_.front(), frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/events/signal.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 
@@ -36,9 +37,10 @@ public:
 
     // Every byte received from the firmware, in order.
     const std::string& output() const { return output_; }
-    void onOutput(std::function<void(char)> listener) { outputListener_ = std::move(listener); }
-    // Called as each typed byte starts on the line, with the frame's length.
-    void onFrameStart(std::function<void(char, Cycles)> listener) { frameListener_ = std::move(listener); }
+    // Each byte received from the firmware as it arrives, with its time.
+    Signal<Cycles, char> received;
+    // Each typed byte as it starts on the line: its time, the byte and the frame's length.
+    Signal<Cycles, char, Cycles> frameStarted;
 
 private:
     bool receiverReady() const;
@@ -54,8 +56,7 @@ private:
     Clock::EventId event_ = 0;
     std::uint64_t lost_ = 0;
     std::string output_;
-    std::function<void(char)> outputListener_;
-    std::function<void(char, Cycles)> frameListener_;
+    Subscription transmit_;
 };
 
 }  // namespace sim

@@ -134,8 +134,7 @@ void GpioPort::update() {
     image_[word(GPIOAMSEL)] = amsel_;
     image_[word(GPIOPCTL)] = pctl_;
     if (levels_ == before) return;
-    const std::uint8_t after = levels_;
-    for (const auto& listener : levelListeners_) listener(before, after);
+    levelChanged.emit({clock_.now(), before, levels_});
 }
 
 }  // namespace sim

@@ -2,11 +2,10 @@
 // One GPIO port (eight pins): the registers the firmware uses and the electrical level of each pin.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
-#include <vector>
 
+#include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -17,7 +16,11 @@ public:
     static constexpr unsigned kPins = 8;
     static constexpr std::size_t kPageWords = 1024;  // the port's 4 KB register page
 
-    using LevelListener = std::function<void(std::uint8_t before, std::uint8_t after)>;
+    struct LevelChange {
+        Cycles at;
+        std::uint8_t before;
+        std::uint8_t after;
+    };
 
     GpioPort(char letter, Clock& clock);
     GpioPort(const GpioPort&) = delete;
@@ -42,8 +45,8 @@ public:
     // nullopt: the device lets go of the pin. A pin past the eighth throws std::out_of_range.
     void drive(unsigned pin, std::optional<bool> level);
 
-    // Fired after every change of levels(); Clock::now() is the time of the change.
-    void onLevelChange(LevelListener listener) { levelListeners_.push_back(std::move(listener)); }
+    // Emitted after every change of levels().
+    Signal<const LevelChange&> levelChanged;
 
     // Reads of a GPIODATA alias that came through read(). Reads the emulator serves straight from
     // the image are not counted.
@@ -92,7 +95,6 @@ private:
 
     std::uint8_t levels_ = 0;
     std::uint64_t dataReads_ = 0;
-    std::vector<LevelListener> levelListeners_;
 
     alignas(4096) std::array<std::uint32_t, kPageWords> image_{};
 };

@@ -39,7 +39,7 @@ unsigned SystemControlSpace::pendingException() const {
 
 void SystemControlSpace::setPending(unsigned exception) {
     pending_ |= 1u << exception;
-    if (pendingListener_) pendingListener_();
+    pendingRaised.emit(exception);
 }
 
 void SystemControlSpace::clearPending(unsigned exception) { pending_ &= ~(1u << exception); }
@@ -129,7 +129,7 @@ void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) {
         case CPACR: {
             const std::uint32_t before = cpacr_;
             cpacr_ = value & kCpacrWritable;
-            if (cpacr_ != before && cpacrListener_) cpacrListener_();
+            if (cpacr_ != before) cpacrChanged.emit(cpacr_);
             break;
         }
         case FPCCR: fpccr_ = value & kFpccrWritable; break;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "board/regs/scb.h"
+#include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/peripherals/systick/systick.h"
 #include "sim/time/clock.h"
@@ -29,15 +30,16 @@ public:
     unsigned pendingException() const;
     void setPending(unsigned exception);
     void clearPending(unsigned exception);
-    // Called whenever an exception becomes pending.
-    void onPending(std::function<void()> listener) { pendingListener_ = std::move(listener); }
+    // Emitted with the exception number whenever an exception becomes pending.
+    Signal<unsigned> pendingRaised;
     // Supplies ICSR VECTACTIVE (the core's IPSR); none: 0.
     void activeExceptionFrom(std::function<unsigned()> source) { activeSource_ = std::move(source); }
 
     std::uint32_t cpacr() const { return cpacr_; }
     // The FPU may be used: CP10 and CP11 both grant access (privileged or full).
     bool fpuEnabled() const;
-    void onCpacrChange(std::function<void()> listener) { cpacrListener_ = std::move(listener); }
+    // Emitted with the new value whenever CPACR changes.
+    Signal<std::uint32_t> cpacrChanged;
 
     std::uint32_t vtor() const { return vtor_; }
     std::uint32_t ccr() const { return ccr_; }
@@ -70,9 +72,7 @@ private:
     std::uint32_t fpccr_ = FPCCR_RESET;
     std::uint32_t fpcar_ = 0;
     std::uint32_t fpdscr_ = 0;
-    std::function<void()> pendingListener_;
     std::function<unsigned()> activeSource_;
-    std::function<void()> cpacrListener_;
 };
 
 }  // namespace sim

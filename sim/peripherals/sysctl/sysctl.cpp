@@ -73,8 +73,7 @@ void SysCtl::write(std::uint32_t offset, std::uint32_t value) {
     case PRI2C: return;  // read-only: the chip ignores the write
     default: reportUnknown(true, offset, value); return;
     }
-    if (clocks() != before)
-        for (auto& listener : gatingListeners_) listener();
+    if (clocks() != before) gatingChanged.emit();
 }
 
 }  // namespace sim

@@ -1,9 +1,7 @@
 #pragma once
 // System Control: run-mode clock gating and the peripheral-ready bits that follow it.
 #include <cstdint>
-#include <functional>
-#include <vector>
-
+#include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 
 namespace sim {
@@ -24,8 +22,8 @@ public:
     bool uartClocked(unsigned n) const;
     bool i2cClocked(unsigned n) const;
 
-    // Called after every write that turns a clock on or off.
-    void onGatingChange(std::function<void()> listener) { gatingListeners_.push_back(std::move(listener)); }
+    // Emitted after every write that turns a clock on or off.
+    Signal<> gatingChanged;
 
 private:
     // Ready bits as PRGPIO, PRUART and PRI2C show them: bit n set while block n is clocked.
@@ -38,7 +36,6 @@ private:
     std::uint32_t rcgcgpio_ = 0;
     std::uint32_t rcgcuart_ = 0;
     std::uint32_t rcgci2c_ = 0;
-    std::vector<std::function<void()>> gatingListeners_;
 };
 
 }  // namespace sim

@@ -111,7 +111,7 @@ void Uart::startTransmit() {
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
-    if (frameListener_) frameListener_(shiftByte_);
+    frameStarted.emit(clock_.now(), shiftByte_);
     // Carry the fractional cycles so that a long stream keeps the exact line rate.
     const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;
@@ -120,7 +120,7 @@ void Uart::startTransmit() {
 
 void Uart::finishTransmit() {
     shifting_ = false;
-    if (transmitListener_) transmitListener_(shiftByte_);
+    transmitted.emit(clock_.now(), shiftByte_);
     startTransmit();
 }
 

@@ -5,9 +5,9 @@
 // received bytes in whole.
 #include <cstdint>
 #include <deque>
-#include <functional>
 
 #include "board/regs/uart.h"
+#include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -25,10 +25,10 @@ public:
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
 
-    // Host side of the line. The listener gets each byte as its stop bit ends.
-    void onTransmit(std::function<void(std::uint8_t)> listener) { transmitListener_ = std::move(listener); }
-    // Called as each byte's start bit goes out, for those who draw the line bit by bit.
-    void onFrameStart(std::function<void(std::uint8_t)> listener) { frameListener_ = std::move(listener); }
+    // Host side of the line: each byte as its stop bit ends, with that time.
+    Signal<Cycles, std::uint8_t> transmitted;
+    // Each byte as its start bit goes out, for those who draw the line bit by bit.
+    Signal<Cycles, std::uint8_t> frameStarted;
     // A frame that has just arrived on the receive line. Returns false when the byte is lost:
     // the receiver is off, or the receive FIFO is full (which raises the overrun error).
     bool receive(std::uint8_t byte);
@@ -75,8 +75,6 @@ private:
     std::uint8_t shiftByte_ = 0;
     Cycles lineRemainder_ = 0;  // 1/64ths of a cycle carried from frame to frame
     Clock::EventId shiftEvent_ = 0;
-    std::function<void(std::uint8_t)> transmitListener_;
-    std::function<void(std::uint8_t)> frameListener_;
 };
 
 }  // namespace sim

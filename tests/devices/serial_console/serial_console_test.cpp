@@ -71,7 +71,7 @@ TEST_F(SerialConsoleTest, BytesBeyondTheFifoAreLostWhenTheFirmwareDoesNotRead) {
 TEST_F(SerialConsoleTest, CollectsOutputThatReachesThePin) {
     enable();
     std::string streamed;
-    console.onOutput([&](char c) { streamed.push_back(c); });
+    const Subscription streaming = console.received.subscribe([&](Cycles, char c) { streamed.push_back(c); });
     uart.write(UARTDR, 'o');
     uart.write(UARTDR, 'k');
     receiveRouted = false;  // the other direction's pin does not matter

@@ -285,7 +285,8 @@ TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
         Cycles at;
     };
     std::vector<Seen> seen;
-    p.onLevelChange([&](std::uint8_t before, std::uint8_t after) { seen.push_back({before, after, clock.now()}); });
+    const Subscription listening = p.levelChanged.subscribe(
+        [&](const GpioPort::LevelChange& c) { seen.push_back({c.before, c.after, c.at}); });
     p.write(GPIODIR, 0x0E);
     p.write(GPIODEN, 0x1E);  // PF4 floats: no change yet
     EXPECT_TRUE(seen.empty());

@@ -30,7 +30,7 @@ TEST_F(ScsTest, ResetValues) {
 
 TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
     int changes = 0;
-    scs.onCpacrChange([&] { ++changes; });
+    const Subscription counting = scs.cpacrChanged.subscribe([&](std::uint32_t) { ++changes; });
     struct Case {
         std::uint32_t value;
         bool enabled;
@@ -47,7 +47,7 @@ TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
 
 TEST_F(ScsTest, IcsrSetsAndClearsPendingSysTickAndPendSv) {
     int raised = 0;
-    scs.onPending([&] { ++raised; });
+    const Subscription counting = scs.pendingRaised.subscribe([&](unsigned) { ++raised; });
     write(ICSR, ICSR_PENDSTSET);
     EXPECT_EQ(scs.pendingException(), EXC_SYSTICK);
     EXPECT_EQ(read(ICSR) & ICSR_PENDSTSET, ICSR_PENDSTSET);

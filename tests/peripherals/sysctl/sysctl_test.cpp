@@ -72,7 +72,7 @@ TEST(SysCtlTest, I2c3RunsFromRcgcI2c) {
 TEST(SysCtlTest, GatingListenerCalledOnlyWhenAClockChanges) {
     SysCtl s;
     int calls = 0;
-    s.onGatingChange([&] { ++calls; });
+    const Subscription counting = s.gatingChanged.subscribe([&] { ++calls; });
     s.write(RCGC2, RCGC2_GPIOF);
     EXPECT_EQ(calls, 1);
     s.write(RCGCGPIO, RCGCGPIO_R5);  // port F already runs

@@ -19,9 +19,9 @@ constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
 class UartTest : public ::testing::Test {
 protected:
     UartTest() {
-        uart.onTransmit([this](std::uint8_t b) {
+        listening = uart.transmitted.subscribe([this](Cycles at, std::uint8_t b) {
             sent.push_back(static_cast<char>(b));
-            sentAt.push_back(clock.now());
+            sentAt.push_back(at);
         });
     }
 
@@ -40,6 +40,7 @@ protected:
     Uart uart{clock};
     std::string sent;
     std::vector<Cycles> sentAt;
+    Subscription listening;
 };
 
 TEST_F(UartTest, ResetState) {
@@ -64,7 +65,8 @@ TEST_F(UartTest, RegistersKeepOnlyTheirDefinedBits) {
 
 TEST_F(UartTest, UnknownOffsetsAreReported) {
     std::vector<std::uint32_t> offsets;
-    uart.onUnknownAccess([&](bool, std::uint32_t offset, std::uint32_t) { offsets.push_back(offset); });
+    const Subscription listening =
+        uart.unknownAccess.subscribe([&](const RegisterBlock::UnknownAccess& a) { offsets.push_back(a.offset); });
     uart.write(0x100, 1);
     EXPECT_EQ(uart.read(0x008), 0u);
     EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0x100, 0x008}));
