@@ -19,7 +19,7 @@ extern "C" {
 static constexpr int kStackWords = STARTUP_STACK_BYTES / sizeof(std::uint32_t);
 alignas(8) static std::uint32_t pui32Stack[kStackWords] asm("pui32Stack");
 
-using Vector = void (*)();
+using Vector                      = void (*)();
 static constexpr int kVectorCount = 155;
 
 // Exception number = slot; IRQ n is exception 16 + n. Reserved slots hold 0.

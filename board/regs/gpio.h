@@ -9,18 +9,18 @@ inline constexpr std::uint32_t GPIO_PORTD_BASE = 0x40007000;
 inline constexpr std::uint32_t GPIO_PORTE_BASE = 0x40024000;
 inline constexpr std::uint32_t GPIO_PORTF_BASE = 0x40025000;
 
-inline constexpr std::uint32_t GPIODATA  = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
+inline constexpr std::uint32_t GPIODATA     = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
 inline constexpr std::uint32_t GPIODATA_ALL = 0x3FC;  // data alias that touches all eight pins
-inline constexpr std::uint32_t GPIODIR   = 0x400;  // (R/W) direction, 1 = output
-inline constexpr std::uint32_t GPIOAFSEL = 0x420;  // (R/W) alternate function select
-inline constexpr std::uint32_t GPIOODR   = 0x50C;  // (R/W) open drain select
-inline constexpr std::uint32_t GPIOPUR   = 0x510;  // (R/W) pull-up select
-inline constexpr std::uint32_t GPIOPDR   = 0x514;  // (R/W) pull-down select
-inline constexpr std::uint32_t GPIODEN   = 0x51C;  // (R/W) digital enable
-inline constexpr std::uint32_t GPIOLOCK  = 0x520;  // (R/W) lock; reads 1 while GPIOCR is locked
-inline constexpr std::uint32_t GPIOCR    = 0x524;  // (R/W while unlocked) commit
-inline constexpr std::uint32_t GPIOAMSEL = 0x528;  // (R/W) analog mode select
-inline constexpr std::uint32_t GPIOPCTL  = 0x52C;  // (R/W) port control, four bits a pin
+inline constexpr std::uint32_t GPIODIR      = 0x400;  // (R/W) direction, 1 = output
+inline constexpr std::uint32_t GPIOAFSEL    = 0x420;  // (R/W) alternate function select
+inline constexpr std::uint32_t GPIOODR      = 0x50C;  // (R/W) open drain select
+inline constexpr std::uint32_t GPIOPUR      = 0x510;  // (R/W) pull-up select
+inline constexpr std::uint32_t GPIOPDR      = 0x514;  // (R/W) pull-down select
+inline constexpr std::uint32_t GPIODEN      = 0x51C;  // (R/W) digital enable
+inline constexpr std::uint32_t GPIOLOCK     = 0x520;  // (R/W) lock; reads 1 while GPIOCR is locked
+inline constexpr std::uint32_t GPIOCR       = 0x524;  // (R/W while unlocked) commit
+inline constexpr std::uint32_t GPIOAMSEL    = 0x528;  // (R/W) analog mode select
+inline constexpr std::uint32_t GPIOPCTL     = 0x52C;  // (R/W) port control, four bits a pin
 
 inline constexpr std::uint32_t GPIO_LOCK_KEY = 0x4C4F434B;  // "LOCK": unlocks GPIOCR
 
@@ -36,18 +36,18 @@ inline constexpr std::uint32_t GPIOPCTL_FUNCTION(std::uint32_t pctl, unsigned pi
 }
 
 // GPIOPCTL function codes (the PMC field value) of the alternate functions of the board's pins.
-inline constexpr std::uint32_t GPIOPCTL_PA0_U0RX = 1;
-inline constexpr std::uint32_t GPIOPCTL_PA1_U0TX = 1;
+inline constexpr std::uint32_t GPIOPCTL_PA0_U0RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PA1_U0TX    = 1;
 inline constexpr std::uint32_t GPIOPCTL_PA2_SSI0CLK = 2;
 inline constexpr std::uint32_t GPIOPCTL_PA3_SSI0FSS = 2;
-inline constexpr std::uint32_t GPIOPCTL_PA4_SSI0RX = 2;
-inline constexpr std::uint32_t GPIOPCTL_PA5_SSI0TX = 2;
+inline constexpr std::uint32_t GPIOPCTL_PA4_SSI0RX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PA5_SSI0TX  = 2;
 inline constexpr std::uint32_t GPIOPCTL_PB2_I2C0SCL = 3;
 inline constexpr std::uint32_t GPIOPCTL_PB3_I2C0SDA = 3;
-inline constexpr std::uint32_t GPIOPCTL_PC0_TCK = 1;
-inline constexpr std::uint32_t GPIOPCTL_PC1_TMS = 1;
-inline constexpr std::uint32_t GPIOPCTL_PC2_TDI = 1;
-inline constexpr std::uint32_t GPIOPCTL_PC3_TDO = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC0_TCK     = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC1_TMS     = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC2_TDI     = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC3_TDO     = 1;
 inline constexpr std::uint32_t GPIOPCTL_PD0_I2C3SCL = 3;
 inline constexpr std::uint32_t GPIOPCTL_PD1_I2C3SDA = 3;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "sim/api/json.h"
 #include "board/regs/gpio.h"
 #include "board/regs/uart.h"
+#include "sim/api/json.h"
 
 namespace sim {
 
@@ -29,7 +29,8 @@ Simulation::Simulation(ElfImage image, Options options) : board_(std::make_uniqu
         [&portA] { return routedTo(portA, kU0TxPin, GPIOPCTL_PA1_U0TX); });
     subscriptions_.push_back(console_->received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     for (GpioPort* port : board_->gpioPorts())
-        subscriptions_.push_back(port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
+        subscriptions_.push_back(
+            port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
 }
 

@@ -38,9 +38,9 @@ private:
 
 public:
     RgbLed led;
-    PushSwitch sw1;  // PF4
-    PushSwitch sw2;  // PF0
-    Uart uart0{clock};  // the serial console line
+    PushSwitch sw1;                 // PF4
+    PushSwitch sw2;                 // PF0
+    Uart uart0{clock};              // the serial console line
     SystemControlSpace scs{clock};  // SysTick, SCB, CPACR of the core
 
     GpioPort& gpio(char letter);  // 'A'..'F'

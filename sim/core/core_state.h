@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sim/bus/bus.h"
-#include "sim/events/signal.h"
 #include "sim/core/emulator.h"
+#include "sim/events/signal.h"
 
 namespace sim {
 
@@ -38,15 +38,15 @@ inline void check(uc_err result, const char* what) {
 // same state changes nothing.
 struct IdleProbe {
     enum class Stage { Watching, Snapshot, Confirm };
-    static constexpr unsigned kRepeats = 8;       // matching reads in a row before a closer look
-    static constexpr unsigned kMaxBackoff = 10;   // a failed look doubles the repeats needed, up to 2^10 times
+    static constexpr unsigned kRepeats = 8;      // matching reads in a row before a closer look
+    static constexpr unsigned kMaxBackoff = 10;  // a failed look doubles the repeats needed, up to 2^10 times
 
     Stage stage = Stage::Watching;
     // The last peripheral read.
     std::uint32_t address = 0;
     std::uint32_t value = 0;
-    std::uint64_t at = 0;        // executed instructions at the read
-    std::uint64_t period = 0;    // instructions since the read before
+    std::uint64_t at = 0;      // executed instructions at the read
+    std::uint64_t period = 0;  // instructions since the read before
     std::uint64_t stores = 0;
     std::uint64_t accesses = 0;
     unsigned repeats = 0;
@@ -63,7 +63,7 @@ struct IdleProbe {
 // Why the core must take HardFault before the next instruction.
 struct FaultCause {
     std::string text;
-    std::uint32_t cfsr;                        // CFSR bit(s) that describe it
+    std::uint32_t cfsr;                       // CFSR bit(s) that describe it
     std::optional<std::uint32_t> busAddress;  // BFAR for data bus errors
     // The instruction that faulted, when the emulator ran past it: a peripheral model's access
     // completes inside Unicorn and the core can only stop before the next instruction.
@@ -118,14 +118,14 @@ struct Emulator::Impl {
 
     // --- idle_skip.cpp
     void noteIdleRead(std::uint32_t address, std::uint32_t value);  // from a peripheral read
-    void probeIdle(std::uint32_t pc);                                // from the code hook
+    void probeIdle(std::uint32_t pc);                               // from the code hook
     std::vector<std::uint32_t> loopState() const;
 
     // --- emulator.cpp
     Cycles cyclesFor(std::uint64_t instructions) const;
     std::uint64_t instructionsToReach(Cycles when) const;
-    void syncClock();      // board clock up to the exact time of the current instruction
-    void stopSoon();       // stop before the next instruction
+    void syncClock();  // board clock up to the exact time of the current instruction
+    void stopSoon();   // stop before the next instruction
     // After a model call during a chunk: a newly scheduled earlier event ends the chunk sooner.
     void clampBudgetToNextEvent();
     bool atCheckpoint(std::uint32_t address);  // true: stopped before this instruction
@@ -148,11 +148,11 @@ struct Emulator::Impl {
     // The core's listeners on the board's models; they end with the core.
     std::vector<Subscription> subscriptions;
 
-    Cycles base = 0;                 // clock time at reset
-    std::uint64_t executed = 0;      // instructions executed since reset
+    Cycles base = 0;                       // clock time at reset
+    std::uint64_t executed = 0;            // instructions executed since reset
     std::uint32_t instructionAddress = 0;  // of the instruction now executing
-    std::uint64_t checkpoint = 0;    // the code hook takes its slow path once executed reaches this
-    std::uint64_t budgetEnd = 0;     // the current chunk stops after this many instructions
+    std::uint64_t checkpoint = 0;          // the code hook takes its slow path once executed reaches this
+    std::uint64_t budgetEnd = 0;           // the current chunk stops after this many instructions
 
     std::vector<Restore> restores;
     bool protectionsDirty = false;
@@ -164,7 +164,7 @@ struct Emulator::Impl {
     // again: the instruction it was to stop before has then run and is counted after all.
     bool stopIssued = false;
     std::uint32_t stopIssuedAt = 0;
-    bool watchPrimask = false;       // an exception waits for PRIMASK to clear
+    bool watchPrimask = false;  // an exception waits for PRIMASK to clear
     bool fpuEnabled = false;
     std::optional<std::uint32_t> stopAddress;
     std::optional<FaultCause> pendingFault;
@@ -177,7 +177,7 @@ struct Emulator::Impl {
     std::uint64_t peripheralAccesses = 0;  // accesses that reached a model
     std::uint64_t skipped = 0;             // instructions counted by idle skipping
 
-    std::uint32_t stackBase = 0;     // pui32Stack, when the image has it
+    std::uint32_t stackBase = 0;  // pui32Stack, when the image has it
     std::uint32_t stackBytes = 0;
     bool hasStack = false;
     // ResetISR clears the zero-initialised data, the start-up stack included: its stores there

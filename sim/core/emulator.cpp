@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/board/board.h"
 #include "board/regs/scb.h"
+#include "sim/board/board.h"
 #include "sim/core/core_state.h"
 
 namespace sim {
@@ -21,18 +21,18 @@ constexpr std::uint32_t kInterruptExceptionExit = 8;
 constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
 constexpr std::uint32_t kResetLr = 0xFFFFFFFF;
 
-constexpr std::array kCoreRegisterIds{UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
-                                      UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
+constexpr std::array kCoreRegisterIds{UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
+                                      UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
                                       UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,
-                                      UC_ARM_REG_PC, UC_ARM_REG_XPSR};
+                                      UC_ARM_REG_PC,  UC_ARM_REG_XPSR};
 
 int unicornRegister(Emulator::Reg r) {
     switch (r) {
-        case Emulator::Reg::MSP: return UC_ARM_REG_MSP;
-        case Emulator::Reg::PSP: return UC_ARM_REG_PSP;
-        case Emulator::Reg::PRIMASK: return UC_ARM_REG_PRIMASK;
-        case Emulator::Reg::CONTROL: return UC_ARM_REG_CONTROL;
-        default: return kCoreRegisterIds[static_cast<std::size_t>(r)];
+    case Emulator::Reg::MSP: return UC_ARM_REG_MSP;
+    case Emulator::Reg::PSP: return UC_ARM_REG_PSP;
+    case Emulator::Reg::PRIMASK: return UC_ARM_REG_PRIMASK;
+    case Emulator::Reg::CONTROL: return UC_ARM_REG_CONTROL;
+    default: return kCoreRegisterIds[static_cast<std::size_t>(r)];
     }
 }
 
@@ -55,8 +55,7 @@ std::string interruptText(std::uint32_t number) {
 
 }  // namespace
 
-Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
-    : board(b), scs(b.scs), image(img) {
+Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), scs(b.scs), image(img) {
     check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "opening Unicorn");
     try {
         check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
@@ -125,9 +124,7 @@ std::uint32_t Emulator::Impl::read(int reg) const {
 
 void Emulator::Impl::write(int reg, std::uint32_t value) { check(uc_reg_write(uc, reg, &value), "writing a register"); }
 
-Cycles Emulator::Impl::cyclesFor(std::uint64_t instructions) const {
-    return cyclesOfInstructions(instructions);
-}
+Cycles Emulator::Impl::cyclesFor(std::uint64_t instructions) const { return cyclesOfInstructions(instructions); }
 
 std::uint64_t Emulator::Impl::instructionsToReach(Cycles when) const {
     if (when <= base) return 0;
@@ -207,24 +204,24 @@ void Emulator::Impl::serviceCore(uc_err result) {
         return;
     }
     switch (result) {
-        case UC_ERR_OK: return;
-        case UC_ERR_INSN_INVALID: takeFault({"undefined instruction", CFSR_UNDEFINSTR, {}}, pc); return;
-        case UC_ERR_FETCH_PROT:
-            takeFault({"instruction fetch from a non-executable address", CFSR_IACCVIOL, {}}, pc);
-            return;
-        case UC_ERR_EXCEPTION: takeFault({"unhandled processor exception", CFSR_UNDEFINSTR, {}}, pc); return;
-        case UC_ERR_READ_UNMAPPED:
-        case UC_ERR_WRITE_UNMAPPED:
-        case UC_ERR_FETCH_UNMAPPED:
-        case UC_ERR_READ_PROT:
-        case UC_ERR_WRITE_PROT:
-        case UC_ERR_READ_UNALIGNED:
-        case UC_ERR_WRITE_UNALIGNED:
-            // The hooks normally leave the cause in pendingFault; this is a model's error thrown
-            // from a hook (error set) or an access Unicorn refused on its own.
-            if (!error) takeFault({std::string("bus error: ") + uc_strerror(result), CFSR_PRECISERR, {}}, pc);
-            return;
-        default: throw EmulatorError(std::string("emulation failed: ") + uc_strerror(result));
+    case UC_ERR_OK: return;
+    case UC_ERR_INSN_INVALID: takeFault({"undefined instruction", CFSR_UNDEFINSTR, {}}, pc); return;
+    case UC_ERR_FETCH_PROT:
+        takeFault({"instruction fetch from a non-executable address", CFSR_IACCVIOL, {}}, pc);
+        return;
+    case UC_ERR_EXCEPTION: takeFault({"unhandled processor exception", CFSR_UNDEFINSTR, {}}, pc); return;
+    case UC_ERR_READ_UNMAPPED:
+    case UC_ERR_WRITE_UNMAPPED:
+    case UC_ERR_FETCH_UNMAPPED:
+    case UC_ERR_READ_PROT:
+    case UC_ERR_WRITE_PROT:
+    case UC_ERR_READ_UNALIGNED:
+    case UC_ERR_WRITE_UNALIGNED:
+        // The hooks normally leave the cause in pendingFault; this is a model's error thrown
+        // from a hook (error set) or an access Unicorn refused on its own.
+        if (!error) takeFault({std::string("bus error: ") + uc_strerror(result), CFSR_PRECISERR, {}}, pc);
+        return;
+    default: throw EmulatorError(std::string("emulation failed: ") + uc_strerror(result));
     }
 }
 

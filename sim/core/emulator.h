@@ -4,8 +4,8 @@
 // the board's bus, and the core adds what Unicorn leaves out on an M-profile part: exception
 // entry and return (SysTick, faults), the FPU enable through CPACR, and simulated time.
 //
-// Time is counted from executed instructions only (time/instruction_timing.h), so two runs of one image with the same inputs reach the
-// same state at the same simulated time.
+// Time is counted from executed instructions only (time/instruction_timing.h), so two runs of one image with the same
+// inputs reach the same state at the same simulated time.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -36,23 +36,44 @@ public:
     static constexpr std::uint32_t kSramSize = SRAM_SIZE;
     static constexpr std::uint64_t kDefaultSramSeed = 0x5EED'CAFE'F00D'BEEFull;
 
-    enum class Reg { R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, SP, LR, PC, XPSR,
-                     MSP, PSP, PRIMASK, CONTROL };
+    enum class Reg {
+        R0,
+        R1,
+        R2,
+        R3,
+        R4,
+        R5,
+        R6,
+        R7,
+        R8,
+        R9,
+        R10,
+        R11,
+        R12,
+        SP,
+        LR,
+        PC,
+        XPSR,
+        MSP,
+        PSP,
+        PRIMASK,
+        CONTROL
+    };
     // r0-r12, sp, lr, pc, xpsr: the state two deterministic runs must agree on.
     using CoreRegisters = std::array<std::uint32_t, 17>;
 
     // A fault the core took (it entered HardFault) or the one that locked it up.
     struct Fault {
-        Cycles at;           // simulated time of the fault
-        std::uint32_t pc;    // address of the instruction that faulted
-        std::string cause;   // e.g. "undefined instruction", "write of ... to flash at 0x..."
+        Cycles at;          // simulated time of the fault
+        std::uint32_t pc;   // address of the instruction that faulted
+        std::string cause;  // e.g. "undefined instruction", "write of ... to flash at 0x..."
     };
 
     enum class StopReason {
-        Target,    // simulated time reached the requested time
-        Address,   // execution reached the requested address (runToAddress)
-        Requested, // requestStop() was called
-        LockedUp,  // a fault in HardFault or NMI: the core stops for good
+        Target,     // simulated time reached the requested time
+        Address,    // execution reached the requested address (runToAddress)
+        Requested,  // requestStop() was called
+        LockedUp,   // a fault in HardFault or NMI: the core stops for good
     };
 
     // Maps memory and the board's peripherals, loads the image and takes the initial stack
@@ -93,17 +114,17 @@ public:
     std::uint32_t readWord(std::uint32_t address) const;
 
     const ElfImage& image() const { return image_; }
-    std::string currentFunction() const;  // ELF symbol containing PC, "" if none
-    bool inFaultHandler() const;          // PC inside FaultISR
-    bool inDefaultHandler() const;        // PC inside IntDefaultHandler or NmiSR
-    unsigned activeException() const;     // IPSR: 0 in Thread mode
+    std::string currentFunction() const;    // ELF symbol containing PC, "" if none
+    bool inFaultHandler() const;            // PC inside FaultISR
+    bool inDefaultHandler() const;          // PC inside IntDefaultHandler or NmiSR
+    unsigned activeException() const;       // IPSR: 0 in Thread mode
     std::uint64_t exceptionsTaken() const;  // exception entries since reset, faults included
     // Lowest address written inside the start-up stack `pui32Stack` (its extent as the image's
     // symbol gives it) since reset; nullopt when the image has no such symbol or nothing was
     // written there yet.
     std::optional<std::uint32_t> stackLowWater() const;
     std::optional<std::uint32_t> startupStackBytes() const;  // the symbol's size
-    const std::vector<Fault>& faults() const;  // every HardFault entry, in order
+    const std::vector<Fault>& faults() const;                // every HardFault entry, in order
     bool lockedUp() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "sim/board/board.h"
 #include "board/regs/scb.h"
+#include "sim/board/board.h"
 #include "sim/core/core_state.h"
 
 namespace sim {
@@ -183,7 +183,7 @@ void Emulator::Impl::loadImage() {
     for (const ElfImage::Segment& segment : image.segments()) {
         const auto size = static_cast<std::uint32_t>(segment.bytes.size());
         std::uint8_t* target = segment.address - kFlashBase < kFlashSize ? flash + (segment.address - kFlashBase)
-                                                                          : sram + (segment.address - kSramBase);
+                                                                         : sram + (segment.address - kSramBase);
         std::memcpy(target, segment.bytes.data(), size);
     }
 }
@@ -197,7 +197,8 @@ void Emulator::Impl::mapPeripherals() {
             if (words.size_bytes() < region.size)
                 throw EmulatorError("image of " + region.name + " is smaller than its page");
             auto page = std::make_unique<ImagePage>(ImagePage{this, &region, words.data(), true});
-            check(uc_mem_map_ptr(uc, region.base, region.size, UC_PROT_READ, words.data()), "mapping a peripheral image");
+            check(uc_mem_map_ptr(uc, region.base, region.size, UC_PROT_READ, words.data()),
+                  "mapping a peripheral image");
             uc_hook hook;
             const std::uint64_t last = std::uint64_t{region.base} + region.size - 1;
             check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onImageWrite), page.get(),

@@ -23,9 +23,9 @@ constexpr std::uint8_t kClass32 = 1;
 constexpr std::uint8_t kClass64 = 2;
 constexpr std::uint8_t kDataLittle = 1;
 constexpr std::uint16_t kMachineArm = 40;
-constexpr std::uint32_t kSegmentLoad = 1;   // PT_LOAD
-constexpr std::uint32_t kSectionSymtab = 2; // SHT_SYMTAB
-constexpr std::uint8_t kSymbolFunction = 2; // STT_FUNC
+constexpr std::uint32_t kSegmentLoad = 1;    // PT_LOAD
+constexpr std::uint32_t kSectionSymtab = 2;  // SHT_SYMTAB
+constexpr std::uint8_t kSymbolFunction = 2;  // STT_FUNC
 constexpr std::uint16_t kSectionUndefined = 0;
 constexpr std::size_t kHeaderSize = 52;
 constexpr std::size_t kProgramHeaderSize = 32;
@@ -35,14 +35,14 @@ constexpr std::uint32_t kVectorTableMinBytes = 8;  // initial SP and reset addre
 
 std::string machineName(std::uint16_t machine) {
     switch (machine) {
-        case 3: return "x86 (i386)";
-        case 8: return "MIPS";
-        case 20: return "PowerPC";
-        case 40: return "ARM";
-        case 62: return "x86-64";
-        case 183: return "AArch64";
-        case 243: return "RISC-V";
-        default: return "machine " + std::to_string(machine);
+    case 3: return "x86 (i386)";
+    case 8: return "MIPS";
+    case 20: return "PowerPC";
+    case 40: return "ARM";
+    case 62: return "x86-64";
+    case 183: return "AArch64";
+    case 243: return "RISC-V";
+    default: return "machine " + std::to_string(machine);
     }
 }
 
@@ -62,7 +62,8 @@ public:
     std::uint32_t word(std::size_t offset) const {
         need(offset, 4, "field");
         return static_cast<std::uint32_t>(bytes_[offset]) | static_cast<std::uint32_t>(bytes_[offset + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
+               static_cast<std::uint32_t>(bytes_[offset + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
     }
     const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
 
@@ -146,8 +147,7 @@ ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::strin
     const bool hasVectors = std::any_of(image.segments_.begin(), image.segments_.end(), [](const Segment& s) {
         return s.address == kFlashBase && s.bytes.size() >= kVectorTableMinBytes;
     });
-    if (!hasVectors)
-        throw LoadError(name + ": no vector table (nothing of at least two words is loaded at address 0)");
+    if (!hasVectors) throw LoadError(name + ": no vector table (nothing of at least two words is loaded at address 0)");
 
     for (std::uint16_t i = 0; i < shnum; ++i) {
         const std::size_t sh = shoff + std::size_t{i} * kSectionHeaderSize;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/board/board.h"
 #include "board/busy_wait.h"
+#include "sim/board/board.h"
 #include "sim/events/signal.h"
 #include "sim/time/instruction_timing.h"
 
@@ -57,8 +57,8 @@ public:
 
     // Stop conditions, tested before every register access and after every busy-wait millisecond.
     // The first that holds throws StopRun; all conditions are then cleared, the run being over.
-    void stopAt(Cycles when);                                  // model time has reached `when`
-    void stopAfterPortReads(char port, std::uint64_t reads);   // `reads` more GPIODATA reads from now
+    void stopAt(Cycles when);                                 // model time has reached `when`
+    void stopAfterPortReads(char port, std::uint64_t reads);  // `reads` more GPIODATA reads from now
     void stopWhen(std::function<bool()> holds, std::string reason);
     void clearStops() { stops_.clear(); }
 

@@ -117,7 +117,7 @@ TEST_F(BoardTest, LedShowsTheColourOfThePattern) {
         std::uint32_t pattern;
         int colour;
         const char* name;
-    } cases[] = {{0x08, 1, "green"},   {0x04, 2, "blue"},  {0x0C, 3, "cyan"}, {0x02, 4, "red"},
+    } cases[] = {{0x08, 1, "green"},  {0x04, 2, "blue"},    {0x0C, 3, "cyan"},  {0x02, 4, "red"},
                  {0x0A, 5, "yellow"}, {0x06, 6, "magenta"}, {0x0E, 7, "white"}, {0x00, 0, "off"}};
     for (const auto& c : cases) {
         write(GPIODATA_ALL, c.pattern);

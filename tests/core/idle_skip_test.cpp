@@ -23,8 +23,9 @@ Outcome runConsole(bool skipping) {
     run.emu.setIdleSkipping(skipping);
     Outcome out{};
     Board& board = *run.board;
-    const Subscription recording =
-        board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) { out.echoes.push_back({at, byte}); });
+    const Subscription recording = board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) {
+        out.echoes.push_back({at, byte});
+    });
     const std::string typed = "hi!";
     for (std::size_t i = 0; i < typed.size(); ++i)
         board.clock.schedule(milliseconds(5 + 3 * i), [&board, c = typed[i]] { board.uart0.receive(c); });

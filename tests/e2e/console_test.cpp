@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "sim/api/simulation.h"
 #include "process.h"
+#include "sim/api/simulation.h"
 
 namespace sim {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "board/startup_stack.h"
+#include "process.h"
 #include "sim/api/simulation.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
-#include "process.h"
 
 namespace sim {
 namespace {

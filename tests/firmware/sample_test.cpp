@@ -108,14 +108,10 @@ TEST_F(SampleTest, PortFSetUpInOrderThenOnlySwitchReads) {
     ASSERT_TRUE(host().run([] { sample_main(); }));
 
     const std::vector<RegisterAccess> setUp{
-        {false, SYSCTL_BASE + RCGC2, 0},
-        {true, SYSCTL_BASE + RCGC2, 0x20},
-        {true, SYSCTL_BASE + RCGCGPIO, 0x20},
-        {true, GPIO_PORTF_BASE + GPIOLOCK, GPIO_LOCK_KEY},
-        {true, GPIO_PORTF_BASE + GPIOCR, 0x01},
-        {true, GPIO_PORTF_BASE + GPIODIR, 0x0E},
-        {true, GPIO_PORTF_BASE + GPIODEN, 0xFF},
-        {true, GPIO_PORTF_BASE + GPIOPUR, 0x11},
+        {false, SYSCTL_BASE + RCGC2, 0},         {true, SYSCTL_BASE + RCGC2, 0x20},
+        {true, SYSCTL_BASE + RCGCGPIO, 0x20},    {true, GPIO_PORTF_BASE + GPIOLOCK, GPIO_LOCK_KEY},
+        {true, GPIO_PORTF_BASE + GPIOCR, 0x01},  {true, GPIO_PORTF_BASE + GPIODIR, 0x0E},
+        {true, GPIO_PORTF_BASE + GPIODEN, 0xFF}, {true, GPIO_PORTF_BASE + GPIOPUR, 0x11},
     };
     ASSERT_EQ(accesses.size(), kSetUpAccesses + kLoopReads);
     EXPECT_EQ(std::vector(accesses.begin(), accesses.begin() + kSetUpAccesses), setUp);
@@ -317,16 +313,16 @@ TEST_F(SampleTest, PressReleasedInsideAWaitHasNoEffect) {
 struct WaitCase {
     const char* name;
     int steps;
-    sim::PushSwitch* sw;        // pressed after pressAfter reads, or never
+    sim::PushSwitch* sw;  // pressed after pressAfter reads, or never
     std::uint64_t pressAfter;
-    std::uint64_t reads;        // Port F reads the wait makes
+    std::uint64_t reads;  // Port F reads the wait makes
 };
 
 TEST_F(SampleTest, DelayMPollsTwiceAPollAndAPressCutsEachRemainingStepToOnePoll) {
     const WaitCase cases[] = {
         {"no press", 3, nullptr, 0, 3 * kPollsPerStep * kReadsPerPoll},
-        {"SW2 down in step 1", 5, &sw2(), 100, 100 + 2 + 4 * 2},      // SW2 is the second read of a poll
-        {"SW1 down in step 1", 5, &sw1(), 100, 100 + 1 + 4 * 1},      // SW1 down ends the poll at its first read
+        {"SW2 down in step 1", 5, &sw2(), 100, 100 + 2 + 4 * 2},  // SW2 is the second read of a poll
+        {"SW1 down in step 1", 5, &sw1(), 100, 100 + 1 + 4 * 1},  // SW1 down ends the poll at its first read
         {"SW2 down from the start", 4, &sw2(), 0, 4 * 2},
     };
     setUpPortF();

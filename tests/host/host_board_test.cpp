@@ -74,9 +74,7 @@ TEST_F(HostBoardTest, OnlyOneBoardAtATime) {
     EXPECT_THROW(HostBoard second, std::logic_error);
 }
 
-TEST(HostBoardAbsentTest, RegisterAccessWithoutBoardThrows) {
-    EXPECT_THROW(reg::read(kPortFData), std::logic_error);
-}
+TEST(HostBoardAbsentTest, RegisterAccessWithoutBoardThrows) { EXPECT_THROW(reg::read(kPortFData), std::logic_error); }
 
 TEST_F(HostBoardTest, StopsAtModelTime) {
     host.stopAt(1000);

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,9 +112,9 @@ TEST_P(ImageCheck, FirstSlotsHoldStackEndAndHandlers) {
 
 TEST_P(ImageCheck, ReservedSlotsAreZeroAndAllOthersGoToIntDefaultHandler) {
     const std::uint32_t handler = facts().address("IntDefaultHandler") | kThumb;
-    const std::map<std::uint32_t, const char*> named{
-        {15, "SysTick"},      {16, "GPIO Port A"}, {17, "GPIO Port B"}, {18, "GPIO Port C"},
-        {19, "GPIO Port D"},  {20, "GPIO Port E"}, {21, "UART0"},       {46, "GPIO Port F"}};
+    const std::map<std::uint32_t, const char*> named{{15, "SysTick"},     {16, "GPIO Port A"}, {17, "GPIO Port B"},
+                                                     {18, "GPIO Port C"}, {19, "GPIO Port D"}, {20, "GPIO Port E"},
+                                                     {21, "UART0"},       {46, "GPIO Port F"}};
     for (std::uint32_t n = 4; n < kVectorCount; ++n) {
         const auto name = named.contains(n) ? named.at(n) : "";
         if (kReservedSlots.contains(n)) {
@@ -217,7 +217,8 @@ TEST_P(ImageCheck, FlashImageHoldsVectorsAndInitialData) {
     ASSERT_TRUE(in) << bin << " is missing";
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto wordAt = [&](std::uint32_t addr) {
-        return bytes[addr] | bytes[addr + 1] << 8 | bytes[addr + 2] << 16 | static_cast<std::uint32_t>(bytes[addr + 3]) << 24;
+        return bytes[addr] | bytes[addr + 1] << 8 | bytes[addr + 2] << 16 |
+               static_cast<std::uint32_t>(bytes[addr + 3]) << 24;
     };
     const std::uint32_t load = facts().address("__data_load__");
     const std::uint32_t dataBytes = facts().address("__data_end__") - facts().address("__data_start__");
@@ -340,8 +341,8 @@ TEST_P(ImageCheck, StartupEnablesTheFpuBeforeCallingMain) {
     const std::string cpacr = registers(code[cpacrLoad]).front();
     bool written = false;
     for (std::size_t n = grant + 1; n < call; ++n) {
-        written = written || (code[n].mnemonic.starts_with("str") &&
-                              registers(code[n]) == std::vector<std::string>{value, cpacr});
+        written = written ||
+                  (code[n].mnemonic.starts_with("str") && registers(code[n]) == std::vector<std::string>{value, cpacr});
     }
     EXPECT_TRUE(written) << "no store of " << value << " to CPACR through " << cpacr;
 }

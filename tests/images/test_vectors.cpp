@@ -30,12 +30,15 @@ constexpr std::uint32_t kStackTop = SRAM_BASE + SRAM_SIZE;
     IntDefaultHandler,                    //  4 MemManage
     IntDefaultHandler,                    //  5 BusFault
     IntDefaultHandler,                    //  6 UsageFault
-    nullptr, nullptr, nullptr, nullptr,   //  7-10 reserved
-    IntDefaultHandler,                    // 11 SVCall
-    IntDefaultHandler,                    // 12 debug monitor
-    nullptr,                              // 13 reserved
-    IntDefaultHandler,                    // 14 PendSV
-    SysTick_Handler,                      // 15 SysTick
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,            //  7-10 reserved
+    IntDefaultHandler,  // 11 SVCall
+    IntDefaultHandler,  // 12 debug monitor
+    nullptr,            // 13 reserved
+    IntDefaultHandler,  // 14 PendSV
+    SysTick_Handler,    // 15 SysTick
 };
 
 // The stack is outside the data, so plain loops do: copy .data, clear .bss, enable the FPU.

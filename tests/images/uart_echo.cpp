@@ -34,8 +34,7 @@ void setUp() {
 }
 
 void put(char c) {
-    while (reg::read(UART0_BASE + UARTFR) & UARTFR_TXFF) {
-    }  // wait for room in the transmit FIFO
+    while (reg::read(UART0_BASE + UARTFR) & UARTFR_TXFF) {}  // wait for room in the transmit FIFO
     reg::write(UART0_BASE + UARTDR, static_cast<std::uint8_t>(c));
 }
 
@@ -49,8 +48,7 @@ int main() {
     setUp();
     put("uart echo ready\r\n");
     for (;;) {
-        while (reg::read(UART0_BASE + UARTFR) & UARTFR_RXFE) {
-        }  // wait for a received byte
+        while (reg::read(UART0_BASE + UARTFR) & UARTFR_RXFE) {}  // wait for a received byte
         const std::uint32_t data = reg::read(UART0_BASE + UARTDR);
         if (data & UARTDR_OE) put("[overrun]");
         const char c = static_cast<char>(data & UARTDR_DATA);

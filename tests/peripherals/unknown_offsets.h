@@ -17,8 +17,9 @@ inline void expectReportsOnlyUnknownOffsets(RegisterBlock& block, std::uint32_t 
         bool operator==(const Access&) const = default;
     };
     std::vector<Access> seen;
-    Subscription listening = block.unknownAccess.subscribe(
-        [&](const RegisterBlock::UnknownAccess& a) { seen.push_back({a.write, a.offset, a.value}); });
+    Subscription listening = block.unknownAccess.subscribe([&](const RegisterBlock::UnknownAccess& a) {
+        seen.push_back({a.write, a.offset, a.value});
+    });
     constexpr std::uint32_t kValue = 0x078E3AD1;
     EXPECT_EQ(block.read(unknown), 0u);
     block.write(unknown, kValue);

@@ -7,7 +7,7 @@ namespace sim {
 namespace {
 
 constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green",  "blue",    "cyan",
-                                                                 "red", "yellow", "magenta", "white"};
+                                                                "red", "yellow", "magenta", "white"};
 
 }  // namespace
 

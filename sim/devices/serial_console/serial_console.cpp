@@ -20,9 +20,7 @@ void SerialConsole::type(std::string_view bytes) {
     if (!scheduled_) scheduleNext();
 }
 
-bool SerialConsole::receiverReady() const {
-    return uart_.receiverEnabled() && (!receiveRouted_ || receiveRouted_());
-}
+bool SerialConsole::receiverReady() const { return uart_.receiverEnabled() && (!receiveRouted_ || receiveRouted_()); }
 
 void SerialConsole::scheduleNext() {
     if (input_.empty()) return;

@@ -59,9 +59,7 @@ void GpioPort::drive(unsigned pin, std::optional<bool> level) {
     update();
 }
 
-void GpioPort::commitWrite(std::uint8_t& reg, std::uint32_t value) const {
-    reg = (reg & ~cr_) | (value & cr_);
-}
+void GpioPort::commitWrite(std::uint8_t& reg, std::uint32_t value) const { reg = (reg & ~cr_) | (value & cr_); }
 
 std::uint32_t GpioPort::read(std::uint32_t offset) {
     if (offset < kDataAliasesEnd) {

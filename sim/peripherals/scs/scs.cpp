@@ -17,9 +17,7 @@ constexpr std::uint32_t kFpccrWritable = FPCCR_ASPEN | FPCCR_LSPEN | FPCCR_LAZY_
 
 constexpr std::uint32_t at(std::uint32_t address) { return address - SCS_BASE; }
 
-bool grants(std::uint32_t cpacr, std::uint32_t shift) {
-    return ((cpacr >> shift) & kCpPrivileged) != 0;
-}
+bool grants(std::uint32_t cpacr, std::uint32_t shift) { return ((cpacr >> shift) & kCpPrivileged) != 0; }
 
 }  // namespace
 
@@ -27,9 +25,7 @@ SystemControlSpace::SystemControlSpace(Clock& clock) : systick_(clock) {
     systick_.onInterrupt([this] { setPending(EXC_SYSTICK); });
 }
 
-bool SystemControlSpace::fpuEnabled() const {
-    return grants(cpacr_, kCp10Shift) && grants(cpacr_, kCp11Shift);
-}
+bool SystemControlSpace::fpuEnabled() const { return grants(cpacr_, kCp10Shift) && grants(cpacr_, kCp11Shift); }
 
 unsigned SystemControlSpace::pendingException() const {
     for (unsigned exception : {EXC_PENDSV, EXC_SYSTICK})
@@ -77,22 +73,22 @@ std::uint32_t SystemControlSpace::read(std::uint32_t offset) {
     if (auto i = bankIndex(address, NVIC_PRI0, NVIC_PRI_WORDS)) return irqPriority_[*i];
     if (auto i = bankIndex(address, SHPR1, 3)) return shpr_[*i];
     switch (address) {
-        case CPUID: return CPUID_CORTEX_M4_R0P1;
-        case ICSR: return icsr();
-        case VTOR: return vtor_;
-        case AIRCR: return AIRCR_VECTKEYSTAT | prigroup_;
-        case SCR: return scr_;
-        case CCR: return ccr_;
-        case SHCSR: return shcsr_;
-        case CFSR: return cfsr_;
-        case HFSR: return hfsr_;
-        case MMFAR: return mmfar_;
-        case BFAR: return bfar_;
-        case CPACR: return cpacr_;
-        case FPCCR: return fpccr_;
-        case FPCAR: return fpcar_;
-        case FPDSCR: return fpdscr_;
-        default: reportUnknown(false, offset, 0); return 0;
+    case CPUID: return CPUID_CORTEX_M4_R0P1;
+    case ICSR: return icsr();
+    case VTOR: return vtor_;
+    case AIRCR: return AIRCR_VECTKEYSTAT | prigroup_;
+    case SCR: return scr_;
+    case CCR: return ccr_;
+    case SHCSR: return shcsr_;
+    case CFSR: return cfsr_;
+    case HFSR: return hfsr_;
+    case MMFAR: return mmfar_;
+    case BFAR: return bfar_;
+    case CPACR: return cpacr_;
+    case FPCCR: return fpccr_;
+    case FPCAR: return fpcar_;
+    case FPDSCR: return fpdscr_;
+    default: reportUnknown(false, offset, 0); return 0;
     }
 }
 
@@ -100,42 +96,60 @@ void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) {
     const std::uint32_t address = SCS_BASE + offset;
     if (address >= SYSTICK_BASE && SysTick::implements(address - SYSTICK_BASE))
         return systick_.write(address - SYSTICK_BASE, value);
-    if (auto i = bankIndex(address, NVIC_EN0, NVIC_IRQ_WORDS)) { enabled_[*i] |= value; return; }
-    if (auto i = bankIndex(address, NVIC_DIS0, NVIC_IRQ_WORDS)) { enabled_[*i] &= ~value; return; }
-    if (auto i = bankIndex(address, NVIC_PEND0, NVIC_IRQ_WORDS)) { irqPending_[*i] |= value; return; }
-    if (auto i = bankIndex(address, NVIC_UNPEND0, NVIC_IRQ_WORDS)) { irqPending_[*i] &= ~value; return; }
-    if (auto i = bankIndex(address, NVIC_PRI0, NVIC_PRI_WORDS)) { irqPriority_[*i] = value; return; }
-    if (auto i = bankIndex(address, SHPR1, 3)) { shpr_[*i] = value; return; }
+    if (auto i = bankIndex(address, NVIC_EN0, NVIC_IRQ_WORDS)) {
+        enabled_[*i] |= value;
+        return;
+    }
+    if (auto i = bankIndex(address, NVIC_DIS0, NVIC_IRQ_WORDS)) {
+        enabled_[*i] &= ~value;
+        return;
+    }
+    if (auto i = bankIndex(address, NVIC_PEND0, NVIC_IRQ_WORDS)) {
+        irqPending_[*i] |= value;
+        return;
+    }
+    if (auto i = bankIndex(address, NVIC_UNPEND0, NVIC_IRQ_WORDS)) {
+        irqPending_[*i] &= ~value;
+        return;
+    }
+    if (auto i = bankIndex(address, NVIC_PRI0, NVIC_PRI_WORDS)) {
+        irqPriority_[*i] = value;
+        return;
+    }
+    if (auto i = bankIndex(address, SHPR1, 3)) {
+        shpr_[*i] = value;
+        return;
+    }
     switch (address) {
-        case CPUID: break;  // read only
-        case ICSR:
-            if (value & ICSR_PENDSTCLR) clearPending(EXC_SYSTICK);
-            if (value & ICSR_PENDSVCLR) clearPending(EXC_PENDSV);
-            if (value & ICSR_PENDSTSET) setPending(EXC_SYSTICK);
-            if (value & ICSR_PENDSVSET) setPending(EXC_PENDSV);
-            break;
-        case VTOR: vtor_ = value & VTOR_TBLOFF_MASK; break;
-        case AIRCR:
-            // Without the key the write is ignored; a requested reset is not modelled.
-            if ((value & AIRCR_VECTKEY_MASK) == AIRCR_VECTKEY) prigroup_ = value & AIRCR_PRIGROUP_MASK;
-            break;
-        case SCR: scr_ = value; break;
-        case CCR: ccr_ = value & kCcrWritable; break;
-        case SHCSR: shcsr_ = value; break;
-        case CFSR: cfsr_ &= ~value; break;  // write one to clear
-        case HFSR: hfsr_ &= ~value; break;
-        case MMFAR: mmfar_ = value; break;
-        case BFAR: bfar_ = value; break;
-        case CPACR: {
-            const std::uint32_t before = cpacr_;
-            cpacr_ = value & kCpacrWritable;
-            if (cpacr_ != before) cpacrChanged.emit(cpacr_);
-            break;
-        }
-        case FPCCR: fpccr_ = value & kFpccrWritable; break;
-        case FPCAR: fpcar_ = value & FPCAR_ADDRESS_MASK; break;
-        case FPDSCR: fpdscr_ = value & FPDSCR_MASK; break;
-        default: reportUnknown(true, offset, value); break;
+    case CPUID: break;  // read only
+    case ICSR:
+        if (value & ICSR_PENDSTCLR) clearPending(EXC_SYSTICK);
+        if (value & ICSR_PENDSVCLR) clearPending(EXC_PENDSV);
+        if (value & ICSR_PENDSTSET) setPending(EXC_SYSTICK);
+        if (value & ICSR_PENDSVSET) setPending(EXC_PENDSV);
+        break;
+    case VTOR: vtor_ = value & VTOR_TBLOFF_MASK; break;
+    case AIRCR:
+        // Without the key the write is ignored; a requested reset is not modelled.
+        if ((value & AIRCR_VECTKEY_MASK) == AIRCR_VECTKEY) prigroup_ = value & AIRCR_PRIGROUP_MASK;
+        break;
+    case SCR: scr_ = value; break;
+    case CCR: ccr_ = value & kCcrWritable; break;
+    case SHCSR: shcsr_ = value; break;
+    case CFSR: cfsr_ &= ~value; break;  // write one to clear
+    case HFSR: hfsr_ &= ~value; break;
+    case MMFAR: mmfar_ = value; break;
+    case BFAR: bfar_ = value; break;
+    case CPACR: {
+        const std::uint32_t before = cpacr_;
+        cpacr_ = value & kCpacrWritable;
+        if (cpacr_ != before) cpacrChanged.emit(cpacr_);
+        break;
+    }
+    case FPCCR: fpccr_ = value & kFpccrWritable; break;
+    case FPCAR: fpcar_ = value & FPCAR_ADDRESS_MASK; break;
+    case FPDSCR: fpdscr_ = value & FPDSCR_MASK; break;
+    default: reportUnknown(true, offset, value); break;
     }
 }
 

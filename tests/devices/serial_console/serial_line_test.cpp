@@ -48,8 +48,8 @@ TEST(LineWaveform, DrawsTheFrameOnThePinOneBitTimeApart) {
     GpioPort port('A', clock);
     port.write(GPIODEN, GPIO_PIN(0));
     std::vector<std::pair<Cycles, int>> changes;
-    const Subscription recording = port.levelChanged.subscribe(
-        [&](const GpioPort::LevelChange& c) { changes.emplace_back(c.at, c.after & 1); });
+    const Subscription recording =
+        port.levelChanged.subscribe([&](const GpioPort::LevelChange& c) { changes.emplace_back(c.at, c.after & 1); });
 
     LineWaveform line(clock, port, 0);
     EXPECT_EQ(port.levels() & 1, 1) << "idle high";

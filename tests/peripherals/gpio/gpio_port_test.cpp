@@ -236,9 +236,8 @@ TEST_F(GpioPortTest, ImageHoldsWhatEachRegisterReads) {
     const struct {
         std::uint32_t offset;
         std::uint32_t value;
-    } expected[] = {{GPIODIR, 0x0F},   {GPIOAFSEL, 0x03}, {GPIOODR, 0x02},  {GPIOPUR, 0x30},
-                    {GPIOPDR, 0x40},   {GPIODEN, 0xFF},   {GPIOLOCK, 0},    {GPIOCR, 0xFF},
-                    {GPIOAMSEL, 0x80}, {GPIOPCTL, 0x33}};
+    } expected[] = {{GPIODIR, 0x0F}, {GPIOAFSEL, 0x03}, {GPIOODR, 0x02}, {GPIOPUR, 0x30},   {GPIOPDR, 0x40},
+                    {GPIODEN, 0xFF}, {GPIOLOCK, 0},     {GPIOCR, 0xFF},  {GPIOAMSEL, 0x80}, {GPIOPCTL, 0x33}};
     const auto image = p.readImage();
     ASSERT_EQ(image.size(), GpioPort::kPageWords);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.data()) % 4096, 0u);
@@ -285,8 +284,9 @@ TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
         Cycles at;
     };
     std::vector<Seen> seen;
-    const Subscription listening = p.levelChanged.subscribe(
-        [&](const GpioPort::LevelChange& c) { seen.push_back({c.before, c.after, c.at}); });
+    const Subscription listening = p.levelChanged.subscribe([&](const GpioPort::LevelChange& c) {
+        seen.push_back({c.before, c.after, c.at});
+    });
     p.write(GPIODIR, 0x0E);
     p.write(GPIODEN, 0x1E);  // PF4 floats: no change yet
     EXPECT_TRUE(seen.empty());

@@ -2,10 +2,10 @@
 // what reads back.
 #include <gtest/gtest.h>
 
-#include "sim/board/board.h"
 #include "board/regs/cpacr.h"
 #include "board/regs/scb.h"
 #include "board/regs/systick.h"
+#include "sim/board/board.h"
 
 namespace sim::test {
 namespace {
@@ -35,9 +35,9 @@ TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
         std::uint32_t value;
         bool enabled;
     };
-    for (const Case c : {Case{CPACR_CP10_FULL, false}, Case{CPACR_CP11_FULL, false},
-                         Case{CPACR_CP10_FULL | CPACR_CP11_FULL, true}, Case{(1u << 20) | (1u << 22), true},
-                         Case{(2u << 20) | (2u << 22), false}, Case{0xFFFFFFFF, true}}) {
+    for (const Case c :
+         {Case{CPACR_CP10_FULL, false}, Case{CPACR_CP11_FULL, false}, Case{CPACR_CP10_FULL | CPACR_CP11_FULL, true},
+          Case{(1u << 20) | (1u << 22), true}, Case{(2u << 20) | (2u << 22), false}, Case{0xFFFFFFFF, true}}) {
         write(CPACR, c.value);
         EXPECT_EQ(scs.fpuEnabled(), c.enabled) << std::hex << c.value;
     }

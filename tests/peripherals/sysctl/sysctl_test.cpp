@@ -18,13 +18,8 @@ struct GpioGating {
 
 TEST(SysCtlTest, GpioPortRunsWhenEitherRegisterHasItsBit) {
     const GpioGating cases[] = {
-        {0x00, 0x00, 0x00},
-        {RCGC2_GPIOF, 0x00, 0x20},
-        {0x00, RCGCGPIO_R5, 0x20},
-        {RCGC2_GPIOF, RCGCGPIO_R5, 0x20},
-        {0x01, 0x02, 0x03},
-        {0x3F, 0x00, 0x3F},
-        {0xFF, 0xFF, 0x3F},  // the part has six ports
+        {0x00, 0x00, 0x00}, {RCGC2_GPIOF, 0x00, 0x20}, {0x00, RCGCGPIO_R5, 0x20}, {RCGC2_GPIOF, RCGCGPIO_R5, 0x20},
+        {0x01, 0x02, 0x03}, {0x3F, 0x00, 0x3F},        {0xFF, 0xFF, 0x3F},  // the part has six ports
     };
     for (const GpioGating& c : cases) {
         SysCtl s;
