@@ -31,7 +31,7 @@ public:
     // Members in construction order: each model only refers to those above it.
     Clock clock;
     Bus bus;
-    SysCtl sysctl;
+    SysCtl sysctl{clock};
 
 private:
     std::array<GpioPort, kGpioPorts> gpio_;

@@ -1,11 +1,14 @@
 #pragma once
-// A peripheral model that implements some offsets of its page and reports accesses to the rest.
-// The board forwards each report to the bus, which treats it like an access to an address that no
+// A peripheral model whose registers are rows of a RegisterTable. Reads, writes and narrow stores
+// at the table's offsets are served by the table; an access to any other offset is reported. The
+// board forwards each report to the bus, which treats it like an access to an address that no
 // model serves: recorded, told to the fault listeners and, in strict mode, thrown.
 #include <cstdint>
+#include <vector>
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/register_table.h"
 
 namespace sim {
 
@@ -17,12 +20,27 @@ public:
         std::uint32_t value;  // value written; 0 for reads
     };
 
+    std::uint32_t read(std::uint32_t offset) override;
+    void write(std::uint32_t offset, std::uint32_t value) override;
+    void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
+    // Registers back to their reset values; a model with state beyond its registers extends it.
+    virtual void reset() { table_.reset(); }
+
     Signal<const UnknownAccess&> unknownAccess;
+    const RegisterTable& registerTable() const { return table_; }
 
 protected:
+    // Called once by the model's constructor; the rows' callbacks may capture the model.
+    void define(std::vector<Register> registers) { table_ = RegisterTable(std::move(registers)); }
+    RegisterTable& registers() { return table_; }
+    const RegisterTable& registers() const { return table_; }
+
     void reportUnknown(bool write, std::uint32_t offset, std::uint32_t value) const {
         unknownAccess.emit({write, offset, value});
     }
+
+private:
+    RegisterTable table_;
 };
 
 }  // namespace sim

@@ -15,7 +15,10 @@ constexpr std::uint32_t kUnmapped = 0x40010000;
 
 class BoardTest : public ::testing::Test {
 protected:
-    void clockPortF() { board.bus.write(SYSCTL_BASE + RCGCGPIO, RCGCGPIO_R5); }
+    void clockPortF() {
+        board.bus.write(SYSCTL_BASE + RCGCGPIO, RCGCGPIO_R5);
+        board.clock.advanceBy(SysCtl::kSettleCycles);  // the port answers once its clock has settled
+    }
     // Port F as the LED programs set it up: LED pins outputs, switches pulled-up inputs.
     void setUpPortF() {
         clockPortF();
@@ -45,7 +48,7 @@ TEST_F(BoardTest, UnmappedAccessReportedWithAddressAndValue) {
 }
 
 TEST_F(BoardTest, UnknownOffsetInsideABlockReportedAsUnmapped) {
-    constexpr std::uint32_t kRcc = SYSCTL_BASE + 0x060;
+    constexpr std::uint32_t kRcc = SYSCTL_BASE + 0x064;  // reserved, between RCC and GPIOHBCTL
     constexpr std::uint32_t kGpioIm = GPIO_PORTF_BASE + 0x410;
     clockPortF();
     board.bus.read(kRcc);
@@ -77,7 +80,7 @@ TEST_F(BoardTest, StrictBusThrowsTheFault) {
         EXPECT_EQ(e.fault.kind, BusFault::Kind::Unclocked);
         EXPECT_EQ(e.fault.address, GPIO_PORTA_BASE + GPIODATA_ALL);
     }
-    EXPECT_THROW(board.bus.read(SYSCTL_BASE + 0x060), BusError);
+    EXPECT_THROW(board.bus.read(SYSCTL_BASE + 0x064), BusError);
 }
 
 TEST_F(BoardTest, FaultListenersHearEachFaultAlsoWhenStrict) {
@@ -106,6 +109,7 @@ TEST_F(BoardTest, EveryPortMappedAtItsBaseBehindItsOwnClock) {
         EXPECT_EQ(region->peripheral, &board.gpio(p.letter));
         EXPECT_FALSE(region->isClocked());
         board.bus.write(SYSCTL_BASE + RCGC2, GPIO_PORT_BIT(n));
+        board.clock.advanceBy(SysCtl::kSettleCycles);
         EXPECT_TRUE(region->isClocked()) << p.letter;
     }
     EXPECT_THROW(board.gpio('G'), std::out_of_range);

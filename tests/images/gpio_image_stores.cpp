@@ -18,6 +18,7 @@ std::uint32_t readLater;
 
 int main() {
     reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
+    while (!(reg::read(SYSCTL_BASE + PRGPIO) & RCGC2_GPIOF)) {}  // wait for Port F to be ready
     reg::setBits(GPIO_PORTF_BASE + GPIOPUR, SW1);
     reg::setBits(GPIO_PORTF_BASE + GPIODEN, SW1 | LED_RED);
     static_assert(GPIODIR == GPIODATA_ALL + 4, "one STM writes both registers");

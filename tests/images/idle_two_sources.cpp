@@ -9,8 +9,8 @@
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
-#include "board/switches.h"
 #include "board/regs/uart.h"
+#include "board/switches.h"
 
 extern "C" {
 std::uint32_t pressedCount;
@@ -20,6 +20,7 @@ float fpPasses;
 int main() {
     reg::setBits(SYSCTL_BASE + RCGC1, RCGC1_UART0);
     reg::setBits(SYSCTL_BASE + RCGC2, RCGC2_GPIOF);
+    while (!(reg::read(SYSCTL_BASE + PRGPIO) & RCGC2_GPIOF)) {}  // wait for Port F to be ready
     reg::setBits(GPIO_PORTF_BASE + GPIODIR, LED_GREEN);
     reg::setBits(GPIO_PORTF_BASE + GPIOPUR, SW1);
     reg::setBits(GPIO_PORTF_BASE + GPIODEN, SW1 | LED_GREEN);

@@ -1,6 +1,6 @@
 #include "sim/peripherals/sysctl/sysctl.h"
 
-#include <array>
+#include <algorithm>
 
 #include "board/regs/sysctl.h"
 
@@ -8,72 +8,172 @@ namespace sim {
 
 namespace {
 
-constexpr bool bit(std::uint32_t value, unsigned n) { return (value >> n) & 1u; }
+using Kind = SysCtl::Kind;
 
-// The chip takes a few cycles to raise a ready bit; the model raises it with the clock.
-template <typename Clocked>
-std::uint32_t readyBits(unsigned count, Clocked clocked) {
-    std::uint32_t bits = 0;
-    for (unsigned n = 0; n < count; ++n)
-        if (clocked(n)) bits |= 1u << n;
-    return bits;
-}
+// Device identification of the TM4C123GH6PM.
+constexpr std::uint32_t kDid0 = 0x10050102;  // version 1, class TM4C123, revision B2
+constexpr std::uint32_t kDid1 = 0x10A1606E;  // part 0xA1, 64 pins, industrial, LQFP, RoHS, qualified
+constexpr std::uint32_t kRescPowerOn = RESC_POR;
+
+struct KindInfo {
+    Kind kind;
+    const char* name;       // as the registers are named: RCGC<name>, PR<name>, ...
+    std::uint32_t present;  // instances on this part, bit n = instance n
+    std::uint32_t clockedAtReset;
+};
+
+constexpr KindInfo kKindInfo[] = {
+    {Kind::Watchdog, "WD", 0x03, 0},
+    {Kind::Timer, "TIMER", 0x3F, 0},
+    {Kind::Gpio, "GPIO", 0x3F, 0},
+    {Kind::Dma, "DMA", 0x01, 0},
+    {Kind::Hibernation, "HIB", 0x01, 0x01},
+    {Kind::Uart, "UART", 0xFF, 0},
+    {Kind::Ssi, "SSI", 0x0F, 0},
+    {Kind::I2c, "I2C", 0x0F, 0},
+    {Kind::Usb, "USB", 0x01, 0},
+    {Kind::Can, "CAN", 0x03, 0},
+    {Kind::Adc, "ADC", 0x03, 0},
+    {Kind::Comparator, "ACMP", 0x01, 0},
+    {Kind::Pwm, "PWM", 0x03, 0},
+    {Kind::Qei, "QEI", 0x03, 0},
+    {Kind::Eeprom, "EEPROM", 0x01, 0},
+    {Kind::WideTimer, "WTIMER", 0x3F, 0},
+};
+
+// Which legacy gating bit also runs a peripheral's clock.
+struct LegacyBit {
+    Kind kind;
+    unsigned instance;
+    std::uint32_t reg;
+    std::uint32_t bit;
+};
+
+constexpr LegacyBit kLegacyBits[] = {
+    {Kind::Watchdog, 0, RCGC0, RCGC0_WDT0},     {Kind::Watchdog, 1, RCGC0, RCGC0_WDT1},
+    {Kind::Hibernation, 0, RCGC0, RCGC0_HIB},   {Kind::Adc, 0, RCGC0, RCGC0_ADC0},
+    {Kind::Adc, 1, RCGC0, RCGC0_ADC1},          {Kind::Pwm, 0, RCGC0, RCGC0_PWM0},
+    {Kind::Can, 0, RCGC0, RCGC0_CAN0},          {Kind::Can, 1, RCGC0, RCGC0_CAN1},
+    {Kind::Uart, 0, RCGC1, RCGC1_UART0},        {Kind::Uart, 1, RCGC1, RCGC1_UART1},
+    {Kind::Uart, 2, RCGC1, RCGC1_UART2},        {Kind::Ssi, 0, RCGC1, RCGC1_SSI0},
+    {Kind::Ssi, 1, RCGC1, RCGC1_SSI1},          {Kind::Qei, 0, RCGC1, RCGC1_QEI0},
+    {Kind::Qei, 1, RCGC1, RCGC1_QEI1},          {Kind::I2c, 0, RCGC1, RCGC1_I2C0},
+    {Kind::I2c, 1, RCGC1, RCGC1_I2C1},          {Kind::Timer, 0, RCGC1, RCGC1_TIMER0},
+    {Kind::Timer, 1, RCGC1, RCGC1_TIMER0 << 1}, {Kind::Timer, 2, RCGC1, RCGC1_TIMER0 << 2},
+    {Kind::Timer, 3, RCGC1, RCGC1_TIMER0 << 3}, {Kind::Comparator, 0, RCGC1, RCGC1_COMP0 | RCGC1_COMP1},
+    {Kind::Gpio, 0, RCGC2, GPIO_PORT_BIT(0)},   {Kind::Gpio, 1, RCGC2, GPIO_PORT_BIT(1)},
+    {Kind::Gpio, 2, RCGC2, GPIO_PORT_BIT(2)},   {Kind::Gpio, 3, RCGC2, GPIO_PORT_BIT(3)},
+    {Kind::Gpio, 4, RCGC2, GPIO_PORT_BIT(4)},   {Kind::Gpio, 5, RCGC2, GPIO_PORT_BIT(5)},
+    {Kind::Dma, 0, RCGC2, RCGC2_UDMA},          {Kind::Usb, 0, RCGC2, RCGC2_USB0},
+};
+
+constexpr std::uint32_t word(Kind kind) { return 4 * static_cast<std::uint32_t>(kind); }
 
 }  // namespace
 
-bool SysCtl::gpioClocked(unsigned port) const {
-    return port < kGpioPorts && (bit(rcgc2_, port) || bit(rcgcgpio_, port));
-}
-
-bool SysCtl::uartClocked(unsigned n) const {
-    // RCGC1 gates UART0 in bit 0; its other UART bits are not modelled.
-    const bool legacy = n == 0 && (rcgc1_ & RCGC1_UART0);
-    return n < kUarts && (legacy || bit(rcgcuart_, n));
-}
-
-bool SysCtl::i2cClocked(unsigned n) const { return n < kI2cModules && bit(rcgci2c_, n); }
-
-std::uint32_t SysCtl::gpioReady() const {
-    return readyBits(kGpioPorts, [this](unsigned n) { return gpioClocked(n); });
-}
-
-std::uint32_t SysCtl::uartReady() const {
-    return readyBits(kUarts, [this](unsigned n) { return uartClocked(n); });
-}
-
-std::uint32_t SysCtl::i2cReady() const {
-    return readyBits(kI2cModules, [this](unsigned n) { return i2cClocked(n); });
-}
-
-std::uint32_t SysCtl::read(std::uint32_t offset) {
-    switch (offset) {
-    case RCGC1: return rcgc1_;
-    case RCGC2: return rcgc2_;
-    case RCGCGPIO: return rcgcgpio_;
-    case RCGCUART: return rcgcuart_;
-    case RCGCI2C: return rcgci2c_;
-    case PRGPIO: return gpioReady();
-    case PRUART: return uartReady();
-    case PRI2C: return i2cReady();
-    default: reportUnknown(false, offset, 0); return 0;
+SysCtl::SysCtl(Clock& clock) : clock_(clock) {
+    const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
+    std::vector<Register> rows{
+        {"DID0", DID0, kDid0, 0, Access::ReadOnly},
+        {"DID1", DID1, kDid1, 0, Access::ReadOnly},
+        {"RIS", RIS, 0, 0, Access::ReadOnly},
+        {"IMC", IMC, 0, SYSCTL_INT_ALL},
+        {"MISC", MISC, 0, SYSCTL_INT_ALL, Access::WriteOneToClear},
+        {"RESC", RESC, kRescPowerOn, RESC_WRITABLE},
+        {"RCC", RCC, RCC_RESET, RCC_WRITABLE},
+        {"GPIOHBCTL", GPIOHBCTL, GPIOHBCTL_RESET, GPIOHBCTL_WRITABLE},
+        {"RCC2", RCC2, RCC2_RESET, RCC2_WRITABLE},
+        {"MOSCCTL", MOSCCTL, 0, MOSCCTL_WRITABLE},
+        {"RCGC0", RCGC0, RCGC0_RESET, RCGC0_WRITABLE, Access::ReadWrite, 32, 0, {}, gatingWrite},
+        {"RCGC1", RCGC1, 0, RCGC1_WRITABLE, Access::ReadWrite, 32, 0, {}, gatingWrite},
+        {"RCGC2", RCGC2, 0, RCGC2_WRITABLE, Access::ReadWrite, 32, 0, {}, gatingWrite},
+        {"SCGC0", SCGC0, RCGC0_RESET, RCGC0_WRITABLE},
+        {"SCGC1", SCGC1, 0, RCGC1_WRITABLE},
+        {"SCGC2", SCGC2, 0, RCGC2_WRITABLE},
+        {"DCGC0", DCGC0, RCGC0_RESET, RCGC0_WRITABLE},
+        {"DCGC1", DCGC1, 0, RCGC1_WRITABLE},
+        {"DCGC2", DCGC2, 0, RCGC2_WRITABLE},
+        {"DSLPCLKCFG", DSLPCLKCFG, DSLPCLKCFG_RESET, DSLPCLKCFG_WRITABLE},
+        {"PLLFREQ0", PLLFREQ0, PLLFREQ0_RESET, 0, Access::ReadOnly},
+        {"PLLFREQ1", PLLFREQ1, PLLFREQ1_RESET, 0, Access::ReadOnly},
+        {"PLLSTAT", PLLSTAT, 0, 0, Access::ReadOnly},  // LOCK clear: the PLL is powered down
+    };
+    for (const KindInfo& k : kKindInfo) {
+        const std::uint32_t at = word(k.kind);
+        rows.push_back({std::string("PP") + k.name, PP_BANK + at, k.present, 0, Access::ReadOnly});
+        rows.push_back({std::string("SR") + k.name, SR_BANK + at, 0, k.present});
+        rows.push_back({std::string("RCGC") + k.name,
+                        RCGC_BANK + at,
+                        k.clockedAtReset,
+                        k.present,
+                        Access::ReadWrite,
+                        32,
+                        0,
+                        {},
+                        gatingWrite});
+        rows.push_back({std::string("SCGC") + k.name, SCGC_BANK + at, k.clockedAtReset, k.present});
+        rows.push_back({std::string("DCGC") + k.name, DCGC_BANK + at, k.clockedAtReset, k.present});
+        rows.push_back({std::string("PR") + k.name, PR_BANK + at, 0, 0, Access::ReadOnly, 32, 0,
+                        [this, kind = k.kind](std::uint32_t) { return ready(kind); }});
     }
+    define(std::move(rows));
+    reset();
 }
 
-void SysCtl::write(std::uint32_t offset, std::uint32_t value) {
-    const auto clocks = [this] { return std::array{gpioReady(), uartReady(), i2cReady()}; };
-    const auto before = clocks();
-    switch (offset) {
-    case RCGC1: rcgc1_ = value; break;
-    case RCGC2: rcgc2_ = value; break;
-    case RCGCGPIO: rcgcgpio_ = value; break;
-    case RCGCUART: rcgcuart_ = value; break;
-    case RCGCI2C: rcgci2c_ = value; break;
-    case PRGPIO:
-    case PRUART:
-    case PRI2C: return;  // read-only: the chip ignores the write
-    default: reportUnknown(true, offset, value); return;
+SysCtl::~SysCtl() {
+    for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
+}
+
+void SysCtl::reset() {
+    RegisterBlock::reset();
+    for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
+    settleEvents_.clear();
+    // What runs at reset has long settled when the first instruction executes.
+    for (auto& kind : settlesAt_) kind.fill(0);
+    for (const KindInfo& k : kKindInfo) running_[static_cast<unsigned>(k.kind)] = gating(k.kind);
+    gatingChanged.emit();
+}
+
+std::uint32_t SysCtl::gating(Kind kind) const {
+    std::uint32_t bits = registers().value(RCGC_BANK + word(kind));
+    for (const LegacyBit& l : kLegacyBits)
+        if (l.kind == kind && (registers().value(l.reg) & l.bit)) bits |= 1u << l.instance;
+    return bits;
+}
+
+bool SysCtl::clocked(Kind kind, unsigned instance) const {
+    const auto k = static_cast<unsigned>(kind);
+    return instance < 32 && ((running_[k] >> instance) & 1u) && clock_.now() >= settlesAt_[k][instance];
+}
+
+std::uint32_t SysCtl::ready(Kind kind) const {
+    std::uint32_t bits = 0;
+    for (unsigned n = 0; n < 32; ++n)
+        if (clocked(kind, n)) bits |= 1u << n;
+    return bits;
+}
+
+void SysCtl::gatingWritten() {
+    bool stopped = false;
+    bool started = false;
+    const Cycles settled = clock_.now() + kSettleCycles;
+    for (const KindInfo& k : kKindInfo) {
+        const auto index = static_cast<unsigned>(k.kind);
+        const std::uint32_t now = gating(k.kind);
+        const std::uint32_t on = now & ~running_[index];
+        stopped |= (running_[index] & ~now) != 0;
+        for (unsigned n = 0; n < 32; ++n)
+            if ((on >> n) & 1u) settlesAt_[index][n] = settled;
+        started |= on != 0;
+        running_[index] = now;
     }
-    if (clocks() != before) gatingChanged.emit();
+    if (stopped) gatingChanged.emit();
+    if (started) {
+        settleEvents_.push_back(clock_.schedule(settled, [this] {
+            settleEvents_.erase(settleEvents_.begin());  // events fire in the order they were scheduled
+            gatingChanged.emit();
+        }));
+    }
 }
 
 }  // namespace sim

@@ -1,5 +1,8 @@
 #include "sim/peripherals/uart/uart.h"
 
+#include <algorithm>
+#include <array>
+
 #include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
@@ -9,24 +12,132 @@ namespace {
 constexpr std::uint32_t kFractionSteps = 64;  // FBRD counts 1/64ths of the divisor
 constexpr Cycles kNormalSampling = 16;
 constexpr Cycles kHighSpeedSampling = 8;
+// Trigger levels of UARTIFLS's settings 0..4 in FIFO entries; the reserved settings act as the last.
+constexpr std::array<std::size_t, 5> kTriggerEntries{2, 4, 8, 12, 14};
+// A receive FIFO that holds data and gets no more for this many bit times raises the time-out.
+constexpr Cycles kTimeoutBits = 32;
+
+std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
+    const std::uint32_t setting = (ifls >> shift) & UARTIFLS_FIELD;
+    return kTriggerEntries[std::min<std::size_t>(setting, kTriggerEntries.size() - 1)];
+}
 
 }  // namespace
 
-Uart::~Uart() {
-    if (shifting_) clock_.cancel(shiftEvent_);
+Uart::Uart(Clock& clock) : clock_(clock) {
+    std::vector<Register> rows{
+        {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
+         [this](std::uint32_t written, std::uint32_t) { writeData(written); }},
+        // A write of any value to UARTECR clears the receive status.
+        {"UARTRSR",
+         UARTRSR,
+         0,
+         0,
+         Access::ReadWrite,
+         4,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { registers().value(UARTRSR) = 0; }},
+        {"UARTFR", UARTFR, UARTFR_TXFE | UARTFR_RXFE, 0, Access::ReadOnly, 8, 0,
+         [this](std::uint32_t) { return flags(); }},
+        {"UARTILPR", UARTILPR, 0, UARTILPR_MASK, Access::ReadWrite, 8},
+        {"UARTIBRD", UARTIBRD, 0, UARTIBRD_MASK, Access::ReadWrite, 16},
+        {"UARTFBRD", UARTFBRD, 0, UARTFBRD_MASK, Access::ReadWrite, 6},
+        {"UARTLCRH",
+         UARTLCRH,
+         0,
+         UARTLCRH_MASK,
+         Access::ReadWrite,
+         8,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t before) { lineControlWritten(before); }},
+        {"UARTCTL",
+         UARTCTL,
+         UARTCTL_RESET,
+         UARTCTL_MASK,
+         Access::ReadWrite,
+         16,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { startTransmit(); }},
+        {"UARTIFLS",
+         UARTIFLS,
+         UARTIFLS_RESET,
+         UARTIFLS_MASK,
+         Access::ReadWrite,
+         6,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updateFifoInterrupts(); }},
+        {"UARTIM",
+         UARTIM,
+         0,
+         UARTINT_ALL,
+         Access::ReadWrite,
+         13,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { setRaw(0, false); }},
+        {"UARTRIS", UARTRIS, 0, 0, Access::ReadOnly, 13},
+        {"UARTMIS", UARTMIS, 0, 0, Access::ReadOnly, 13, 0, [this](std::uint32_t) { return maskedInterrupts(); }},
+        {"UARTICR",
+         UARTICR,
+         0,
+         UARTINT_ALL,
+         Access::WriteOnly,
+         13,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) { setRaw(written & UARTINT_ALL, false); }},
+        {"UARTDMACTL", UARTDMACTL, 0, UARTDMACTL_MASK, Access::ReadWrite, 3},
+        {"UART9BITADDR", UART9BITADDR, 0, UART9BITADDR_MASK, Access::ReadWrite, 16},
+        {"UART9BITAMASK", UART9BITAMASK, UART9BITAMASK_RESET, UART9BITAMASK_MASK, Access::ReadWrite, 8},
+        {"UARTPP", UARTPP, UARTPP_RESET, 0, Access::ReadOnly},
+        {"UARTCC", UARTCC, 0, UARTCC_MASK, Access::ReadWrite, 4},
+    };
+    constexpr std::array<std::uint32_t, 8> kPeriphIdOffsets{UARTPeriphID0, UARTPeriphID1, UARTPeriphID2, UARTPeriphID3,
+                                                            UARTPeriphID4, UARTPeriphID5, UARTPeriphID6, UARTPeriphID7};
+    for (unsigned n = 0; n < kPeriphIdOffsets.size(); ++n)
+        rows.push_back(
+            {"UARTPeriphID" + std::to_string(n), kPeriphIdOffsets[n], UART_PERIPH_ID[n], 0, Access::ReadOnly, 8});
+    constexpr std::array<std::uint32_t, 4> kCellIdOffsets{UARTPCellID0, UARTPCellID1, UARTPCellID2, UARTPCellID3};
+    for (unsigned n = 0; n < kCellIdOffsets.size(); ++n)
+        rows.push_back(
+            {"UARTPCellID" + std::to_string(n), kCellIdOffsets[n], UART_PCELL_ID[n], 0, Access::ReadOnly, 8});
+    define(std::move(rows));
 }
 
-std::size_t Uart::depth() const { return (lcrh_ & UARTLCRH_FEN) ? kFifoDepth : 1; }
+Uart::~Uart() {
+    if (shifting_) clock_.cancel(shiftEvent_);
+    if (timeoutPending_) clock_.cancel(timeoutEvent_);
+}
 
-bool Uart::receiverEnabled() const { return (ctl_ & UARTCTL_UARTEN) && (ctl_ & UARTCTL_RXE); }
-bool Uart::transmitterEnabled() const { return (ctl_ & UARTCTL_UARTEN) && (ctl_ & UARTCTL_TXE); }
+void Uart::reset() {
+    RegisterBlock::reset();
+    if (shifting_) clock_.cancel(shiftEvent_);
+    if (timeoutPending_) clock_.cancel(timeoutEvent_);
+    shifting_ = timeoutPending_ = overrunPending_ = false;
+    rx_.clear();
+    tx_.clear();
+    lineIbrd_ = lineFbrd_ = 0;
+    lineRemainder_ = 0;
+    rxAtTrigger_ = false;
+    txAtTrigger_ = true;
+    setRaw(0, false);
+}
+
+std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoDepth : 1; }
+
+bool Uart::receiverEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_RXE); }
+bool Uart::transmitterEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_TXE); }
 
 Cycles Uart::frameSixtyFourths() const {
     // A zero integer divisor stops the baud generator.
     if (lineIbrd_ == 0) return 0;
-    const Cycles sampling = (ctl_ & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const Cycles divisor = Cycles{lineIbrd_} * kFractionSteps + lineFbrd_;
-    return frameBits(lcrh_) * sampling * divisor;
+    return frameBits(lineControl()) * sampling * divisor;
 }
 
 Cycles Uart::frameCycles() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
@@ -41,39 +152,50 @@ std::uint32_t Uart::flags() const {
     return fr;
 }
 
-std::uint32_t Uart::read(std::uint32_t offset) {
-    switch (offset) {
-    case UARTDR: return readData();
-    case UARTRSR: return rsr_;
-    case UARTFR: return flags();
-    case UARTIBRD: return ibrd_;
-    case UARTFBRD: return fbrd_;
-    case UARTLCRH: return lcrh_;
-    case UARTCTL: return ctl_;
-    case UARTCC: return cc_;
-    default: reportUnknown(false, offset, 0); return 0;
+std::size_t Uart::receiveTrigger() const {
+    return (lineControl() & UARTLCRH_FEN) ? triggerEntries(registers().value(UARTIFLS), UARTIFLS_RX_SHIFT) : 1;
+}
+
+std::size_t Uart::transmitTrigger() const {
+    return (lineControl() & UARTLCRH_FEN) ? triggerEntries(registers().value(UARTIFLS), UARTIFLS_TX_SHIFT) : 0;
+}
+
+std::uint32_t Uart::maskedInterrupts() const { return registers().value(UARTRIS) & registers().value(UARTIM); }
+
+void Uart::setRaw(std::uint32_t bits, bool on) {
+    std::uint32_t& ris = registers().value(UARTRIS);
+    ris = on ? ris | bits : ris & ~bits;
+    const bool asserted = interruptAsserted();
+    if (asserted == lineAsserted_) return;
+    lineAsserted_ = asserted;
+    interruptChanged.emit(asserted);
+}
+
+// The FIFO interrupts follow level crossings: the receive one is raised when the receive FIFO
+// fills to its trigger level, the transmit one when the transmit FIFO drains to its level; each
+// clears when the level goes back across (or through UARTICR).
+void Uart::updateFifoInterrupts() {
+    const bool rxAtTrigger = rx_.size() >= receiveTrigger();
+    if (rxAtTrigger != rxAtTrigger_) {
+        rxAtTrigger_ = rxAtTrigger;
+        setRaw(UARTINT_RX, rxAtTrigger);
+    }
+    const bool txAtTrigger = tx_.size() <= transmitTrigger();
+    if (txAtTrigger != txAtTrigger_) {
+        txAtTrigger_ = txAtTrigger;
+        setRaw(UARTINT_TX, txAtTrigger);
     }
 }
 
-void Uart::write(std::uint32_t offset, std::uint32_t value) {
-    switch (offset) {
-    case UARTDR: writeData(value); break;
-    case UARTECR: rsr_ = 0; break;
-    case UARTFR: break;  // read only
-    case UARTIBRD: ibrd_ = value & UARTIBRD_MASK; break;
-    case UARTFBRD: fbrd_ = value & UARTFBRD_MASK; break;
-    case UARTLCRH:
-        lcrh_ = value & UARTLCRH_MASK;
-        lineIbrd_ = ibrd_;
-        lineFbrd_ = fbrd_;
-        break;
-    case UARTCTL:
-        ctl_ = value & UARTCTL_MASK;
-        startTransmit();
-        break;
-    case UARTCC: cc_ = value & UARTCC_MASK; break;
-    default: reportUnknown(true, offset, value); break;
+void Uart::lineControlWritten(std::uint32_t before) {
+    lineIbrd_ = registers().value(UARTIBRD);
+    lineFbrd_ = registers().value(UARTFBRD);
+    // Clearing FEN flushes both FIFOs; a byte already in the shift register still goes out.
+    if ((before & UARTLCRH_FEN) && !(lineControl() & UARTLCRH_FEN)) {
+        tx_.clear();
+        rx_.clear();
     }
+    updateFifoInterrupts();
 }
 
 std::uint32_t Uart::readData() {
@@ -85,6 +207,8 @@ std::uint32_t Uart::readData() {
         value |= UARTDR_OE;
         overrunPending_ = false;
     }
+    if (rx_.empty()) setRaw(UARTINT_RT, false);
+    updateFifoInterrupts();
     return value;
 }
 
@@ -92,18 +216,43 @@ void Uart::writeData(std::uint32_t value) {
     // A write to a full FIFO is lost, as on the chip.
     if (tx_.size() >= depth()) return;
     tx_.push_back(static_cast<std::uint8_t>(value & UARTDR_DATA));
+    updateFifoInterrupts();
     startTransmit();
 }
 
-bool Uart::receive(std::uint8_t byte) {
+bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
     if (!receiverEnabled()) return false;
     if (rx_.size() >= depth()) {
-        rsr_ |= UARTRSR_OE;
+        registers().value(UARTRSR) |= UARTRSR_OE;
         overrunPending_ = true;
+        setRaw(UARTINT_OE, true);
         return false;
     }
-    rx_.push_back({byte, 0});
+    errors &= UARTDR_FE | UARTDR_PE | UARTDR_BE;
+    rx_.push_back({byte, errors});
+    // UARTRSR keeps the errors of the bytes received until a write to UARTECR clears them.
+    registers().value(UARTRSR) |= errors >> 8;
+    std::uint32_t raised = 0;
+    if (errors & UARTDR_FE) raised |= UARTINT_FE;
+    if (errors & UARTDR_PE) raised |= UARTINT_PE;
+    if (errors & UARTDR_BE) raised |= UARTINT_BE;
+    setRaw(raised, true);
+    updateFifoInterrupts();
+    restartReceiveTimeout();
     return true;
+}
+
+void Uart::restartReceiveTimeout() {
+    if (timeoutPending_) clock_.cancel(timeoutEvent_);
+    timeoutPending_ = false;
+    const Cycles bits = frameBits(lineControl());
+    if (frameSixtyFourths() == 0) return;
+    const Cycles wait = (kTimeoutBits * frameSixtyFourths() / bits + kFractionSteps - 1) / kFractionSteps;
+    timeoutPending_ = true;
+    timeoutEvent_ = clock_.scheduleIn(wait, [this] {
+        timeoutPending_ = false;
+        if (!rx_.empty()) setRaw(UARTINT_RT, true);
+    });
 }
 
 void Uart::startTransmit() {
@@ -111,7 +260,9 @@ void Uart::startTransmit() {
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
-    frameStarted.emit(clock_.now(), shiftByte_);
+    loopedBack_ = ctl() & UARTCTL_LBE;
+    if (!loopedBack_) frameStarted.emit(clock_.now(), shiftByte_);
+    updateFifoInterrupts();
     // Carry the fractional cycles so that a long stream keeps the exact line rate.
     const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;
@@ -120,7 +271,11 @@ void Uart::startTransmit() {
 
 void Uart::finishTransmit() {
     shifting_ = false;
-    transmitted.emit(clock_.now(), shiftByte_);
+    if (loopedBack_)
+        receive(shiftByte_);
+    else
+        transmitted.emit(clock_.now(), shiftByte_);
+    if (tx_.empty() && (ctl() & UARTCTL_EOT)) setRaw(UARTINT_TX, true);
     startTransmit();
 }
 

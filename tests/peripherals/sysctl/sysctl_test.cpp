@@ -1,43 +1,169 @@
-// System Control model: either gating register runs a clock, ready bits follow, gating listeners.
+// System Control model: its register contract, clock gating from either register with the settle
+// time before a block answers, and the gating listeners.
 #include "sim/peripherals/sysctl/sysctl.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "board/regs/sysctl.h"
-#include "tests/peripherals/unknown_offsets.h"
+#include "sim/time/clock.h"
+#include "tests/peripherals/register_contract.h"
 
 namespace sim {
 namespace {
 
-struct GpioGating {
-    std::uint32_t rcgc2, rcgcgpio;
-    std::uint32_t clocked;  // ports expected running, bit n = port n
+using Kind = ExpectedRegister::Kind;
+
+// The per-peripheral registers as the datasheet lists them: word in each bank, instances present,
+// and whether the clock runs from reset.
+struct PeripheralKind {
+    const char* name;
+    std::uint32_t word;
+    std::uint32_t present;
+    std::uint32_t onAtReset;
 };
 
-TEST(SysCtlTest, GpioPortRunsWhenEitherRegisterHasItsBit) {
-    const GpioGating cases[] = {
-        {0x00, 0x00, 0x00}, {RCGC2_GPIOF, 0x00, 0x20}, {0x00, RCGCGPIO_R5, 0x20}, {RCGC2_GPIOF, RCGCGPIO_R5, 0x20},
-        {0x01, 0x02, 0x03}, {0x3F, 0x00, 0x3F},        {0xFF, 0xFF, 0x3F},  // the part has six ports
+constexpr PeripheralKind kPeripheralKinds[] = {
+    {"WD", 0x00, 0x03, 0},  {"TIMER", 0x04, 0x3F, 0}, {"GPIO", 0x08, 0x3F, 0},   {"DMA", 0x0C, 0x01, 0},
+    {"HIB", 0x14, 0x01, 1}, {"UART", 0x18, 0xFF, 0},  {"SSI", 0x1C, 0x0F, 0},    {"I2C", 0x20, 0x0F, 0},
+    {"USB", 0x28, 0x01, 0}, {"CAN", 0x34, 0x03, 0},   {"ADC", 0x38, 0x03, 0},    {"ACMP", 0x3C, 0x01, 0},
+    {"PWM", 0x40, 0x03, 0}, {"QEI", 0x44, 0x03, 0},   {"EEPROM", 0x58, 0x01, 0}, {"WTIMER", 0x5C, 0x3F, 0},
+};
+
+std::vector<ExpectedRegister> systemControlRegisters() {
+    std::vector<ExpectedRegister> rows{
+        {"DID0", 0x000, 0x10050102, 0, Kind::ReadOnly},
+        {"DID1", 0x004, 0x10A1606E, 0, Kind::ReadOnly},
+        {"RIS", 0x050, 0, 0, Kind::ReadOnly},
+        {"IMC", 0x054, 0, 0x5CA},
+        {"MISC", 0x058, 0, 0x5CA, Kind::WriteOneToClear},
+        {"RESC", 0x05C, 0x2, 0x1003F},
+        {"RCC", 0x060, 0x078E3AD1, 0x0FDE2FF1},
+        {"GPIOHBCTL", 0x06C, 0x7E00, 0x3F},
+        {"RCC2", 0x070, 0x07C06810, 0xDFC06870},
+        {"MOSCCTL", 0x07C, 0, 0x7},
+        {"RCGC0", 0x100, 0x40, 0x13130F48},
+        {"RCGC1", 0x104, 0, 0x030F5337},
+        {"RCGC2", 0x108, 0, 0x0001203F},
+        {"SCGC0", 0x110, 0x40, 0x13130F48},
+        {"SCGC1", 0x114, 0, 0x030F5337},
+        {"SCGC2", 0x118, 0, 0x0001203F},
+        {"DCGC0", 0x120, 0x40, 0x13130F48},
+        {"DCGC1", 0x124, 0, 0x030F5337},
+        {"DCGC2", 0x128, 0, 0x0001203F},
+        {"DSLPCLKCFG", 0x144, 0x07800000, 0x1F800072},
+        {"PLLFREQ0", 0x160, 0x32, 0, Kind::ReadOnly},
+        {"PLLFREQ1", 0x164, 0x01, 0, Kind::ReadOnly},
+        {"PLLSTAT", 0x168, 0, 0, Kind::ReadOnly},
     };
-    for (const GpioGating& c : cases) {
-        SysCtl s;
-        s.write(RCGC2, c.rcgc2);
-        s.write(RCGCGPIO, c.rcgcgpio);
-        for (unsigned port = 0; port < SysCtl::kGpioPorts; ++port)
-            EXPECT_EQ(s.gpioClocked(port), ((c.clocked >> port) & 1u) != 0)
-                << "RCGC2 0x" << std::hex << c.rcgc2 << " RCGCGPIO 0x" << c.rcgcgpio << " port " << port;
-        EXPECT_EQ(s.read(PRGPIO), c.clocked);
-        EXPECT_EQ(s.read(RCGC2), c.rcgc2);
-        EXPECT_EQ(s.read(RCGCGPIO), c.rcgcgpio);
+    for (const PeripheralKind& k : kPeripheralKinds) {
+        rows.push_back({"PP", 0x300 + k.word, k.present, 0, Kind::ReadOnly});
+        rows.push_back({"SR", 0x500 + k.word, 0, k.present});
+        rows.push_back({"RCGC", 0x600 + k.word, k.onAtReset, k.present});
+        rows.push_back({"SCGC", 0x700 + k.word, k.onAtReset, k.present});
+        rows.push_back({"DCGC", 0x800 + k.word, k.onAtReset, k.present});
+        rows.push_back({"PR", 0xA00 + k.word, k.onAtReset, 0, Kind::ReadOnly});
+    }
+    return rows;
+}
+
+TEST(SysCtlTest, RegisterContract) {
+    Clock clock;
+    const std::vector<ExpectedRegister> rows = systemControlRegisters();
+    expectRegisterContract([&] { return std::make_unique<SysCtl>(clock); }, rows);
+}
+
+// The reset clock configuration decoded as a SysCtlClockGet written against RCC/RCC2 decodes it.
+TEST(SysCtlTest, ResetClockConfigurationIsThe16MHzPrecisionOscillatorUndivided) {
+    Clock clock;
+    SysCtl s{clock};
+    const std::uint32_t rcc = s.read(RCC);
+    const std::uint32_t rcc2 = s.read(RCC2);
+    EXPECT_FALSE(rcc2 & RCC2_USERCC2);  // RCC rules
+    EXPECT_EQ(rcc & RCC_OSCSRC_MASK, RCC_OSCSRC_PIOSC);
+    EXPECT_TRUE(rcc & RCC_BYPASS);      // the PLL is bypassed
+    EXPECT_FALSE(rcc & RCC_USESYSDIV);  // and the system divider not used
+}
+
+struct Gating {
+    std::uint32_t legacy, perPeripheral;  // written to the legacy register and to RCGCx
+    std::uint32_t clocked;                // instances expected running, bit n = instance n
+};
+
+struct GatingFamily {
+    const char* name;
+    SysCtl::Kind kind;
+    std::uint32_t legacyRegister, rcgc, pr;
+    std::vector<Gating> cases;
+};
+
+TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
+    const GatingFamily families[] = {
+        {"GPIO",
+         SysCtl::Kind::Gpio,
+         RCGC2,
+         RCGCGPIO,
+         PRGPIO,
+         {{0x00, 0x00, 0x00},
+          {RCGC2_GPIOF, 0x00, 0x20},
+          {0x00, RCGCGPIO_R5, 0x20},
+          {RCGC2_GPIOF, RCGCGPIO_R5, 0x20},
+          {0x01, 0x02, 0x03},
+          {0x3F, 0x00, 0x3F},
+          {0xFF, 0xFF, 0x3F}}},
+        {"UART",
+         SysCtl::Kind::Uart,
+         RCGC1,
+         RCGCUART,
+         PRUART,
+         {{RCGC1_UART0, 0x00, 0x01}, {RCGC1_UART1 | RCGC1_UART2, 0x80, 0x86}, {0x00, 0xFF, 0xFF}}},
+        {"I2C", SysCtl::Kind::I2c, RCGC1, RCGCI2C, PRI2C, {{RCGC1_I2C0, 0x00, 0x01}, {RCGC1_I2C1, RCGCI2C_R3, 0x0A}}},
+        {"Timer", SysCtl::Kind::Timer, RCGC1, RCGCTIMER, PRTIMER, {{RCGC1_TIMER0 << 3, 0x20, 0x28}}},
+        {"Watchdog", SysCtl::Kind::Watchdog, RCGC0, RCGCWD, PRWD, {{RCGC0_WDT1, 0x00, 0x02}}},
+        {"ADC", SysCtl::Kind::Adc, RCGC0, RCGCADC, PRADC, {{RCGC0_ADC0, 0x02, 0x03}}},
+        {"uDMA", SysCtl::Kind::Dma, RCGC2, RCGCDMA, PRDMA, {{RCGC2_UDMA, 0x00, 0x01}}},
+        {"Comparator", SysCtl::Kind::Comparator, RCGC1, RCGCACMP, PRACMP, {{RCGC1_COMP1, 0x00, 0x01}}},
+    };
+    for (const GatingFamily& f : families) {
+        for (const Gating& c : f.cases) {
+            SCOPED_TRACE(testing::Message()
+                         << f.name << ": legacy 0x" << std::hex << c.legacy << ", RCGC 0x" << c.perPeripheral);
+            Clock clock;
+            SysCtl s{clock};
+            s.write(f.legacyRegister, c.legacy);
+            s.write(f.rcgc, c.perPeripheral);
+            EXPECT_EQ(s.read(f.pr), 0u) << "ready before the clock has settled";
+            for (unsigned n = 0; n < 8; ++n) EXPECT_FALSE(s.clocked(f.kind, n)) << "instance " << n;
+            clock.advanceBy(SysCtl::kSettleCycles);
+            for (unsigned n = 0; n < 8; ++n)
+                EXPECT_EQ(s.clocked(f.kind, n), ((c.clocked >> n) & 1u) != 0) << "instance " << n;
+            EXPECT_EQ(s.read(f.pr), c.clocked);
+        }
     }
 }
 
-TEST(SysCtlTest, ClearingOneRegisterLeavesTheOtherRunningTheClock) {
-    SysCtl s;
-    s.write(RCGC2, RCGC2_GPIOF);
+TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
+    Clock clock;
+    SysCtl s{clock};
+    clock.advanceBy(100);
     s.write(RCGCGPIO, RCGCGPIO_R5);
+    clock.advanceBy(SysCtl::kSettleCycles - 1);
+    EXPECT_FALSE(s.gpioClocked(5));
+    EXPECT_EQ(s.read(PRGPIO), 0u);
+    clock.advanceBy(1);
+    EXPECT_TRUE(s.gpioClocked(5));
+    EXPECT_EQ(s.read(PRGPIO), RCGCGPIO_R5);
+}
+
+TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
+    Clock clock;
+    SysCtl s{clock};
+    s.write(RCGC2, RCGC2_GPIOF);
+    clock.advanceBy(SysCtl::kSettleCycles);
+    s.write(RCGCGPIO, RCGCGPIO_R5);
+    EXPECT_TRUE(s.gpioClocked(5));
     s.write(RCGC2, 0);
     EXPECT_TRUE(s.gpioClocked(5));
     s.write(RCGCGPIO, 0);
@@ -45,51 +171,42 @@ TEST(SysCtlTest, ClearingOneRegisterLeavesTheOtherRunningTheClock) {
     EXPECT_EQ(s.read(PRGPIO), 0u);
 }
 
-TEST(SysCtlTest, Uart0RunsFromLegacyOrPerPeripheralRegister) {
-    for (const std::uint32_t reg : {RCGC1, RCGCUART}) {
-        SysCtl s;
-        EXPECT_FALSE(s.uartClocked(0));
-        s.write(reg, reg == RCGC1 ? RCGC1_UART0 : RCGCUART_R0);
-        EXPECT_TRUE(s.uartClocked(0)) << "offset 0x" << std::hex << reg;
-        EXPECT_FALSE(s.uartClocked(1));
-        EXPECT_EQ(s.read(PRUART), PRUART_R0);
-    }
+TEST(SysCtlTest, HibernationClockRunsFromReset) {
+    Clock clock;
+    SysCtl s{clock};
+    EXPECT_TRUE(s.clocked(SysCtl::Kind::Hibernation, 0));
+    EXPECT_EQ(s.read(PRHIB), 1u);
 }
 
-TEST(SysCtlTest, I2c3RunsFromRcgcI2c) {
-    SysCtl s;
-    s.write(RCGCI2C, RCGCI2C_R3);
-    EXPECT_TRUE(s.i2cClocked(3));
-    EXPECT_FALSE(s.i2cClocked(0));
-    EXPECT_EQ(s.read(PRI2C), PRI2C_R3);
-}
-
-TEST(SysCtlTest, GatingListenerCalledOnlyWhenAClockChanges) {
-    SysCtl s;
-    int calls = 0;
-    const Subscription counting = s.gatingChanged.subscribe([&] { ++calls; });
+TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
+    Clock clock;
+    SysCtl s{clock};
+    std::vector<Cycles> calls;
+    const Subscription recording = s.gatingChanged.subscribe([&] { calls.push_back(clock.now()); });
     s.write(RCGC2, RCGC2_GPIOF);
-    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(calls.empty());
+    clock.advanceBy(10);
+    EXPECT_EQ(calls, (std::vector<Cycles>{SysCtl::kSettleCycles}));
     s.write(RCGCGPIO, RCGCGPIO_R5);  // port F already runs
-    EXPECT_EQ(calls, 1);
-    s.write(RCGCI2C, RCGCI2C_R3);
-    EXPECT_EQ(calls, 2);
     s.write(RCGC1, RCGC1_UART0);
-    EXPECT_EQ(calls, 3);
-    s.write(RCGC1, RCGC1_UART0);
-    EXPECT_EQ(calls, 3);
+    s.write(RCGC1, RCGC1_UART0);  // no change
+    clock.advanceBy(10);
+    EXPECT_EQ(calls, (std::vector<Cycles>{SysCtl::kSettleCycles, 10 + SysCtl::kSettleCycles}));
+    s.write(RCGC1, 0);
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), 20u);
 }
 
-TEST(SysCtlTest, ReadyRegistersIgnoreWrites) {
-    SysCtl s;
-    s.write(PRGPIO, 0x3F);
-    EXPECT_EQ(s.read(PRGPIO), 0u);
-}
-
-TEST(SysCtlTest, ReportsOffsetsItDoesNotImplement) {
-    SysCtl s;
-    constexpr std::uint32_t RCC = 0x060;  // run-mode clock configuration: not modelled
-    expectReportsOnlyUnknownOffsets(s, RCC, RCGC2);
+TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
+    Clock clock;
+    SysCtl s{clock};
+    s.write(RCGCGPIO, 0x3F);
+    s.write(RCC, 0);
+    clock.advanceBy(SysCtl::kSettleCycles);
+    s.reset();
+    EXPECT_FALSE(s.gpioClocked(0));
+    EXPECT_EQ(s.read(RCC), RCC_RESET);
+    EXPECT_EQ(s.read(RCGCGPIO), 0u);
 }
 
 }  // namespace

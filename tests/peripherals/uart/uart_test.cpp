@@ -2,6 +2,7 @@
 // and line control, overrun, and the enables.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,9 +10,49 @@
 #include "board/regs/uart.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
+#include "tests/peripherals/register_contract.h"
 
 namespace sim {
 namespace {
+
+using Kind = ExpectedRegister::Kind;
+
+TEST(UartContractTest, RegistersOfUart0) {
+    const ExpectedRegister rows[] = {
+        {"UARTDR", 0x000, 0, 0, Kind::Live},
+        {"UARTRSR/UARTECR", 0x004, 0, 0, Kind::Stored},  // any write clears it
+        {"UARTFR", 0x018, 0x90, 0, Kind::Live},
+        {"UARTILPR", 0x020, 0, 0xFF},
+        {"UARTIBRD", 0x024, 0, 0xFFFF},
+        {"UARTFBRD", 0x028, 0, 0x3F},
+        {"UARTLCRH", 0x02C, 0, 0xFF},
+        {"UARTCTL", 0x030, 0x300, 0xCBBF},
+        {"UARTIFLS", 0x034, 0x12, 0x3F},
+        {"UARTIM", 0x038, 0, 0x17F2},
+        {"UARTRIS", 0x03C, 0, 0, Kind::ReadOnly},
+        {"UARTMIS", 0x040, 0, 0, Kind::ReadOnly},
+        {"UARTICR", 0x044, 0, 0x17F2, Kind::WriteOnly},
+        {"UARTDMACTL", 0x048, 0, 0x7},
+        {"UART9BITADDR", 0x0A4, 0, 0x80FF},
+        {"UART9BITAMASK", 0x0A8, 0xFF, 0xFF},
+        {"UARTPP", 0xFC0, 0x3, 0, Kind::ReadOnly},
+        {"UARTCC", 0xFC8, 0, 0xF},
+        {"UARTPeriphID4", 0xFD0, 0x00, 0, Kind::ReadOnly},
+        {"UARTPeriphID5", 0xFD4, 0x00, 0, Kind::ReadOnly},
+        {"UARTPeriphID6", 0xFD8, 0x00, 0, Kind::ReadOnly},
+        {"UARTPeriphID7", 0xFDC, 0x00, 0, Kind::ReadOnly},
+        {"UARTPeriphID0", 0xFE0, 0x60, 0, Kind::ReadOnly},
+        {"UARTPeriphID1", 0xFE4, 0x00, 0, Kind::ReadOnly},
+        {"UARTPeriphID2", 0xFE8, 0x18, 0, Kind::ReadOnly},
+        {"UARTPeriphID3", 0xFEC, 0x01, 0, Kind::ReadOnly},
+        {"UARTPCellID0", 0xFF0, 0x0D, 0, Kind::ReadOnly},
+        {"UARTPCellID1", 0xFF4, 0xF0, 0, Kind::ReadOnly},
+        {"UARTPCellID2", 0xFF8, 0x05, 0, Kind::ReadOnly},
+        {"UARTPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
+    };
+    Clock clock;
+    expectRegisterContract([&] { return std::make_unique<Uart>(clock); }, rows);
+}
 
 constexpr std::uint32_t kLcrh8N1Fifo = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
 constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
@@ -50,26 +91,6 @@ TEST_F(UartTest, ResetState) {
     EXPECT_EQ(uart.frameCycles(), 0u);
     EXPECT_FALSE(uart.receiverEnabled());
     EXPECT_FALSE(uart.transmitterEnabled());
-}
-
-TEST_F(UartTest, RegistersKeepOnlyTheirDefinedBits) {
-    uart.write(UARTIBRD, 0xFFFFFFFF);
-    uart.write(UARTFBRD, 0xFFFFFFFF);
-    uart.write(UARTLCRH, 0xFFFFFFFF);
-    uart.write(UARTCC, 0xFFFFFFFF);
-    EXPECT_EQ(uart.read(UARTIBRD), 0xFFFFu);
-    EXPECT_EQ(uart.read(UARTFBRD), 0x3Fu);
-    EXPECT_EQ(uart.read(UARTLCRH), 0xFFu);
-    EXPECT_EQ(uart.read(UARTCC), 0xFu);
-}
-
-TEST_F(UartTest, UnknownOffsetsAreReported) {
-    std::vector<std::uint32_t> offsets;
-    const Subscription listening =
-        uart.unknownAccess.subscribe([&](const RegisterBlock::UnknownAccess& a) { offsets.push_back(a.offset); });
-    uart.write(0x100, 1);
-    EXPECT_EQ(uart.read(0x008), 0u);
-    EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0x100, 0x008}));
 }
 
 struct LineCase {
