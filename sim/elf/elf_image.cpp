@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
+
+#include "sim/input/input_file.h"
+#include "sim/input/user_text.h"
 
 namespace sim {
 
@@ -96,11 +97,13 @@ std::string hex(std::uint32_t value) {
 }  // namespace
 
 ElfImage ElfImage::load(const std::string& path) {
-    if (std::filesystem::is_directory(path)) throw LoadError(path + ": a directory, not an image file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError(path + ": cannot open file");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(bytes, path);
+    std::string contents;
+    try {
+        contents = readInputFile(path, kLargestFile, "image file");
+    } catch (const InputFileError& e) {
+        throw LoadError(e.what());
+    }
+    return parse(std::vector<std::uint8_t>(contents.begin(), contents.end()), shown(path, kShownPath));
 }
 
 ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::string& name) {
@@ -135,12 +138,20 @@ ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::strin
         const std::uint32_t offset = r.word(ph + 4);
         const std::uint32_t paddr = r.word(ph + 12);
         const std::uint32_t filesz = r.word(ph + 16);
+        const std::uint32_t memsz = r.word(ph + 20);
+        if (filesz > memsz)
+            throw LoadError(name + ": loadable segment at " + hex(paddr) + " has " + std::to_string(filesz) +
+                            " bytes in the file but only " + std::to_string(memsz) + " in memory");
         if (filesz == 0) continue;  // .bss: nothing to load, the start-up clears it
         r.need(offset, filesz, "segment contents");
         if (!inside(paddr, filesz, kFlashBase, kFlashSize) && !inside(paddr, filesz, kSramBase, kSramSize))
             throw LoadError(name + ": loadable segment of " + std::to_string(filesz) + " bytes at " + hex(paddr) +
                             " lies outside flash (" + hex(kFlashBase) + ", " + std::to_string(kFlashSize / 1024) +
                             " KB) and SRAM (" + hex(kSramBase) + ", " + std::to_string(kSramSize / 1024) + " KB)");
+        for (const Segment& other : image.segments_)
+            if (paddr < other.address + other.bytes.size() && other.address < paddr + filesz)
+                throw LoadError(name + ": loadable segments at " + hex(other.address) + " and " + hex(paddr) +
+                                " overlap");
         image.segments_.push_back({paddr, std::vector<std::uint8_t>(r.at(offset), r.at(offset) + filesz)});
     }
 

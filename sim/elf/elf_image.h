@@ -39,6 +39,10 @@ public:
         bool function;
     };
 
+    // Far larger than any image for this chip (flash and SRAM with symbols and debug sections).
+    static constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
+    // Reads a regular file of at most kLargestFile bytes.
     static ElfImage load(const std::string& path);
     // Same checks on an image already in memory; `name` is used in messages.
     static ElfImage parse(const std::vector<std::uint8_t>& file, const std::string& name);

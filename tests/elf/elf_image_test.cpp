@@ -1,9 +1,11 @@
 // Loading firmware images: what is taken from the file and every way a file can be refused.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <unistd.h>
 
 #include "tests/core/emulated_board.h"
 
@@ -31,6 +33,17 @@ std::size_t loadHeaderAt(const std::vector<std::uint8_t>& b, std::uint32_t paddr
         if (get32(b, ph) == 1 && get32(b, ph + 12) == paddr && get32(b, ph + 16) > 0) return ph;
     }
     throw std::runtime_error("no such segment");
+}
+
+// Offset of the program header of a loadable segment with contents other than the one at 0.
+std::size_t otherLoadHeader(const std::vector<std::uint8_t>& b) {
+    const std::uint32_t phoff = get32(b, 28);
+    const std::uint16_t phnum = static_cast<std::uint16_t>(b[44] | b[45] << 8);
+    for (std::size_t i = 0; i < phnum; ++i) {
+        const std::size_t ph = phoff + 32 * i;
+        if (get32(b, ph) == 1 && get32(b, ph + 12) != 0 && get32(b, ph + 16) > 0) return ph;
+    }
+    throw std::runtime_error("no second segment");
 }
 
 TEST(ElfImage, TakesSegmentsAtTheirLoadAddressAndSymbols) {
@@ -120,7 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                     put32(b, loadHeaderAt(b, 0) + 12, 0x1000);
                     return b;
                 },
-                "no vector table"}),
+                "no vector table"},
+        Refusal{"OverlappingSegments",
+                [](auto b) {
+                    put32(b, otherLoadHeader(b) + 12, 0x40);  // inside the vector table's segment
+                    return b;
+                },
+                "loadable segments at 0x00000000 and 0x00000040 overlap"},
+        Refusal{"FileSizeOverMemorySize",
+                [](auto b) {
+                    const std::size_t ph = loadHeaderAt(b, 0);
+                    put32(b, ph + 20, get32(b, ph + 16) - 1);
+                    return b;
+                },
+                "bytes in the file but only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Truncated and bit-flipped copies of an image, the flips aimed at the headers and tables the
@@ -164,8 +190,28 @@ TEST(ElfImage, DamagedFilesAreRefusedOrLoadInsideMemory) {
     EXPECT_LT(loaded, kFiles) << "some damage is refused";
 }
 
-TEST(ElfImage, MissingFileIsALoadError) {
-    EXPECT_THROW(ElfImage::load("/nonexistent/image.elf"), LoadError);
+// The file itself: refused before anything is parsed, with the reason.
+TEST(ElfImage, FilesThatCannotBeImagesAreLoadErrors) {
+    const std::string large = ::testing::TempDir() + "elf-large-" + std::to_string(::getpid()) + ".elf";
+    std::ofstream{large};
+    std::filesystem::resize_file(large, ElfImage::kLargestFile + 1);  // sparse: nothing is written
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/image.elf", "/nonexistent/image.elf: cannot open the image file: No such file or directory"},
+        {"/dev/zero", "/dev/zero: a character device, not a regular file"},
+        {large, "16777217 bytes, larger than any image file (at most 16777216)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ElfImage::load(c.path);
+            ADD_FAILURE() << "loaded " << c.path;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(large);
 }
 
 }  // namespace
