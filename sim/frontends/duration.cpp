@@ -1,9 +1,9 @@
 #include "sim/frontends/duration.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
+
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
@@ -11,42 +11,69 @@ namespace {
 
 struct Unit {
     std::string_view suffix;
-    double cycles;
+    std::uint64_t picoseconds;
 };
 
+// "ms" before "s", so that the longer suffix is tried first.
 constexpr std::array<Unit, 4> kUnits{{
-    {"ms", kSystemClockHz / 1e3},
-    {"us", kSystemClockHz / 1e6},
-    {"ns", kSystemClockHz / 1e9},
-    {"s", static_cast<double>(kSystemClockHz)},
+    {"ms", 1'000'000'000},
+    {"us", 1'000'000},
+    {"ns", 1'000},
+    {"s", kPicosecondsPerSecond},
 }};
 
-// Far beyond any run, and small enough that the cycle count stays exact in a double.
-constexpr double kLongestSeconds = 1e6;
+// Far beyond any run, and within the range of a picosecond count.
+constexpr std::uint64_t kLongestSeconds = 1'000'000;
+constexpr std::uint64_t kLongest = kLongestSeconds * kPicosecondsPerSecond;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-Cycles parseDuration(std::string_view text) {
-    const auto bad = [&](const char* why) {
-        return std::invalid_argument("bad duration '" + std::string(text) + "': " + why);
+Duration parseExactDuration(std::string_view text) {
+    const auto bad = [&](const std::string& why) {
+        return std::invalid_argument("bad duration '" + shown(text) + "': " + why);
     };
     for (const Unit& unit : kUnits) {
         if (text.size() <= unit.suffix.size() || !text.ends_with(unit.suffix)) continue;
         const std::string_view number = text.substr(0, text.size() - unit.suffix.size());
-        if (!number.empty() && (number.front() == '+' || number.front() == '-'))
-            throw bad("expected a number without a sign");
-        double value = 0;
-        const auto [end, error] =
-            std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
-        // from_chars also takes "inf" and "nan", which are no numbers of seconds.
-        if (error != std::errc{} || end != number.data() + number.size() || !std::isfinite(value))
+        if (number.front() == '+' || number.front() == '-') throw bad("expected a number without a sign");
+        // Digits, at most one point, and at least one digit: 3, 2.5, .5, 1.
+        const std::size_t point = number.find('.');
+        const std::string_view whole = number.substr(0, point);
+        const std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
+        const auto digits = [](std::string_view s) {
+            for (const char c : s)
+                if (!isDigit(c)) return false;
+            return true;
+        };
+        if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0)
             throw bad("expected a number before the unit");
-        const double cycles = value * unit.cycles;
-        if (!std::isfinite(cycles) || cycles > kLongestSeconds * kSystemClockHz) throw bad("too long");
-        return static_cast<Cycles>(std::llround(cycles));
+
+        std::uint64_t value = 0;
+        for (const char c : whole) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            if (value > kLongest / unit.picoseconds) throw bad("too long");
+        }
+        value *= unit.picoseconds;
+        std::uint64_t place = unit.picoseconds;
+        for (const char c : fraction) {
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (place % 10 != 0) {
+                if (digit != 0) throw bad("finer than a picosecond");
+                continue;
+            }
+            place /= 10;
+            value += digit * place;
+        }
+        if (value > kLongest) throw bad("too long");
+        if (value != 0 && toCycles(value) == 0) throw bad("shorter than half a cycle (a cycle is 62.5ns)");
+        return {value, std::string(text)};
     }
     throw bad("expected a number and a unit (s, ms, us or ns), e.g. 250ms");
 }
+
+Cycles parseDuration(std::string_view text) { return toCycles(parseExactDuration(text).picoseconds); }
 
 std::string formatDuration(Cycles cycles) {
     for (const Cycles unit : {kSystemClockHz, milliseconds(1), microseconds(1)}) {
@@ -56,6 +83,28 @@ std::string formatDuration(Cycles cycles) {
                                                                               : "us");
     }
     return std::to_string(cycles) + " cycles";
+}
+
+std::string formatTime(Cycles at) {
+    const std::uint64_t picoseconds = toPicoseconds(at);
+    if (picoseconds == 0) return "0s";
+    const Unit* unit = &kUnits[2];  // ns
+    for (const Unit* u : {&kUnits[3], &kUnits[0], &kUnits[1]}) {
+        if (picoseconds >= u->picoseconds) {
+            unit = u;
+            break;
+        }
+    }
+    std::string text = std::to_string(picoseconds / unit->picoseconds);
+    std::uint64_t rest = picoseconds % unit->picoseconds;
+    if (rest != 0) {
+        text += '.';
+        for (std::uint64_t place = unit->picoseconds / 10; rest != 0; place /= 10) {
+            text += static_cast<char>('0' + rest / place);
+            rest %= place;
+        }
+    }
+    return text + std::string(unit->suffix);
 }
 
 }  // namespace sim::front

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "sim/input/user_text.h"
+
 namespace sim::front {
 
 std::string unescape(std::string_view text) {
@@ -30,7 +32,7 @@ std::string unescape(std::string_view text) {
             i += 2;
             break;
         }
-        default: throw std::invalid_argument(std::string("unknown escape \\") + text[i]);
+        default: throw std::invalid_argument("unknown escape \\" + shown(text.substr(i, 1)));
         }
     }
     return out;

@@ -5,6 +5,7 @@
 
 #include "sim/frontends/duration.h"
 #include "sim/frontends/escapes.h"
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
@@ -18,7 +19,7 @@ double parseSpeed(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < kSlowestSpeed)
-        throw UsageError("bad speed '" + text + "': expected a number of at least 0.001, e.g. --speed 10");
+        throw UsageError("bad speed '" + shown(text) + "': expected a number of at least 0.001, e.g. --speed 10");
     return value;
 }
 
@@ -50,11 +51,11 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
         const auto value = [&]() -> std::string {
             if (inlineValue) return *inlineValue;
-            if (i + 1 == args.size()) throw UsageError("option " + arg + " needs a value");
+            if (i + 1 == args.size()) throw UsageError("option " + shown(arg) + " needs a value");
             return args[++i];
         };
         const auto flag = [&] {
-            if (inlineValue) throw UsageError("option " + arg + " takes no value");
+            if (inlineValue) throw UsageError("option " + shown(arg) + " takes no value");
         };
         try {
             if (arg == "--for")
@@ -77,13 +78,14 @@ Options parseOptions(const std::vector<std::string>& args) {
                 flag();
                 o.help = true;
             } else if (arg.starts_with("-"))
-                throw UsageError("unknown option " + arg);
+                throw UsageError("unknown option " + shown(arg));
             else if (!o.image.empty())
-                throw UsageError("more than one image given: " + o.image + " and " + arg);
+                throw UsageError("more than one image given: " + shown(o.image, kShownPath) + " and " +
+                                 shown(arg, kShownPath));
             else
                 o.image = arg;
         } catch (const std::invalid_argument& e) {
-            throw UsageError(arg + ": " + e.what());
+            throw UsageError(shown(arg) + ": " + e.what());
         }
     }
     if (o.help) return o;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "sim/devices/rgb_led/rgb_led.h"
-#include "sim/frontends/duration.h"
 #include "sim/frontends/escapes.h"
+#include "sim/input/input_file.h"
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
@@ -76,15 +75,15 @@ public:
         if (done()) throw std::invalid_argument("expected a key name");
         return tokens_[next_++].text;
     }
-    Cycles duration() { return parseDuration(word("a duration such as 250ms")); }
+    Duration duration() { return parseExactDuration(word("a duration such as 250ms")); }
     // An optional "<keyword> DURATION" ending.
-    std::optional<Cycles> optionalDuration(const char* keyword) {
+    std::optional<Duration> optionalDuration(const char* keyword) {
         if (!peekWord(keyword)) return std::nullopt;
         ++next_;
         return duration();
     }
     void end() {
-        if (!done()) throw std::invalid_argument("unexpected '" + tokens_[next_].text + "' at the end of the step");
+        if (!done()) throw std::invalid_argument("unexpected '" + shown(tokens_[next_].text) + "' at the end of the step");
     }
 
 private:
@@ -95,13 +94,13 @@ private:
 int switchNumber(const std::string& name) {
     if (name == "sw1") return 1;
     if (name == "sw2") return 2;
-    throw std::invalid_argument("unknown switch '" + name + "' (SW1 or SW2, or 'key NAME' for the keypad)");
+    throw std::invalid_argument("unknown switch '" + shown(name) + "' (SW1 or SW2, or 'key NAME' for the keypad)");
 }
 
 int colourCode(const std::string& name) {
     for (int code = 0; code < RgbLed::kColours; ++code)
         if (RgbLed::colourName(code) == name) return code;
-    throw std::invalid_argument("unknown LED colour '" + name +
+    throw std::invalid_argument("unknown LED colour '" + shown(name) +
                                 "' (off, green, blue, cyan, red, yellow, magenta or white)");
 }
 
@@ -125,10 +124,10 @@ Step parseStep(LineParser& p, int line) {
             step.value = switchNumber(p.word("a switch (SW1 or SW2)"));
         }
         if (press) {
-            const std::optional<Cycles> hold = p.optionalDuration("for");
+            const std::optional<Duration> hold = p.optionalDuration("for");
             // A hold of 0 is how a press that stays down is kept; "for 0" must not become that.
-            if (hold && *hold == 0) throw std::invalid_argument("a press lasts at least one cycle");
-            step.duration = hold.value_or(0);
+            if (hold && hold->picoseconds == 0) throw std::invalid_argument("a press lasts at least one cycle");
+            step.duration = hold.value_or(Duration{});
         }
     } else if (verb == "expect") {
         const std::string what = p.word("what to expect (led, console or display)");
@@ -142,11 +141,11 @@ Step parseStep(LineParser& p, int line) {
             step.kind = Step::Kind::ExpectDisplay;
             step.text = p.quoted("the display digits");
         } else {
-            throw std::invalid_argument("cannot expect '" + what + "' (led, console or display)");
+            throw std::invalid_argument("cannot expect '" + shown(what) + "' (led, console or display)");
         }
         step.within = p.optionalDuration("within");
     } else {
-        throw std::invalid_argument("unknown step '" + verb + "' (wait, type, press, release or expect)");
+        throw std::invalid_argument("unknown step '" + shown(verb) + "' (wait, type, press, release or expect)");
     }
     p.end();
     return step;
@@ -156,7 +155,8 @@ Step parseStep(LineParser& p, int line) {
 
 Scenario parseScenario(const std::string& text, const std::string& name) {
     Scenario scenario{name, {}};
-    std::istringstream in(text);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         try {
@@ -173,13 +173,13 @@ Scenario parseScenario(const std::string& text, const std::string& name) {
 }
 
 Scenario loadScenario(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw ScenarioError(path + ": a directory, not a scenario file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ScenarioError(path + ": cannot open the scenario file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseScenario(text.str(), path);
+    std::string text;
+    try {
+        text = readInputFile(path, kLargestScenario, "scenario file");
+    } catch (const InputFileError& e) {
+        throw ScenarioError(e.what());
+    }
+    return parseScenario(text, shown(path, kShownPath));
 }
 
 }  // namespace sim::front

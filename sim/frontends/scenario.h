@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/time/clock.h"
+#include "sim/frontends/duration.h"
 
 namespace sim::front {
 
@@ -25,8 +25,8 @@ struct Step {
     enum class Kind { Wait, Type, Press, Release, PressKey, ReleaseKey, ExpectLed, ExpectConsole, ExpectDisplay };
     Kind kind = Kind::Wait;
     int line = 0;
-    Cycles duration = 0;           // wait: how long; press: hold time (0: stays pressed)
-    std::optional<Cycles> within;  // expect: how long to wait for it
+    Duration duration;               // wait: how long; press: hold time (0: stays pressed)
+    std::optional<Duration> within;  // expect: how long to wait for it
     std::string text;              // typed bytes, console text, key name or display digits
     int value = 0;                 // switch 1 or 2, colour code
 };
@@ -41,9 +41,13 @@ struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A scenario without a single step is refused too.
+// Far larger than any scenario written by hand.
+inline constexpr std::size_t kLargestScenario = 1024 * 1024;
+
+// A scenario without a single step is refused too. A UTF-8 byte order mark may precede the text.
 Scenario parseScenario(const std::string& text, const std::string& name);
-// Reads and parses a file; a missing file or a directory throws ScenarioError too.
+// Reads and parses a regular file of at most kLargestScenario bytes; a file that cannot be read
+// throws ScenarioError too.
 Scenario loadScenario(const std::string& path);
 
 }  // namespace sim::front

@@ -1,5 +1,9 @@
 #pragma once
 // Runs a scenario's steps on a simulation and checks its expectations.
+//
+// The scenario keeps its own clock, exact to the picosecond, from the moment it starts: each
+// step that lets time pass ends at the cycle nearest to its end on that clock, so steps never
+// add up rounding errors (100,000 steps of "wait 1us" end exactly 100 ms after the start).
 #include <ostream>
 
 #include "sim/api/simulation.h"
@@ -7,8 +11,12 @@
 
 namespace sim::front {
 
-// True when every expectation held. Stops at the first one that does not and writes
-// "file:line: message" to `errors`.
-bool runScenario(Simulation& simulation, const Scenario& scenario, std::ostream& errors);
+enum class ScenarioOutcome {
+    Passed,             // every step ran and every expectation held
+    ExpectationFailed,  // "file:line: message" went to the error stream
+    LockedUp,           // the core stopped for good; the remaining steps did not run
+};
+
+ScenarioOutcome runScenario(Simulation& simulation, const Scenario& scenario, std::ostream& errors);
 
 }  // namespace sim::front

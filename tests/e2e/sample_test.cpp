@@ -147,7 +147,7 @@ TEST(SampleDeterminism, TwoRunsOfOneScenarioAgree) {
     for (int run = 0; run < 2; ++run) {
         Simulation sim(e2e::firmwareImage("sample"));
         std::ostringstream errors;
-        EXPECT_TRUE(front::runScenario(sim, scenario, errors)) << errors.str();
+        EXPECT_EQ(front::runScenario(sim, scenario, errors), front::ScenarioOutcome::Passed) << errors.str();
         states.push_back(sim.stateJson());
         histories.push_back(sim.ledHistory());
     }
