@@ -57,6 +57,7 @@ inline constexpr std::uint32_t CCR_STKALIGN = 1u << 9;           // 8-byte align
 inline constexpr std::uint32_t CCR_RESET = CCR_STKALIGN;
 
 inline constexpr std::uint32_t CFSR_IACCVIOL = 1u << 0;          // instruction access violation (execute-never region)
+inline constexpr std::uint32_t CFSR_MMARVALID = 1u << 7;         // MMFAR holds the faulting address
 inline constexpr std::uint32_t CFSR_PRECISERR = 1u << 9;         // precise data bus error
 inline constexpr std::uint32_t CFSR_UNSTKERR = 1u << 11;         // bus error unstacking on exception return
 inline constexpr std::uint32_t CFSR_STKERR = 1u << 12;           // bus error stacking on exception entry
@@ -78,6 +79,9 @@ inline constexpr std::uint32_t FPDSCR_MASK = 0x07C00000;         // AHP, DN, FZ,
 // Exception numbers (vector table slots).
 inline constexpr unsigned EXC_NMI = 2;
 inline constexpr unsigned EXC_HARDFAULT = 3;
+inline constexpr unsigned EXC_MEMMANAGE = 4;
+inline constexpr unsigned EXC_BUSFAULT = 5;
+inline constexpr unsigned EXC_USAGEFAULT = 6;
 inline constexpr unsigned EXC_SVCALL = 11;
 inline constexpr unsigned EXC_PENDSV = 14;
 inline constexpr unsigned EXC_SYSTICK = 15;

@@ -1,6 +1,6 @@
 #include "sim/frontends/batch.h"
 
-#include "sim/frontends/duration.h"
+#include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario_runner.h"
 
@@ -9,13 +9,14 @@ namespace sim::front {
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
              std::ostream& errors) {
     const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) { out.put(c); });
-    int status = kExitOk;
-    if (scenario && !runScenario(sim, *scenario, errors)) status = kExitExpectationFailed;
-    if (status == kExitOk && options.runFor) sim.runFor(*options.runFor);
-    if (sim.emulator().lockedUp()) {
-        const auto& lockup = *sim.emulator().lockup();
-        errors << "boardsim: the core locked up at " << formatDuration(lockup.at) << ": " << lockup.cause << "\n";
-        if (status == kExitOk) status = kExitLockedUp;
+    ScenarioOutcome outcome = ScenarioOutcome::Passed;
+    if (scenario) outcome = runScenario(sim, *scenario, errors);
+    if (outcome == ScenarioOutcome::Passed && options.runFor) sim.runFor(*options.runFor);
+    // A crash explains a failed expectation too, and its status wins.
+    int status = outcome == ScenarioOutcome::ExpectationFailed ? kExitExpectationFailed : kExitOk;
+    if (const auto crash = crashReport(sim)) {
+        errors << "boardsim: " << *crash << "\n";
+        status = kExitCrashed;
     }
     if (options.state) {
         // The state goes on a line of its own, after whatever the firmware sent.

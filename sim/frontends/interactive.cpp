@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/key_commands.h"
 #include "sim/frontends/terminal.h"
@@ -39,9 +40,8 @@ public:
             const bool lockedUp = sim_.runFor(kSlice) == Emulator::StopReason::LockedUp;
             flushOutput();
             if (lockedUp) {
-                std::fprintf(stderr, "\r\nboardsim: the core locked up: %s\r\n",
-                             sim_.emulator().lockup()->cause.c_str());
-                return kExitLockedUp;
+                std::fprintf(stderr, "\r\nboardsim: %s\r\n", crashReport(sim_).value_or("").c_str());
+                return kExitCrashed;
             }
             drawStatus();
             if (!options_.fast) {

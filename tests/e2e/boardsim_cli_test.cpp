@@ -2,10 +2,14 @@
 // every kind of bad input, each checked by its exit status and message.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "sim/api/simulation.h"
+#include "sim/frontends/duration.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
@@ -77,6 +81,12 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
     const std::string badScript = e2e::writeTempFile("bad.scn", "wait 10ms\njump 3s\n");
     const std::string emptyScript = e2e::writeTempFile("empty.scn", "");
     const std::string directory = ::testing::TempDir();
+    const std::string fifo = directory + "e2e-" + std::to_string(::getpid()) + "-fifo";
+    ::mkfifo(fifo.c_str(), 0600);  // nobody writes to it: a run that opened it for reading would wait
+    const std::string large = e2e::writeTempFile("large.elf", "");
+    std::filesystem::resize_file(large, sim::ElfImage::kLargestFile + 1);
+    const std::string largeScript =
+        e2e::writeTempFile("large.scn", std::string(sim::front::kLargestScenario + 1, '#'));
 
     const struct {
         const char* what;
@@ -89,8 +99,16 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"not ARM", {"--for", "1ms", x86}, "not ARM"},
         {"segment outside memory", {"--for", "1ms", outside}, "at 0x10000000 lies outside flash"},
         {"no vector table", {"--for", "1ms", noVectors}, "no vector table"},
-        {"missing image", {"--for", "1ms", "/nonexistent/app.elf"}, "/nonexistent/app.elf: cannot open file"},
-        {"image is a directory", {"--for", "1ms", directory}, directory + ": a directory, not an image file"},
+        {"missing image",
+         {"--for", "1ms", "/nonexistent/app.elf"},
+         "/nonexistent/app.elf: cannot open the image file: No such file or directory"},
+        {"image is a directory", {"--for", "1ms", directory}, directory + ": a directory, not a regular file"},
+        {"image is a device", {"--for", "1ms", "/dev/zero"}, "/dev/zero: a character device, not a regular file"},
+        {"image is a FIFO", {"--for", "1ms", fifo}, fifo + ": a FIFO, not a regular file"},
+        {"image too large", {"--for", "1ms", large}, large + ": 16777217 bytes, larger than any image file"},
+        {"image name with control bytes",
+         {"--for", "1ms", "/nonexistent/\x1b[2J\x01.elf"},
+         "/nonexistent/\\x1b[2J\\x01.elf: cannot open"},
         {"unknown option", {"--frobnicate", sample}, "unknown option --frobnicate"},
         {"bad duration", {"--for", "3", sample}, "bad duration '3'"},
         {"bad escape", {"--type", "\\q", "--for", "1ms", sample}, "unknown escape \\q"},
@@ -98,10 +116,13 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"scenario syntax error", {"--script", badScript, sample}, badScript + ":2: unknown step 'jump'"},
         {"missing scenario",
          {"--script", "/nonexistent/x.scn", sample},
-         "/nonexistent/x.scn: cannot open the scenario file"},
+         "/nonexistent/x.scn: cannot open the scenario file: No such file or directory"},
         {"state without a batch run", {"--state", sample}, "--state needs a batch run"},
         {"empty scenario", {"--script", emptyScript, sample}, emptyScript + ": the scenario has no steps"},
-        {"scenario is a directory", {"--script", directory, sample}, directory + ": a directory, not a scenario file"},
+        {"scenario is a directory", {"--script", directory, sample}, directory + ": a directory, not a regular file"},
+        {"scenario is a FIFO", {"--script", fifo, sample}, fifo + ": a FIFO, not a regular file"},
+        {"scenario is a device", {"--script", "/dev/zero", sample}, "/dev/zero: a character device, not a regular file"},
+        {"scenario too large", {"--script", largeScript, sample}, largeScript + ": 1048577 bytes, larger than any"},
         {"unwritable dump", {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample}, "cannot write the VCD file"},
         {"dump on a full disk",
          {"--for", "1ms", "--vcd", "/dev/full", sample},
@@ -114,6 +135,7 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
     }
+    std::filesystem::remove(fifo);
 }
 
 TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
@@ -129,7 +151,7 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
-// Where the processor ended up shows in the state; a lockup also in the exit status.
+// Where the processor ended up shows in the state; a crash also on stderr and in the status.
 TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
     const struct {
         const char* image;
@@ -138,7 +160,7 @@ TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
         std::string err;
     } cases[] = {
         {"lockup",
-         sim::front::kExitLockedUp,
+         sim::front::kExitCrashed,
          {R"("function":"FaultISR")", R"("in_fault_handler":true)", R"("locked_up":true)",
           R"("lockup_cause":"undefined instruction")"},
          "boardsim: the core locked up at "},
@@ -154,6 +176,49 @@ TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
         for (const std::string& field : c.fields)
             EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.image;
+    }
+}
+
+// A crash is one line on stderr and exit status 3, whatever the fault handler is named and
+// whether the run is timed or scripted.
+TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
+    const std::string waitThenExpect = e2e::writeTempFile("crash.scn", "wait 1ms\nexpect led green within 5ms\n");
+    const struct {
+        const char* image;
+        std::vector<std::string> run;
+        std::string line;
+    } cases[] = {
+        {"lockup",
+         {"--for", "10ms"},
+         "boardsim: the core locked up at 5.5us: undefined instruction at 0x000000AC in FaultISR while handling: "
+         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B2 in main\n"},
+        {"lockup",
+         {"--script", waitThenExpect},
+         "boardsim: the core locked up at 5.5us: undefined instruction at 0x000000AC in FaultISR while handling: "
+         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B2 in main\n"},
+        {"bus_fault_named",
+         {"--for", "10ms"},
+         "boardsim: the firmware crashed: it sits in the HardFault handler HardFault_Handler since 187.5ns: read of an "
+         "address no peripheral serves at 0x30000000; CFSR 0x00008200 HFSR 0x40000000 BFAR 0x30000000; stacked PC "
+         "0x00000044 in ResetISR\n"},
+        {"bus_fault_named",
+         {"--script", waitThenExpect},
+         // The expectation fails because of the crash; both are told, and the crash sets the status.
+         waitThenExpect + ":2: expected the LED green within 5ms, it shows off since 0s (at 6ms)\n"
+         "boardsim: the firmware crashed: it sits in the HardFault handler HardFault_Handler since 187.5ns: read of an "
+         "address no peripheral serves at 0x30000000; CFSR 0x00008200 HFSR 0x40000000 BFAR 0x30000000; stacked PC "
+         "0x00000044 in ResetISR\n"},
+        {"handler_fault",
+         {"--for", "10ms"},
+         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.625us: undefined "
+         "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B0 in SysTick_Handler\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.run;
+        args.push_back(e2e::firmwareImage(c.image));
+        const e2e::ProcessResult r = runBoardsim(args);
+        EXPECT_EQ(r.status, sim::front::kExitCrashed) << c.image << " " << c.run[0];
+        EXPECT_EQ(r.err, c.line) << c.image << " " << c.run[0];
     }
 }
 
@@ -173,14 +238,14 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
         const char* script;
         const char* message;
     } cases[] = {
-        {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off"},
-        {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 50ms\n",
-         ":3: expected the LED red within 50ms, it shows green"},
-        {"wait 1ms\nexpect console \"hello\" within 5ms\n",
-         ":2: expected console text \"hello\" within 5ms; the console showed nothing"},
+        {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off since 0s (at 10ms)"},
+        {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 0.05s\n",
+         ":3: expected the LED red within 0.05s, it shows green since 150.002375ms (at 200.002375ms)"},
+        {"wait 1ms\nexpect console \"hello\" within 5000us\n",
+         ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
         {"wait 1ms\nrelease key \"#\"\n", ":2: cannot release key '#': no keypad on this board image"},
-        {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image"},
+        {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image (at 0s)"},
     };
     for (const auto& c : cases) {
         const std::string script = e2e::writeTempFile("failing.scn", c.script);
@@ -278,12 +343,35 @@ TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
 
     sim::Simulation simulation(e2e::firmwareImage("sample"));
     std::ostringstream errors;
-    ASSERT_TRUE(sim::front::runScenario(simulation, sim::front::loadScenario(scenarioPath), errors)) << errors.str();
+    ASSERT_EQ(sim::front::runScenario(simulation, sim::front::loadScenario(scenarioPath), errors),
+              sim::front::ScenarioOutcome::Passed)
+        << errors.str();
     std::vector<std::pair<std::uint64_t, int>> expected;
     for (const sim::RgbLed::Change& c : simulation.ledHistory())
         if (c.at > 0) expected.emplace_back(sim::front::VcdWriter::nanoseconds(c.at), c.colour);
     EXPECT_GT(expected.size(), 4u);
     EXPECT_EQ(ledChangesInVcd(vcd), expected);
+}
+
+// The time a failed LED expectation gives for the colour shown is the cycle of the pin edge in
+// the dump of the same run.
+TEST(BoardsimVcd, ExpectationTimesAgreeWithTheDumpToTheCycle) {
+    const std::string script =
+        e2e::writeTempFile("edge.scn", "press SW1 for 150ms\nexpect led green within 20ms\nexpect led red\n");
+    const std::string vcdPath = e2e::writeTempFile("edge.vcd", "");
+    const e2e::ProcessResult r = runBoardsim({"--script", script, "--vcd", vcdPath, e2e::firmwareImage("sample")});
+    ASSERT_EQ(r.status, kExitExpectationFailed) << r.err;
+    const std::string since = " since ";
+    const std::size_t from = r.err.find(since) + since.size();
+    ASSERT_NE(r.err.find(since), std::string::npos) << r.err;
+    const std::string moment = r.err.substr(from, r.err.find(' ', from) - from);  // e.g. 150.002375ms
+    ASSERT_TRUE(moment.ends_with("ms")) << moment;
+    const sim::Cycles reported = sim::front::parseDuration(moment);
+
+    const auto changes = ledChangesInVcd(e2e::readFile(vcdPath));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().second, 1) << "green";
+    EXPECT_EQ(sim::front::VcdWriter::nanoseconds(reported), changes.back().first);
 }
 
 // The README's scenario example is the file CI runs, word for word.

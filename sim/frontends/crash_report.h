@@ -1,0 +1,16 @@
+#pragma once
+// A run that ended with the firmware crashed, told in one line: what happened, the fault status
+// registers, the faulting address where the core recorded one, and the stacked PC with the
+// function that holds it.
+#include <optional>
+#include <string>
+
+#include "sim/api/simulation.h"
+
+namespace sim::front {
+
+// The line (without a line feed), or nullopt when the core neither locked up nor sits in the
+// handler of a fault (HardFault, MemManage, BusFault or UsageFault), whatever that handler is named.
+std::optional<std::string> crashReport(Simulation& simulation);
+
+}  // namespace sim::front
