@@ -10,11 +10,11 @@ namespace {
 
 const char* faultHandler(unsigned exception) {
     switch (exception) {
-        case EXC_HARDFAULT: return "HardFault";
-        case EXC_MEMMANAGE: return "MemManage";
-        case EXC_BUSFAULT: return "BusFault";
-        case EXC_USAGEFAULT: return "UsageFault";
-        default: return nullptr;
+    case EXC_HARDFAULT: return "HardFault";
+    case EXC_MEMMANAGE: return "MemManage";
+    case EXC_BUSFAULT: return "BusFault";
+    case EXC_USAGEFAULT: return "UsageFault";
+    default: return nullptr;
     }
 }
 

@@ -83,7 +83,8 @@ public:
         return duration();
     }
     void end() {
-        if (!done()) throw std::invalid_argument("unexpected '" + shown(tokens_[next_].text) + "' at the end of the step");
+        if (!done())
+            throw std::invalid_argument("unexpected '" + shown(tokens_[next_].text) + "' at the end of the step");
     }
 
 private:

@@ -27,8 +27,8 @@ struct Step {
     int line = 0;
     Duration duration;               // wait: how long; press: hold time (0: stays pressed)
     std::optional<Duration> within;  // expect: how long to wait for it
-    std::string text;              // typed bytes, console text, key name or display digits
-    int value = 0;                 // switch 1 or 2, colour code
+    std::string text;                // typed bytes, console text, key name or display digits
+    int value = 0;                   // switch 1 or 2, colour code
 };
 
 struct Scenario {

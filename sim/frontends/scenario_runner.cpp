@@ -108,7 +108,7 @@ private:
         const bool shown = sim_.runUntil([&] { return digits() == step.text; }, timeout(step));
         if (shown) return caughtUp();
         throw Failure{"expected the display " + json::quote(step.text) + windowText(step) + ", it shows " +
-                          json::quote(digits())};
+                      json::quote(digits())};
     }
 
     Simulation& sim_;

@@ -1,10 +1,10 @@
 #include "sim/input/input_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "sim/input/user_text.h"
 

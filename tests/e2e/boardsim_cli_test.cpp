@@ -2,19 +2,19 @@
 // every kind of bad input, each checked by its exit status and message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "process.h"
 #include "sim/api/simulation.h"
 #include "sim/frontends/duration.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
 #include "sim/frontends/vcd_writer.h"
-#include "process.h"
 
 namespace {
 
@@ -85,8 +85,7 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
     ::mkfifo(fifo.c_str(), 0600);  // nobody writes to it: a run that opened it for reading would wait
     const std::string large = e2e::writeTempFile("large.elf", "");
     std::filesystem::resize_file(large, sim::ElfImage::kLargestFile + 1);
-    const std::string largeScript =
-        e2e::writeTempFile("large.scn", std::string(sim::front::kLargestScenario + 1, '#'));
+    const std::string largeScript = e2e::writeTempFile("large.scn", std::string(sim::front::kLargestScenario + 1, '#'));
 
     const struct {
         const char* what;
@@ -121,7 +120,9 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         {"empty scenario", {"--script", emptyScript, sample}, emptyScript + ": the scenario has no steps"},
         {"scenario is a directory", {"--script", directory, sample}, directory + ": a directory, not a regular file"},
         {"scenario is a FIFO", {"--script", fifo, sample}, fifo + ": a FIFO, not a regular file"},
-        {"scenario is a device", {"--script", "/dev/zero", sample}, "/dev/zero: a character device, not a regular file"},
+        {"scenario is a device",
+         {"--script", "/dev/zero", sample},
+         "/dev/zero: a character device, not a regular file"},
         {"scenario too large", {"--script", largeScript, sample}, largeScript + ": 1048577 bytes, larger than any"},
         {"unwritable dump", {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample}, "cannot write the VCD file"},
         {"dump on a full disk",
@@ -204,10 +205,12 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
         {"bus_fault_named",
          {"--script", waitThenExpect},
          // The expectation fails because of the crash; both are told, and the crash sets the status.
-         waitThenExpect + ":2: expected the LED green within 5ms, it shows off since 0s (at 6ms)\n"
-         "boardsim: the firmware crashed: it sits in the HardFault handler HardFault_Handler since 187.5ns: read of an "
-         "address no peripheral serves at 0x30000000; CFSR 0x00008200 HFSR 0x40000000 BFAR 0x30000000; stacked PC "
-         "0x00000044 in ResetISR\n"},
+         waitThenExpect +
+             ":2: expected the LED green within 5ms, it shows off since 0s (at 6ms)\n"
+             "boardsim: the firmware crashed: it sits in the HardFault handler HardFault_Handler since 187.5ns: read "
+             "of an "
+             "address no peripheral serves at 0x30000000; CFSR 0x00008200 HFSR 0x40000000 BFAR 0x30000000; stacked PC "
+             "0x00000044 in ResetISR\n"},
         {"handler_fault",
          {"--for", "10ms"},
          "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.625us: undefined "
@@ -245,7 +248,8 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
         {"wait 1ms\nrelease key \"#\"\n", ":2: cannot release key '#': no keypad on this board image"},
-        {"expect display \"0000\"\n", ":1: cannot check the display: no seven-segment display on this board image (at 0s)"},
+        {"expect display \"0000\"\n",
+         ":1: cannot check the display: no seven-segment display on this board image (at 0s)"},
     };
     for (const auto& c : cases) {
         const std::string script = e2e::writeTempFile("failing.scn", c.script);

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+#include "process.h"
 #include "sim/api/simulation.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
-#include "process.h"
 
 namespace sim::front {
 namespace {
@@ -19,8 +19,8 @@ TEST(ScenarioTime, ShortStepsAddUpWithoutDrift) {
         Cycles end;
     } cases[] = {
         {"wait 1us", 100'000, milliseconds(100)},
-        {"wait 100ns", 1'000, microseconds(100)},          // 1.6 cycles each
-        {"wait 93.75ns", 3, 5},                            // 1.5 cycles each: 4.5 rounds up to 5
+        {"wait 100ns", 1'000, microseconds(100)},           // 1.6 cycles each
+        {"wait 93.75ns", 3, 5},                             // 1.5 cycles each: 4.5 rounds up to 5
         {"press SW2 for 0.1us", 1'000, microseconds(100)},  // holds run on the same clock
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 // Loading firmware images: what is taken from the file and every way a file can be refused.
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
-#include <unistd.h>
 
 #include "tests/core/emulated_board.h"
 
@@ -91,62 +91,76 @@ TEST_P(ElfRefusal, SaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ElfRefusal,
-    ::testing::Values(
-        Refusal{"Text", [](auto) { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, "not an ELF file"},
-        Refusal{"Empty", [](auto) { return std::vector<std::uint8_t>{}; }, "not an ELF file"},
-        Refusal{"HostProgram", [](auto) { return fileBytes("/proc/self/exe"); }, "64-bit ELF file (x86-64)"},
-        Refusal{"OtherMachine",
-                [](auto b) {
-                    b[18] = 3;  // EM_386
-                    b[19] = 0;
-                    return b;
-                },
-                "32-bit ELF file for x86 (i386), not ARM"},
-        Refusal{"ProgramHeaderSize",
-                [](auto b) {
-                    b[42] = 56;  // e_phentsize of a 64-bit file
-                    return b;
-                },
-                "program headers of 56 bytes, not 32"},
-        Refusal{"SectionHeaderSize",
-                [](auto b) {
-                    b[46] = 64;  // e_shentsize of a 64-bit file
-                    return b;
-                },
-                "section headers of 64 bytes, not 40"},
-        Refusal{"CutInHeader", [](auto b) { b.resize(40); return b; }, "truncated ELF file"},
-        Refusal{"CutInCode", [](auto b) { b.resize(get32(b, 28) + 32 * 3 + 200); return b; }, "truncated ELF file"},
-        Refusal{"SegmentOutsideMemory",
-                [](auto b) {
-                    put32(b, loadHeaderAt(b, 0) + 12, 0x10000000);
-                    return b;
-                },
-                "loadable segment of"},
-        Refusal{"SegmentPastSram",
-                [](auto b) {
-                    put32(b, loadHeaderAt(b, 0) + 12, ElfImage::kSramBase + ElfImage::kSramSize - 4);
-                    return b;
-                },
-                "outside flash"},
-        Refusal{"NoVectorTable",
-                [](auto b) {
-                    put32(b, loadHeaderAt(b, 0) + 12, 0x1000);
-                    return b;
-                },
-                "no vector table"},
-        Refusal{"OverlappingSegments",
-                [](auto b) {
-                    put32(b, otherLoadHeader(b) + 12, 0x40);  // inside the vector table's segment
-                    return b;
-                },
-                "loadable segments at 0x00000000 and 0x00000040 overlap"},
-        Refusal{"FileSizeOverMemorySize",
-                [](auto b) {
-                    const std::size_t ph = loadHeaderAt(b, 0);
-                    put32(b, ph + 20, get32(b, ph + 16) - 1);
-                    return b;
-                },
-                "bytes in the file but only"}),
+    ::testing::Values(Refusal{"Text",
+                              [](auto) {
+                                  return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'};
+                              },
+                              "not an ELF file"},
+                      Refusal{"Empty", [](auto) { return std::vector<std::uint8_t>{}; }, "not an ELF file"},
+                      Refusal{"HostProgram", [](auto) { return fileBytes("/proc/self/exe"); },
+                              "64-bit ELF file (x86-64)"},
+                      Refusal{"OtherMachine",
+                              [](auto b) {
+                                  b[18] = 3;  // EM_386
+                                  b[19] = 0;
+                                  return b;
+                              },
+                              "32-bit ELF file for x86 (i386), not ARM"},
+                      Refusal{"ProgramHeaderSize",
+                              [](auto b) {
+                                  b[42] = 56;  // e_phentsize of a 64-bit file
+                                  return b;
+                              },
+                              "program headers of 56 bytes, not 32"},
+                      Refusal{"SectionHeaderSize",
+                              [](auto b) {
+                                  b[46] = 64;  // e_shentsize of a 64-bit file
+                                  return b;
+                              },
+                              "section headers of 64 bytes, not 40"},
+                      Refusal{"CutInHeader",
+                              [](auto b) {
+                                  b.resize(40);
+                                  return b;
+                              },
+                              "truncated ELF file"},
+                      Refusal{"CutInCode",
+                              [](auto b) {
+                                  b.resize(get32(b, 28) + 32 * 3 + 200);
+                                  return b;
+                              },
+                              "truncated ELF file"},
+                      Refusal{"SegmentOutsideMemory",
+                              [](auto b) {
+                                  put32(b, loadHeaderAt(b, 0) + 12, 0x10000000);
+                                  return b;
+                              },
+                              "loadable segment of"},
+                      Refusal{"SegmentPastSram",
+                              [](auto b) {
+                                  put32(b, loadHeaderAt(b, 0) + 12, ElfImage::kSramBase + ElfImage::kSramSize - 4);
+                                  return b;
+                              },
+                              "outside flash"},
+                      Refusal{"NoVectorTable",
+                              [](auto b) {
+                                  put32(b, loadHeaderAt(b, 0) + 12, 0x1000);
+                                  return b;
+                              },
+                              "no vector table"},
+                      Refusal{"OverlappingSegments",
+                              [](auto b) {
+                                  put32(b, otherLoadHeader(b) + 12, 0x40);  // inside the vector table's segment
+                                  return b;
+                              },
+                              "loadable segments at 0x00000000 and 0x00000040 overlap"},
+                      Refusal{"FileSizeOverMemorySize",
+                              [](auto b) {
+                                  const std::size_t ph = loadHeaderAt(b, 0);
+                                  put32(b, ph + 20, get32(b, ph + 16) - 1);
+                                  return b;
+                              },
+                              "bytes in the file but only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Truncated and bit-flipped copies of an image, the flips aimed at the headers and tables the
@@ -180,11 +194,11 @@ TEST(ElfImage, DamagedFilesAreRefusedOrLoadInsideMemory) {
             for (const ElfImage::Segment& s : image.segments()) {
                 const std::uint64_t end = std::uint64_t{s.address} + s.bytes.size();
                 const bool inFlash = end <= ElfImage::kFlashBase + ElfImage::kFlashSize;
-                const bool inSram = s.address >= ElfImage::kSramBase && end <= ElfImage::kSramBase + ElfImage::kSramSize;
+                const bool inSram =
+                    s.address >= ElfImage::kSramBase && end <= ElfImage::kSramBase + ElfImage::kSramSize;
                 EXPECT_TRUE(inFlash || inSram) << "file " << n << ": segment at " << s.address;
             }
-        } catch (const LoadError&) {
-        }
+        } catch (const LoadError&) {}
     }
     EXPECT_GT(loaded, 0) << "some damage leaves the image loadable";
     EXPECT_LT(loaded, kFiles) << "some damage is refused";

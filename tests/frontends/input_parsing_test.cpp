@@ -42,8 +42,8 @@ TEST(Duration, ParsesNumberAndUnitExactly) {
 
 TEST(Duration, RejectsWhatIsNotADuration) {
     for (const char* text :
-         {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s", "0x10ms",
-          "infs", "nanms", ".s", "1000001s", "31ns", "0.0001ns", "1.0000000000001s"}) {
+         {"",       "3",      "s",      "ms",   "3 s",   "-1s", "+1s",      "1e3ms", "abc",      "3sec",
+          "1.2.3s", "1e300s", "0x10ms", "infs", "nanms", ".s",  "1000001s", "31ns",  "0.0001ns", "1.0000000000001s"}) {
         try {
             parseDuration(text);
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -78,9 +78,14 @@ TEST(Duration, FormatsMomentsExactly) {
         Cycles at;
         const char* text;
     } cases[] = {
-        {0, "0s"},           {1, "62.5ns"},          {16, "1us"},
-        {17, "1.0625us"},    {4'000'000, "250ms"},   {16'000'001, "1.0000000625s"},
-        {24'000'000, "1.5s"}, {milliseconds(100), "100ms"},
+        {0, "0s"},
+        {1, "62.5ns"},
+        {16, "1us"},
+        {17, "1.0625us"},
+        {4'000'000, "250ms"},
+        {16'000'001, "1.0000000625s"},
+        {24'000'000, "1.5s"},
+        {milliseconds(100), "100ms"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatTime(c.at), c.text) << c.at;
 }

@@ -1,9 +1,9 @@
 // The scenario line format: every step form, comments, and errors reported as file:line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "sim/frontends/duration.h"
 #include "sim/frontends/scenario.h"
@@ -100,7 +100,9 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
         // The user's text in a message: control bytes, a NUL and bad UTF-8 escaped, long words cut.
         {"ju\x1b[2Jmp 3s", "t.scn:1: unknown step 'ju\\x1b[2jmp'"},  // steps are read in lower case
         {std::string("wait\0 1s", 8), "t.scn:1: unknown step 'wait\\x00'"},
-        {"expect led gr\xff" "en", "t.scn:1: unknown LED colour 'gr\\xffen'"},
+        {"expect led gr\xff"
+         "en",
+         "t.scn:1: unknown LED colour 'gr\\xffen'"},
         {"expect led aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
          "t.scn:1: unknown LED colour 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026'"},
         {"\xEF\xBB\xBFwait 1s\n\xEF\xBB\xBFwait 1s", "t.scn:2: unknown step '\\ufeffwait'"},

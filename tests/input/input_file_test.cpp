@@ -2,10 +2,10 @@
 // reason; and the user's text shown safely inside messages.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "sim/input/input_file.h"
 #include "sim/input/user_text.h"
@@ -72,13 +72,16 @@ TEST(UserText, ShowsControlBytesAndBadUtf8Escaped) {
         {"plain words", "plain words"},
         {std::string("nul\0here", 8), "nul\\x00here"},
         {"\x1b[31mred\x7f\r\n", "\\x1b[31mred\\x7f\\x0d\\x0a"},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},  // valid UTF-8 stays
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},  // valid UTF-8 stays
         {"\xff\xfe", "\\xff\\xfe"},
-        {"\xc3", "\\xc3"},                            // cut short
-        {"\xc0\xaf", "\\xc0\\xaf"},                   // overlong '/'
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
-        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // past U+10FFFF
-        {"\xc2\x9b" "2J", "\\u009b2J"},                // C1 control sequence introducer
+        {"\xc3", "\\xc3"},                             // cut short
+        {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},                                             // C1 control sequence introducer
         {"\xef\xbb\xbfwait \xe2\x80\xae", "\\ufeffwait \\u202e"},  // byte order mark, right-to-left override
     };
     for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.shown;
