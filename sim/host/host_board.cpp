@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/regs/core.h"
+
 namespace sim {
 
 namespace {
@@ -115,6 +117,11 @@ void HostBoard::busyWaitMillisecond() {
     ++busyWaitMilliseconds_;
     board.clock.advanceBy(kBusyWaitMillisecondCycles);
     checkStops();
+}
+
+void HostBoard::setPrimask(std::uint32_t value) {
+    primask_ = value & PRIMASK_PM;
+    primaskWrites.emit(primask_);
 }
 
 }  // namespace sim

@@ -85,6 +85,14 @@ public:
     void registerWrite(std::uint32_t address, std::uint32_t value);
     void busyWaitMillisecond();
 
+    // The host back end of the core registers (board/core.h). PRIMASK keeps its one bit; every
+    // write of it is told to primaskWrites with the value it then holds.
+    std::uint32_t primask() const { return primask_; }
+    void setPrimask(std::uint32_t value);
+    std::uintptr_t psp() const { return psp_; }
+    void setPsp(std::uintptr_t value) { psp_ = value; }
+    Signal<std::uint32_t> primaskWrites;
+
 private:
     struct Stop {
         std::function<bool()> holds;
@@ -104,6 +112,8 @@ private:
     std::vector<ReadTrigger> readTriggers_;
     std::uint64_t busyWaitMilliseconds_ = 0;
     std::uint64_t registerAccesses_ = 0;
+    std::uint32_t primask_ = 0;
+    std::uintptr_t psp_ = 0;
 };
 
 }  // namespace sim
