@@ -13,6 +13,13 @@ extern "C" {
 [[noreturn]] void NmiSR();
 [[noreturn]] void FaultISR();
 [[noreturn]] void IntDefaultHandler();
+void SysTick_Handler();  // the thread switcher's handler, for images that install it
+
+// The SysTick slot holds the default handler unless the start-up is built with
+// BOARD_SYSTICK_HANDLER naming the handler to install (board_switcher in board/CMakeLists.txt).
+#ifndef BOARD_SYSTICK_HANDLER
+#define BOARD_SYSTICK_HANDLER IntDefaultHandler
+#endif
 
 // The main stack grows down from the end of this block. It lies in the zero-initialised data
 // with nothing to guard it. Its plain symbol name lets tools find its bounds in the image.
@@ -39,7 +46,7 @@ static constexpr int kVectorCount = 155;
     IntDefaultHandler,                                   //  12 DebugMon: debug monitor
     nullptr,                                             //  13 reserved
     IntDefaultHandler,                                   //  14 PendSV
-    IntDefaultHandler,                                   //  15 SysTick
+    BOARD_SYSTICK_HANDLER,                               //  15 SysTick
     IntDefaultHandler,                                   //  16 IRQ 0 GPIO Port A
     IntDefaultHandler,                                   //  17 IRQ 1 GPIO Port B
     IntDefaultHandler,                                   //  18 IRQ 2 GPIO Port C
