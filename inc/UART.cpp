@@ -13,7 +13,7 @@ constexpr std::uint32_t kIbrd = 8;
 constexpr std::uint32_t kFbrd = 43;
 
 constexpr std::uint32_t kConsolePins = GPIO_PIN(0) | GPIO_PIN(1);  // PA0 receive, PA1 transmit
-constexpr std::uint32_t kPortFunctionUart0 = 1;                      // GPIOPCTL function on PA0 and PA1
+constexpr std::uint32_t kPortFunctionUart0 = 1;                    // GPIOPCTL function on PA0 and PA1
 constexpr std::uint32_t kConsolePinFields = GPIOPCTL_PMC(0, 0xF) | GPIOPCTL_PMC(1, 0xF);
 constexpr std::uint32_t kConsolePinFunctions =
     GPIOPCTL_PMC(0, kPortFunctionUart0) | GPIOPCTL_PMC(1, kPortFunctionUart0);

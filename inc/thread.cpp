@@ -25,8 +25,8 @@ constexpr std::uint32_t kSavedByHandler = 8;    // r4-r11, below the hardware fr
 // The initial context, lowest word first: r4-r11, then the hardware frame r0-r3, r12, lr, pc,
 // xPSR. Registers hold fixed markers, so that a debugger shows a thread that never ran. The
 // entry address goes in without its Thumb bit: a stacked return address is a halfword address.
-constexpr std::uint32_t kMarkerR4 = 14;   // r4 = 14 down to r11 = 7, r0 = 6 down to lr = 1
-constexpr unsigned kFrameLr = 13;         // the last marker word; lr = 1 is no return address
+constexpr std::uint32_t kMarkerR4 = 14;  // r4 = 14 down to r11 = 7, r0 = 6 down to lr = 1
+constexpr unsigned kFrameLr = 13;        // the last marker word; lr = 1 is no return address
 constexpr unsigned kFramePc = 14;
 constexpr unsigned kFrameXpsr = 15;
 constexpr std::uint32_t kThumbBit = 1;

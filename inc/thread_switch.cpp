@@ -52,7 +52,6 @@ extern "C" __attribute__((naked)) void SysTick_Handler() {
         "    cpsie  i\n"
         "    bx     lr\n"
         :
-        : [index] "i"(&ThreadIndex), [count] "i"(&ThreadCount), [size] "i"(&TCB_Size),
-          [threads] "i"(Threads), [stack] "i"(offsetof(ThreadControlBlock, ThreadStack)),
-          [not_exc_return] "i"(~EXC_RETURN_THREAD_PSP));
+        : [index] "i"(&ThreadIndex), [count] "i"(&ThreadCount), [size] "i"(&TCB_Size), [threads] "i"(Threads),
+          [stack] "i"(offsetof(ThreadControlBlock, ThreadStack)), [not_exc_return] "i"(~EXC_RETURN_THREAD_PSP));
 }

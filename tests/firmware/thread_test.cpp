@@ -15,8 +15,8 @@ namespace {
 
 using sim::RegisterAccess;
 
-constexpr std::uint32_t kFill = 0xDEADBEEF;  // stack contents before createThread
-constexpr std::uint32_t kGuard = 0xFEEDFACE; // words just past the array given to createThread
+constexpr std::uint32_t kFill = 0xDEADBEEF;   // stack contents before createThread
+constexpr std::uint32_t kGuard = 0xFEEDFACE;  // words just past the array given to createThread
 constexpr std::uint32_t kGuardWords = 4;
 
 void threadA() {}
@@ -152,7 +152,8 @@ TEST_F(ThreadTest, CreateThreadMasksForTheTestAndTheFill) {
 // The counter is switched on before its reload value is written; the clock source stays.
 TEST_F(ThreadTest, InitSysTickEnablesTheInterruptThenSetsTheReload) {
     std::vector<RegisterAccess> accesses;
-    host.onRegisterAccess([&](const RegisterAccess& a) { accesses.push_back(a); });
+    const sim::Subscription watch =
+        host.registerAccessed.subscribe([&](const RegisterAccess& a) { accesses.push_back(a); });
     for (const std::uint32_t before : {0u, STCTRL_CLK_SRC}) {
         SCOPED_TRACE(testing::Message() << "STCTRL 0x" << std::hex << before);
         host.board.bus.write(SYSTICK_BASE + STCTRL, before);

@@ -27,7 +27,7 @@ constexpr std::uint64_t kWaitingPolls = 100'000;
 class UartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.onRegisterAccess([this](const RegisterAccess& access) { observe(access); });
+        watch = host.registerAccessed.subscribe([this](const RegisterAccess& access) { observe(access); });
     }
 
     // Runs a routine while `typed` arrives one byte whenever the receive FIFO is empty, as from a
@@ -53,6 +53,7 @@ protected:
     }
 
     sim::HostBoard host;
+    sim::Subscription watch;
     std::vector<RegisterAccess> accesses;
     std::string sent;  // bytes written to UARTDR, in order
     std::string typed;
@@ -79,16 +80,12 @@ struct Step {
 };
 
 const Step kInitSteps[] = {
-    {SYSCTL_BASE + RCGC1, Op::Set, 0x01},
-    {SYSCTL_BASE + RCGC2, Op::Set, 0x01},
+    {SYSCTL_BASE + RCGC1, Op::Set, 0x01},           {SYSCTL_BASE + RCGC2, Op::Set, 0x01},
     {UART0_BASE + UARTCTL, Op::Clear, 0x01},  // UARTEN off before the divisors
-    {UART0_BASE + UARTIBRD, Op::Write, 8},
-    {UART0_BASE + UARTFBRD, Op::Write, 43},
+    {UART0_BASE + UARTIBRD, Op::Write, 8},          {UART0_BASE + UARTFBRD, Op::Write, 43},
     {UART0_BASE + UARTLCRH, Op::Write, 0x70},  // after the divisors: they take effect with it
-    {UART0_BASE + UARTCTL, Op::Set, 0x01},
-    {GPIO_PORTA_BASE + GPIOAFSEL, Op::Set, 0x03},
-    {GPIO_PORTA_BASE + GPIODEN, Op::Set, 0x03},
-    {GPIO_PORTA_BASE + GPIOPCTL, Op::PinFunctions, 0x11},
+    {UART0_BASE + UARTCTL, Op::Set, 0x01},          {GPIO_PORTA_BASE + GPIOAFSEL, Op::Set, 0x03},
+    {GPIO_PORTA_BASE + GPIODEN, Op::Set, 0x03},     {GPIO_PORTA_BASE + GPIOPCTL, Op::PinFunctions, 0x11},
     {GPIO_PORTA_BASE + GPIOAMSEL, Op::Clear, 0x03},
 };
 
@@ -221,10 +218,10 @@ struct LineCase {
 
 TEST_F(UartReadyTest, InStringStoresEchoesAndEditsOneLine) {
     const LineCase cases[] = {
-        {3, "abcd\r", "abc", "abc"},                // beyond max: dropped without echo
-        {3, "abcd\be\r", "abe", "abc\be"},          // a backspace frees the place again
-        {0, "ab\r", "", ""},                        // still waits for the carriage return
-        {5, "\bab\r", "ab", "ab"},                  // backspace on an empty line: nothing
+        {3, "abcd\r", "abc", "abc"},        // beyond max: dropped without echo
+        {3, "abcd\be\r", "abe", "abc\be"},  // a backspace frees the place again
+        {0, "ab\r", "", ""},                // still waits for the carriage return
+        {5, "\bab\r", "ab", "ab"},          // backspace on an empty line: nothing
         {2, "ab\b\bcd\r", "cd", "ab\b\bcd"},
         {8, "a\n\x7f\x01z\r", "a\n\x7f\x01z", "a\n\x7f\x01z"},  // other control codes are data
         {4, "\r", "", ""},
@@ -248,12 +245,12 @@ struct NumberCase {
 
 TEST_F(UartReadyTest, InUHexReadsHexadecimalDigitsWithEcho) {
     const NumberCase cases[] = {
-        {"1aF\r", 0x1AF, "1aF"},                       // echo as typed
-        {"1G2x3\r", 0x123, "123"},                     // not digits: neither counted nor echoed
-        {"\b5\r", 5, "5"},                             // backspace before any digit: nothing sent
+        {"1aF\r", 0x1AF, "1aF"},    // echo as typed
+        {"1G2x3\r", 0x123, "123"},  // not digits: neither counted nor echoed
+        {"\b5\r", 5, "5"},          // backspace before any digit: nothing sent
         {"AB\bC\r", 0xAC, "AB\bC"},
-        {"123456789\r", 0x23456789, "123456789"},      // the last eight digits
-        {"123456789\b\r", 0x2345678, "123456789\b"},   // a digit pushed out stays lost
+        {"123456789\r", 0x23456789, "123456789"},     // the last eight digits
+        {"123456789\b\r", 0x2345678, "123456789\b"},  // a digit pushed out stays lost
         {"ff\b\b\b1\r", 1, "ff\b\b1"},
         {"\r", 0, ""},
     };
@@ -269,8 +266,8 @@ TEST_F(UartReadyTest, InUDecReadsDecimalDigitsWithEcho) {
     const NumberCase cases[] = {
         {"12\b3\r", 13, "12\b3"},
         {"4294967295\r", 4294967295u, "4294967295"},
-        {"4294967296\r", 0, "4294967296"},             // wraps modulo 2^32
-        {"4294967296\b\r", 0, "4294967296\b"},         // the wrapped value divided by ten
+        {"4294967296\r", 0, "4294967296"},      // wraps modulo 2^32
+        {"4294967296\b\r", 0, "4294967296\b"},  // the wrapped value divided by ten
         {"1a2-\r", 12, "12"},
         {"\b\r", 0, ""},
         {"\r", 0, ""},
