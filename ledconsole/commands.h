@@ -1,0 +1,15 @@
+#pragma once
+// The colour and blink commands, read from the normalised command in temp.
+
+// Colour code (1-7) of the colour command temp is exactly, or 0 for none.
+int namedColour();
+
+// The half-period the blink command in temp names: 0 for exactly "blink0", otherwise
+// 60000 / (2 x speed) for a speed argument of up to three characters that converts to a non-zero
+// number. Any other argument sends the invalid-command notice and help text and gives delay
+// unchanged.
+int ledblink();
+
+// The half-period after one SW2 press: halved, except that 15 becomes 0 (steady) and 0 wraps to
+// the initial half-period.
+int halvedDelay(int halfPeriod);

@@ -1,0 +1,4 @@
+#include "ledconsole/led_state.h"
+
+int color;
+int delay = kInitialDelay;

@@ -1,0 +1,33 @@
+#include "platform/gpio.h"
+
+#include "board/reg.h"
+#include "board/regs/gpio.h"
+
+namespace {
+
+constexpr std::uint32_t kPortBases[] = {GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
+                                        GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
+constexpr std::uint32_t kPortShift = 16;
+constexpr std::uint32_t kPortMask = 0xFF;
+constexpr std::uint32_t kFieldShiftShift = 8;
+constexpr std::uint32_t kFieldShiftMask = 0x1C;  // 0, 4, ... 28
+constexpr std::uint32_t kFunctionMask = 0xF;
+
+}  // namespace
+
+void GPIOPinConfigure(std::uint32_t pinConfig) {
+    const std::uint32_t port = (pinConfig >> kPortShift) & kPortMask;
+    if (port >= sizeof kPortBases / sizeof kPortBases[0]) return;
+    const std::uint32_t shift = (pinConfig >> kFieldShiftShift) & kFieldShiftMask;
+    const std::uint32_t pctl = kPortBases[port] + GPIOPCTL;
+    reg::write(pctl, (reg::read(pctl) & ~(kFunctionMask << shift)) | (pinConfig & kFunctionMask) << shift);
+}
+
+void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}

@@ -1,0 +1,39 @@
+#include "platform/sysctl.h"
+
+#include "board/reg.h"
+#include "board/regs/sysctl.h"
+#include "platform/clock_tree.h"
+
+namespace {
+
+constexpr std::uint32_t kKindShift = 8;
+constexpr std::uint32_t kKindMask = 0xFF;
+constexpr std::uint32_t kInstanceMask = 0xFF;
+
+// Gating and ready register of each peripheral kind an identifier can name.
+struct Gate {
+    std::uint32_t kind;
+    std::uint32_t rcgc;
+    std::uint32_t pr;
+};
+constexpr Gate kGates[] = {
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
+    {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+};
+
+}  // namespace
+
+void SysCtlPeripheralEnable(std::uint32_t peripheral) {
+    const std::uint32_t kind = (peripheral >> kKindShift) & kKindMask;
+    const std::uint32_t bit = 1u << (peripheral & kInstanceMask);
+    for (const Gate& gate : kGates) {
+        if (gate.kind != kind) continue;
+        reg::setBits(SYSCTL_BASE + gate.rcgc, bit);
+        // The registers must not be touched until the clock has settled.
+        while ((reg::read(SYSCTL_BASE + gate.pr) & bit) == 0) {}
+        return;
+    }
+}
+
+std::uint32_t SysCtlClockGet() { return systemClockHz(reg::read(SYSCTL_BASE + RCC), reg::read(SYSCTL_BASE + RCC2)); }

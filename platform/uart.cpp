@@ -1,0 +1,51 @@
+#include "platform/uart.h"
+
+#include "board/reg.h"
+#include "board/regs/uart.h"
+
+namespace {
+
+constexpr std::uint32_t kConfigMask = UARTLCRH_WLEN_MASK | UARTLCRH_STP2 | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_SPS;
+constexpr std::uint32_t kFractionBits = 6;  // UARTFBRD counts 1/64ths
+constexpr std::uint32_t kSamplesPerBit = 16;
+constexpr std::uint32_t kSamplesPerBitHighSpeed = 8;
+
+}  // namespace
+
+void UARTConfigSetExpClk(std::uint32_t base, std::uint32_t uartClock, std::uint32_t baud, std::uint32_t config) {
+    // Off, and the FIFOs flushed, while the line changes; a byte still shifting out ends first.
+    while (reg::read(base + UARTFR) & UARTFR_BUSY) {}
+    reg::clearBits(base + UARTLCRH, UARTLCRH_FEN);
+    reg::clearBits(base + UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
+
+    // A baud rate above what 16x sampling reaches needs 8x sampling.
+    std::uint32_t samples = kSamplesPerBit;
+    if (static_cast<std::uint64_t>(baud) * kSamplesPerBit > uartClock) {
+        samples = kSamplesPerBitHighSpeed;
+        reg::setBits(base + UARTCTL, UARTCTL_HSE);
+    } else {
+        reg::clearBits(base + UARTCTL, UARTCTL_HSE);
+    }
+
+    // Divisor uartClock / (samples x baud) in 1/64ths, rounded to the nearest.
+    const std::uint64_t scaled = (static_cast<std::uint64_t>(uartClock) << kFractionBits) * 2 / (samples * baud);
+    const std::uint32_t divisor = static_cast<std::uint32_t>((scaled + 1) / 2);
+    reg::write(base + UARTIBRD, (divisor >> kFractionBits) & UARTIBRD_MASK);
+    reg::write(base + UARTFBRD, divisor & UARTFBRD_MASK);
+    // The divisors take effect with this write, so it comes after them.
+    reg::write(base + UARTLCRH, (config & kConfigMask) | UARTLCRH_FEN);
+
+    reg::setBits(base + UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
+}
+
+bool UARTCharsAvail(std::uint32_t base) { return (reg::read(base + UARTFR) & UARTFR_RXFE) == 0; }
+
+std::int32_t UARTCharGet(std::uint32_t base) {
+    while (reg::read(base + UARTFR) & UARTFR_RXFE) {}  // wait for a received character
+    return static_cast<std::int32_t>(reg::read(base + UARTDR));
+}
+
+void UARTCharPut(std::uint32_t base, unsigned char data) {
+    while (reg::read(base + UARTFR) & UARTFR_TXFF) {}  // wait for room in the transmit FIFO
+    reg::write(base + UARTDR, data);
+}
