@@ -16,10 +16,10 @@ constexpr const char* kColourCommands[] = {
 };
 
 constexpr char kBlinkZero[] = "blink0";
-constexpr int kSpeedStart = 5;      // the speed argument follows the five letters of "blink"
-constexpr int kSpeedLength = 3;     // characters the speed argument may have
+constexpr int kSpeedStart = 5;   // the speed argument follows the five letters of "blink"
+constexpr int kSpeedLength = 3;  // characters the speed argument may have
 constexpr int kMinuteMs = 60000;
-constexpr int kSteadyFrom = 15;     // halving 31 gives this; it becomes 0, a steady light
+constexpr int kSteadyFrom = 15;  // halving 31 gives this; it becomes 0, a steady light
 
 }  // namespace
 

@@ -6,8 +6,8 @@ inline constexpr char kHelpText[] =
     "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >"
     "\n\rCOLOR = { GREEN, BLUE, CYAN, RED, YELLOW, MAGENTA, WHITE}\n\rSPEED = { 0,1,2,4,8,16,32}\n\r";
 inline constexpr char kInvalidCommandNotice[] = "\n \r> Command Help \n \r";
-inline constexpr char kPrompt[] = "\n\r>";     // after every line
-inline constexpr char kFirstPrompt[] = ">";    // after the help text at start-up
+inline constexpr char kPrompt[] = "\n\r>";   // after every line
+inline constexpr char kFirstPrompt[] = ">";  // after the help text at start-up
 inline constexpr char kBackspaceEcho[] = "\b \b";
 
 // Sends one character, waiting while the transmit FIFO is full.

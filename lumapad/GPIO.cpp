@@ -10,14 +10,14 @@ namespace {
 
 enum Port : unsigned { kPortA, kPortB, kPortC, kPortD, kPortE, kPortF };
 
-constexpr std::uint32_t kHighSix = 0xFC;    // pins 2-7
-constexpr std::uint32_t kHighFour = 0xF0;   // pins 4-7
-constexpr std::uint32_t kLowTwo = 0x03;     // pins 0-1
-constexpr std::uint32_t kLowFour = 0x0F;    // pins 0-3
-constexpr std::uint32_t kLowFive = 0x1F;    // pins 0-4
+constexpr std::uint32_t kHighSix = 0xFC;               // pins 2-7
+constexpr std::uint32_t kHighFour = 0xF0;              // pins 4-7
+constexpr std::uint32_t kLowTwo = 0x03;                // pins 0-1
+constexpr std::uint32_t kLowFour = 0x0F;               // pins 0-3
+constexpr std::uint32_t kLowFive = 0x1F;               // pins 0-4
 constexpr std::uint32_t kPinsPctlLowTwo = 0x000000FF;  // GPIOPCTL fields of pins 0 and 1
-constexpr std::uint32_t kLedOutputs = 0x0E;  // PF1-PF3
-constexpr std::uint32_t kSwitchPullUps = 0x11;  // PF0 and PF4
+constexpr std::uint32_t kLedOutputs = 0x0E;            // PF1-PF3
+constexpr std::uint32_t kSwitchPullUps = 0x11;         // PF0 and PF4
 constexpr std::uint32_t kCommitAll = 0xFFFFFFFF;
 
 // Both gating registers of a port, each set by read-modify-write.

@@ -3,9 +3,9 @@
 // pause and stop flags, the latched LED pattern, and the routines that hold a paused or stopped LED.
 #include <cstdint>
 
-extern int count;           // colour changes, shown on the display
-extern int pause;           // 1 while paused
-extern int stop;            // 1 while stopped; never together with pause
+extern int count;               // colour changes, shown on the display
+extern int pause;               // 1 while paused
+extern int stop;                // 1 while stopped; never together with pause
 extern std::uint8_t readValue;  // Port F as read back when led() last lit the LED
 
 // Paused (and not stopped): relights readValue and refreshes the display.

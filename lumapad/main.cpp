@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "ledconsole/blink_cycle.h"
+#include "ledconsole/commands.h"
 #include "ledconsole/console_texts.h"
 #include "ledconsole/led_port.h"
 #include "ledconsole/led_state.h"
-#include "ledconsole/commands.h"
 #include "ledconsole/line_editor.h"
 #include "lumapad/controller_state.h"
 #include "lumapad/display.h"

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kOverflowNotice[] = "\n \r> Overflow \n \r";
-constexpr int kMsPerWaitStep = 2;     // nominal milliseconds of half-period per wait step
+constexpr int kMsPerWaitStep = 2;    // nominal milliseconds of half-period per wait step
 constexpr int kReleaseWaitMs = 100;  // wait after a press is seen, before polling for its release
 
 // A line that names neither command: the overflow notice when it reached the line limit, where

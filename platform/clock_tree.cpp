@@ -39,14 +39,14 @@ std::uint32_t oscillatorHz(std::uint32_t source, std::uint32_t rcc) {
 
 std::uint32_t systemClockHz(std::uint32_t rcc, std::uint32_t rcc2) {
     const bool useRcc2 = (rcc2 & RCC2_USERCC2) != 0;
-    const std::uint32_t source = useRcc2 ? field(rcc2, RCC2_OSCSRC2_MASK, RCC2_OSCSRC2_SHIFT)
-                                         : field(rcc, RCC_OSCSRC_MASK, RCC_OSCSRC_SHIFT);
+    const std::uint32_t source =
+        useRcc2 ? field(rcc2, RCC2_OSCSRC2_MASK, RCC2_OSCSRC2_SHIFT) : field(rcc, RCC_OSCSRC_MASK, RCC_OSCSRC_SHIFT);
     const bool bypass = (useRcc2 ? rcc2 & RCC2_BYPASS2 : rcc & RCC_BYPASS) != 0;
     const bool div400 = useRcc2 && (rcc2 & RCC2_DIV400) != 0;
 
     // SYSDIV2 with DIV400 gains SYSDIV2LSB as its lowest bit and divides the full PLL output.
-    std::uint32_t divisor = useRcc2 ? field(rcc2, RCC2_SYSDIV2_MASK, RCC2_SYSDIV2_SHIFT)
-                                    : field(rcc, RCC_SYSDIV_MASK, RCC_SYSDIV_SHIFT);
+    std::uint32_t divisor =
+        useRcc2 ? field(rcc2, RCC2_SYSDIV2_MASK, RCC2_SYSDIV2_SHIFT) : field(rcc, RCC_SYSDIV_MASK, RCC_SYSDIV_SHIFT);
     if (div400) divisor = divisor << 1 | ((rcc2 & RCC2_SYSDIV2LSB) != 0);
     divisor += 1;
 

@@ -20,16 +20,17 @@ void UARTConfigSetExpClk(std::uint32_t base, std::uint32_t uartClock, std::uint3
 
     // A baud rate above what 16x sampling reaches needs 8x sampling.
     std::uint32_t samples = kSamplesPerBit;
-    if (static_cast<std::uint64_t>(baud) * kSamplesPerBit > uartClock) {
+    if (baud * kSamplesPerBit > uartClock) {
         samples = kSamplesPerBitHighSpeed;
         reg::setBits(base + UARTCTL, UARTCTL_HSE);
     } else {
         reg::clearBits(base + UARTCTL, UARTCTL_HSE);
     }
 
-    // Divisor uartClock / (samples x baud) in 1/64ths, rounded to the nearest.
-    const std::uint64_t scaled = (static_cast<std::uint64_t>(uartClock) << kFractionBits) * 2 / (samples * baud);
-    const std::uint32_t divisor = static_cast<std::uint32_t>((scaled + 1) / 2);
+    // Divisor uartClock / (samples x baud) in 1/64ths, rounded to the nearest. The doubled
+    // 1/64ths stay within 32 bits for any clock below 268 MHz; the chip runs at 80 MHz at most.
+    const std::uint32_t doubled = uartClock * ((2u << kFractionBits) / samples) / baud;
+    const std::uint32_t divisor = (doubled + 1) / 2;
     reg::write(base + UARTIBRD, (divisor >> kFractionBits) & UARTIBRD_MASK);
     reg::write(base + UARTFBRD, divisor & UARTFBRD_MASK);
     // The divisors take effect with this write, so it comes after them.
