@@ -8,11 +8,11 @@ namespace {
 
 struct FaultCase {
     const char* name;
-    unsigned kind;        // selected on PB3-PB0, as the faults image reads them
-    const char* cause;    // part of the recorded cause
-    std::uint32_t cfsr;   // CFSR bit set
-    bool stackedPcInMain; // the stacked PC is an instruction of main
-    bool dataAccess;      // the faulting instruction is a load or store
+    unsigned kind;         // selected on PB3-PB0, as the faults image reads them
+    const char* cause;     // part of the recorded cause
+    std::uint32_t cfsr;    // CFSR bit set
+    bool stackedPcInMain;  // the stacked PC is an instruction of main
+    bool dataAccess;       // the faulting instruction is a load or store
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name << " (" << c.cause << ")"; }
@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
                       FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018",
                                 CFSR_PRECISERR, true, true},
+                      FaultCase{"UartBeforeItsClockSettled", 11,
+                                "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true, true},
                       FaultCase{"MaskedSupervisorCall", 10, "SVC while PRIMASK", 0, true, false},
                       FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false}),
     [](const auto& info) { return std::string(info.param.name); });

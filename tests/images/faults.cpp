@@ -21,6 +21,7 @@ enum FaultKind : std::uint32_t {
     kUnclockedUart = 8,
     kPendSv = 9,
     kMaskedSupervisorCall = 10,
+    kUartBeforeReady = 11,
 };
 
 extern "C" {
@@ -40,21 +41,31 @@ int main() {
     faultKind = reg::read(GPIO_PORTB_BASE + GPIODATA_ALL) & kSelectPins;
 
     switch (faultKind) {
-        case kUndefinedInstruction: asm volatile("udf #0"); break;
-        case kUnmappedLoad: reg::read(kUnmappedAddress); break;
-        case kFlashStore: asm volatile("str %0, [%1]" ::"r"(0), "r"(kFlashAddress) : "memory"); break;
-        case kFpuDisabled:
-            reg::write(CPACR, 0);
-            asm volatile("dsb\n isb" ::: "memory");
-            fpOperand = fpOperand * 2.0f;
-            break;
-        case kUnclockedPort: reg::read(GPIO_PORTC_BASE + GPIODATA_ALL); break;
-        case kExcReturnInThreadMode: asm volatile("ldr r0, =0xFFFFFFF9\n bx r0" ::: "r0"); break;
-        case kSupervisorCall: asm volatile("svc #0"); break;
-        case kUnclockedUart: reg::read(UART0_BASE + UARTFR); break;
-        case kPendSv: reg::write(ICSR, ICSR_PENDSVSET); break;
-        case kMaskedSupervisorCall: asm volatile("cpsid i\n svc #0" ::: "memory"); break;
-        default: break;
+    case kUndefinedInstruction: asm volatile("udf #0"); break;
+    case kUnmappedLoad: reg::read(kUnmappedAddress); break;
+    case kFlashStore: asm volatile("str %0, [%1]" ::"r"(0), "r"(kFlashAddress) : "memory"); break;
+    case kFpuDisabled:
+        reg::write(CPACR, 0);
+        asm volatile("dsb\n isb" ::: "memory");
+        fpOperand = fpOperand * 2.0f;
+        break;
+    case kUnclockedPort: reg::read(GPIO_PORTC_BASE + GPIODATA_ALL); break;
+    case kExcReturnInThreadMode: asm volatile("ldr r0, =0xFFFFFFF9\n bx r0" ::: "r0"); break;
+    case kSupervisorCall: asm volatile("svc #0"); break;
+    case kUnclockedUart: reg::read(UART0_BASE + UARTFR); break;
+    case kPendSv: reg::write(ICSR, ICSR_PENDSVSET); break;
+    case kMaskedSupervisorCall: asm volatile("cpsid i\n svc #0" ::: "memory"); break;
+    case kUartBeforeReady: {
+        // UARTFR read by the instruction right after the store that starts UART0's clock,
+        // before the clock has settled.
+        std::uint32_t flags;
+        asm volatile("str %1, [%2]\n ldr %0, [%3]"
+                     : "=&r"(flags)
+                     : "r"(RCGCUART_R0), "r"(SYSCTL_BASE + RCGCUART), "r"(UART0_BASE + UARTFR)
+                     : "memory");
+        break;
+    }
+    default: break;
     }
     for (;;) {}
 }

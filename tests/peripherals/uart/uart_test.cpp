@@ -259,3 +259,137 @@ TEST_F(UartTest, TransmitterWaitsForEnableAndFinishesTheByteInFlight) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST_F(UartTest, ByteAndHalfwordStoresToUartctlChangeOnlyTheirBytes) {
+    struct LaneCase {
+        const char* name;
+        std::uint32_t value, lanes;
+        std::uint32_t ctl;  // UARTCTL after the store, from its reset value 0x300
+    };
+    const LaneCase cases[] = {
+        {"byte 0 sets UARTEN", UARTCTL_UARTEN, 0x000000FF, UARTCTL_RESET | UARTCTL_UARTEN},
+        {"byte 1 clears RXE", UARTCTL_TXE, 0x0000FF00, UARTCTL_TXE},
+        {"halfword 0 writes both", UARTCTL_UARTEN | UARTCTL_RXE, 0x0000FFFF, UARTCTL_UARTEN | UARTCTL_RXE},
+        {"upper halfword is reserved", 0xFFFF0000, 0xFFFF0000, UARTCTL_RESET},
+    };
+    for (const LaneCase& c : cases) {
+        Uart u{clock};
+        u.writeLanes(UARTCTL, c.value, c.lanes);
+        EXPECT_EQ(u.read(UARTCTL), c.ctl) << c.name;
+    }
+}
+
+TEST_F(UartTest, ClearingFenFlushesBothFifosButNotTheByteShiftingOut) {
+    configure();
+    for (char c : std::string("abcd")) uart.write(UARTDR, c);
+    for (char c : std::string("xyz")) uart.receive(static_cast<std::uint8_t>(c));
+    uart.write(UARTLCRH, UARTLCRH_WLEN_8);  // FEN cleared
+    EXPECT_EQ(fr() & (UARTFR_RXFE | UARTFR_TXFE), UARTFR_RXFE | UARTFR_TXFE);
+    EXPECT_TRUE(fr() & UARTFR_BUSY);  // 'a' is in the shift register
+    clock.advanceBy(5 * uart.frameCycles());
+    EXPECT_EQ(sent, "a");
+
+    // Without the FIFO each direction holds one character.
+    uart.write(UARTDR, '1');
+    EXPECT_TRUE(fr() & UARTFR_TXFE);  // straight to the shift register
+    uart.write(UARTDR, '2');
+    EXPECT_TRUE(fr() & UARTFR_TXFF);
+    EXPECT_TRUE(uart.receive('p'));
+    EXPECT_TRUE(fr() & UARTFR_RXFF);
+    EXPECT_FALSE(uart.receive('q'));
+}
+
+TEST_F(UartTest, SettingFenAgainKeepsWhatTheFifosHold) {
+    configure(UARTLCRH_WLEN_8);
+    uart.receive('k');
+    uart.write(UARTLCRH, kLcrh8N1Fifo);
+    EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('k'));
+}
+
+TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
+    configure(kLcrh8N1Fifo, 8, 43, kEnabled | UARTCTL_LBE);
+    std::vector<std::uint8_t> started;
+    const Subscription starts = uart.frameStarted.subscribe([&](Cycles, std::uint8_t b) { started.push_back(b); });
+    uart.write(UARTDR, 'L');
+    uart.write(UARTDR, 'B');
+    clock.advanceBy(uart.frameCycles() - 2);
+    EXPECT_TRUE(fr() & UARTFR_RXFE) << "the byte arrives as its stop bit ends";
+    clock.advanceBy(uart.frameCycles() + 3);
+    EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('L'));
+    EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('B'));
+    EXPECT_EQ(sent, "");
+    EXPECT_TRUE(started.empty());
+
+    uart.write(UARTCTL, kEnabled);  // loopback off: the line again
+    uart.write(UARTDR, 'N');
+    clock.advanceBy(uart.frameCycles() + 1);
+    EXPECT_EQ(sent, "N");
+    EXPECT_TRUE(fr() & UARTFR_RXFE);
+}
+
+TEST_F(UartTest, ReceivedErrorsShowInUartdrUartrsrAndTheRawInterrupts) {
+    configure();
+    struct ErrorCase {
+        std::uint32_t dr;   // UARTDR error bits the receiver found
+        std::uint32_t rsr;  // UARTRSR afterwards
+        std::uint32_t ris;  // raw interrupt bits raised
+    };
+    const ErrorCase cases[] = {
+        {UARTDR_FE, UARTRSR_FE, UARTINT_FE},
+        {UARTDR_PE, UARTRSR_PE, UARTINT_PE},
+        {UARTDR_BE | UARTDR_FE, UARTRSR_BE | UARTRSR_FE, UARTINT_BE | UARTINT_FE},
+    };
+    for (const ErrorCase& c : cases) {
+        uart.write(UARTECR, 0);
+        uart.write(UARTICR, UARTINT_ALL);
+        ASSERT_TRUE(uart.receive(0x55, c.dr));
+        EXPECT_EQ(uart.read(UARTRSR), c.rsr);
+        EXPECT_EQ(uart.read(UARTRIS) & ~(UARTINT_RX | UARTINT_TX), c.ris);
+        EXPECT_EQ(uart.read(UARTDR), 0x55u | c.dr);
+    }
+}
+
+TEST_F(UartTest, FifoInterruptsFollowTheTriggerLevelsAndTheMaskDrivesTheLine) {
+    configure();  // UARTIFLS at reset: both triggers at half the FIFO, 8 entries
+    std::vector<bool> line;
+    const Subscription watching = uart.interruptChanged.subscribe([&](bool high) { line.push_back(high); });
+    uart.write(UARTIM, UARTINT_RX);
+    for (int n = 0; n < 7; ++n) uart.receive('0' + n);
+    EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RX);
+    uart.receive('7');
+    EXPECT_TRUE(uart.read(UARTRIS) & UARTINT_RX);
+    EXPECT_EQ(uart.read(UARTMIS), UARTINT_RX);
+    EXPECT_TRUE(uart.interruptAsserted());
+    uart.read(UARTDR);  // back below the trigger level
+    EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RX);
+    EXPECT_EQ(line, (std::vector<bool>{true, false}));
+
+    // The transmit interrupt is raised when the FIFO drains to its level, and cleared by UARTICR.
+    uart.write(UARTIM, UARTINT_TX);
+    for (int n = 0; n < 10; ++n) uart.write(UARTDR, 'a' + n);  // 1 shifting, 9 queued
+    EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_TX);
+    clock.advanceBy(uart.frameCycles() + 1);  // 8 queued
+    EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_TX);
+    uart.write(UARTICR, UARTINT_TX);
+    EXPECT_EQ(uart.read(UARTMIS), 0u);
+    EXPECT_FALSE(uart.interruptAsserted());
+}
+
+TEST_F(UartTest, ReceiveTimeoutAfter32QuietBitTimesWithDataWaiting) {
+    configure();
+    uart.write(UARTIM, UARTINT_RT);
+    uart.receive('t');
+    const Cycles bit = uart.frameCycles() / 10;
+    clock.advanceBy(31 * bit);
+    EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
+    clock.advanceBy(2 * bit);
+    EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_RT);
+    uart.read(UARTDR);  // emptied: the time-out clears
+    EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
+}
+
+}  // namespace
+}  // namespace sim
