@@ -124,6 +124,7 @@ Simulation::State Simulation::state() const {
     if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackSize && s.stackLowest)
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.consoleBytes = console_->output().size();
+    s.unmodelledAccesses = board_->bus.unmodelled.entries();
     return s;
 }
 
@@ -165,6 +166,16 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str()).add("console_bytes", std::uint64_t{s.consoleBytes});
+    std::string unmodelled = "[";
+    for (const UnmodelledAccesses::Entry& e : s.unmodelledAccesses) {
+        json::Object entry;
+        entry.add("block", e.block)
+            .add("offset", json::hex(e.offset))
+            .add("access", e.write ? "write" : "read")
+            .add("count", e.count);
+        unmodelled += (unmodelled.size() > 1 ? "," : "") + entry.str();
+    }
+    out.raw("unmodelled_accesses", unmodelled + "]");
     return out.str();
 }
 

@@ -52,6 +52,7 @@ public:
         std::optional<std::uint32_t> stackBytesUsed;
         std::optional<std::uint32_t> stackSize;
         std::size_t consoleBytes;
+        std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
     };
 
     // Loads the image; a file that is missing or is not an image for this board throws

@@ -9,6 +9,7 @@
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
 #include "board/switches.h"
+#include "sim/peripherals/unmodelled/chip_blocks.h"
 
 namespace sim {
 
@@ -34,6 +35,17 @@ Board::Board()
                  [this, port] { return sysctl.gpioClocked(port); });
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
     mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
+    mapUnmodelledBlocks();
+}
+
+void Board::mapUnmodelledBlocks() {
+    for (const ChipBlock& b : chipBlocks()) {
+        if (bus.find(b.base)) continue;
+        auto& block = *unmodelled_.emplace_back(std::make_unique<UnmodelledBlock>(b.name, bus.unmodelled));
+        std::function<bool()> clocked;
+        if (b.kind) clocked = [this, kind = *b.kind, n = b.instance] { return sysctl.clocked(kind, n); };
+        bus.map(b.base, kBlockSize, block, b.name, std::move(clocked));
+    }
 }
 
 const GpioPort& Board::gpio(char letter) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
 #include "sim/peripherals/uart/uart.h"
+#include "sim/peripherals/unmodelled/unmodelled_block.h"
 #include "sim/time/clock.h"
 
 namespace sim {
@@ -52,8 +54,11 @@ private:
     // implement, as if nothing served them.
     void mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
                   std::function<bool()> clocked = {});
+    // Puts a stand-in on every block of the chip's address map that no model serves.
+    void mapUnmodelledBlocks();
 
     std::vector<Subscription> unknownAccessReports_;
+    std::vector<std::unique_ptr<UnmodelledBlock>> unmodelled_;
 };
 
 }  // namespace sim

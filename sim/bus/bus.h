@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/bus/peripheral.h"
+#include "sim/bus/unmodelled_accesses.h"
 #include "sim/events/signal.h"
 
 namespace sim {
@@ -54,6 +55,9 @@ public:
     const std::vector<BusFault>& faults() const { return faults_; }
     void setStrict(bool strict) { strict_ = strict; }
     Signal<const BusFault&> faulted;  // emitted with every bad access, before strict mode throws
+
+    // Accesses to blocks the chip has but no model serves; they are not faults.
+    UnmodelledAccesses unmodelled;
 
 private:
     const Region* checked(std::uint32_t address, bool write, std::uint32_t value);

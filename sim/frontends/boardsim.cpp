@@ -62,6 +62,9 @@ int run(const std::vector<std::string>& args) {
     const int status = options.batch()
                            ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr)
                            : runInteractive(simulation, options);
+    if (options.unmodelled)
+        for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
+            std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
     // A full disk must not pass for a complete dump.
     if (vcd.writer && !vcdFile.flush()) throw std::runtime_error("writing the VCD file " + *options.vcd + " failed");
     return status;

@@ -35,6 +35,7 @@ const char* usageText() {
            "  --type TEXT      type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE       write every pin change of ports A-F to FILE (value change dump)\n"
            "  --state          print the board state at exit as one JSON line after the console output\n"
+           "  --unmodelled     at exit, list on stderr the accesses to blocks the simulator does not model\n"
            "  --speed N        interactive: run N times real time (default 1, at least 0.001)\n"
            "  --fast           interactive: run as fast as possible\n"
            "  -h, --help       show this text\n";
@@ -71,6 +72,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             else if (arg == "--state") {
                 flag();
                 o.state = true;
+            } else if (arg == "--unmodelled") {
+                flag();
+                o.unmodelled = true;
             } else if (arg == "--fast") {
                 flag();
                 o.fast = true;

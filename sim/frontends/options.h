@@ -16,6 +16,7 @@ struct Options {
     std::string typed;                  // --type, escapes resolved (several are joined)
     std::optional<std::string> vcd;     // --vcd: pin-change dump
     bool state = false;                 // --state: JSON state on the last line of stdout
+    bool unmodelled = false;            // --unmodelled: list accesses to unmodelled blocks on stderr at exit
     double speed = 1.0;                 // --speed: interactive pacing, times real time
     bool fast = false;                  // --fast: interactive without pacing
     bool help = false;
