@@ -33,14 +33,15 @@ extern "C" __attribute__((naked)) void SysTick_Handler() {
         "    movt   r4, #:upper16:%c[threads]\n"
         "    mla    r5, r2, r3, r4\n"
         "    str    r0, [r5, %[stack]]\n"
-        // if (++ThreadIndex >= ThreadCount) ThreadIndex = 0;
+        // if (++ThreadIndex >= ThreadCount) ThreadIndex = 0; without a branch or a skipped
+        // instruction, so every switch runs the same instructions: r6 = carry ? 0 : ~0.
         "    movw   r5, #:lower16:%c[count]\n"
         "    movt   r5, #:upper16:%c[count]\n"
         "    ldr    r5, [r5]\n"
         "    adds   r2, #1\n"
         "    cmp    r2, r5\n"
-        "    it     hs\n"
-        "    movhs  r2, #0\n"
+        "    sbc    r6, r6, r6\n"
+        "    and    r2, r2, r6\n"
         "    str    r2, [r1]\n"
         // S = Threads[ThreadIndex].ThreadStack; r4-r11 = S[0..7]; PSP = S + 32.
         "    mla    r5, r2, r3, r4\n"
