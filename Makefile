@@ -4,6 +4,18 @@ APP ?= $(if $(wildcard lumapad/CMakeLists.txt),lumapad,sample)
 JOBS ?= $(shell nproc)
 FW := build/fw
 HOST := build/host
+# The programs and the test images, by the names their CMakeLists.txt give them.
+ADD_FIRMWARE := add_firmware(
+image_names = $(sort $(patsubst $(ADD_FIRMWARE)%,%,$(shell grep -ho '$(ADD_FIRMWARE)[A-Za-z0-9_]*' $(1))))
+PROGRAMS := $(call image_names,*/CMakeLists.txt)
+TEST_IMAGES := $(call image_names,tests/images/CMakeLists.txt)
+
+# An unknown APP is refused before anything is built.
+ifneq ($(filter run flash,$(MAKECMDGOALS)),)
+ifeq ($(filter $(APP),$(PROGRAMS) $(TEST_IMAGES)),)
+$(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_IMAGES))
+endif
+endif
 
 .PHONY: all deps firmware host test run flash clean
 

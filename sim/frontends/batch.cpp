@@ -1,30 +1,140 @@
 #include "sim/frontends/batch.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
 #include "sim/frontends/crash_report.h"
+#include "sim/frontends/duration.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario_runner.h"
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
+namespace {
+
+// How often, in simulated time, the run looks at signals and passes its output on. Rare enough
+// to cost nothing next to the instructions in between; a signal is seen within a few
+// milliseconds of host time even on the slowest images.
+constexpr Cycles kServiceInterval = milliseconds(10);
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t stopSignal = 0;
+void onStopSignal(int signal) { stopSignal = signal; }
+
+// SIGINT and SIGTERM noted for the run to stop at its next look; SIGPIPE ignored, so that a
+// reader that has gone shows as a failed write. All put back as they were at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t n = 0; n < std::size(kStopSignals); ++n) sigaction(kStopSignals[n], &action, &saved_[n]);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &savedPipe_);
+    }
+    ~StopSignals() {
+        for (std::size_t n = 0; n < std::size(kStopSignals); ++n) sigaction(kStopSignals[n], &saved_[n], nullptr);
+        sigaction(SIGPIPE, &savedPipe_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction saved_[std::size(kStopSignals)]{};
+    struct sigaction savedPipe_ {};
+};
+
+// Why the run ended before its time; thrown from a clock event, it ends the emulator's run.
+struct Stopped {
+    int signal = 0;       // the signal that stopped it, or 0
+    std::string failure;  // otherwise the output that failed and why
+};
+
+// Read at once after the failed write, before another call can change errno.
+std::string outputFailure() { return std::string("writing the console output failed: ") + std::strerror(errno); }
+
+// The run's periodic look at signals and at its output.
+class Service {
+public:
+    Service(Clock& clock, std::ostream& out) : clock_(clock), out_(out) { schedule(); }
+    ~Service() { clock_.cancel(event_); }
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    void check() {
+        if (stopSignal) throw Stopped{stopSignal, {}};
+        if (!out_.flush()) throw Stopped{0, outputFailure()};
+    }
+
+private:
+    void schedule() {
+        event_ = clock_.scheduleIn(kServiceInterval, [this] {
+            schedule();
+            check();
+        });
+    }
+
+    Clock& clock_;
+    std::ostream& out_;
+    Clock::EventId event_ = 0;
+};
+
+}  // namespace
+
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
              std::ostream& errors) {
+    const StopSignals signals;
     const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) { out.put(c); });
     ScenarioOutcome outcome = ScenarioOutcome::Passed;
-    if (scenario) outcome = runScenario(sim, *scenario, errors);
-    if (outcome == ScenarioOutcome::Passed && options.runFor) sim.runFor(*options.runFor);
+    Stopped stopped;
+    try {
+        Service service(sim.board().clock, out);
+        if (scenario) outcome = runScenario(sim, *scenario, errors);
+        if (outcome == ScenarioOutcome::Passed && options.runFor) sim.runFor(*options.runFor);
+        service.check();
+    } catch (const Stopped& s) {
+        stopped = s;
+    }
+
     // A crash explains a failed expectation too, and its status wins.
     int status = outcome == ScenarioOutcome::ExpectationFailed ? kExitExpectationFailed : kExitOk;
     if (const auto crash = crashReport(sim)) {
         errors << "boardsim: " << *crash << "\n";
         status = kExitCrashed;
     }
-    if (options.state) {
-        // The state goes on a line of its own, after whatever the firmware sent.
-        const std::string& console = sim.consoleOutput();
-        if (!console.empty() && console.back() != '\n') out << '\n';
-        out << sim.stateJson() << '\n';
+    if (stopped.signal) {
+        errors << "boardsim: stopped by SIG" << sigabbrev_np(stopped.signal) << " at " << formatTime(sim.now()) << "\n";
+        status = kExitSignalled + stopped.signal;
     }
-    out.flush();
+    // A run stopped by a signal gives its state too, for whoever stopped it.
+    if (options.state || stopped.signal) {
+        const std::string state = sim.stateJson() + '\n';
+        if (options.stateFile) {
+            std::ofstream file(*options.stateFile, std::ios::binary | std::ios::trunc);
+            if (!(file << state).flush()) {
+                errors << "boardsim: cannot write the state to " << shown(*options.stateFile, kShownPath) << ": "
+                       << std::strerror(errno) << "\n";
+                if (status == kExitOk) status = kExitBadInput;
+            }
+        } else if (stopped.failure.empty()) {
+            // On a line of its own, after whatever the firmware sent.
+            const std::string& console = sim.consoleOutput();
+            if (!console.empty() && console.back() != '\n') out << '\n';
+            out << state;
+        }
+    }
+    if (stopped.failure.empty() && !out.flush()) stopped.failure = outputFailure();
+    if (!stopped.failure.empty()) {
+        errors << "boardsim: " << stopped.failure << "\n";
+        if (status == kExitOk) status = kExitBadInput;
+    }
     return status;
 }
 

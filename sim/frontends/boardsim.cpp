@@ -1,5 +1,7 @@
 // boardsim: runs a firmware image on the simulated board, interactively or in batch.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "sim/frontends/options.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/vcd_writer.h"
+#include "sim/input/user_text.h"
 
 namespace {
 
@@ -45,16 +48,25 @@ int run(const std::vector<std::string>& args) {
         std::cout << usageText();
         return kExitOk;
     }
+    if (options.version) {
+        std::cout << "boardsim " << BOARDSIM_VERSION << "\n";
+        return kExitOk;
+    }
     // Check every input before the run starts.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script);
+    if (options.stateFile && !std::ofstream(*options.stateFile, std::ios::app))
+        throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
+                                 ": " + std::strerror(errno));
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::ofstream vcdFile;
     VcdAttachment vcd;
     sim::Simulation simulation(options.image);
     if (options.vcd) {
         vcdFile.open(*options.vcd, std::ios::binary);
-        if (!vcdFile) throw UsageError("cannot write the VCD file " + *options.vcd);
+        if (!vcdFile)
+            throw std::runtime_error("cannot write the VCD file " + sim::shown(*options.vcd, sim::kShownPath) + ": " +
+                                     std::strerror(errno));
         vcd = attachVcd(simulation, vcdFile);
     }
     simulation.type(options.typed);
@@ -65,8 +77,11 @@ int run(const std::vector<std::string>& args) {
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
+    if (vcd.writer) vcd.writer->finish(simulation.now());
     // A full disk must not pass for a complete dump.
-    if (vcd.writer && !vcdFile.flush()) throw std::runtime_error("writing the VCD file " + *options.vcd + " failed");
+    if (vcd.writer && !vcdFile.flush())
+        throw std::runtime_error("writing the VCD file " + sim::shown(*options.vcd, sim::kShownPath) +
+                                 " failed: " + std::strerror(errno));
     return status;
 }
 

@@ -26,25 +26,44 @@ double parseSpeed(const std::string& text) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: boardsim [options] IMAGE.elf\n"
-           "Runs a firmware image on the simulated board. Without --for or --script the terminal\n"
-           "becomes the board's serial console (Ctrl-A then 1/2 toggles SW1/SW2, k KEY presses a\n"
-           "keypad key, q quits, Ctrl-A again sends Ctrl-A).\n"
-           "  --for DURATION   run this much simulated time (e.g. 3s, 250ms, 10us), then exit\n"
-           "  --script FILE    run a scenario; exit 0 when every expectation holds, 1 otherwise\n"
-           "  --type TEXT      type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
-           "  --vcd FILE       write every pin change of ports A-F to FILE (value change dump)\n"
-           "  --state          print the board state at exit as one JSON line after the console output\n"
-           "  --unmodelled     at exit, list on stderr the accesses to blocks the simulator does not model\n"
-           "  --speed N        interactive: run N times real time (default 1, at least 0.001)\n"
-           "  --fast           interactive: run as fast as possible\n"
-           "  -h, --help       show this text\n";
+    return "usage: boardsim [options] [--] IMAGE.elf\n"
+           "Runs a firmware image on the simulated board. Without --for or --script the\n"
+           "terminal is the board's serial console (Ctrl-A h lists the simulator's keys).\n"
+           "  --for DURATION  run this much simulated time (3s, 250ms, 10us), then exit\n"
+           "  --script FILE   run a scenario, then exit (README.md, section Scenarios)\n"
+           "  --type TEXT     type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
+           "  --vcd FILE      every pin change of ports A-F to FILE (a value change dump)\n"
+           "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
+           "                  output, or in FILE (README.md, section State JSON)\n"
+           "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
+           "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
+           "  --fast          interactive: as fast as possible\n"
+           "  -h, --help      show this text\n"
+           "  --version       show the version\n"
+           "  --              end of the options: the image follows\n"
+           "Exit status:\n"
+           "  0      the run finished and every expectation held\n"
+           "  1      a scenario expectation failed (stderr: file:line: message)\n"
+           "  2      bad input, or an output that cannot be written\n"
+           "  3      the firmware crashed: it ended in a fault handler or locked up\n"
+           "  128+N  a batch run stopped by signal N (SIGINT, SIGTERM), state given\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
+    std::vector<std::string> files;
+    std::optional<std::size_t> stateCandidate;  // index into files of the argument after --state
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::optional<std::string> inlineValue;
         if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
             inlineValue = arg.substr(arg.find('=') + 1);
@@ -70,8 +89,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             else if (arg == "--speed")
                 o.speed = parseSpeed(value());
             else if (arg == "--state") {
-                flag();
                 o.state = true;
+                if (inlineValue)
+                    o.stateFile = *inlineValue;
+                else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
+                    stateCandidate = files.size();
             } else if (arg == "--unmodelled") {
                 flag();
                 o.unmodelled = true;
@@ -81,19 +103,28 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "-h" || arg == "--help") {
                 flag();
                 o.help = true;
-            } else if (arg.starts_with("-"))
+            } else if (arg == "--version") {
+                flag();
+                o.version = true;
+            } else {
                 throw UsageError("unknown option " + shown(arg));
-            else if (!o.image.empty())
-                throw UsageError("more than one image given: " + shown(o.image, kShownPath) + " and " +
-                                 shown(arg, kShownPath));
-            else
-                o.image = arg;
+            }
         } catch (const std::invalid_argument& e) {
             throw UsageError(shown(arg) + ": " + e.what());
         }
     }
-    if (o.help) return o;
-    if (o.image.empty()) throw UsageError("no image given");
+    if (o.help || o.version) return o;
+    // The argument after --state is its file when another argument names the image.
+    if (stateCandidate && files.size() == 2) {
+        o.stateFile = files[*stateCandidate];
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(*stateCandidate));
+    }
+    if (files.empty()) throw UsageError("no image given");
+    if (files.size() > 1)
+        throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
+                         shown(files[1], kShownPath));
+    o.image = files[0];
+    if (o.stateFile == o.image) throw UsageError("--state would overwrite the image " + shown(o.image, kShownPath));
     if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
     return o;
 }

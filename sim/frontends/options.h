@@ -11,15 +11,17 @@ namespace sim::front {
 
 struct Options {
     std::string image;
-    std::optional<Cycles> runFor;       // --for: batch run of this much simulated time
-    std::optional<std::string> script;  // --script: scenario file
-    std::string typed;                  // --type, escapes resolved (several are joined)
-    std::optional<std::string> vcd;     // --vcd: pin-change dump
-    bool state = false;                 // --state: JSON state on the last line of stdout
-    bool unmodelled = false;            // --unmodelled: list accesses to unmodelled blocks on stderr at exit
-    double speed = 1.0;                 // --speed: interactive pacing, times real time
-    bool fast = false;                  // --fast: interactive without pacing
+    std::optional<Cycles> runFor;          // --for: batch run of this much simulated time
+    std::optional<std::string> script;     // --script: scenario file
+    std::string typed;                     // --type, escapes resolved (several are joined)
+    std::optional<std::string> vcd;        // --vcd: pin-change dump
+    bool state = false;                    // --state: JSON state on the last line of stdout
+    std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
+    bool unmodelled = false;               // --unmodelled: list accesses to unmodelled blocks on stderr at exit
+    double speed = 1.0;                    // --speed: interactive pacing, times real time
+    bool fast = false;                     // --fast: interactive without pacing
     bool help = false;
+    bool version = false;
 
     bool batch() const { return runFor || script; }
 };
@@ -29,6 +31,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// "--" ends the options: every argument after it is a file. "--state" takes the next argument
+// as its FILE when another argument names the image, so "--state app.elf" still names the image.
 Options parseOptions(const std::vector<std::string>& args);
 const char* usageText();
 

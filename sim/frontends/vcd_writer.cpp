@@ -27,6 +27,12 @@ std::string VcdWriter::id(std::size_t port, unsigned pin) const {
     return std::string(1, static_cast<char>(kFirstId + port * kPins + pin));
 }
 
+void VcdWriter::finish(Cycles at) {
+    const std::uint64_t time = nanoseconds(at);
+    if (time != lastTime_) out_ << "#" << time << "\n";
+    lastTime_ = time;
+}
+
 void VcdWriter::change(Cycles at, char letter, std::uint8_t levels) {
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         if (ports_[p].letter != letter) continue;

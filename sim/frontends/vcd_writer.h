@@ -22,6 +22,8 @@ public:
 
     // The pins of `letter` changed to `levels` at `at`; only pins that changed are written.
     void change(Cycles at, char letter, std::uint8_t levels);
+    // The run ended at `at`: a last timestamp, so that viewers show the final levels up to then.
+    void finish(Cycles at);
 
     // Whole seconds apart, so that runs longer than 2^64 ns / 16 MHz (about 19 minutes) do not wrap.
     static std::uint64_t nanoseconds(Cycles at) {

@@ -4,9 +4,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "process.h"
 #include "sim/api/simulation.h"
@@ -124,10 +129,12 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
          {"--script", "/dev/zero", sample},
          "/dev/zero: a character device, not a regular file"},
         {"scenario too large", {"--script", largeScript, sample}, largeScript + ": 1048577 bytes, larger than any"},
-        {"unwritable dump", {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample}, "cannot write the VCD file"},
+        {"unwritable dump",
+         {"--for", "1ms", "--vcd", "/nonexistent/pins.vcd", sample},
+         "cannot write the VCD file /nonexistent/pins.vcd: No such file or directory"},
         {"dump on a full disk",
          {"--for", "1ms", "--vcd", "/dev/full", sample},
-         "writing the VCD file /dev/full failed"},
+         "writing the VCD file /dev/full failed: No space left on device"},
     };
     for (const auto& c : cases) {
         const e2e::ProcessResult r = runBoardsim(c.args);
@@ -137,6 +144,114 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
         EXPECT_EQ(r.out, "") << c.what;
     }
     std::filesystem::remove(fifo);
+}
+
+TEST(BoardsimCommandLine, HelpListsTheExitStatusesAndWhereScenariosAreDescribed) {
+    const e2e::ProcessResult r = runBoardsim({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"Exit status:", "  0      the run finished", "  1      a scenario expectation failed",
+                             "  2      bad input", "  3      the firmware crashed", "  128+N  ",
+                             "README.md, section Scenarios", "--version", "--state [FILE]", "  --  "})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(BoardsimCommandLine, VersionIsTheProjectVersion) {
+    const e2e::ProcessResult r = runBoardsim({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("boardsim ") + PROJECT_VERSION + "\n");
+}
+
+// After "--" an argument that looks like an option is the image.
+TEST(BoardsimCommandLine, DoubleDashEndsTheOptions) {
+    const e2e::ProcessResult r = runBoardsim({"--for", "1ms", "--", "--state"});
+    EXPECT_EQ(r.status, kExitBadInput);
+    EXPECT_EQ(r.err, "boardsim: --state: cannot open the image file: No such file or directory\n");
+    const e2e::ProcessResult ok = runBoardsim({"--for", "1ms", "--state", "--", e2e::firmwareImage("sample")});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out.rfind(R"({"time_s":0.001,)", 0), 0u) << ok.out;
+}
+
+// --state FILE writes the state there, wherever the image is named; a single argument after
+// --state is still the image.
+TEST(BoardsimCommandLine, StateGoesToAFileWhenOneIsNamed) {
+    const std::string sample = e2e::firmwareImage("sample");
+    const std::string file = e2e::writeTempFile("state.json", "old contents, longer than none\n");
+    const struct {
+        std::vector<std::string> args;
+        bool toFile;
+    } cases[] = {
+        {{"--state", file, "--for", "1ms", sample}, true},   {{"--for", "1ms", sample, "--state", file}, true},
+        {{"--for", "1ms", "--state=" + file, sample}, true}, {{"--for", "1ms", "--state", sample}, false},
+        {{"--state", sample, "--for", "1ms"}, false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file) << "old contents, longer than none\n";
+        const e2e::ProcessResult r = runBoardsim(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string state = c.toFile ? e2e::readFile(file) : r.out;
+        EXPECT_EQ(state.rfind(R"({"time_s":0.001,"cycles":16000,)", 0), 0u) << state;
+        EXPECT_EQ(state.find('\n'), state.size() - 1) << "one line";
+        EXPECT_EQ(r.out.empty(), c.toFile) << r.out;
+    }
+    const e2e::ProcessResult overwrite = runBoardsim({"--for", "1ms", "--state", sample, sample});
+    EXPECT_EQ(overwrite.status, kExitBadInput);
+    EXPECT_NE(overwrite.err.find("--state would overwrite the image"), std::string::npos) << overwrite.err;
+    const e2e::ProcessResult unwritable = runBoardsim({"--for", "1ms", "--state", "/nonexistent/s.json", sample});
+    EXPECT_EQ(unwritable.status, kExitBadInput);
+    EXPECT_EQ(unwritable.err, "boardsim: cannot write the state file /nonexistent/s.json: No such file or directory\n");
+}
+
+TEST(BoardsimCommandLine, MakeRunNamesTheProgramsWhenAppIsUnknown) {
+    const e2e::ProcessResult r =
+        e2e::runShell("make -s -C " + e2e::shellQuote(PROJECT_SOURCE_DIR) + " run APP=nothere");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no program 'nothere'; the programs are: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sample"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("uart_echo"), std::string::npos) << r.err;
+}
+
+// A batch run whose console output cannot be written stops with the reason and a failing status.
+TEST(BoardsimBatch, FailedWritesToStdoutEndTheRun) {
+    const std::string run = e2e::shellQuote(BOARDSIM) + " --for 100s --type " +
+                            e2e::shellQuote(std::string(2000, 'x')) + " " +
+                            e2e::shellQuote(e2e::firmwareImage("uart_echo"));
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {run + " >/dev/full", "boardsim: writing the console output failed: No space left on device\n"},
+        {run + " | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}",
+         "boardsim: writing the console output failed: Broken pipe\n"},
+    };
+    for (const auto& c : cases) {
+        const e2e::ProcessResult r = e2e::runShell(c.command);
+        EXPECT_EQ(r.status, kExitBadInput) << c.command;
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// SIGINT and SIGTERM end a long batch run with the dump complete, the state printed, and the
+// signal's status.
+TEST(BoardsimBatch, StopSignalsGiveTheStateAndCompleteTheDump) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::string vcdPath = e2e::writeTempFile("stopped.vcd", "");
+        e2e::BackgroundBoardsim run({"--for", "100000s", "--vcd", vcdPath, e2e::firmwareImage("sample")});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.signal(signal);
+        const e2e::ProcessResult r = run.wait();
+        EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);
+        EXPECT_EQ(r.err.rfind(std::string("boardsim: stopped by SIG") + sigabbrev_np(signal) + " at ", 0), 0u) << r.err;
+        const std::string cyclesField = R"("cycles":)";
+        const std::size_t at = r.out.find(cyclesField);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const sim::Cycles cycles = std::stoull(r.out.substr(at + cyclesField.size()));
+        EXPECT_GT(cycles, 0u);
+        const std::string vcd = e2e::readFile(vcdPath);
+        const std::string end = "#" + std::to_string(sim::front::VcdWriter::nanoseconds(cycles)) + "\n";
+        EXPECT_TRUE(vcd.ends_with(end)) << "the dump ends at the time of the state " << end;
+    }
 }
 
 TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
@@ -345,6 +460,7 @@ TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.out, "uart echo ready\r\nU");
     const std::string vcd = e2e::readFile(vcdPath);
+    EXPECT_TRUE(vcd.ends_with("\n#5000000\n")) << "the dump ends at the end of the run";
     constexpr double kBitNs = 16 * (8 + 43 / 64.0) * 1e9 / 16e6;  // 8672 ns at 115,315 baud
     // 'U' (0x55) in 8N1 toggles at every bit: start 0, then 1 0 1 0 1 0 1 0, stop 1. It comes
     // in on PA0 and goes out again on PA1 as the last byte of the run.

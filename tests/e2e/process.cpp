@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace e2e {
 
 namespace {
-
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Test processes run side by side: keep each one's files apart.
 std::string tempPath(const std::string& name) {
@@ -24,6 +20,12 @@ std::string tempPath(const std::string& name) {
 }
 
 }  // namespace
+
+std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,15 +40,56 @@ std::string writeTempFile(const std::string& name, const std::string& contents) 
     return path;
 }
 
-ProcessResult runBoardsim(const std::vector<std::string>& args) {
+ProcessResult runShell(const std::string& command) {
     static int runs = 0;
-    const std::string base = tempPath("boardsim-run" + std::to_string(++runs));
-    std::string command = shellQuote(BOARDSIM);
-    for (const std::string& a : args) command += " " + shellQuote(a);
-    command += " </dev/null >" + shellQuote(base + ".out") + " 2>" + shellQuote(base + ".err");
-    const int raw = std::system(command.c_str());
+    const std::string base = tempPath("shell-run" + std::to_string(++runs));
+    const std::string line =
+        "{ " + command + "; } </dev/null >" + shellQuote(base + ".out") + " 2>" + shellQuote(base + ".err");
+    const int raw = std::system(("bash -c " + shellQuote(line)).c_str());
     const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return {status, readFile(base + ".out"), readFile(base + ".err")};
+}
+
+ProcessResult runBoardsim(const std::vector<std::string>& args) {
+    std::string command = shellQuote(BOARDSIM);
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    return runShell(command);
+}
+
+BackgroundBoardsim::BackgroundBoardsim(const std::vector<std::string>& args) {
+    static int runs = 0;
+    const std::string base = tempPath("background" + std::to_string(++runs));
+    outPath_ = base + ".out";
+    errPath_ = base + ".err";
+    std::vector<std::string> argv{BOARDSIM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(outPath_.c_str(), "w", stdout);
+        std::freopen(errPath_.c_str(), "w", stderr);
+        std::vector<char*> pointers;
+        for (std::string& a : argv) pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        ::execv(BOARDSIM, pointers.data());
+        ::_exit(127);
+    }
+}
+
+BackgroundBoardsim::~BackgroundBoardsim() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void BackgroundBoardsim::signal(int number) const { ::kill(pid_, number); }
+
+ProcessResult BackgroundBoardsim::wait() {
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath_), readFile(errPath_)};
 }
 
 std::string firmwareImage(const std::string& program) { return std::string(FIRMWARE_DIR) + "/" + program + ".elf"; }

@@ -12,6 +12,26 @@ struct ProcessResult {
 };
 
 ProcessResult runBoardsim(const std::vector<std::string>& args);
+// Runs a shell command line; stdout and stderr are collected as for boardsim.
+ProcessResult runShell(const std::string& command);
+std::string shellQuote(const std::string& s);
+
+// boardsim started in the background with stdout and stderr going to files, for tests that
+// signal it while it runs.
+class BackgroundBoardsim {
+public:
+    explicit BackgroundBoardsim(const std::vector<std::string>& args);
+    ~BackgroundBoardsim();
+    BackgroundBoardsim(const BackgroundBoardsim&) = delete;
+    BackgroundBoardsim& operator=(const BackgroundBoardsim&) = delete;
+
+    void signal(int number) const;
+    ProcessResult wait();  // until it exits
+
+private:
+    int pid_ = -1;
+    std::string outPath_, errPath_;
+};
 
 // A file of this test process in the temporary directory with the given contents; returns its path.
 std::string writeTempFile(const std::string& name, const std::string& contents);

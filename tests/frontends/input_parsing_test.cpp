@@ -128,6 +128,30 @@ TEST(Options, BatchAndInteractiveForms) {
     EXPECT_EQ(parseOptions({"--script", "s.scn", "a.elf"}).script, "s.scn");
     EXPECT_EQ(parseOptions({"--type", "a", "--type", "b", "x.elf"}).typed, "ab");
     EXPECT_TRUE(parseOptions({"--help"}).help);
+    EXPECT_TRUE(parseOptions({"--version"}).version);
+    EXPECT_EQ(parseOptions({"--", "--for"}).image, "--for");
+}
+
+// The argument after --state is its file only when another one names the image.
+TEST(Options, StateFileOrImage) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> stateFile;
+        std::string image;
+    } cases[] = {
+        {{"--for", "1s", "--state", "a.elf"}, std::nullopt, "a.elf"},
+        {{"--state", "a.elf", "--for", "1s"}, std::nullopt, "a.elf"},
+        {{"--for", "1s", "--state", "s.json", "a.elf"}, "s.json", "a.elf"},
+        {{"a.elf", "--for", "1s", "--state", "s.json"}, "s.json", "a.elf"},
+        {{"--for", "1s", "--state=a.json", "a.elf"}, "a.json", "a.elf"},
+        {{"--for", "1s", "--state", "--", "a.elf"}, std::nullopt, "a.elf"},
+    };
+    for (const auto& c : cases) {
+        const Options o = parseOptions(c.args);
+        EXPECT_TRUE(o.state);
+        EXPECT_EQ(o.stateFile, c.stateFile) << c.args[0];
+        EXPECT_EQ(o.image, c.image);
+    }
 }
 
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
@@ -143,7 +167,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--speed", "1e-300", "a.elf"}, "bad speed '1e-300'"},
         {{"--speed", "inf", "a.elf"}, "bad speed 'inf'"},
         {{"--type", R"(\q)", "a.elf"}, "unknown escape \\q"},
-        {{"--state=yes", "a.elf"}, "option --state takes no value"},
+        {{"--fast=yes", "a.elf"}, "option --fast takes no value"},
+        {{"--for", "1s", "--state", "a.elf", "a.elf"}, "--state would overwrite the image a.elf"},
+        {{"--for", "1s", "a.elf", "b.elf", "c.elf"}, "more than one image given: a.elf and b.elf"},
+        {{"--for", "1s", "a.elf", "--", "--b"}, "more than one image given: a.elf and --b"},
         {{"a.elf", "b.elf"}, "more than one image given"},
         {{"--for", "1s"}, "no image given"},
         {{"--state", "a.elf"}, "--state needs a batch run"},
