@@ -10,24 +10,17 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kU0RxPin = 0;  // PA0
 constexpr unsigned kU0TxPin = 1;  // PA1
-
-bool routedTo(const GpioPort& port, unsigned pin, std::uint32_t function) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin) == function;
-}
 
 }  // namespace
 
 Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
 
-Simulation::Simulation(ElfImage image, Options options) : board_(std::make_unique<Board>()) {
-    GpioPort& portA = board_->gpio('A');
-    console_ = std::make_unique<SerialConsole>(
-        board_->clock, board_->uart0, [&portA] { return routedTo(portA, kU0RxPin, GPIOPCTL_PA0_U0RX); },
-        [&portA] { return routedTo(portA, kU0TxPin, GPIOPCTL_PA1_U0TX); });
-    subscriptions_.push_back(console_->received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+Simulation::Simulation(ElfImage image, Options options)
+    : board_(std::make_unique<Board>(options.wiring)),
+      console_(board_->device<SerialConsole>("console")),
+      led_(board_->device<RgbLed>("RGB LED")) {
+    subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(
             port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
@@ -87,9 +80,13 @@ void Simulation::traceSerialLines() {
     if (rxLine_) return;
     GpioPort& portA = board_->gpio('A');
     Uart& uart = board_->uart0;
-    rxLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0RxPin);
-    txLine_ = std::make_unique<LineWaveform>(board_->clock, portA, kU0TxPin);
-    subscriptions_.push_back(console_->frameStarted.subscribe([this, &uart](Cycles, char c, Cycles frame) {
+    Terminal& terminalOut = board_->terminal("console", "tx");
+    rxLine_ = std::make_unique<LineWaveform>(
+        board_->clock, [&terminalOut](bool high) { terminalOut.drive(high ? Drive::High : Drive::Low); });
+    txLine_ = std::make_unique<LineWaveform>(board_->clock, [&portA](bool high) {
+        portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
+    });
+    subscriptions_.push_back(console_.frameStarted.subscribe([this, &uart](Cycles, char c, Cycles frame) {
         // The terminal frames its bytes as the UART expects them; 8N1 until it is set up.
         const std::uint32_t lcrh = uart.frameCycles() ? uart.lineControl() : UARTLCRH_WLEN_8;
         rxLine_->frame(static_cast<std::uint8_t>(c), lcrh, frame);
@@ -111,7 +108,7 @@ Simulation::State Simulation::state() const {
     State s{};
     s.cycles = core.now();
     s.instructions = core.instructions();
-    s.led = board_->led.colour();
+    s.led = led_.colour();
     s.display = displayDigits();
     s.pc = core.pc();
     s.function = core.currentFunction();
@@ -123,8 +120,9 @@ Simulation::State Simulation::state() const {
     s.stackSize = core.startupStackBytes();
     if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackSize && s.stackLowest)
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
-    s.consoleBytes = console_->output().size();
+    s.consoleBytes = console_.output().size();
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
+    s.contentions = board_->contentions();
     return s;
 }
 
@@ -176,6 +174,13 @@ std::string Simulation::toJson(const State& s) {
         unmodelled += (unmodelled.size() > 1 ? "," : "") + entry.str();
     }
     out.raw("unmodelled_accesses", unmodelled + "]");
+    std::string contentions = "[";
+    for (const Contention& c : s.contentions) {
+        json::Object entry;
+        entry.add("net", c.net).add("time_s", toSeconds(c.at)).add("drivers", c.drivers);
+        contentions += (contentions.size() > 1 ? "," : "") + entry.str();
+    }
+    out.raw("contention", contentions + "]");
     return out.str();
 }
 

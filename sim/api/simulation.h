@@ -34,6 +34,7 @@ public:
 
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
+        WiringOptions wiring;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -53,6 +54,7 @@ public:
         std::optional<std::uint32_t> stackSize;
         std::size_t consoleBytes;
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
+        std::vector<Contention> contentions;  // every net two parties drove to opposite levels
     };
 
     // Loads the image; a file that is missing or is not an image for this board throws
@@ -66,7 +68,7 @@ public:
     Board& board() { return *board_; }
     Emulator& emulator() { return *emulator_; }
     const Emulator& emulator() const { return *emulator_; }
-    SerialConsole& console() { return *console_; }
+    SerialConsole& console() { return console_; }
 
     Cycles now() const { return emulator_->now(); }
     // Both return early only when the core locks up.
@@ -83,21 +85,23 @@ public:
     bool waitForLed(int colour, Cycles timeout);
 
     // The user at the board.
-    void type(std::string_view bytes) { console_->type(bytes); }
+    void type(std::string_view bytes) { console_.type(bytes); }
     void press(Switch s) { pushSwitch(s).press(); }
     void release(Switch s) { pushSwitch(s).release(); }
-    bool pressed(Switch s) const { return (s == Switch::SW1 ? board_->sw1 : board_->sw2).pressed(); }
+    bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
     // Throws InputError: this board image has no keypad.
     void pressKey(std::string_view key);
     void releaseKey(std::string_view key);
     bool hasDisplay() const { return false; }
 
-    const std::string& consoleOutput() const { return console_->output(); }
+    const std::string& consoleOutput() const { return console_.output(); }
     // Each byte the firmware sends, as it arrives, with its time.
-    Signal<Cycles, char>& consoleBytes() { return console_->received; }
-    int ledColour() const { return board_->led.colour(); }
+    Signal<Cycles, char>& consoleBytes() { return console_.received; }
+    // Each net two parties start to drive to opposite levels, as it happens.
+    Signal<const Contention&>& contentionStarted() { return board_->contentionStarted; }
+    int ledColour() const { return led_.colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
-    const std::vector<RgbLed::Change>& ledHistory() const { return board_->led.history(); }
+    const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
     std::optional<std::string> displayDigits() const { return std::nullopt; }
 
     // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
@@ -110,11 +114,12 @@ public:
     static std::string toJson(const State& state);
 
 private:
-    PushSwitch& pushSwitch(Switch s) { return s == Switch::SW1 ? board_->sw1 : board_->sw2; }
+    PushSwitch& pushSwitch(Switch s) const { return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2"); }
     void stopIfWaiting();  // a wait ends at each console byte and pin change
 
     std::unique_ptr<Board> board_;
-    std::unique_ptr<SerialConsole> console_;
+    SerialConsole& console_;
+    RgbLed& led_;
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;

@@ -71,11 +71,12 @@ int main(int argc, char** argv) {
     try {
         const Figures blinking = measure(dir + "/sample.elf", seconds, true, [](sim::Board& board, sim::Emulator& emu) {
             emu.runFor(kWarmUp);
-            board.sw1.press();
+            board.device<sim::PushSwitch>("SW1").press();
             emu.runFor(kHoldSw1);
-            board.sw1.release();
+            board.device<sim::PushSwitch>("SW1").release();
             emu.runFor(kWarmUp);
-            if (board.led.history().size() < 2) throw std::runtime_error("sample does not blink after SW1");
+            if (board.device<sim::RgbLed>("RGB LED").history().size() < 2)
+                throw std::runtime_error("sample does not blink after SW1");
         });
         report("sample blink", blinking);
         const auto warmUp = [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); };

@@ -1,6 +1,5 @@
 #include "sim/board/board.h"
 
-#include <bit>
 #include <stdexcept>
 #include <utility>
 
@@ -8,7 +7,7 @@
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
-#include "board/switches.h"
+#include "sim/board/parts.h"
 #include "sim/peripherals/unmodelled/chip_blocks.h"
 
 namespace sim {
@@ -17,18 +16,13 @@ namespace {
 
 constexpr std::array<std::uint32_t, Board::kGpioPorts> kGpioBases{GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
                                                                   GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
-constexpr unsigned kPortF = 5;
-constexpr unsigned kSw1Pin = std::countr_zero(SW1);
-constexpr unsigned kSw2Pin = std::countr_zero(SW2);
+constexpr unsigned kU0TxPin = 1;  // PA1
 
 }  // namespace
 
-Board::Board()
+Board::Board(const WiringOptions& options)
     : gpio_{GpioPort{'A', clock}, GpioPort{'B', clock}, GpioPort{'C', clock},
-            GpioPort{'D', clock}, GpioPort{'E', clock}, GpioPort{'F', clock}},
-      led(gpio_[kPortF]),
-      sw1(gpio_[kPortF], kSw1Pin),
-      sw2(gpio_[kPortF], kSw2Pin) {
+            GpioPort{'D', clock}, GpioPort{'E', clock}, GpioPort{'F', clock}} {
     mapBlock(SYSCTL_BASE, kBlockSize, sysctl, "System Control");
     for (unsigned port = 0; port < kGpioPorts; ++port)
         mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
@@ -36,6 +30,14 @@ Board::Board()
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
     mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
     mapUnmodelledBlocks();
+
+    // UART0's transmitter holds its line high between frames.
+    gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);
+
+    const Wiring wiring = boardWiring(options);
+    buildNets(wiring);
+    for (GpioPort& port : gpio_) connectPort(port);
+    addDevices(wiring);
 }
 
 void Board::mapUnmodelledBlocks() {
@@ -46,6 +48,98 @@ void Board::mapUnmodelledBlocks() {
         if (b.kind) clocked = [this, kind = *b.kind, n = b.instance] { return sysctl.clocked(kind, n); };
         bus.map(b.base, kBlockSize, block, b.name, std::move(clocked));
     }
+}
+
+void Board::buildNets(const Wiring& wiring) {
+    // Each pin starts on a net of its own; a link merges its two pins' nets.
+    std::array<unsigned, PinId::kCount> group{};
+    for (unsigned i = 0; i < PinId::kCount; ++i) group[i] = i;
+    for (const Link& link : wiring.links) {
+        const unsigned from = group[link.b.index()], to = group[link.a.index()];
+        for (unsigned& g : group)
+            if (g == from) g = to;
+    }
+    for (unsigned i = 0; i < PinId::kCount; ++i) {
+        if (group[i] != i) continue;
+        std::string name;
+        for (unsigned j = 0; j < PinId::kCount; ++j)
+            if (group[j] == i) name += (name.empty() ? "" : "/") + PinId::fromIndex(j).name();
+        nets_.push_back(std::make_unique<Net>(clock, name));
+        Net& net = *nets_.back();
+        subscriptions_.push_back(net.changed.subscribe([this, &net](const Net::Change& change) {
+            if (!change.contended) return;
+            const Contention& c = contentions_.emplace_back(Contention{change.at, net.name(), net.drivers()});
+            contentionStarted.emit(c);
+        }));
+        for (unsigned j = 0; j < PinId::kCount; ++j)
+            if (group[j] == i) pinNets_[j] = &net;
+    }
+    for (const Wire& wire : wiring.wires)
+        if (wire.pulledUp)
+            net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-up resistor"), Drive::PullUp);
+}
+
+void Board::connectPort(GpioPort& port) {
+    for (std::uint8_t n = 0; n < GpioPort::kPins; ++n) {
+        const PinId pin{port.letter(), n};
+        Net& pinNet = net(pin);
+        chipParties_[pin.index()] = pinNet.attach(pin.name());
+        subscriptions_.push_back(pinNet.changed.subscribe(
+            [&port, n](const Net::Change& change) { port.setInput(n, change.level == Level::High); }));
+        port.setInput(n, pinNet.high());
+    }
+    subscriptions_.push_back(
+        port.drivesChanged.subscribe([this, &port](std::uint8_t pins) { applyDrives(port, pins); }));
+    applyDrives(port, GPIO_ALL_PINS);
+}
+
+void Board::applyDrives(const GpioPort& port, std::uint8_t pins) {
+    // A write that changes several pins changes them at once for whoever watches the nets.
+    std::array<Net*, GpioPort::kPins> changed{};
+    for (std::uint8_t n = 0; n < GpioPort::kPins; ++n)
+        if (pins & GPIO_PIN(n)) {
+            const PinId pin{port.letter(), n};
+            net(pin).stage(chipParties_[pin.index()], port.pinDrive(n));
+        }
+    for (std::uint8_t n = 0; n < GpioPort::kPins; ++n)
+        if (pins & GPIO_PIN(n)) {
+            Net& pinNet = net({port.letter(), n});
+            if (pinNet.settle()) changed[n] = &pinNet;
+        }
+    for (Net* net : changed)
+        if (net) net->notify();
+}
+
+void Board::addDevices(const Wiring& wiring) {
+    for (const Wire& wire : wiring.wires) {
+        Net& wireNet = net(wire.pin);
+        const Net::Party party = wireNet.attach(std::string(wire.part) + " " + std::string(wire.terminal));
+        std::function<bool()> routed = [] { return true; };
+        if (wire.function != 0)
+            routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
+        terminals_.emplace(std::pair{std::string(wire.part), std::string(wire.terminal)},
+                           std::make_unique<Terminal>(wire.pin, wireNet, party, std::move(routed)));
+    }
+    for (const PartModel& model : partModels()) {
+        const bool wired =
+            std::any_of(wiring.wires.begin(), wiring.wires.end(), [&](const Wire& w) { return w.part == model.part; });
+        if (!wired) continue;
+        devices_.push_back(model.make(
+            *this, [this, &model](std::string_view name) -> Terminal& { return terminal(model.part, name); }));
+    }
+}
+
+Terminal& Board::terminal(std::string_view part, std::string_view name) const {
+    const auto found = terminals_.find(std::pair{std::string(part), std::string(name)});
+    if (found == terminals_.end())
+        throw std::out_of_range("the wiring has no terminal " + std::string(name) + " of " + std::string(part));
+    return *found->second;
+}
+
+bool Board::muxedTo(PinId pin, std::uint32_t function) const {
+    const GpioPort& port = gpio(pin.port);
+    const std::uint32_t bit = GPIO_PIN(pin.pin);
+    return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin.pin) == function;
 }
 
 const GpioPort& Board::gpio(char letter) const {
@@ -65,7 +159,7 @@ std::array<GpioPort*, Board::kGpioPorts> Board::gpioPorts() {
 void Board::mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
                      std::function<bool()> clocked) {
     bus.map(base, size, block, std::move(name), std::move(clocked));
-    unknownAccessReports_.push_back(block.unknownAccess.subscribe([this, base](const RegisterBlock::UnknownAccess& a) {
+    subscriptions_.push_back(block.unknownAccess.subscribe([this, base](const RegisterBlock::UnknownAccess& a) {
         bus.report({BusFault::Kind::Unmapped, a.write, base + a.offset, a.value});
     }));
 }

@@ -1,16 +1,25 @@
 #pragma once
-// The evaluation board as the firmware sees it: the chip's peripheral models on one bus and the
-// devices wired to their pins. Built once and never copied: the models keep references to each other.
+// The evaluation board: the chip's peripheral models on one bus, one net for each chip pin (pins
+// joined by a link share one), and the devices the wiring table puts on those nets. Built once
+// and never copied: the models keep references to each other.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "sim/board/net.h"
+#include "sim/board/pin.h"
+#include "sim/board/wiring.h"
 #include "sim/bus/bus.h"
+#include "sim/devices/device.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
+#include "sim/devices/serial_console/serial_console.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/peripherals/scs/scs.h"
@@ -21,12 +30,19 @@
 
 namespace sim {
 
+// Two or more parties drove one net to opposite levels.
+struct Contention {
+    Cycles at;
+    std::string net;      // "PF4", or "PB6/PD0" for linked pins
+    std::string drivers;  // who drove what, e.g. "PF4 high, SW1 low"
+};
+
 class Board {
 public:
     static constexpr unsigned kGpioPorts = SysCtl::kGpioPorts;
     static constexpr std::uint32_t kBlockSize = 0x1000;  // every peripheral owns a 4 KB page
 
-    Board();
+    explicit Board(const WiringOptions& options = {});
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
@@ -39,15 +55,35 @@ private:
     std::array<GpioPort, kGpioPorts> gpio_;
 
 public:
-    RgbLed led;
-    PushSwitch sw1;                 // PF4
-    PushSwitch sw2;                 // PF0
     Uart uart0{clock};              // the serial console line
     SystemControlSpace scs{clock};  // SysTick, SCB, CPACR of the core
 
     GpioPort& gpio(char letter);  // 'A'..'F'
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts();
+
+    // The net a chip pin is on.
+    Net& net(PinId pin) { return *pinNets_[pin.index()]; }
+    const Net& net(PinId pin) const { return *pinNets_[pin.index()]; }
+    // The pin is digitally enabled and given to alternate function `function` (a GPIOPCTL code).
+    bool muxedTo(PinId pin, std::uint32_t function) const;
+
+    // The devices the wiring table names, in its order, and one by name and type; a name the
+    // board does not have, or a device of another type, throws std::out_of_range.
+    const std::vector<std::unique_ptr<Device>>& devices() const { return devices_; }
+    template <typename T>
+    T& device(std::string_view name) const {
+        for (const auto& d : devices_)
+            if (d->name() == name)
+                if (auto* typed = dynamic_cast<T*>(d.get())) return *typed;
+        throw std::out_of_range("the board has no such device: " + std::string(name));
+    }
+    // A terminal of a part in the wiring table.
+    Terminal& terminal(std::string_view part, std::string_view name) const;
+
+    // Every contention since construction, in order, and each as it starts.
+    const std::vector<Contention>& contentions() const { return contentions_; }
+    Signal<const Contention&> contentionStarted;
 
 private:
     // Maps a block on the bus and has the bus report the accesses to offsets the block does not
@@ -56,9 +92,19 @@ private:
                   std::function<bool()> clocked = {});
     // Puts a stand-in on every block of the chip's address map that no model serves.
     void mapUnmodelledBlocks();
+    void buildNets(const Wiring& wiring);
+    void connectPort(GpioPort& port);
+    void applyDrives(const GpioPort& port, std::uint8_t pins);
+    void addDevices(const Wiring& wiring);
 
-    std::vector<Subscription> unknownAccessReports_;
+    std::vector<Subscription> subscriptions_;
     std::vector<std::unique_ptr<UnmodelledBlock>> unmodelled_;
+    std::vector<std::unique_ptr<Net>> nets_;
+    std::array<Net*, PinId::kCount> pinNets_{};
+    std::array<Net::Party, PinId::kCount> chipParties_{};
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<Terminal>, std::less<>> terminals_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<Contention> contentions_;
 };
 
 }  // namespace sim

@@ -92,6 +92,9 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
              std::ostream& errors) {
     const StopSignals signals;
     const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) { out.put(c); });
+    const Subscription contention = sim.contentionStarted().subscribe([&](const Contention& c) {
+        errors << "boardsim: contention on " << c.net << " at " << formatDuration(c.at) << ": " << c.drivers << "\n";
+    });
     ScenarioOutcome outcome = ScenarioOutcome::Passed;
     Stopped stopped;
     try {

@@ -122,6 +122,8 @@ private:
     KeyCommands keys_;
     std::string output_;
     const Subscription collect_ = sim_.consoleBytes().subscribe([this](Cycles, char c) { output_.push_back(c); });
+    const Subscription contention_ = sim_.contentionStarted().subscribe(
+        [this](const Contention& c) { say("contention on " + c.net + ": " + c.drivers); });
     bool inputClosed_ = false;
     bool quit_ = false;
     std::string message_;

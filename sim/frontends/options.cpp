@@ -38,6 +38,7 @@ const char* usageText() {
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
+           "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -100,6 +101,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--fast") {
                 flag();
                 o.fast = true;
+            } else if (arg == "--no-links") {
+                flag();
+                o.links = false;
             } else if (arg == "-h" || arg == "--help") {
                 flag();
                 o.help = true;

@@ -20,6 +20,7 @@ struct Options {
     bool unmodelled = false;               // --unmodelled: list accesses to unmodelled blocks on stderr at exit
     double speed = 1.0;                    // --speed: interactive pacing, times real time
     bool fast = false;                     // --fast: interactive without pacing
+    bool links = true;                     // --no-links: the board without its PB6-PD0 and PB7-PD1 links
     bool help = false;
     bool version = false;
 

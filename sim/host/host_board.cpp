@@ -50,11 +50,11 @@ void HostBoard::releaseAt(PushSwitch& sw, Cycles when) {
 }
 
 void HostBoard::pressAfterPortReads(PushSwitch& sw, std::uint64_t reads) {
-    afterPortReads(sw.port(), reads, [&sw] { sw.press(); });
+    afterPortReads(board.gpio(sw.contact().pin().port), reads, [&sw] { sw.press(); });
 }
 
 void HostBoard::releaseAfterPortReads(PushSwitch& sw, std::uint64_t reads) {
-    afterPortReads(sw.port(), reads, [&sw] { sw.release(); });
+    afterPortReads(board.gpio(sw.contact().pin().port), reads, [&sw] { sw.release(); });
 }
 
 void HostBoard::afterPortReads(GpioPort& port, std::uint64_t reads, std::function<void()> action) {

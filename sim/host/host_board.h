@@ -78,7 +78,7 @@ public:
     Signal<const RegisterAccess&> registerAccessed;
     std::uint64_t busyWaitMilliseconds() const { return busyWaitMilliseconds_; }
     std::uint64_t registerAccesses() const { return registerAccesses_; }
-    const std::vector<RgbLed::Change>& ledHistory() const { return board.led.history(); }
+    const std::vector<RgbLed::Change>& ledHistory() const { return board.device<RgbLed>("RGB LED").history(); }
 
     // The host back ends of the register layer and of the busy wait.
     std::uint32_t registerRead(std::uint32_t address);

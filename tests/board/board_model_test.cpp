@@ -125,7 +125,7 @@ TEST_F(BoardTest, LedShowsTheColourOfThePattern) {
                  {0x0A, 5, "yellow"}, {0x06, 6, "magenta"}, {0x0E, 7, "white"}, {0x00, 0, "off"}};
     for (const auto& c : cases) {
         write(GPIODATA_ALL, c.pattern);
-        EXPECT_EQ(board.led.colour(), c.colour) << "pattern 0x" << std::hex << c.pattern;
+        EXPECT_EQ(board.device<RgbLed>("RGB LED").colour(), c.colour) << "pattern 0x" << std::hex << c.pattern;
         EXPECT_EQ(RgbLed::colourName(c.colour), c.name);
     }
     EXPECT_EQ(RgbLed::colourName(8), "?");
@@ -140,21 +140,21 @@ TEST_F(BoardTest, LedHistoryRecordsEachChangeWithItsTime) {
     board.clock.advanceTo(3000);
     write(GPIODATA_ALL, 0x00);
     const std::vector<RgbLed::Change> expected{{0, 0}, {1000, 1}, {3000, 0}};
-    EXPECT_EQ(board.led.history(), expected);
+    EXPECT_EQ(board.device<RgbLed>("RGB LED").history(), expected);
 }
 
 TEST_F(BoardTest, SwitchesReadLowOnlyWhilePressed) {
     setUpPortF();
     const auto data = [&] { return board.bus.read(GPIO_PORTF_BASE + GPIODATA_ALL); };
     EXPECT_EQ(data() & 0x11, 0x11u);
-    board.sw1.press();
-    EXPECT_TRUE(board.sw1.pressed());
+    board.device<PushSwitch>("SW1").press();
+    EXPECT_TRUE(board.device<PushSwitch>("SW1").pressed());
     EXPECT_EQ(data() & 0x11, 0x01u);
-    board.sw2.press();
+    board.device<PushSwitch>("SW2").press();
     EXPECT_EQ(data() & 0x11, 0x00u);
-    board.sw1.release();
-    board.sw2.release();
-    EXPECT_FALSE(board.sw2.pressed());
+    board.device<PushSwitch>("SW1").release();
+    board.device<PushSwitch>("SW2").release();
+    EXPECT_FALSE(board.device<PushSwitch>("SW2").pressed());
     EXPECT_EQ(data() & 0x11, 0x11u);
 }
 

@@ -17,22 +17,24 @@ struct Outcome {
 Outcome runSample() {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(200));
-    run.board->sw1.press();
+    run.board->device<PushSwitch>("SW1").press();
     run.emu.runUntil(milliseconds(350));
-    run.board->sw1.release();
+    run.board->device<PushSwitch>("SW1").release();
     run.emu.runUntil(milliseconds(1500));
-    run.board->sw2.press();
+    run.board->device<PushSwitch>("SW2").press();
     run.emu.runUntil(milliseconds(1700));
-    run.board->sw2.release();
+    run.board->device<PushSwitch>("SW2").release();
     run.emu.runUntil(milliseconds(3000));
     EXPECT_EQ(run.emu.now(), milliseconds(3000));
-    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->led.history(), run.emu.exceptionsTaken()};
+    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->device<RgbLed>("RGB LED").history(),
+            run.emu.exceptionsTaken()};
 }
 
 Outcome runThreads() {
     EmulatedBoard run("systick_switch");
     run.emu.runUntil(milliseconds(40));
-    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->led.history(), run.emu.exceptionsTaken()};
+    return {run.emu.instructions(), run.emu.coreRegisters(), run.board->device<RgbLed>("RGB LED").history(),
+            run.emu.exceptionsTaken()};
 }
 
 void expectSame(const Outcome& a, const Outcome& b) {
@@ -77,8 +79,7 @@ TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
     run.emu.runUntil(milliseconds(100));
     const std::uint64_t n = run.emu.instructions();
     EXPECT_GE(n * 5 / 3, milliseconds(100));
-    EXPECT_LT((n - 1) * 5 / 3, milliseconds(100))
-        << "the run stops at the first instruction that reaches the target";
+    EXPECT_LT((n - 1) * 5 / 3, milliseconds(100)) << "the run stops at the first instruction that reaches the target";
 }
 
 TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
@@ -86,7 +87,7 @@ TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
     // first comes in the wait after SW1 is seen down.
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(10));
-    run.board->sw1.press();
+    run.board->device<PushSwitch>("SW1").press();
     ASSERT_TRUE(run.emu.runToAddress(run.address("busyWaitMillisecond"), milliseconds(10)));
     const std::uint32_t returnAddress = run.emu.reg(Emulator::Reg::LR);
     const Cycles start = run.emu.now();

@@ -29,7 +29,10 @@ class Faults : public ::testing::TestWithParam<FaultCase> {};
 constexpr unsigned kSelectPins = 4;
 
 void select(EmulatedBoard& run, unsigned kind) {
-    for (unsigned pin = 0; pin < kSelectPins; ++pin) run.board->gpio('B').drive(pin, (kind >> pin) & 1);
+    for (std::uint8_t pin = 0; pin < kSelectPins; ++pin) {
+        Net& net = run.board->net({'B', pin});
+        net.set(net.attach("fault selector"), (kind >> pin) & 1 ? Drive::High : Drive::Low);
+    }
 }
 
 TEST_P(Faults, EndInFaultIsrThroughHardFault) {

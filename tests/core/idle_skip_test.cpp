@@ -73,11 +73,11 @@ PressSeen pressSw1At(const std::string& image, Cycles at, bool skipping) {
     EmulatedBoard run(image);
     run.emu.setIdleSkipping(skipping);
     Board& board = *run.board;
-    board.clock.schedule(at, [&board] { board.sw1.press(); });
+    board.clock.schedule(at, [&board] { board.device<PushSwitch>("SW1").press(); });
     run.emu.runUntil(milliseconds(3));
     EXPECT_FALSE(run.emu.inFaultHandler());
-    return {board.led.history(), run.word("pressedCount"), run.word("fpPasses"), run.emu.instructions(),
-            run.emu.skippedInstructions()};
+    return {board.device<RgbLed>("RGB LED").history(), run.word("pressedCount"), run.word("fpPasses"),
+            run.emu.instructions(), run.emu.skippedInstructions()};
 }
 
 struct PollCase {

@@ -23,7 +23,7 @@ TEST(ImageStores, StmOverDataAndDirReadsBackTheDrivenLevel) {
         EXPECT_EQ(portF.levels() & kRedAndPulledUpSw1, kRedAndPulledUpSw1);
         EXPECT_EQ(run.word("readBack"), kRedAndPulledUpSw1);
         EXPECT_EQ(run.word("readLater"), kRedAndPulledUpSw1);
-        EXPECT_EQ(run.board->led.colour(), 4) << "red";
+        EXPECT_EQ(run.board->device<RgbLed>("RGB LED").colour(), 4) << "red";
     }
 }
 

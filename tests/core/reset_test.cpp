@@ -67,13 +67,13 @@ TEST(Reset, FloatingPointWorksInMainAtOnce) {
 TEST(Reset, SampleLeavesTheLedDarkUntilSw1) {
     EmulatedBoard run("sample");
     run.emu.runFor(milliseconds(500));
-    EXPECT_EQ(run.board->led.history().size(), 1u);
-    run.board->sw1.press();
+    EXPECT_EQ(run.board->device<RgbLed>("RGB LED").history().size(), 1u);
+    run.board->device<PushSwitch>("SW1").press();
     run.emu.runFor(milliseconds(150));
-    run.board->sw1.release();
+    run.board->device<PushSwitch>("SW1").release();
     run.emu.runFor(milliseconds(10));
-    ASSERT_GE(run.board->led.history().size(), 2u);
-    EXPECT_EQ(run.board->led.colour(), 1) << "green";
+    ASSERT_GE(run.board->device<RgbLed>("RGB LED").history().size(), 2u);
+    EXPECT_EQ(run.board->device<RgbLed>("RGB LED").colour(), 1) << "green";
     // The firmware's store of the pattern landed raw on Port F's image; the model's levels
     // (LED pin high, both switch pull-ups) must be back in it for the next read.
     EXPECT_EQ(run.board->gpio('F').readImage()[GPIODATA_ALL / 4], 0x19u);

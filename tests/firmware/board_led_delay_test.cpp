@@ -33,7 +33,7 @@ TEST_F(BoardSupportTest, ColourPatternsLightTheirLeds) {
     for (const auto& c : cases) {
         EXPECT_EQ(ledPattern(c.code), c.pattern) << "code " << c.code;
         reg::write(GPIO_PORTF_BASE + GPIODATA_ALL, ledPattern(c.code));
-        EXPECT_EQ(host.board.led.colour(), c.code);
+        EXPECT_EQ(host.board.device<sim::RgbLed>("RGB LED").colour(), c.code);
     }
     EXPECT_EQ(ledPattern(0), 0u);
     EXPECT_EQ(ledPattern(8), 0u);
@@ -59,8 +59,7 @@ TEST_F(BoardSupportTest, DelayRunsOneBusyWaitMillisecondPerCount) {
         const sim::Cycles start = host.board.clock.now();
         delayMs(c.n);
         EXPECT_EQ(host.busyWaitMilliseconds() - before, c.milliseconds) << "delayMs(" << c.n << ")";
-        EXPECT_EQ(host.board.clock.now() - start,
-                  c.milliseconds * sim::kBusyWaitMillisecondCycles);
+        EXPECT_EQ(host.board.clock.now() - start, c.milliseconds * sim::kBusyWaitMillisecondCycles);
     }
 }
 

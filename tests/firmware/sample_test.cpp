@@ -41,8 +41,8 @@ protected:
 
     sim::HostBoard& host() { return *board_; }
     const sim::HostBoard& host() const { return *board_; }
-    sim::PushSwitch& sw1() { return host().board.sw1; }
-    sim::PushSwitch& sw2() { return host().board.sw2; }
+    sim::PushSwitch& sw1() { return host().board.device<sim::PushSwitch>("SW1"); }
+    sim::PushSwitch& sw2() { return host().board.device<sim::PushSwitch>("SW2"); }
 
     // Presses sw at `at` and releases it `hold` cycles later.
     void click(sim::PushSwitch& sw, Cycles at, Cycles hold = kHold) {
@@ -90,7 +90,7 @@ private:
 TEST_F(SampleTest, LedStaysDarkWithoutPresses) {
     runMainUntil(10'000'000);
     EXPECT_EQ(host().ledHistory().size(), 1u);
-    EXPECT_EQ(host().board.led.colour(), 0);
+    EXPECT_EQ(host().board.device<sim::RgbLed>("RGB LED").colour(), 0);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(delay, 1000);
 }
@@ -152,7 +152,7 @@ TEST_F(SampleTest, ColourWrapsFromWhiteToGreen) {
     click(sw1(), 1000);
     runMainUntil(1000 + kHold + 100'000);
     EXPECT_EQ(i, 1);
-    EXPECT_EQ(host().board.led.colour(), 1);
+    EXPECT_EQ(host().board.device<sim::RgbLed>("RGB LED").colour(), 1);
 }
 
 TEST_F(SampleTest, Sw2PressesHalveTheDelayAndWrap) {
@@ -218,8 +218,9 @@ TEST_F(SampleTest, ColourChangesOnReleaseAfterTheHundredMillisecondWait) {
         SCOPED_TRACE(c.name);
         freshBoard();
         std::uint64_t waitedWhenLit = 0;
-        const sim::Subscription watching = host().board.gpio('F').levelChanged.subscribe([&](const auto&) {
-            if (host().board.led.colour() != 0 && waitedWhenLit == 0) waitedWhenLit = host().busyWaitMilliseconds();
+        const sim::Subscription watching = host().board.net({'F', 3}).changed.subscribe([&](const auto&) {
+            if (host().board.device<sim::RgbLed>("RGB LED").colour() != 0 && waitedWhenLit == 0)
+                waitedWhenLit = host().busyWaitMilliseconds();
         });
         click(sw1(), 1000, c.hold);
         runMainUntil(1000 + c.hold + kPressWait + 100'000);
@@ -252,7 +253,7 @@ TEST_F(SampleTest, PressDuringOnHalfDarkensLedUntilReleased) {
         int colourWhileHeld = -1;
         host().board.clock.schedule(kRelease - kPressWait / 2, [&] {
             iWhileHeld = i;
-            colourWhileHeld = host().board.led.colour();
+            colourWhileHeld = host().board.device<sim::RgbLed>("RGB LED").colour();
         });
         click(c.sw1 ? sw1() : sw2(), kPress, kRelease - kPress);
         runMainUntil(kRelease + 10'000);

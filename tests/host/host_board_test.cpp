@@ -113,8 +113,8 @@ TEST_F(HostBoardTest, StopConditionsClearedOnceARunStops) {
 }
 
 TEST_F(HostBoardTest, SwitchPressedAndReleasedAfterPortReads) {
-    host.pressAfterPortReads(host.board.sw1, 2);
-    host.releaseAfterPortReads(host.board.sw1, 5);
+    host.pressAfterPortReads(host.board.device<PushSwitch>("SW1"), 2);
+    host.releaseAfterPortReads(host.board.device<PushSwitch>("SW1"), 5);
     std::vector<std::uint32_t> seen;
     for (int n = 0; n < 7; ++n) seen.push_back(reg::read(kPortFData) & SW1);
     const std::vector<std::uint32_t> expected{SW1, SW1, 0, 0, 0, SW1, SW1};
@@ -123,8 +123,8 @@ TEST_F(HostBoardTest, SwitchPressedAndReleasedAfterPortReads) {
 
 TEST_F(HostBoardTest, SwitchPressedAndReleasedAtModelTimes) {
     const Cycles now = host.board.clock.now();
-    host.pressAt(host.board.sw1, now + 100);
-    host.releaseAt(host.board.sw1, now + 200);
+    host.pressAt(host.board.device<PushSwitch>("SW1"), now + 100);
+    host.releaseAt(host.board.device<PushSwitch>("SW1"), now + 200);
     host.stopAt(now + 100);
     ASSERT_TRUE(host.run(pollForever));
     EXPECT_EQ(reg::read(kPortFData) & SW1, 0u);

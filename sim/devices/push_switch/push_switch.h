@@ -1,32 +1,29 @@
 #pragma once
-// A push switch between a pin and ground: pressed it drives the pin low, released it lets go and
+// A push switch between a pin and ground: pressed it drives the net low, released it lets go and
 // the pin's pull-up (if enabled) brings it back high.
-#include "sim/peripherals/gpio/gpio_port.h"
+#include <string>
+
+#include "sim/devices/device.h"
 
 namespace sim {
 
-class PushSwitch {
+class PushSwitch : public Device {
 public:
-    PushSwitch(GpioPort& port, unsigned pin) : port_(port), pin_(pin) {}
-    PushSwitch(const PushSwitch&) = delete;
-    PushSwitch& operator=(const PushSwitch&) = delete;
+    PushSwitch(std::string name, Terminal& contact) : Device(std::move(name)), contact_(contact) {}
 
     void press() {
         pressed_ = true;
-        port_.drive(pin_, false);
+        contact_.drive(Drive::Low);
     }
     void release() {
         pressed_ = false;
-        port_.drive(pin_, std::nullopt);
+        contact_.drive(Drive::None);
     }
     bool pressed() const { return pressed_; }
-
-    GpioPort& port() const { return port_; }
-    unsigned pin() const { return pin_; }
+    const Terminal& contact() const { return contact_; }
 
 private:
-    GpioPort& port_;
-    const unsigned pin_;
+    Terminal& contact_;
     bool pressed_ = false;
 };
 

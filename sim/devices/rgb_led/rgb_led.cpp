@@ -1,7 +1,5 @@
 #include "sim/devices/rgb_led/rgb_led.h"
 
-#include <array>
-
 namespace sim {
 
 namespace {
@@ -11,17 +9,20 @@ constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green", 
 
 }  // namespace
 
-RgbLed::RgbLed(GpioPort& portF) {
-    history_.front().colour = colourOf(portF.levels());
-    levels_ = portF.levelChanged.subscribe([this](const GpioPort::LevelChange& change) {
-        const int now = colourOf(change.after);
-        if (now != colour()) history_.push_back({change.at, now});
-    });
+RgbLed::RgbLed(std::string name, Terminal& red, Terminal& blue, Terminal& green)
+    : Device(std::move(name)), red_(red), blue_(blue), green_(green), history_{{0, colourNow()}} {
+    const auto follow = [this](const Net::Change& change) { update(change.at); };
+    nets_ = {red_.net().changed.subscribe(follow), blue_.net().changed.subscribe(follow),
+             green_.net().changed.subscribe(follow)};
 }
 
-int RgbLed::colourOf(std::uint8_t levels) {
-    return (levels & LED_RED ? COLOUR_RED : 0) | (levels & LED_BLUE ? COLOUR_BLUE : 0) |
-           (levels & LED_GREEN ? COLOUR_GREEN : 0);
+int RgbLed::colourNow() const {
+    return (red_.high() ? kRed : 0) | (blue_.high() ? kBlue : 0) | (green_.high() ? kGreen : 0);
+}
+
+void RgbLed::update(Cycles at) {
+    const int now = colourNow();
+    if (now != colour()) history_.push_back({at, now});
 }
 
 std::string_view RgbLed::colourName(int code) {

@@ -1,19 +1,23 @@
 #pragma once
-// The board's RGB LED on Port F: PF1 red, PF2 blue, PF3 green, each lit while its pin is high.
+// The board's RGB LED: three diodes, each lit while the net at its terminal ("red", "blue",
+// "green") is high.
+#include <array>
 #include <string_view>
 #include <vector>
 
-#include "board/led.h"
-#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/devices/device.h"
 #include "sim/time/clock.h"
 
 namespace sim {
 
-class RgbLed {
+class RgbLed : public Device {
 public:
-    // Colour codes as the firmware numbers them: red 4, blue 2 and green 1 added up (0 off,
-    // 1 green, 2 blue, 3 cyan, 4 red, 5 yellow, 6 magenta, 7 white).
-    static constexpr int kColours = COLOUR_COUNT;
+    // Colour codes: red 4, blue 2 and green 1 added up (0 off, 1 green, 2 blue, 3 cyan, 4 red,
+    // 5 yellow, 6 magenta, 7 white), as the programs number them.
+    static constexpr int kRed = 4;
+    static constexpr int kBlue = 2;
+    static constexpr int kGreen = 1;
+    static constexpr int kColours = 8;
 
     struct Change {
         Cycles at;
@@ -21,20 +25,24 @@ public:
         bool operator==(const Change&) const = default;
     };
 
-    explicit RgbLed(GpioPort& portF);
-    RgbLed(const RgbLed&) = delete;
-    RgbLed& operator=(const RgbLed&) = delete;
+    RgbLed(std::string name, Terminal& red, Terminal& blue, Terminal& green);
 
     int colour() const { return history_.back().colour; }
     static std::string_view colourName(int code);  // "off", "green", ... "white"; "?" out of range
-    static int colourOf(std::uint8_t portLevels);
 
-    // Every colour the LED has shown with the time it came on; starts with {0, 0}.
+    // Every colour the LED has shown with the time it came on; starts with the colour at
+    // construction, at time 0.
     const std::vector<Change>& history() const { return history_; }
 
 private:
-    std::vector<Change> history_{{0, 0}};
-    Subscription levels_;
+    int colourNow() const;
+    void update(Cycles at);
+
+    Terminal& red_;
+    Terminal& blue_;
+    Terminal& green_;
+    std::vector<Change> history_;
+    std::array<Subscription, 3> nets_;
 };
 
 }  // namespace sim

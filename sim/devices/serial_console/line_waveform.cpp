@@ -4,8 +4,8 @@
 
 namespace sim {
 
-LineWaveform::LineWaveform(Clock& clock, GpioPort& port, unsigned pin) : clock_(clock), port_(port), pin_(pin) {
-    port_.drive(pin_, true);  // an idle line is high
+LineWaveform::LineWaveform(Clock& clock, SetLevel setLevel) : clock_(clock), setLevel_(std::move(setLevel)) {
+    setLevel_(true);  // an idle line is high
 }
 
 LineWaveform::~LineWaveform() {
@@ -21,7 +21,7 @@ void LineWaveform::frame(std::uint8_t data, std::uint32_t lcrh, Cycles frameCycl
         if (bits[n] == level) continue;
         level = bits[n];
         const Cycles at = start + frameCycles * n / bits.size();
-        pending_.push_back(clock_.schedule(at, [this, level] { port_.drive(pin_, level); }));
+        pending_.push_back(clock_.schedule(at, [this, level] { setLevel_(level); }));
     }
 }
 

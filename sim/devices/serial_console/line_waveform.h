@@ -1,18 +1,20 @@
 #pragma once
 // Draws a serial line bit by bit on the pin it runs on, so that a pin trace shows each frame.
-// It drives the pin through the port as the device on the other end (or the UART behind an
-// alternate-function pin) would: high while idle, then the frame's bits one bit time apart.
+// It sets the line's level through `setLevel` as the device on the other end (or the UART behind
+// an alternate-function pin) would: high while idle, then the frame's bits one bit time apart.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/time/clock.h"
 
 namespace sim {
 
 class LineWaveform {
 public:
-    LineWaveform(Clock& clock, GpioPort& port, unsigned pin);
+    using SetLevel = std::function<void(bool high)>;
+
+    LineWaveform(Clock& clock, SetLevel setLevel);
     ~LineWaveform();
     LineWaveform(const LineWaveform&) = delete;
     LineWaveform& operator=(const LineWaveform&) = delete;
@@ -22,8 +24,7 @@ public:
 
 private:
     Clock& clock_;
-    GpioPort& port_;
-    const unsigned pin_;
+    SetLevel setLevel_;
     std::vector<Clock::EventId> pending_;
 };
 

@@ -2,8 +2,12 @@
 
 namespace sim {
 
-SerialConsole::SerialConsole(Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
-    : clock_(clock), uart_(uart), receiveRouted_(std::move(receiveRouted)), transmitRouted_(std::move(transmitRouted)) {
+SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
+    : Device(std::move(name)),
+      clock_(clock),
+      uart_(uart),
+      receiveRouted_(std::move(receiveRouted)),
+      transmitRouted_(std::move(transmitRouted)) {
     transmit_ = uart_.transmitted.subscribe([this](Cycles at, std::uint8_t byte) {
         if (transmitRouted_ && !transmitRouted_()) return;  // the byte never reaches the connector
         output_.push_back(static_cast<char>(byte));

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "sim/devices/device.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 
 namespace sim {
 
-class SerialConsole {
+class SerialConsole : public Device {
 public:
     // A 115200-baud 8N1 frame, the terminal's own rate while the UART has no valid divisor.
     static constexpr Cycles kTerminalFrame = (10 * kSystemClockHz + 115200 / 2) / 115200;
@@ -23,10 +24,8 @@ public:
     // Whether the line reaches the terminal, for each direction: `receiveRouted` for the UART's
     // receive pin, `transmitRouted` for its transmit pin (empty: always).
     using Routed = std::function<bool()>;
-    SerialConsole(Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
-    SerialConsole(const SerialConsole&) = delete;
-    SerialConsole& operator=(const SerialConsole&) = delete;
-    ~SerialConsole();
+    SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
+    ~SerialConsole() override;
 
     // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
     // its pin, then goes out one frame time apart at the line rate the UART is set to; a byte

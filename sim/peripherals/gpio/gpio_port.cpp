@@ -34,29 +34,33 @@ GpioPort::GpioPort(char letter, Clock& clock)
     update();
 }
 
-std::uint8_t GpioPort::driven() const {
-    const std::uint8_t outputs = dir_ & den_ & ~afsel_;
-    return outputs & ~(odr_ & data_);  // an open-drain output set to 1 lets go of its pin
+Drive GpioPort::pinDrive(unsigned pin) const {
+    const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
+    if (amsel_ & bit) return Drive::None;
+    const Drive pull = (pur_ & bit) ? Drive::PullUp : (pdr_ & bit) ? Drive::PullDown : Drive::None;
+    if (!(den_ & bit)) return pull;
+    Drive driven = Drive::None;
+    if (afsel_ & bit) {
+        const AlternateDrive& alternate = alternate_[pin];
+        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl_, pin)) driven = alternate.drive;
+    } else if (dir_ & bit) {
+        driven = (data_ & bit) ? Drive::High : Drive::Low;
+    }
+    if (driven == Drive::High && (odr_ & bit)) driven = Drive::None;  // open drain only pulls low
+    return driven == Drive::None ? pull : driven;
 }
 
-std::uint8_t GpioPort::computeLevels() const {
-    const std::uint8_t drivenPins = driven();
-    const std::uint8_t inputHigh = (externalDriven_ & externalHigh_) | (~externalDriven_ & pur_);
-    return den_ & ((drivenPins & data_) | (~drivenPins & inputHigh));
+void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
+    alternate_.at(pin) = {function, drive};
+    update();
 }
 
-void GpioPort::drive(unsigned pin, std::optional<bool> level) {
+void GpioPort::setInput(unsigned pin, bool high) {
     if (pin >= kPins)
         throw std::out_of_range(std::string("GPIO Port ") + letter_ + " has no pin " + std::to_string(pin));
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    if (level) {
-        externalDriven_ |= bit;
-        externalHigh_ = *level ? externalHigh_ | bit : externalHigh_ & ~bit;
-    } else {
-        externalDriven_ &= ~bit;
-        externalHigh_ &= ~bit;
-    }
-    update();
+    inputHigh_ = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    refreshLevels();
 }
 
 void GpioPort::commitWrite(std::uint8_t& reg, std::uint32_t value) const { reg = (reg & ~cr_) | (value & cr_); }
@@ -116,11 +120,12 @@ void GpioPort::write(std::uint32_t offset, std::uint32_t value) {
 }
 
 void GpioPort::update() {
-    const std::uint8_t before = levels_;
-    levels_ = computeLevels();
-    // The data aliases change only with the levels; at construction both are all zero.
-    if (levels_ != before)
-        for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
+    std::uint8_t changed = 0;
+    for (unsigned pin = 0; pin < kPins; ++pin) {
+        const Drive drive = pinDrive(pin);
+        if (drive != drives_[pin]) changed |= static_cast<std::uint8_t>(GPIO_PIN(pin));
+        drives_[pin] = drive;
+    }
     image_[word(GPIODIR)] = dir_;
     image_[word(GPIOAFSEL)] = afsel_;
     image_[word(GPIOODR)] = odr_;
@@ -131,7 +136,17 @@ void GpioPort::update() {
     image_[word(GPIOCR)] = cr_;
     image_[word(GPIOAMSEL)] = amsel_;
     image_[word(GPIOPCTL)] = pctl_;
+    refreshLevels();
+    // The nets answer through setInput().
+    if (changed) drivesChanged.emit(changed);
+}
+
+void GpioPort::refreshLevels() {
+    const std::uint8_t before = levels_;
+    levels_ = den_ & inputHigh_;
     if (levels_ == before) return;
+    // The data aliases change only with the levels; at construction both are all zero.
+    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
     levelChanged.emit({clock_.now(), before, levels_});
 }
 

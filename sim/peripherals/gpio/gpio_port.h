@@ -1,10 +1,12 @@
 #pragma once
-// One GPIO port (eight pins): the registers the firmware uses and the electrical level of each pin.
+// One GPIO port (eight pins): its registers, what it drives onto each pin, and what each pin reads.
+// The port does not resolve levels itself: the board joins each pin to a net, hands it the port's
+// drive and sets the pin's input from the net's level.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "sim/board/net.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
@@ -33,18 +35,26 @@ public:
     // GPIOLOCK 1 or 0, the configuration registers their values, everything else 0.
     std::span<std::uint32_t> readImage() override { return image_; }
 
-    // Level of each pin as GPIODATA reads it:
-    // - a digital output (DIR = 1, DEN = 1, AFSEL = 0) is at the value last written to it; with
-    //   open drain (ODR = 1) it only pulls low and is otherwise left to the input rules below;
-    // - a digital input follows an external device that drives it, else its pull-up (1) or
-    //   pull-down (0); an input that is neither driven nor pulled floats and reads 0;
-    // - a pin that is not digitally enabled (DEN = 0) reads 0.
-    // An output wins over an external device driving the same pin.
-    std::uint8_t levels() const { return levels_; }
-    std::uint8_t driven() const;  // pins this port drives as outputs
-    // nullopt: the device lets go of the pin. A pin past the eighth throws std::out_of_range.
-    void drive(unsigned pin, std::optional<bool> level);
+    // What the port puts on a pin:
+    // - a pin in analog mode (AMSEL = 1) is cut off from the digital pad: nothing;
+    // - a digital output (DEN = 1, DIR = 1, AFSEL = 0) drives the value last written to it; with
+    //   open drain (ODR = 1) a 1 lets go of the pin;
+    // - a pin given to an alternate function (DEN = 1, AFSEL = 1) carries what that function
+    //   drives (setAlternateDrive), open drain as above;
+    // - otherwise, and where the above drive nothing, the pin's pull-up or pull-down if enabled.
+    Drive pinDrive(unsigned pin) const;
+    // The drive of the peripheral behind alternate function `function` (a GPIOPCTL code) of `pin`;
+    // it reaches the pin only while GPIOPCTL selects that function. Unset functions drive nothing.
+    void setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive);
+    // Emitted with the pins whose pinDrive() changed.
+    Signal<std::uint8_t> drivesChanged;
 
+    // The level of the net a pin is on, as the board reports it (a floating net reads 0). A pin
+    // past the eighth throws std::out_of_range.
+    void setInput(unsigned pin, bool high);
+    // Each pin as GPIODATA reads it: the input level of digitally enabled pins (DEN = 1), 0 for
+    // the others.
+    std::uint8_t levels() const { return levels_; }
     // Emitted after every change of levels().
     Signal<const LevelChange&> levelChanged;
 
@@ -70,7 +80,7 @@ private:
     // Recomputes the levels, rewrites the image and tells the listeners about a level change.
     // Every change of state ends here.
     void update();
-    std::uint8_t computeLevels() const;
+    void refreshLevels();
     // Write of a register whose pins are commit-protected: only pins with GPIOCR = 1 change.
     void commitWrite(std::uint8_t& reg, std::uint32_t value) const;
 
@@ -90,8 +100,13 @@ private:
     bool locked_ = true;
     std::uint8_t cr_;
 
-    std::uint8_t externalDriven_ = 0;  // pins an external device drives
-    std::uint8_t externalHigh_ = 0;    // and the level it drives them to
+    struct AlternateDrive {
+        std::uint32_t function = 0;  // 0: none set
+        Drive drive = Drive::None;
+    };
+    std::array<AlternateDrive, kPins> alternate_{};
+    std::array<Drive, kPins> drives_{};
+    std::uint8_t inputHigh_ = 0;
 
     std::uint8_t levels_ = 0;
     std::uint64_t dataReads_ = 0;

@@ -26,7 +26,7 @@ protected:
     Uart uart{clock};
     bool receiveRouted = true;
     bool transmitRouted = true;
-    SerialConsole console{clock, uart, [this] { return receiveRouted; }, [this] { return transmitRouted; }};
+    SerialConsole console{"console", clock, uart, [this] { return receiveRouted; }, [this] { return transmitRouted; }};
 };
 
 TEST_F(SerialConsoleTest, TypedBytesArriveOneFrameApartAtTheProgrammedRate) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "board/regs/gpio.h"
 #include "board/regs/uart.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/peripherals/uart/frame_format.h"
@@ -43,16 +42,11 @@ TEST(FrameFormat, StartDataParityAndStopBits) {
     }
 }
 
-TEST(LineWaveform, DrawsTheFrameOnThePinOneBitTimeApart) {
+TEST(LineWaveform, DrawsTheFrameOnTheLineOneBitTimeApart) {
     Clock clock;
-    GpioPort port('A', clock);
-    port.write(GPIODEN, GPIO_PIN(0));
     std::vector<std::pair<Cycles, int>> changes;
-    const Subscription recording =
-        port.levelChanged.subscribe([&](const GpioPort::LevelChange& c) { changes.emplace_back(c.at, c.after & 1); });
-
-    LineWaveform line(clock, port, 0);
-    EXPECT_EQ(port.levels() & 1, 1) << "idle high";
+    LineWaveform line(clock, [&](bool high) { changes.emplace_back(clock.now(), high); });
+    EXPECT_EQ(changes, (std::vector<std::pair<Cycles, int>>{{0, 1}})) << "idle high";
     changes.clear();
     clock.advanceBy(100);
     line.frame(0x0F, UARTLCRH_WLEN_8, 1000);  // 0 11110000 1: four transitions

@@ -1,10 +1,10 @@
-// GPIO port model: data masking, commit protection, pin levels, the page image and level listeners.
+// GPIO port model: data masking, commit protection, what it drives onto its pins, what its pins
+// read, the page image and the listeners.
 #include "sim/peripherals/gpio/gpio_port.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "board/regs/gpio.h"
@@ -15,9 +15,16 @@ namespace {
 
 class GpioPortTest : public ::testing::Test {
 protected:
+    // A port whose pins are each alone on a net: a pin reads what the port drives or pulls it to.
     GpioPort& port(char letter) {
         ports.emplace_back(std::make_unique<GpioPort>(letter, clock));
-        return *ports.back();
+        GpioPort& p = *ports.back();
+        loopbacks.push_back(p.drivesChanged.subscribe([&p](std::uint8_t pins) {
+            for (unsigned pin = 0; pin < GpioPort::kPins; ++pin)
+                if (pins & GPIO_PIN(pin))
+                    p.setInput(pin, p.pinDrive(pin) == Drive::High || p.pinDrive(pin) == Drive::PullUp);
+        }));
+        return p;
     }
     // All eight pins digital outputs.
     GpioPort& outputs(char letter = 'B') {
@@ -29,6 +36,7 @@ protected:
 
     Clock clock;
     std::vector<std::unique_ptr<GpioPort>> ports;
+    std::vector<Subscription> loopbacks;
 };
 
 struct MaskedWrite {
@@ -144,36 +152,36 @@ TEST_F(GpioPortTest, CommitBitsOfUnprotectedPinsAreReadOnlyOnes) {
     EXPECT_EQ(f.read(GPIODEN), 0xFEu);
 }
 
-struct PinCase {
+struct DriveCase {
     const char* name;
-    bool den, output, openDrain, altFunction, pullUp, pullDown;
+    bool den, output, openDrain, altFunction, pullUp, pullDown, analog;
     std::uint8_t dataBit;
-    std::optional<bool> external;
-    bool level;
+    Drive alternate;  // what the selected alternate function drives
+    Drive expected;
 };
 
-TEST_F(GpioPortTest, PinLevelFollowsDirectionPullsAndExternalDrive) {
+TEST_F(GpioPortTest, PinDriveFollowsDirectionFunctionOpenDrainAndPulls) {
     constexpr unsigned pin = 2;
-    const PinCase cases[] = {
-        {"input, pull-up", true, false, false, false, true, false, 0, std::nullopt, true},
-        {"input, pull-up, driven low", true, false, false, false, true, false, 0, false, false},
-        {"input, pull-down", true, false, false, false, false, true, 0, std::nullopt, false},
-        {"input, pull-down, driven high", true, false, false, false, false, true, 0, true, true},
-        {"input, floating", true, false, false, false, false, false, 1, std::nullopt, false},
-        {"input, no pull, driven high", true, false, false, false, false, false, 0, true, true},
-        {"not digital, pull-up", false, false, false, false, true, false, 0, std::nullopt, false},
-        {"not digital, driven high", false, false, false, false, false, false, 0, true, false},
-        {"not digital output at 1", false, true, false, false, false, false, 1, std::nullopt, false},
-        {"output at 1", true, true, false, false, false, false, 1, std::nullopt, true},
-        {"output at 0, pull-up", true, true, false, false, true, false, 0, std::nullopt, false},
-        {"output at 1 wins over a device driving low", true, true, false, false, false, false, 1, false, true},
-        {"open drain at 0", true, true, true, false, true, false, 0, std::nullopt, false},
-        {"open drain at 1, pull-up", true, true, true, false, true, false, 1, std::nullopt, true},
-        {"open drain at 1, pulled up, driven low", true, true, true, false, true, false, 1, false, false},
-        {"alternate function, driven low", true, true, false, true, true, false, 1, false, false},
-        {"alternate function, pull-up", true, true, false, true, true, false, 0, std::nullopt, true},
+    constexpr std::uint32_t kFunction = 3;
+    constexpr Drive N = Drive::None, L = Drive::Low, H = Drive::High, U = Drive::PullUp, D = Drive::PullDown;
+    const DriveCase cases[] = {
+        {"input", true, false, false, false, false, false, false, 1, N, N},
+        {"input, pull-up", true, false, false, false, true, false, false, 0, N, U},
+        {"input, pull-down", true, false, false, false, false, true, false, 0, N, D},
+        {"not digital, pull-up", false, false, false, false, true, false, false, 0, N, U},
+        {"not digital output at 1", false, true, false, false, false, false, false, 1, N, N},
+        {"output at 1", true, true, false, false, false, false, false, 1, N, H},
+        {"output at 0, pull-up", true, true, false, false, true, false, false, 0, N, L},
+        {"open drain at 0", true, true, true, false, true, false, false, 0, N, L},
+        {"open drain at 1, pull-up", true, true, true, false, true, false, false, 1, N, U},
+        {"open drain at 1", true, true, true, false, false, false, false, 1, N, N},
+        {"alternate function driving high", true, true, false, true, false, false, false, 0, H, H},
+        {"alternate function driving low, pull-up", true, false, false, true, true, false, false, 1, L, L},
+        {"alternate function driving nothing, pull-up", true, true, false, true, true, false, false, 1, N, U},
+        {"open-drain alternate function driving high, pull-up", true, false, true, true, true, false, false, 0, H, U},
+        {"analog, pull-up", true, true, false, false, true, false, true, 1, N, N},
     };
-    for (const PinCase& c : cases) {
+    for (const DriveCase& c : cases) {
         GpioPort& p = port('B');
         const auto bit = [&](bool on) { return on ? 1u << pin : 0u; };
         p.write(GPIODEN, bit(c.den));
@@ -182,33 +190,49 @@ TEST_F(GpioPortTest, PinLevelFollowsDirectionPullsAndExternalDrive) {
         p.write(GPIOAFSEL, bit(c.altFunction));
         p.write(GPIOPUR, bit(c.pullUp));
         p.write(GPIOPDR, bit(c.pullDown));
+        p.write(GPIOAMSEL, bit(c.analog));
         p.write(GPIODATA_ALL, bit(c.dataBit));
-        p.drive(pin, c.external);
-        EXPECT_EQ(p.levels(), bit(c.level)) << c.name;
-        EXPECT_EQ(p.read(GPIODATA_ALL), bit(c.level)) << c.name;
+        p.write(GPIOPCTL, GPIOPCTL_PMC(pin, kFunction));
+        p.setAlternateDrive(pin, kFunction, c.alternate);
+        EXPECT_EQ(p.pinDrive(pin), c.expected) << c.name;
     }
 }
 
-TEST_F(GpioPortTest, DrivenReportsPinsThePortDrives) {
-    GpioPort& p = port('B');
-    p.write(GPIODEN, 0xFF);
-    p.write(GPIODIR, 0x0F);
-    p.write(GPIOAFSEL, 0x01);
-    p.write(GPIOODR, 0x02);
-    p.write(GPIODATA_ALL, 0x02);  // the open-drain pin PB1 set to 1 lets go
-    EXPECT_EQ(p.driven(), 0x0C);
+TEST_F(GpioPortTest, AlternateDriveReachesThePinOnlyWhileItsFunctionIsSelected) {
+    GpioPort& p = port('A');
+    p.write(GPIODEN, 0x02);
+    p.write(GPIOAFSEL, 0x02);
+    p.setAlternateDrive(1, GPIOPCTL_PA1_U0TX, Drive::High);
+    EXPECT_EQ(p.pinDrive(1), Drive::None) << "PCTL still selects nothing";
+    p.write(GPIOPCTL, GPIOPCTL_PMC(1, GPIOPCTL_PA1_U0TX));
+    EXPECT_EQ(p.pinDrive(1), Drive::High);
+    p.write(GPIOPCTL, GPIOPCTL_PMC(1, 8));
+    EXPECT_EQ(p.pinDrive(1), Drive::None) << "another function of the pin";
 }
 
-TEST_F(GpioPortTest, ReleasedPinReturnsToItsPull) {
+TEST_F(GpioPortTest, DriveChangesAreEmittedWithThePinsThatChanged) {
     GpioPort& p = port('B');
-    p.write(GPIODEN, 0x01);
-    p.write(GPIOPUR, 0x01);
-    p.drive(0, false);
-    EXPECT_EQ(p.levels(), 0x00);
-    p.drive(0, std::nullopt);
-    EXPECT_EQ(p.levels(), 0x01);
-    EXPECT_THROW(p.drive(GpioPort::kPins, false), std::out_of_range);
-    EXPECT_EQ(p.levels(), 0x01);
+    std::vector<std::uint8_t> changed;
+    const Subscription listening = p.drivesChanged.subscribe([&](std::uint8_t pins) { changed.push_back(pins); });
+    p.write(GPIODIR, 0x0F);  // not digital yet: nothing driven
+    p.write(GPIODEN, 0x03);
+    p.write(GPIODATA_ALL, 0x01);
+    p.write(GPIODATA_ALL, 0x01);
+    p.write(GPIOPUR, 0x80);
+    EXPECT_EQ(changed, (std::vector<std::uint8_t>{0x03, 0x01, 0x80}));
+}
+
+TEST_F(GpioPortTest, DataReadsTheInputLevelOfDigitalPinsOnly) {
+    GpioPort& p = port('B');
+    p.write(GPIODEN, 0x0F);
+    for (unsigned pin : {1u, 2u, 5u}) p.setInput(pin, true);
+    EXPECT_EQ(p.levels(), 0x06);
+    EXPECT_EQ(p.read(GPIODATA_ALL), 0x06u);
+    p.setInput(2, false);
+    EXPECT_EQ(p.read(GPIODATA_ALL), 0x02u);
+    p.write(GPIODEN, 0xFF);
+    EXPECT_EQ(p.read(GPIODATA_ALL), 0x22u);
+    EXPECT_THROW(p.setInput(GpioPort::kPins, true), std::out_of_range);
 }
 
 TEST_F(GpioPortTest, PullUpAndPullDownExcludeEachOther) {
@@ -253,11 +277,10 @@ TEST_F(GpioPortTest, ImageHoldsWhatEachRegisterReads) {
     EXPECT_EQ(image[GPIOLOCK / 4], 1u);
 }
 
-TEST_F(GpioPortTest, ImageFollowsExternalDrive) {
+TEST_F(GpioPortTest, ImageFollowsTheInputs) {
     GpioPort& p = port('E');
     p.write(GPIODEN, 0xFF);
-    p.write(GPIOPUR, 0x0F);
-    p.drive(1, false);
+    for (unsigned pin : {0u, 2u, 3u}) p.setInput(pin, true);
     EXPECT_EQ(p.readImage()[GPIODATA_ALL / 4], 0x0Du);
     EXPECT_EQ(p.readImage()[GPIODATA_MASKED(0x02) / 4], 0x00u);
     EXPECT_EQ(p.readImage()[GPIODATA_MASKED(0x01) / 4], 0x01u);
@@ -287,16 +310,15 @@ TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
     const Subscription listening = p.levelChanged.subscribe([&](const GpioPort::LevelChange& c) {
         seen.push_back({c.before, c.after, c.at});
     });
-    p.write(GPIODIR, 0x0E);
-    p.write(GPIODEN, 0x1E);  // PF4 floats: no change yet
+    p.setInput(4, true);  // not digital yet: no change
     EXPECT_TRUE(seen.empty());
     clock.advanceTo(100);
-    p.write(GPIOPUR, 0x10);
+    p.write(GPIODEN, 0x1E);
     clock.advanceTo(250);
-    p.write(GPIODATA_ALL, 0x02);
-    p.write(GPIODATA_ALL, 0x02);  // same levels: no call
+    p.setInput(1, true);
+    p.setInput(1, true);  // same levels: no call
     clock.advanceTo(400);
-    p.drive(4, false);
+    p.setInput(4, false);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].before, 0x00);
     EXPECT_EQ(seen[0].after, 0x10);

@@ -1,0 +1,71 @@
+#pragma once
+// A net: the copper joining one or more pins. Every party on it (a chip pin, a device, a
+// resistor on the board) contributes a drive, and the net's level follows from all of them:
+// a driven level wins over pulls, a pull wins over nothing, and a net nobody drives or pulls
+// floats. Two parties driving opposite levels is contention: the net reports it and reads low
+// (the low side sinks more current than the high side sources) until it ends.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/events/signal.h"
+#include "sim/time/clock.h"
+
+namespace sim {
+
+enum class Drive : std::uint8_t { None, PullDown, PullUp, Low, High };
+enum class Level : std::uint8_t { Low, High, Floating };
+
+const char* driveName(Drive drive);  // "none", "pull-down", "pull-up", "low", "high"
+const char* levelName(Level level);  // "low", "high", "z"
+
+class Net {
+public:
+    using Party = std::size_t;
+
+    struct Change {
+        Cycles at;
+        Level level;
+        bool contended;
+    };
+
+    Net(Clock& clock, std::string name) : clock_(clock), name_(std::move(name)) {}
+    Net(const Net&) = delete;
+    Net& operator=(const Net&) = delete;
+
+    // A new party on the net, named for reports ("PB6", "SW1", "R9 pull-up"), driving nothing yet.
+    Party attach(std::string who);
+    void set(Party party, Drive drive) {
+        stage(party, drive);
+        if (settle()) notify();
+    }
+    // set() in steps, for a change of several nets at once: stage every new drive, settle every
+    // net, then notify those whose level changed, so that no listener sees a state in between.
+    void stage(Party party, Drive drive) { parties_[party].drive = drive; }
+    bool settle();  // true when the level or the contention changed
+    void notify() { changed.emit({clock_.now(), level_, contended_}); }
+    Drive drive(Party party) const { return parties_[party].drive; }
+
+    Level level() const { return level_; }
+    bool high() const { return level_ == Level::High; }
+    bool contended() const { return contended_; }
+    // The parties that drive the net now, e.g. "PB6 high, PD0 low".
+    std::string drivers() const;
+    const std::string& name() const { return name_; }
+
+    // After every change of level or of contention.
+    Signal<const Change&> changed;
+
+private:
+    struct Entry {
+        std::string who;
+        Drive drive;
+    };
+    Clock& clock_;
+    std::string name_;
+    std::vector<Entry> parties_;
+    Level level_ = Level::Floating;
+    bool contended_ = false;
+};
+
+}  // namespace sim
