@@ -164,6 +164,13 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str()).add("console_bytes", std::uint64_t{s.consoleBytes});
+    std::string contentions = "[";
+    for (const Contention& c : s.contentions) {
+        json::Object entry;
+        entry.add("net", c.net).add("time_s", toSeconds(c.at)).add("drivers", c.drivers);
+        contentions += (contentions.size() > 1 ? "," : "") + entry.str();
+    }
+    out.raw("contention", contentions + "]");
     std::string unmodelled = "[";
     for (const UnmodelledAccesses::Entry& e : s.unmodelledAccesses) {
         json::Object entry;
@@ -174,13 +181,6 @@ std::string Simulation::toJson(const State& s) {
         unmodelled += (unmodelled.size() > 1 ? "," : "") + entry.str();
     }
     out.raw("unmodelled_accesses", unmodelled + "]");
-    std::string contentions = "[";
-    for (const Contention& c : s.contentions) {
-        json::Object entry;
-        entry.add("net", c.net).add("time_s", toSeconds(c.at)).add("drivers", c.drivers);
-        contentions += (contentions.size() > 1 ? "," : "") + entry.str();
-    }
-    out.raw("contention", contentions + "]");
     return out.str();
 }
 

@@ -54,7 +54,7 @@ public:
         std::optional<std::uint32_t> stackSize;
         std::size_t consoleBytes;
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
-        std::vector<Contention> contentions;  // every net two parties drove to opposite levels
+        std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
     };
 
     // Loads the image; a file that is missing or is not an image for this board throws

@@ -18,6 +18,7 @@ protected:
     explicit WiringTest(WiringOptions options = {}) : board(options) {
         board.bus.write(SYSCTL_BASE + RCGCGPIO, 0x3F);  // every port
         board.bus.write(SYSCTL_BASE + RCGCUART, RCGCUART_R0);
+        board.clock.advanceBy(milliseconds(1));  // the clocks settle
     }
     void write(char port, std::uint32_t offset, std::uint32_t value) {
         board.bus.write(GPIO_PORTA_BASE + portOffset(port) + offset, value);
@@ -71,10 +72,11 @@ TEST_F(WiringTest, TwoDriversFightingIsReportedNotResolved) {
     write('F', GPIODIR, 0x10);  // SW1's pin made an output at 1
     write('F', GPIODEN, 0x10);
     write('F', GPIODATA_ALL, 0x10);
-    board.clock.advanceTo(500);
+    const Cycles pressedAt = board.clock.now() + 500;
+    board.clock.advanceTo(pressedAt);
     board.device<PushSwitch>("SW1").press();
     ASSERT_EQ(board.contentions().size(), 1u);
-    EXPECT_EQ(board.contentions()[0].at, 500u);
+    EXPECT_EQ(board.contentions()[0].at, pressedAt);
     EXPECT_EQ(heard, (std::vector<std::string>{"PF4: PF4 high, SW1 contact low"}));
     EXPECT_TRUE(board.net({'F', 4}).contended());
     board.device<PushSwitch>("SW1").release();
