@@ -1,8 +1,11 @@
-# Entry points for users: the real work is done by CMake in two build trees,
-# build/fw (cross-compiled images) and build/host (simulator, host build and tests).
+# Entry points for users: the real work is done by CMake in three build trees: build/fw (the
+# cross-compiled images), build/user (the simulator as users run it: optimised, no sanitizers) and
+# build/host (the test build: the simulator under the sanitizers, the host build of the firmware
+# and the tests).
 APP ?= $(if $(wildcard lumapad/CMakeLists.txt),lumapad,sample)
 JOBS ?= $(shell nproc)
 FW := build/fw
+SIM := build/user
 HOST := build/host
 # The programs and the test images, by the names their CMakeLists.txt give them.
 ADD_FIRMWARE := add_firmware(
@@ -17,26 +20,40 @@ $(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_
 endif
 endif
 
-.PHONY: all deps firmware host test run flash clean
+.PHONY: all deps fw-tree firmware image sim host test run flash clean
 
-all: firmware host
+all: firmware sim host
 
 deps:
 	@tools/install-deps.sh
 
-firmware: deps
+fw-tree: deps
 	cmake -S . -B $(FW) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+
+firmware: fw-tree
 	cmake --build $(FW) -j $(JOBS)
 
+# Only the image of APP, after checking that there is one.
+image: fw-tree
+	@grep -q '^$(APP) ' $(FW)/images.txt || { \
+	  echo "There is no image called '$(APP)'. Images (make run APP=<name>):"; \
+	  sed 's/^/  /' $(FW)/images.txt; exit 2; }
+	cmake --build $(FW) -j $(JOBS) --target $(APP)
+
+sim: deps
+	cmake -S . -B $(SIM) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOST_SANITIZERS=OFF -DHOST_TESTS=OFF
+	cmake --build $(SIM) -j $(JOBS)
+
 host: deps
-	cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRMWARE_DIR=$(abspath $(FW))
+	cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIRMWARE_DIR=$(abspath $(FW)) \
+	  -DUSER_BOARDSIM=$(abspath $(SIM))/boardsim
 	cmake --build $(HOST) -j $(JOBS)
 
-test: firmware host
+test: firmware sim host
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
 
-run: firmware host
-	$(HOST)/boardsim $(ARGS) $(FW)/$(APP).elf
+run: image sim
+	$(SIM)/boardsim $(ARGS) $(FW)/$(APP).elf
 
 flash: firmware
 	@tools/install-deps.sh flash

@@ -1,18 +1,30 @@
-# Host build settings: sanitizers on everything we compile, GoogleTest and Unicorn from Debian.
+# Host build settings. Two trees use them: the test build (sanitizers, the host build of the
+# firmware and every test) and the user build (optimised, no sanitizers, only the simulator and
+# its tools).
 option(HOST_SANITIZERS "Build host code with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+option(HOST_TESTS "Build the host build of the firmware and the tests" ON)
 if(HOST_SANITIZERS)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 add_compile_options(-Wall -Wextra)
+# A Debug build optimises for debugging: under the sanitizers -Og compiles several times faster
+# than -O2 and runs the emulator far faster than -O0.
+add_compile_options($<$<CONFIG:Debug>:-Og>)
 
-find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
-include(GoogleTest)
+
+if(HOST_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # Where the firmware build left its images, for image checks and end-to-end tests.
 set(FIRMWARE_DIR ${PROJECT_SOURCE_DIR}/build/fw CACHE PATH "Firmware build tree holding <program>.elf")
+# The user build's boardsim, for tests that run the simulator as users get it (none when empty).
+set(USER_BOARDSIM "" CACHE FILEPATH "boardsim of the user build")
 
 # add_host_program(<name> SOURCES <files...> [LIBS <libs...>])
 # Compiles a program's firmware sources for the host against the board model. Its `main`
