@@ -41,7 +41,7 @@ image: fw-tree
 	cmake --build $(FW) -j $(JOBS) --target $(APP)
 
 sim: deps
-	cmake -S . -B $(SIM) -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOST_SANITIZERS=OFF -DHOST_TESTS=OFF
+	cmake -S . -B $(SIM) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOST_SANITIZERS=OFF -DHOST_TESTS=OFF
 	cmake --build $(SIM) -j $(JOBS)
 
 host: deps
