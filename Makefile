@@ -33,11 +33,8 @@ fw-tree: deps
 firmware: fw-tree
 	cmake --build $(FW) -j $(JOBS)
 
-# Only the image of APP, after checking that there is one.
+# The image of APP alone.
 image: fw-tree
-	@grep -q '^$(APP) ' $(FW)/images.txt || { \
-	  echo "There is no image called '$(APP)'. Images (make run APP=<name>):"; \
-	  sed 's/^/  /' $(FW)/images.txt; exit 2; }
 	cmake --build $(FW) -j $(JOBS) --target $(APP)
 
 sim: deps

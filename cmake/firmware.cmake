@@ -1,7 +1,6 @@
 # add_firmware(<name> SOURCES <files...> [LIBS <libs...>])
 # Links <name>.elf with the chip's linker script and leaves <name>.elf, .bin and .map
 # at the top of the firmware build tree, then prints the image's flash and SRAM use.
-# images.txt in the same place lists every image as "<name> (<folder>/)", one a line.
 set(FIRMWARE_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/board/tm4c123gh6pm.ld)
 # The memory map the linker script uses, from the chip header the simulator reads too.
 set(FIRMWARE_MEMORY_MAP ${PROJECT_SOURCE_DIR}/board/regs/memory_map.h)
@@ -21,8 +20,6 @@ add_compile_options(-Wall -Wextra)
 
 function(add_firmware name)
   cmake_parse_arguments(FW "" "" "SOURCES;LIBS" ${ARGN})
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY FIRMWARE_IMAGES "${name} (${folder}/)")
   add_executable(${name} ${FW_SOURCES})
   set_target_properties(${name} PROPERTIES
     SUFFIX .elf
@@ -40,12 +37,3 @@ function(add_firmware name)
     BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.bin ${CMAKE_BINARY_DIR}/${name}.map
     VERBATIM)
 endfunction()
-
-function(write_image_list)
-  get_property(images GLOBAL PROPERTY FIRMWARE_IMAGES)
-  list(SORT images)
-  list(JOIN images "\n" lines)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/images.txt CONTENT "${lines}\n")
-endfunction()
-# Once every folder has added its images.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_image_list)
