@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/bus/bus.h"
@@ -60,7 +61,9 @@ struct IdleProbe {
     std::vector<std::uint32_t> registers;
 };
 
-// Why the core must take HardFault before the next instruction.
+// Why the core must take a fault before the next instruction. The CFSR bits name the fault's
+// handler (MemManage, BusFault or UsageFault, escalated to HardFault when that cannot run); a
+// cause without CFSR bits goes to HardFault directly.
 struct FaultCause {
     std::string text;
     std::uint32_t cfsr;                       // CFSR bit(s) that describe it
@@ -68,6 +71,9 @@ struct FaultCause {
     // The instruction that faulted, when the emulator ran past it: a peripheral model's access
     // completes inside Unicorn and the core can only stop before the next instruction.
     std::optional<std::uint32_t> pc = std::nullopt;
+    std::optional<std::uint32_t> memAddress = std::nullopt;  // MMFAR for data access violations
+    std::uint32_t hfsr = 0;                                  // HardFault causes of their own: VECTTBL, DEBUGEVT
+    std::uint32_t dfsr = 0;
 };
 
 struct Emulator::Impl {
@@ -107,14 +113,43 @@ struct Emulator::Impl {
     // Stacks a frame and enters the handler of `exception`; returnAddress is the stacked PC.
     void enterException(unsigned exception, std::uint32_t returnAddress);
     void returnFromException(std::uint32_t excReturn);
+    // The priority the core runs at: the highest active exception's group priority, raised by
+    // BASEPRI, PRIMASK and FAULTMASK.
+    int executionPriority() const;
+    // Takes the pending exception that may preempt now; otherwise, when only a mask register
+    // holds it back, arranges to notice when the mask changes.
+    void takePendingException();
+    bool pendingCanPreempt() const;
+    // Core reset: registers from the vector table at address 0.
+    void resetCore();
+    // The word of the vector table at address, if it lies in flash or SRAM.
+    std::optional<std::uint32_t> vectorAt(std::uint32_t address) const;
+    // PC from the vector of `exception`; a vector read that faults becomes HardFault (VECTTBL).
+    void branchToHandler(unsigned exception, std::uint32_t returnAddress);
+    // Reset of the core and the system control space; SRAM keeps its contents.
+    void systemReset();
+
+    // --- faults.cpp
     void takeFault(const FaultCause& cause, std::uint32_t pc);
     // SVCall, or HardFault when the current priority does not let SVCall run.
     void supervisorCall(std::uint32_t returnAddress);
     void lockUp(const FaultCause& cause, std::uint32_t pc);
-    // Takes the highest pending system exception if the core may now; otherwise arranges to
-    // notice when PRIMASK clears.
-    void takePendingException();
+    // An exception Unicorn raised (its interrupt number) for the instruction at pc.
+    void processorException(std::uint32_t number, std::uint32_t pc);
     bool fpInstructionAt(std::uint32_t address) const;
+    // Checks made before each instruction while needsInstructionChecks(): FP use while CPACR
+    // denies it, lazy FP state preservation, division by zero under CCR.DIV_0_TRP. True: the
+    // instruction must not run (pendingFault says why).
+    bool needsInstructionChecks() const;
+    bool checkInstruction(std::uint32_t address);
+    bool divisionByZeroAt(std::uint32_t address) const;
+    void preserveFpState();
+
+    // --- semihosting.cpp
+    // A BKPT 0xAB request with semihosting on; false for any other BKPT.
+    bool semihostingCall(std::uint32_t pc);
+    std::optional<std::uint8_t> memoryByte(std::uint32_t address) const;  // flash or SRAM
+    std::optional<std::uint32_t> memoryWord(std::uint32_t address) const;
 
     // --- idle_skip.cpp
     void noteIdleRead(std::uint32_t address, std::uint32_t value);  // from a peripheral read
@@ -164,7 +199,7 @@ struct Emulator::Impl {
     // again: the instruction it was to stop before has then run and is counted after all.
     bool stopIssued = false;
     std::uint32_t stopIssuedAt = 0;
-    bool watchPrimask = false;  // an exception waits for PRIMASK to clear
+    bool watchPrimask = false;  // an exception waits for PRIMASK, FAULTMASK or BASEPRI to change
     bool fpuEnabled = false;
     std::optional<std::uint32_t> stopAddress;
     std::optional<FaultCause> pendingFault;
@@ -186,6 +221,15 @@ struct Emulator::Impl {
     std::uint32_t resetHandlerSize = 0;
     std::optional<std::uint32_t> lowWater;
     std::uint64_t exceptionsTaken = 0;
+    // The EPSR T bit, which Unicorn cannot hold clear: false from a return or reset to an address
+    // without it until the INVSTATE fault that follows is stacked.
+    bool thumb = true;
+    bool resetRequested = false;  // AIRCR.SYSRESETREQ: reset before the next instruction
+    std::uint64_t resets = 0;
+    bool semihosting = false;
+    std::optional<int> exitStatus;  // the firmware ended the run through semihosting
+    Signal<std::string_view> semihostingOutput;
+    Signal<> resetRequests;
     std::vector<Fault> faults;
     std::optional<Fault> lockup;
 };

@@ -12,14 +12,11 @@ namespace sim {
 
 namespace {
 
-// Unicorn's interrupt numbers (QEMU's EXCP_*) the core handles.
-constexpr std::uint32_t kInterruptSupervisorCall = 2;
-constexpr std::uint32_t kInterruptBreakpoint = 7;
+// Unicorn's interrupt number (QEMU's EXCP_EXCEPTION_EXIT) for a branch to an EXC_RETURN value.
 constexpr std::uint32_t kInterruptExceptionExit = 8;
 
 // uc_emu_start's end address: never reached, the core stops emulation itself.
 constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
-constexpr std::uint32_t kResetLr = 0xFFFFFFFF;
 
 constexpr std::array kCoreRegisterIds{UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
                                       UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
@@ -46,11 +43,6 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
 void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
     static_cast<Emulator::Impl*>(user)->pendingInterrupt = number;
     uc_emu_stop(uc);
-}
-
-std::string interruptText(std::uint32_t number) {
-    if (number == kInterruptBreakpoint) return "breakpoint instruction with no debugger attached";
-    return "processor exception " + std::to_string(number) + " raised by the emulator";
 }
 
 }  // namespace
@@ -93,24 +85,37 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed) : bo
         stopSoon();
     }));
     subscriptions.push_back(scs.pendingRaised.subscribe([this](unsigned) { stopSoon(); }));
+    subscriptions.push_back(scs.controlChanged.subscribe([this] { stopSoon(); }));
     subscriptions.push_back(scs.cpacrChanged.subscribe([this](std::uint32_t) {
         fpuEnabled = scs.fpuEnabled();
         stopSoon();
     }));
+    subscriptions.push_back(scs.resetRequested.subscribe([this] {
+        resetRequested = true;
+        stopSoon();
+    }));
+    subscriptions.push_back(scs.deniedAccess.subscribe([this](std::uint32_t address, bool write) {
+        char text[96];
+        std::snprintf(text, sizeof text, "unprivileged %s the system control space at 0x%08X",
+                      write ? "write to" : "read of", address);
+        pendingFault = FaultCause{text, CFSR_PRECISERR, address, instructionAddress};
+        stopSoon();
+    }));
     scs.activeExceptionFrom([this] { return read(UC_ARM_REG_XPSR) & kIpsrMask; });
+    // Handler mode is always privileged, Thread mode unless CONTROL.nPRIV; accesses from outside
+    // a run (the host reading registers) always are.
+    scs.privilegeFrom(
+        [this] { return !running || (read(UC_ARM_REG_XPSR) & kIpsrMask) != 0 || !(read(UC_ARM_REG_CONTROL) & 1); });
 
-    // Reset: the processor takes the main stack pointer and the reset address from the vector table.
     base = board.clock.now();
     fpuEnabled = scs.fpuEnabled();
-    write(UC_ARM_REG_MSP, image.loadedWord(kFlashBase));
-    write(UC_ARM_REG_XPSR, kXpsrThumb);
-    write(UC_ARM_REG_LR, kResetLr);
-    write(UC_ARM_REG_PC, image.loadedWord(kFlashBase + 4) & ~1u);
+    resetCore();
     applyProtections();
 }
 
 Emulator::Impl::~Impl() {
     scs.activeExceptionFrom({});
+    scs.privilegeFrom({});
     uc_close(uc);
     std::free(flash);
     std::free(sram);
@@ -154,7 +159,7 @@ void Emulator::Impl::fail(std::exception_ptr e) {
 }
 
 void Emulator::Impl::updateCheckpoint() {
-    const bool everyInstruction = !fpuEnabled || stopAddress || watchPrimask || !restores.empty() ||
+    const bool everyInstruction = needsInstructionChecks() || stopAddress || watchPrimask || !restores.empty() ||
                                   stopRequestedByCore || idle.stage != IdleProbe::Stage::Watching;
     checkpoint = everyInstruction ? executed : budgetEnd;
 }
@@ -166,11 +171,8 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
     }
     restoreImageWords();
     bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
-    if (!fpuEnabled && fpInstructionAt(address)) {
-        pendingFault = FaultCause{"floating-point instruction while CPACR denies access to the FPU", CFSR_NOCP, {}};
-        stop = true;
-    }
-    if (watchPrimask && !(read(UC_ARM_REG_PRIMASK) & 1) && !(read(UC_ARM_REG_FAULTMASK) & 1)) stop = true;
+    if (needsInstructionChecks() && checkInstruction(address)) stop = true;
+    if (watchPrimask && pendingCanPreempt()) stop = true;
     if (stop) {
         uc_emu_stop(uc);
         stopIssued = true;
@@ -191,10 +193,8 @@ void Emulator::Impl::serviceCore(uc_err result) {
         pendingInterrupt.reset();
         if (number == kInterruptExceptionExit)
             returnFromException(pc | 1u);
-        else if (number == kInterruptSupervisorCall)
-            supervisorCall(pc);  // PC is already past the SVC
         else
-            takeFault({interruptText(number), CFSR_UNDEFINSTR, {}}, pc);
+            processorException(number, pc);
         return;
     }
     if (pendingFault) {
@@ -232,7 +232,13 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
             error = nullptr;
             std::rethrow_exception(e);
         }
+        if (resetRequested) {
+            const std::uint64_t before = resets;
+            resetRequests.emit();
+            if (resets == before) systemReset();
+        }
         if (lockup) return StopReason::LockedUp;
+        if (exitStatus) return StopReason::Exited;
         // Something else may have moved the clock on (a front end idling); count from there.
         if (board.clock.now() > base + cyclesFor(executed)) base = board.clock.now() - cyclesFor(executed);
         syncClock();
@@ -289,6 +295,12 @@ bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
 void Emulator::setIdleSkipping(bool on) { impl_->idleSkipping = on; }
 std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 
+void Emulator::reset() { impl_->systemReset(); }
+Signal<>& Emulator::resetRequests() { return impl_->resetRequests; }
+void Emulator::setSemihosting(bool on) { impl_->semihosting = on; }
+Signal<std::string_view>& Emulator::semihostingOutput() { return impl_->semihostingOutput; }
+std::optional<int> Emulator::exitStatus() const { return impl_->exitStatus; }
+
 void Emulator::requestStop() {
     impl_->stopRequested = true;
     impl_->stopSoon();
@@ -326,7 +338,15 @@ bool inFunction(const ElfImage& image, std::string_view name, std::uint32_t pc) 
 }
 }  // namespace
 
-bool Emulator::inFaultHandler() const { return inFunction(image_, "FaultISR", pc()); }
+bool Emulator::inFaultHandler() const {
+    switch (activeException()) {
+    case EXC_HARDFAULT:
+    case EXC_MEMMANAGE:
+    case EXC_BUSFAULT:
+    case EXC_USAGEFAULT: return true;
+    default: return false;
+    }
+}
 
 bool Emulator::inDefaultHandler() const {
     const std::uint32_t at = pc();
@@ -344,5 +364,12 @@ std::optional<std::uint32_t> Emulator::startupStackBytes() const {
 const std::vector<Emulator::Fault>& Emulator::faults() const { return impl_->faults; }
 bool Emulator::lockedUp() const { return impl_->lockup.has_value(); }
 const std::optional<Emulator::Fault>& Emulator::lockup() const { return impl_->lockup; }
+
+Emulator::FaultStatus Emulator::faultStatus() const {
+    const SystemControlSpace& scs = impl_->scs;
+    return {scs.cfsr(), scs.hfsr(), scs.dfsr(), scs.mmfar(), scs.bfar()};
+}
+bool Emulator::FaultStatus::mmfarValid() const { return cfsr & CFSR_MMARVALID; }
+bool Emulator::FaultStatus::bfarValid() const { return cfsr & CFSR_BFARVALID; }
 
 }  // namespace sim

@@ -12,10 +12,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/regs/memory_map.h"
 #include "sim/elf/elf_image.h"
+#include "sim/events/signal.h"
 #include "sim/time/clock.h"
 #include "sim/time/instruction_timing.h"
 
@@ -62,11 +64,21 @@ public:
     // r0-r12, sp, lr, pc, xpsr: the state two deterministic runs must agree on.
     using CoreRegisters = std::array<std::uint32_t, 17>;
 
-    // A fault the core took (it entered HardFault) or the one that locked it up.
+    // A fault the core took or the one that locked it up.
     struct Fault {
         Cycles at;          // simulated time of the fault
-        std::uint32_t pc;   // address of the instruction that faulted
+        std::uint32_t pc;   // address of the instruction that faulted: the PC of its frame
         std::string cause;  // e.g. "undefined instruction", "write of ... to flash at 0x..."
+        // The handler it entered (HardFault, MemManage, BusFault, UsageFault); for a lockup the
+        // exception that was active when it happened.
+        unsigned exception = 0;
+    };
+
+    // The fault status registers of the system control space.
+    struct FaultStatus {
+        std::uint32_t cfsr, hfsr, dfsr, mmfar, bfar;
+        bool mmfarValid() const;
+        bool bfarValid() const;
     };
 
     enum class StopReason {
@@ -74,6 +86,7 @@ public:
         Address,    // execution reached the requested address (runToAddress)
         Requested,  // requestStop() was called
         LockedUp,   // a fault in HardFault or NMI: the core stops for good
+        Exited,     // the firmware ended the run through semihosting (exitStatus())
     };
 
     // Maps memory and the board's peripherals, loads the image and takes the initial stack
@@ -105,6 +118,22 @@ public:
     // a run (same thread). Without a run in progress it ends the next one at once.
     void requestStop();
 
+    // Reset as the chip's system reset does it: the core takes its stack pointer and reset
+    // address from the vector table again and the system control space (SysTick included)
+    // returns to its reset values; flash and SRAM keep their contents, simulated time goes on.
+    void reset();
+    // Emitted between two instructions when the firmware requests a system reset
+    // (AIRCR.SYSRESETREQ with its key). A listener resets the rest of the board and calls
+    // reset(); with no listener doing so, the core resets itself after the signal.
+    Signal<>& resetRequests();
+
+    // Semihosting (BKPT 0xAB) as a debugger serves it: output requests are emitted here and an
+    // exit request ends the run (StopReason::Exited). Off by default: a chip without a debugger
+    // takes BKPT as a HardFault (HFSR.DEBUGEVT).
+    void setSemihosting(bool on);
+    Signal<std::string_view>& semihostingOutput();
+    std::optional<int> exitStatus() const;  // the status the firmware exited with
+
     Cycles now() const;                  // simulated time: the board's Clock as of the last instruction
     std::uint64_t instructions() const;  // instructions executed since reset
     std::uint32_t pc() const;
@@ -114,8 +143,10 @@ public:
     std::uint32_t readWord(std::uint32_t address) const;
 
     const ElfImage& image() const { return image_; }
-    std::string currentFunction() const;    // ELF symbol containing PC, "" if none
-    bool inFaultHandler() const;            // PC inside FaultISR
+    std::string currentFunction() const;  // ELF symbol containing PC, "" if none
+    // The core runs a fault handler: the active exception is HardFault, MemManage, BusFault or
+    // UsageFault.
+    bool inFaultHandler() const;
     bool inDefaultHandler() const;          // PC inside IntDefaultHandler or NmiSR
     unsigned activeException() const;       // IPSR: 0 in Thread mode
     std::uint64_t exceptionsTaken() const;  // exception entries since reset, faults included
@@ -124,7 +155,8 @@ public:
     // written there yet.
     std::optional<std::uint32_t> stackLowWater() const;
     std::optional<std::uint32_t> startupStackBytes() const;  // the symbol's size
-    const std::vector<Fault>& faults() const;                // every HardFault entry, in order
+    const std::vector<Fault>& faults() const;                // every fault handler entry, in order
+    FaultStatus faultStatus() const;
     bool lockedUp() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up
 

@@ -1,31 +1,39 @@
-// ARMv7-M exception entry and return. Unicorn 2.0.1 takes no exception itself on an M-profile
-// core: the core stacks the frame, switches mode and stack and loads the vector here, and
-// unstacks when Unicorn reports a branch to an EXC_RETURN value (interrupt 8).
+// ARMv7-M exception entry, return, priorities and reset. Unicorn 2.0.1 takes no exception itself
+// on an M-profile core: the core stacks the frame, switches mode and stack and loads the vector
+// here, and unstacks when Unicorn reports a branch to an EXC_RETURN value (interrupt 8). Which
+// exception runs is decided by the system control space's pending, active and priority state and
+// the mask registers, as the architecture's execution priority does.
 //
 // Unicorn behaviour this relies on (measured on 2.0.1): writing CONTROL in Thread mode swaps
 // the banked stack pointers when SPSEL changes; writing MSP or PSP writes that bank whatever the
-// mode; writing XPSR sets IPSR (and so the mode) without touching the stack pointers; CONTROL.FPCA
-// is set by the first FP instruction and may be written. The IT state is not part of Unicorn's
-// XPSR (reads show 0, writes leave it alone): Unicorn keeps it internally, and since a stop
-// inside an IT block only takes effect at the block's last instruction, an exception is never
-// entered with more of a block to run than Unicorn itself carries over; the check loop of the
-// systick_frames test images sees blocks complete correctly around exceptions.
+// mode, and keeps SP bits 1:0 as written; writing XPSR sets IPSR (and so the mode) without
+// touching the stack pointers; CONTROL.FPCA is set by the first FP instruction and may be
+// written. MSR to PRIMASK, BASEPRI and FAULTMASK and CPS are ignored in unprivileged Thread mode
+// as on the chip, but BASEPRI keeps all eight bits written (the chip implements three), so the
+// core only ever uses its top three. The IT state is not part of Unicorn's XPSR (reads show 0,
+// writes leave it alone): Unicorn keeps it internally, and since a stop inside an IT block only
+// takes effect at the block's last instruction, an exception is never entered with more of a
+// block to run than Unicorn itself carries over; the check loop of the systick_frames test images
+// sees blocks complete correctly around exceptions.
 //
 // Floating-point frames: with FPCCR.ASPEN set and CONTROL.FPCA showing an FP context, entry
-// stacks the extended frame (S0-S15, FPSCR and a reserved word after the basic frame) at once
-// rather than lazily; the handler sees the same memory layout and registers either way.
+// reserves the extended frame (S0-S15, FPSCR and a reserved word after the basic frame). With
+// FPCCR.LSPEN as well (both set at reset) the FP registers are not written yet: FPCAR points at
+// the reserved area and FPCCR.LSPACT is set until the handler's first FP instruction stores them
+// (faults.cpp); a return while LSPACT is still set leaves S0-S15 and FPSCR as they are.
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "sim/board/board.h"
 #include "board/regs/scb.h"
+#include "sim/board/board.h"
 #include "sim/core/core_state.h"
 
 namespace sim {
 
 namespace {
 
+constexpr std::uint32_t kControlNpriv = 1u << 0;  // Thread mode unprivileged
 constexpr std::uint32_t kControlSpsel = 1u << 1;  // Thread mode uses PSP
 constexpr std::uint32_t kControlFpca = 1u << 2;   // FP context active
 constexpr std::uint32_t kXpsrAligned = 1u << 9;   // stacked xPSR: a padding word was inserted
@@ -34,6 +42,7 @@ constexpr std::size_t kBasicFrameWords = 8;       // r0-r3, r12, lr, pc, xPSR
 constexpr std::size_t kFpFrameWords = 18;         // S0-S15, FPSCR, reserved
 constexpr std::size_t kExtendedFrameWords = kBasicFrameWords + kFpFrameWords;
 constexpr std::uint32_t kFrameAlignment = 8;
+constexpr std::uint32_t kResetLr = 0xFFFFFFFF;
 
 // EXC_RETURN values and their bits.
 constexpr std::uint32_t kExcReturnHandler = 0xFFFFFFF1;
@@ -44,8 +53,8 @@ constexpr std::uint32_t kExcReturnThread = 1u << 3;
 constexpr std::uint32_t kExcReturnPsp = 1u << 2;
 constexpr std::uint32_t kExcReturnFixed = 0xFFFFFFE0;
 
-constexpr std::array kStackedRegisters{UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
-                                       UC_ARM_REG_R12, UC_ARM_REG_LR};
+constexpr std::array kStackedRegisters{UC_ARM_REG_R0, UC_ARM_REG_R1,  UC_ARM_REG_R2,
+                                       UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
 constexpr int kFpRegisters = 16;  // S0-S15
 
 std::string hexText(const char* format, std::uint32_t value) {
@@ -62,12 +71,66 @@ bool validExcReturn(std::uint32_t value) {
 
 }  // namespace
 
+int Emulator::Impl::executionPriority() const {
+    int priority = scs.activeGroupPriority();
+    const std::uint32_t basepri = read(UC_ARM_REG_BASEPRI) & PRI_IMPLEMENTED;
+    if (basepri != 0) priority = std::min(priority, scs.groupPriority(static_cast<int>(basepri)));
+    if (read(UC_ARM_REG_PRIMASK) & 1) priority = std::min(priority, 0);
+    if (read(UC_ARM_REG_FAULTMASK) & 1) priority = std::min(priority, SystemControlSpace::kHardFaultPriority);
+    return priority;
+}
+
+bool Emulator::Impl::pendingCanPreempt() const {
+    const unsigned exception = scs.pendingException();
+    return exception != 0 && scs.groupPriority(scs.priority(exception)) < executionPriority();
+}
+
+// The handler address from the vector table, if the table's word lies in memory.
+std::optional<std::uint32_t> Emulator::Impl::vectorAt(std::uint32_t address) const {
+    std::uint32_t vector = 0;
+    if (address - kFlashBase <= kFlashSize - 4)
+        std::memcpy(&vector, flash + (address - kFlashBase), 4);
+    else if (inSram(address, 4))
+        std::memcpy(&vector, sram + (address - kSramBase), 4);
+    else
+        return std::nullopt;
+    return vector;
+}
+
+void Emulator::Impl::branchToHandler(unsigned exception, std::uint32_t returnAddress) {
+    const std::uint32_t slot = scs.vtor() + 4 * exception;
+    const std::optional<std::uint32_t> vector = vectorAt(slot);
+    if (!vector) {
+        // A bus fault on the vector read is a HardFault of its own, taken on the same frame.
+        const FaultCause cause{
+            hexText("bus fault reading the vector table at 0x%08X", slot), 0, {}, {}, {}, HFSR_VECTTBL};
+        scs.recordFault({.hfsr = HFSR_VECTTBL});
+        if (exception == EXC_HARDFAULT || exception == EXC_NMI) {
+            lockUp(cause, returnAddress);
+            return;
+        }
+        faults.push_back({board.clock.now(), returnAddress, cause.text, EXC_HARDFAULT});
+        scs.setActive(exception, false);
+        scs.setActive(EXC_HARDFAULT, true);
+        write(UC_ARM_REG_XPSR, (read(UC_ARM_REG_XPSR) & ~kIpsrMask) | EXC_HARDFAULT);
+        branchToHandler(EXC_HARDFAULT, returnAddress);
+        return;
+    }
+    write(UC_ARM_REG_PC, *vector & ~1u);
+    if (!(*vector & 1u)) {  // a handler address without the Thumb bit faults on its first instruction
+        thumb = false;
+        takeFault({hexText("vector without the Thumb bit: 0x%08X", *vector), CFSR_INVSTATE, {}}, *vector & ~1u);
+    }
+}
+
 void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddress) {
     const std::uint32_t control = read(UC_ARM_REG_CONTROL);
     const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
     const bool handlerMode = (xpsr & kIpsrMask) != 0;
     const bool onPsp = !handlerMode && (control & kControlSpsel);
-    const bool fpFrame = (control & kControlFpca) && (scs.fpccr() & FPCCR_ASPEN);
+    const std::uint32_t fpccr = scs.fpccr();
+    const bool fpFrame = (control & kControlFpca) && (fpccr & FPCCR_ASPEN);
+    const bool lazyFp = fpFrame && (fpccr & FPCCR_LSPEN);
 
     std::array<std::uint32_t, kExtendedFrameWords> frame{};
     const std::size_t words = fpFrame ? kExtendedFrameWords : kBasicFrameWords;
@@ -81,22 +144,39 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
         framePtr &= ~3u;
     }
     if (!inSram(framePtr, static_cast<std::uint32_t>(words * 4))) {
-        scs.recordFault(CFSR_STKERR);
+        scs.recordFault({.cfsr = CFSR_STKERR});
         lockUp({hexText("stacking error: exception frame at 0x%08X lies outside SRAM", framePtr), CFSR_STKERR, {}},
                returnAddress);
         return;
     }
     for (std::size_t i = 0; i < kStackedRegisters.size(); ++i) frame[i] = read(kStackedRegisters[i]);
     frame[6] = returnAddress;
-    frame[7] = (xpsr & ~kXpsrAligned) | kXpsrThumb | (padded ? kXpsrAligned : 0);
-    if (fpFrame) {
+    frame[7] = (xpsr & ~(kXpsrAligned | kXpsrThumb)) | (thumb ? kXpsrThumb : 0) | (padded ? kXpsrAligned : 0);
+    thumb = true;
+    if (fpFrame && !lazyFp) {
         for (int s = 0; s < kFpRegisters; ++s) frame[kBasicFrameWords + s] = read(UC_ARM_REG_S0 + s);
         frame[kBasicFrameWords + kFpRegisters] = read(UC_ARM_REG_FPSCR);
     }
     // Straight into the host memory behind SRAM: uc_mem_write on a page mapped without write
     // permission leaves it read-only for the processor's own stores afterwards (Unicorn 2.0.1).
-    std::memcpy(sram + (framePtr - kSramBase), frame.data(), words * 4);
+    // A lazily preserved FP area is reserved but keeps what it held.
+    std::memcpy(sram + (framePtr - kSramBase), frame.data(), (lazyFp ? kBasicFrameWords : words) * 4);
     noteStackWrite(framePtr);
+    if (lazyFp) {
+        const int priority = executionPriority();
+        const auto ready = [&](unsigned handler) {
+            return scs.handlerEnabled(handler) && scs.groupPriority(scs.priority(handler)) < priority;
+        };
+        std::uint32_t state = FPCCR_LSPACT;
+        if (!handlerMode) state |= FPCCR_THREAD;
+        if (!handlerMode && (control & kControlNpriv)) state |= FPCCR_USER;
+        if (priority > SystemControlSpace::kHardFaultPriority) state |= FPCCR_HFRDY;
+        if (ready(EXC_MEMMANAGE)) state |= FPCCR_MMRDY;
+        if (ready(EXC_BUSFAULT)) state |= FPCCR_BFRDY;
+        if (ready(EXC_DEBUGMON)) state |= FPCCR_MONRDY;
+        scs.setFpccr((fpccr & ~FPCCR_LAZY_STATE_MASK) | state);
+        scs.setFpcar(framePtr + kBasicFrameWords * 4);
+    }
 
     // Handler mode always runs on the main stack without an FP context.
     if (onPsp) {
@@ -110,19 +190,15 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
     std::uint32_t excReturn = handlerMode ? kExcReturnHandler : onPsp ? kExcReturnThreadPsp : kExcReturnThreadMsp;
     if (fpFrame) excReturn &= ~kExcReturnBasicFrame;
     write(UC_ARM_REG_LR, excReturn);
+    scs.setActive(exception, true);
     ++exceptionsTaken;
-
-    const std::uint32_t vectorAddress = scs.vtor() + 4 * exception;
-    const std::uint32_t vector = static_cast<std::uint32_t>(fetchHalf(vectorAddress)) |
-                                 static_cast<std::uint32_t>(fetchHalf(vectorAddress + 2)) << 16;
-    write(UC_ARM_REG_PC, vector & ~1u);
-    if (!(vector & 1u))  // a handler address without the Thumb bit faults on its first instruction
-        takeFault({hexText("vector without the Thumb bit: 0x%08X", vector), CFSR_INVSTATE, {}}, vector & ~1u);
+    branchToHandler(exception, returnAddress);
 }
 
 void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
-    if ((xpsr & kIpsrMask) == 0) {
+    const unsigned returning = xpsr & kIpsrMask;
+    if (returning == 0) {
         // In Thread mode the value is an ordinary branch target in the execute-never region.
         takeFault({hexText("branch to 0x%08X (execute-never) in Thread mode", excReturn & ~1u), CFSR_IACCVIOL, {}},
                   excReturn & ~1u);
@@ -133,6 +209,31 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
         return;
     }
     const bool toThread = excReturn & kExcReturnThread;
+    scs.setActive(returning, false);
+    // Thread mode may be the target only with no other exception active (unless CCR allows it),
+    // Handler mode only with one.
+    if (toThread ? scs.activeCount() != 0 && !(scs.ccr() & CCR_NONBASETHRDENA) : scs.activeCount() == 0) {
+        scs.setActive(returning, true);
+        takeFault({hexText("EXC_RETURN 0x%08X does not match the active exceptions", excReturn), CFSR_INVPC, {}},
+                  excReturn & ~1u);
+        return;
+    }
+    if (returning != EXC_NMI) write(UC_ARM_REG_FAULTMASK, 0);
+
+    // Tail-chaining: an exception that may preempt the context being returned to is entered on
+    // the frame already stacked, with the same EXC_RETURN.
+    if (pendingCanPreempt()) {
+        const unsigned next = scs.pendingException();
+        scs.clearPending(next);
+        write(UC_ARM_REG_XPSR, (xpsr & ~kIpsrMask) | next);
+        write(UC_ARM_REG_CONTROL, read(UC_ARM_REG_CONTROL) & ~kControlFpca);
+        write(UC_ARM_REG_LR, excReturn);
+        scs.setActive(next, true);
+        ++exceptionsTaken;
+        branchToHandler(next, excReturn & ~1u);
+        return;
+    }
+
     const bool usePsp = excReturn & kExcReturnPsp;
     const bool fpFrame = !(excReturn & kExcReturnBasicFrame);
     const std::size_t words = fpFrame ? kExtendedFrameWords : kBasicFrameWords;
@@ -140,25 +241,31 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     std::uint32_t psp = read(UC_ARM_REG_PSP);
     const std::uint32_t framePtr = usePsp ? psp : msp;
     if (!inSram(framePtr, static_cast<std::uint32_t>(words * 4))) {
-        takeFault({hexText("unstacking error: exception frame at 0x%08X lies outside SRAM", framePtr),
-                   CFSR_UNSTKERR, {}},
-                  excReturn & ~1u);
+        scs.setActive(returning, true);
+        takeFault(
+            {hexText("unstacking error: exception frame at 0x%08X lies outside SRAM", framePtr), CFSR_UNSTKERR, {}},
+            excReturn & ~1u);
         return;
     }
     std::array<std::uint32_t, kExtendedFrameWords> frame{};
     std::memcpy(frame.data(), sram + (framePtr - kSramBase), words * 4);
     const std::uint32_t stackedXpsr = frame[7];
     if (((stackedXpsr & kIpsrMask) == 0) != toThread) {
-        takeFault({hexText("EXC_RETURN 0x%08X does not match the stacked exception number", excReturn), CFSR_INVPC,
-                   {}},
+        scs.setActive(returning, true);
+        takeFault({hexText("EXC_RETURN 0x%08X does not match the stacked exception number", excReturn), CFSR_INVPC, {}},
                   excReturn & ~1u);
         return;
     }
 
     for (std::size_t i = 0; i < kStackedRegisters.size(); ++i) write(kStackedRegisters[i], frame[i]);
     if (fpFrame) {
-        for (int s = 0; s < kFpRegisters; ++s) write(UC_ARM_REG_S0 + s, frame[kBasicFrameWords + s]);
-        write(UC_ARM_REG_FPSCR, frame[kBasicFrameWords + kFpRegisters]);
+        if (scs.fpccr() & FPCCR_LSPACT) {
+            // Never preserved: the registers still hold the interrupted context's values.
+            scs.setFpccr(scs.fpccr() & ~FPCCR_LSPACT);
+        } else {
+            for (int s = 0; s < kFpRegisters; ++s) write(UC_ARM_REG_S0 + s, frame[kBasicFrameWords + s]);
+            write(UC_ARM_REG_FPSCR, frame[kBasicFrameWords + kFpRegisters]);
+        }
     }
     const bool padded = (stackedXpsr & kXpsrAligned) && (scs.ccr() & CCR_STKALIGN);
     const std::uint32_t newSp = framePtr + static_cast<std::uint32_t>(words * 4) + (padded ? 4 : 0);
@@ -170,59 +277,64 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     write(UC_ARM_REG_MSP, msp);
     write(UC_ARM_REG_PSP, psp);
     write(UC_ARM_REG_PC, frame[6] & ~1u);
-}
-
-void Emulator::Impl::takeFault(const FaultCause& cause, std::uint32_t pc) {
-    const unsigned active = read(UC_ARM_REG_XPSR) & kIpsrMask;
-    if (active == EXC_HARDFAULT || active == EXC_NMI) {
-        lockUp(cause, pc);
-        return;
+    if (!(stackedXpsr & kXpsrThumb)) {  // the first instruction after the return faults
+        thumb = false;
+        takeFault(
+            {hexText("return to 0x%08X with the Thumb bit clear in the stacked xPSR", frame[6]), CFSR_INVSTATE, {}},
+            frame[6] & ~1u);
     }
-    faults.push_back({board.clock.now(), pc, cause.text});
-    // The configurable faults are never enabled, so every fault escalates to HardFault.
-    scs.recordFault(cause.cfsr, cause.busAddress);
-    enterException(EXC_HARDFAULT, pc);
-}
-
-void Emulator::Impl::supervisorCall(std::uint32_t returnAddress) {
-    // SVCall has the same priority 0 as every handler and is masked by PRIMASK: an SVC that
-    // cannot be taken at once escalates.
-    if ((read(UC_ARM_REG_XPSR) & kIpsrMask) != 0 || (read(UC_ARM_REG_PRIMASK) & 1) ||
-        (read(UC_ARM_REG_FAULTMASK) & 1)) {
-        takeFault({"SVC while PRIMASK, FAULTMASK or an active handler masks SVCall", 0, {}}, returnAddress);
-        return;
-    }
-    enterException(EXC_SVCALL, returnAddress);
-}
-
-void Emulator::Impl::lockUp(const FaultCause& cause, std::uint32_t pc) {
-    lockup = Fault{board.clock.now(), pc, cause.text};
 }
 
 void Emulator::Impl::takePendingException() {
     watchPrimask = false;
+    if (lockup) return;
     const unsigned exception = scs.pendingException();
-    if (exception == 0 || lockup) return;
-    // Every configurable priority is at its reset value 0, so a pending exception waits for the
-    // active handler to return: none preempts another, SysTick does not preempt itself.
-    if ((read(UC_ARM_REG_XPSR) & kIpsrMask) != 0) return;
-    if ((read(UC_ARM_REG_PRIMASK) & 1) || (read(UC_ARM_REG_FAULTMASK) & 1)) {
-        watchPrimask = true;
-        return;
+    if (exception == 0) return;
+    const int priority = scs.groupPriority(scs.priority(exception));
+    if (priority < executionPriority()) {
+        scs.clearPending(exception);
+        enterException(exception, read(UC_ARM_REG_PC));
+    } else if (priority < scs.activeGroupPriority()) {
+        watchPrimask = true;  // only PRIMASK, FAULTMASK or BASEPRI holds it back
     }
-    scs.clearPending(exception);
-    enterException(exception, read(UC_ARM_REG_PC));
 }
 
-bool Emulator::Impl::fpInstructionAt(std::uint32_t address) const {
-    // Floating-point instructions are the 32-bit coprocessor encodings (first halfword
-    // 1110 11xx xxxx xxxx) for coprocessors 10 and 11 (second halfword bits 11:9 = 101).
-    constexpr std::uint16_t kCoprocessorMask = 0xFC00;
-    constexpr std::uint16_t kCoprocessorSpace = 0xEC00;
-    constexpr unsigned kCoprocessorShift = 9;
-    constexpr unsigned kFpCoprocessors = 5;  // 0b101x: 10 and 11
-    if ((fetchHalf(address) & kCoprocessorMask) != kCoprocessorSpace) return false;
-    return ((fetchHalf(address + 2) >> kCoprocessorShift) & 7) == kFpCoprocessors;
+void Emulator::Impl::resetCore() {
+    write(UC_ARM_REG_XPSR, kXpsrThumb);
+    write(UC_ARM_REG_CONTROL, 0);
+    write(UC_ARM_REG_PRIMASK, 0);
+    write(UC_ARM_REG_FAULTMASK, 0);
+    write(UC_ARM_REG_BASEPRI, 0);
+    // The processor takes the main stack pointer (bits 1:0 cleared) and the reset address from
+    // the vector table at address 0.
+    const std::uint32_t sp = vectorAt(kFlashBase).value_or(0);
+    const std::uint32_t resetVector = vectorAt(kFlashBase + 4).value_or(0);
+    write(UC_ARM_REG_MSP, sp & ~3u);
+    write(UC_ARM_REG_PSP, 0);
+    write(UC_ARM_REG_LR, kResetLr);
+    write(UC_ARM_REG_PC, resetVector & ~1u);
+    thumb = true;
+    if (!(resetVector & 1u)) {
+        thumb = false;
+        takeFault({hexText("reset vector without the Thumb bit: 0x%08X", resetVector), CFSR_INVSTATE, {}},
+                  resetVector & ~1u);
+    }
+}
+
+void Emulator::Impl::systemReset() {
+    ++resets;
+    resetRequested = false;
+    restoreImageWords();
+    scs.reset();
+    fpuEnabled = scs.fpuEnabled();
+    lockup.reset();
+    pendingFault.reset();
+    pendingInterrupt.reset();
+    watchPrimask = false;
+    lowWater.reset();
+    exceptionsTaken = 0;
+    resetCore();
+    stopSoon();
 }
 
 }  // namespace sim

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 CFSR_PRECISERR, true, true},
                       FaultCase{"UartBeforeItsClockSettled", 11,
                                 "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true, true},
-                      FaultCase{"MaskedSupervisorCall", 10, "SVC while PRIMASK", 0, true, false},
+                      FaultCase{"MaskedSupervisorCall", 10, "masks SVCall", 0, true, false},
                       FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

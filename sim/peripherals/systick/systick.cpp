@@ -10,9 +10,15 @@ constexpr std::uint32_t kCtrlBits = STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SR
 
 SysTick::~SysTick() { clock_.cancel(zeroEvent_); }
 
-bool SysTick::implements(std::uint32_t offset) {
-    return offset == STCTRL || offset == STRELOAD || offset == STCURRENT;
+void SysTick::reset() {
+    clock_.cancel(zeroEvent_);
+    zeroEvent_ = 0;
+    ctrl_ = reload_ = startValue_ = 0;
+    count_ = false;
+    startTick_ = tickNow();
 }
+
+bool SysTick::implements(std::uint32_t offset) { return offset == STCTRL || offset == STRELOAD || offset == STCURRENT; }
 
 Cycles SysTick::divisor() const { return (ctrl_ & STCTRL_CLK_SRC) ? 1 : kPioscDivisor; }
 
@@ -65,41 +71,41 @@ void SysTick::schedule() {
 void SysTick::reachedZero() {
     count_ = true;
     schedule();
-    if ((ctrl_ & STCTRL_INTEN) && interrupt_) interrupt_();
+    if (ctrl_ & STCTRL_INTEN) interrupt.emit();
 }
 
 std::uint32_t SysTick::read(std::uint32_t offset) {
     switch (offset) {
-        case STCTRL: {
-            const std::uint32_t value = ctrl_ | (count_ ? STCTRL_COUNT : 0);
-            count_ = false;  // COUNT clears on read
-            return value;
-        }
-        case STRELOAD: return reload_;
-        case STCURRENT: return valueAt(tickNow());
-        default: return 0;
+    case STCTRL: {
+        const std::uint32_t value = ctrl_ | (count_ ? STCTRL_COUNT : 0);
+        count_ = false;  // COUNT clears on read
+        return value;
+    }
+    case STRELOAD: return reload_;
+    case STCURRENT: return valueAt(tickNow());
+    default: return 0;
     }
 }
 
 void SysTick::write(std::uint32_t offset, std::uint32_t value) {
     switch (offset) {
-        case STCTRL: {
-            const std::uint32_t current = valueAt(tickNow());
-            ctrl_ = value & kCtrlBits;
-            rebase(current);
-            break;
-        }
-        case STRELOAD: {
-            const std::uint32_t current = valueAt(tickNow());
-            reload_ = value & STRELOAD_MASK;
-            rebase(current);
-            break;
-        }
-        case STCURRENT:
-            count_ = false;
-            rebase(0);
-            break;
-        default: break;
+    case STCTRL: {
+        const std::uint32_t current = valueAt(tickNow());
+        ctrl_ = value & kCtrlBits;
+        rebase(current);
+        break;
+    }
+    case STRELOAD: {
+        const std::uint32_t current = valueAt(tickNow());
+        reload_ = value & STRELOAD_MASK;
+        rebase(current);
+        break;
+    }
+    case STCURRENT:
+        count_ = false;
+        rebase(0);
+        break;
+    default: break;
     }
 }
 

@@ -4,9 +4,9 @@
 // derived from the board's Clock, so the counter reads its exact value at any time; each time
 // it reaches 0 it sets COUNT and, with INTEN, raises the SysTick exception.
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "sim/events/signal.h"
 #include "sim/time/clock.h"
 
 namespace sim {
@@ -27,8 +27,11 @@ public:
     void write(std::uint32_t offset, std::uint32_t value);
     static bool implements(std::uint32_t offset);
 
-    // Called when the counter reaches 0 while INTEN is set.
-    void onInterrupt(std::function<void()> listener) { interrupt_ = std::move(listener); }
+    // Registers back to their reset values: stopped, RELOAD and the count 0.
+    void reset();
+
+    // Emitted when the counter reaches 0 while INTEN is set.
+    Signal<> interrupt;
 
 private:
     Cycles divisor() const;
@@ -42,14 +45,13 @@ private:
     void reachedZero();
 
     Clock& clock_;
-    std::uint32_t ctrl_ = 0;    // ENABLE, INTEN, CLK_SRC
+    std::uint32_t ctrl_ = 0;  // ENABLE, INTEN, CLK_SRC
     std::uint32_t reload_ = 0;
-    bool count_ = false;        // STCTRL COUNT
+    bool count_ = false;  // STCTRL COUNT
     // The counter held startValue_ at tick startTick_ and has counted since while enabled.
     std::uint32_t startValue_ = 0;
     Cycles startTick_ = 0;
     Clock::EventId zeroEvent_ = 0;
-    std::function<void()> interrupt_;
 };
 
 }  // namespace sim

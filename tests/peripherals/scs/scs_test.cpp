@@ -69,7 +69,7 @@ TEST_F(ScsTest, SysTickWrapPendsTheException) {
 }
 
 TEST_F(ScsTest, FaultStatusIsWriteOneToClear) {
-    scs.recordFault(CFSR_PRECISERR, 0x30000000);
+    scs.recordFault({.cfsr = CFSR_PRECISERR, .busAddress = 0x30000000});
     EXPECT_EQ(read(CFSR), CFSR_PRECISERR | CFSR_BFARVALID);
     EXPECT_EQ(read(BFAR), 0x30000000u);
     EXPECT_EQ(read(HFSR), HFSR_FORCED);

@@ -9,9 +9,6 @@ namespace {
 
 class SysTickTest : public ::testing::Test {
 protected:
-    SysTickTest() {
-        systick.onInterrupt([this] { interrupts.push_back(clock.now()); });
-    }
     void start(std::uint32_t reload, std::uint32_t ctrl) {
         systick.write(STRELOAD, reload);
         systick.write(STCURRENT, 0);
@@ -21,6 +18,7 @@ protected:
     Clock clock;
     SysTick systick{clock};
     std::vector<Cycles> interrupts;
+    Subscription counting = systick.interrupt.subscribe([this] { interrupts.push_back(clock.now()); });
 };
 
 constexpr std::uint32_t kRunWithInterrupt = STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC;
@@ -89,7 +87,7 @@ TEST(SysTickStart, EnabledBeforeItsReloadHoldsZeroThenCountsFullPeriods) {
         Clock clock;
         SysTick systick{clock};
         std::vector<Cycles> interrupts;
-        systick.onInterrupt([&] { interrupts.push_back(clock.now()); });
+        const Subscription counting = systick.interrupt.subscribe([&] { interrupts.push_back(clock.now()); });
         clock.advanceTo(100);
         systick.write(STCTRL, kRunWithInterrupt);
         clock.advanceTo(200);
