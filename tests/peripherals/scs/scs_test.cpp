@@ -1,6 +1,11 @@
-// The system control space: exception pending state, CPACR, the fault status registers and
-// what reads back.
+// The system control space: its register contract (reset values, writable bits, reserved
+// offsets), exception pending, active and priority state, interrupt lines, CPACR, the fault
+// status registers, privilege and the reset request.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "board/regs/cpacr.h"
 #include "board/regs/scb.h"
@@ -18,14 +23,131 @@ protected:
     SystemControlSpace& scs = board.scs;
 };
 
-TEST_F(ScsTest, ResetValues) {
-    EXPECT_EQ(read(CPUID), CPUID_CORTEX_M4_R0P1);
-    EXPECT_EQ(read(CCR) & CCR_STKALIGN, CCR_STKALIGN);
-    EXPECT_EQ(read(CPACR), 0u);
-    EXPECT_FALSE(scs.fpuEnabled());
-    EXPECT_EQ(read(FPCCR), FPCCR_ASPEN | FPCCR_LSPEN);
-    EXPECT_EQ(read(AIRCR) >> 16, 0xFA05u);
-    EXPECT_EQ(scs.pendingException(), 0u);
+// What the architecture and the Cortex-M4 give each register.
+struct Row {
+    enum class Kind {
+        Stored,           // a write stores the writable bits
+        ReadOnly,         // a write changes nothing
+        WriteOnly,        // reads 0
+        WriteOneToClear,  // writing 1 clears a writable bit
+        Live,             // depends on the block's state; only the reset value is checked here
+    };
+    std::string name;
+    std::uint32_t address;
+    std::uint32_t reset;
+    std::uint32_t writable = 0;
+    Kind kind = Kind::Stored;
+};
+
+std::vector<Row> contract() {
+    using K = Row::Kind;
+    std::vector<Row> rows{
+        {"ICTR", ICTR, ICTR_INTLINESNUM, 0, K::ReadOnly},
+        {"ACTLR", ACTLR, 0, ACTLR_MASK},
+        {"STCTRL", SYSTICK_BASE + STCTRL, 0, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC},
+        {"STRELOAD", SYSTICK_BASE + STRELOAD, 0, STRELOAD_MASK},
+        {"STCURRENT", SYSTICK_BASE + STCURRENT, 0, 0, K::Live},
+        {"STCALIB", 0xE000E01C, 0x40000000, 0, K::ReadOnly},
+        {"CPUID", CPUID, CPUID_CORTEX_M4_R0P1, 0, K::ReadOnly},
+        {"ICSR", ICSR, ICSR_RETTOBASE, 0, K::Live},
+        {"VTOR", VTOR, 0, VTOR_TBLOFF_MASK},
+        {"AIRCR", AIRCR, AIRCR_VECTKEYSTAT, 0, K::Live},
+        {"SCR", SCR, 0, SCR_MASK},
+        {"CCR", CCR, CCR_STKALIGN,
+         CCR_NONBASETHRDENA | CCR_USERSETMPEND | CCR_UNALIGN_TRP | CCR_DIV_0_TRP | CCR_BFHFNMIGN | CCR_STKALIGN},
+        {"SHPR1", SHPR1, 0, 0x00E0E0E0},  // MemManage, BusFault, UsageFault; byte 3 reserved
+        {"SHPR2", SHPR2, 0, 0xE0000000},  // SVCall
+        {"SHPR3", SHPR3, 0, 0xE0E000E0},  // debug monitor, PendSV, SysTick
+        {"SHCSR", SHCSR, 0, 0x0007FD8B},
+        {"CFSR", CFSR, 0, 0x030FBFBB, K::WriteOneToClear},
+        {"HFSR", HFSR, 0, HFSR_VECTTBL | HFSR_FORCED | HFSR_DEBUGEVT, K::WriteOneToClear},
+        {"DFSR", DFSR, 0, 0x1F, K::WriteOneToClear},
+        {"MMFAR", MMFAR, 0, 0xFFFFFFFF},
+        {"BFAR", BFAR, 0, 0xFFFFFFFF},
+        {"AFSR", AFSR, 0, 0xFFFFFFFF},
+        {"CPACR", CPACR, 0, CPACR_CP10_FULL | CPACR_CP11_FULL},
+        {"MPU_TYPE", MPU_TYPE, MPU_TYPE_DREGION_8, 0, K::ReadOnly},
+        {"MPU_CTRL", MPU_CTRL, 0, MPU_CTRL_MASK},
+        {"MPU_RNR", MPU_RNR, 0, MPU_RNR_MASK},
+        {"MPU_RBAR", MPU_RBAR, 0, 0, K::Live},
+        {"MPU_RASR", MPU_RASR, 0, MPU_RASR_MASK},
+        {"DHCSR", DHCSR, 0, 0, K::ReadOnly},
+        {"DCRSR", DCRSR, 0, 0, K::WriteOnly},
+        {"DCRDR", DCRDR, 0, 0xFFFFFFFF},
+        {"DEMCR", DEMCR, 0, DEMCR_MASK},
+        {"STIR", STIR, 0, 0, K::WriteOnly},
+        {"FPCCR", FPCCR, FPCCR_ASPEN | FPCCR_LSPEN, FPCCR_ASPEN | FPCCR_LSPEN | FPCCR_LAZY_STATE_MASK},
+        {"FPCAR", FPCAR, 0, FPCAR_ADDRESS_MASK},
+        {"FPDSCR", FPDSCR, 0, FPDSCR_MASK},
+        {"MVFR0", MVFR0, 0x10110021, 0, K::ReadOnly},
+        {"MVFR1", MVFR1, 0x11000011, 0, K::ReadOnly},
+        {"MVFR2", MVFR2, 0, 0, K::ReadOnly},
+    };
+    const std::uint32_t features[] = {0x00000030, 0x00000200, 0x00100000, 0x00000000, 0x00100030,
+                                      0x00000000, 0x01000000, 0x00000000, 0x01101110, 0x02111000,
+                                      0x21112231, 0x01111110, 0x01310132};
+    for (unsigned i = 0; i < std::size(features); ++i)
+        rows.push_back({"CPUID feature " + std::to_string(i), ID_PFR0 + 4 * i, features[i], 0, K::ReadOnly});
+    const std::uint32_t ids[] = {0x04, 0, 0, 0, 0x0C, 0xB0, 0x0B, 0, 0x0D, 0xE0, 0x05, 0xB1};
+    for (unsigned i = 0; i < std::size(ids); ++i)
+        rows.push_back({"identification " + std::to_string(i), SCS_PID4 + 4 * i, ids[i], 0, K::ReadOnly});
+    for (std::uint32_t a = MPU_RASR + 4; a <= MPU_RASR_A3; a += 4) rows.push_back({"MPU alias", a, 0, 0, K::Live});
+    for (unsigned w = 0; w < NVIC_IRQ_WORDS; ++w) {
+        const std::string n = std::to_string(w);
+        rows.push_back({"EN" + n, NVIC_EN0 + 4 * w, 0, 0, K::Live});
+        rows.push_back({"DIS" + n, NVIC_DIS0 + 4 * w, 0, 0, K::Live});
+        rows.push_back({"PEND" + n, NVIC_PEND0 + 4 * w, 0, 0, K::Live});
+        rows.push_back({"UNPEND" + n, NVIC_UNPEND0 + 4 * w, 0, 0, K::Live});
+        rows.push_back({"ACTIVE" + n, NVIC_ACTIVE0 + 4 * w, 0, 0, K::ReadOnly});
+    }
+    for (unsigned w = 0; w < NVIC_PRI_WORDS; ++w)  // IRQ 139, the last byte of the last word, does not exist
+        rows.push_back(
+            {"PRI" + std::to_string(w), NVIC_PRI0 + 4 * w, 0, w + 1 < NVIC_PRI_WORDS ? 0xE0E0E0E0 : 0x00E0E0E0});
+    return rows;
+}
+
+TEST(ScsContract, RegistersResetWritableBitsAndReservedOffsets) {
+    using K = Row::Kind;
+    std::set<std::uint32_t> listed;
+    for (const Row& r : contract()) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(listed.insert(r.address).second) << "listed twice";
+        Board board;
+        EXPECT_EQ(board.bus.read(r.address), r.reset) << "reset value";
+        board.bus.write(r.address, 0xFFFFFFFF);
+        const std::uint32_t ones = board.bus.read(r.address);
+        board.bus.write(r.address, 0);
+        const std::uint32_t zeros = board.bus.read(r.address);
+        switch (r.kind) {
+        case K::Stored:
+            EXPECT_EQ(ones, r.reset | r.writable);
+            EXPECT_EQ(zeros, r.reset & ~r.writable);
+            break;
+        case K::ReadOnly:
+            EXPECT_EQ(ones, r.reset);
+            EXPECT_EQ(zeros, r.reset);
+            break;
+        case K::WriteOnly:
+            EXPECT_EQ(ones, 0u);
+            EXPECT_EQ(zeros, 0u);
+            break;
+        case K::WriteOneToClear:
+            EXPECT_EQ(ones, r.reset & ~r.writable);
+            EXPECT_EQ(zeros, r.reset & ~r.writable);
+            break;
+        case K::Live: break;
+        }
+        EXPECT_TRUE(board.bus.faults().empty()) << "a register the chip has must not fault";
+    }
+    // Every other word of the page is reserved: read and write alike fault.
+    Board board;
+    for (std::uint32_t a = SCS_BASE; a < SCS_BASE + SCS_SIZE; a += 4) {
+        if (listed.count(a)) continue;
+        const std::size_t before = board.bus.faults().size();
+        EXPECT_EQ(board.bus.read(a), 0u);
+        board.bus.write(a, 0xA5A5A5A5);
+        EXPECT_EQ(board.bus.faults().size(), before + 2) << "reserved offset 0x" << std::hex << a;
+    }
 }
 
 TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
@@ -45,7 +167,7 @@ TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
     EXPECT_EQ(changes, 6);
 }
 
-TEST_F(ScsTest, IcsrSetsAndClearsPendingSysTickAndPendSv) {
+TEST_F(ScsTest, IcsrSetsAndClearsPendingSystemExceptions) {
     int raised = 0;
     const Subscription counting = scs.pendingRaised.subscribe([&](unsigned) { ++raised; });
     write(ICSR, ICSR_PENDSTSET);
@@ -54,9 +176,13 @@ TEST_F(ScsTest, IcsrSetsAndClearsPendingSysTickAndPendSv) {
     EXPECT_EQ((read(ICSR) >> ICSR_VECTPENDING_SHIFT) & 0x1FF, EXC_SYSTICK);
     write(ICSR, ICSR_PENDSVSET);
     EXPECT_EQ(scs.pendingException(), EXC_PENDSV) << "PendSV first at equal priority";
+    write(ICSR, ICSR_NMIPENDSET);
+    EXPECT_EQ(scs.pendingException(), EXC_NMI);
+    EXPECT_EQ(read(ICSR) & ICSR_NMIPENDSET, ICSR_NMIPENDSET);
+    scs.clearPending(EXC_NMI);
     write(ICSR, ICSR_PENDSVCLR | ICSR_PENDSTCLR);
     EXPECT_EQ(scs.pendingException(), 0u);
-    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(raised, 3);
 }
 
 TEST_F(ScsTest, SysTickWrapPendsTheException) {
@@ -68,33 +194,169 @@ TEST_F(ScsTest, SysTickWrapPendsTheException) {
     EXPECT_EQ(scs.pendingException(), EXC_SYSTICK);
 }
 
-TEST_F(ScsTest, FaultStatusIsWriteOneToClear) {
+TEST_F(ScsTest, FaultStatusIsRecordedWithItsAddressesAndWriteOneToClear) {
     scs.recordFault({.cfsr = CFSR_PRECISERR, .busAddress = 0x30000000});
-    EXPECT_EQ(read(CFSR), CFSR_PRECISERR | CFSR_BFARVALID);
+    scs.recordFault({.cfsr = CFSR_DACCVIOL, .memAddress = 0x40000000});
+    scs.recordFault({.hfsr = HFSR_DEBUGEVT, .dfsr = DFSR_BKPT});
+    EXPECT_EQ(read(CFSR), CFSR_PRECISERR | CFSR_BFARVALID | CFSR_DACCVIOL | CFSR_MMARVALID);
     EXPECT_EQ(read(BFAR), 0x30000000u);
-    EXPECT_EQ(read(HFSR), HFSR_FORCED);
-    write(CFSR, CFSR_PRECISERR);
-    EXPECT_EQ(read(CFSR), CFSR_BFARVALID);
-    write(HFSR, HFSR_FORCED);
+    EXPECT_EQ(read(MMFAR), 0x40000000u);
+    EXPECT_EQ(read(HFSR), HFSR_DEBUGEVT);
+    EXPECT_EQ(read(DFSR), DFSR_BKPT);
+    write(CFSR, CFSR_PRECISERR | CFSR_DACCVIOL);
+    EXPECT_EQ(read(CFSR), CFSR_BFARVALID | CFSR_MMARVALID);
+    // The BusFault status byte alone, as a byte store does it.
+    scs.writeLanes(CFSR - SCS_BASE, CFSR_BFARVALID | CFSR_MMARVALID, CFSR_BFSR_MASK);
+    EXPECT_EQ(read(CFSR), CFSR_MMARVALID);
+    write(HFSR, HFSR_DEBUGEVT);
     EXPECT_EQ(read(HFSR), 0u);
 }
 
-TEST_F(ScsTest, NvicAndHandlerPriorityRegistersHoldWhatIsWritten) {
+TEST_F(ScsTest, InterruptLinesEnablePendAndActiveBits) {
     write(NVIC_EN0, 0x21);
     write(NVIC_EN0, 0x02);
     EXPECT_EQ(read(NVIC_EN0), 0x23u);
     write(NVIC_DIS0, 0x01);
     EXPECT_EQ(read(NVIC_EN0), 0x22u);
-    write(SHPR3, 0xE0000000);
-    EXPECT_EQ(read(SHPR3), 0xE0000000u);
-    write(VTOR, 0x20000801);
-    EXPECT_EQ(read(VTOR), 0x20000800u);
+    EXPECT_EQ(read(NVIC_DIS0), 0x22u);
+    write(NVIC_EN0 + 16, 0xFFFFFFFF);
+    EXPECT_EQ(read(NVIC_EN0 + 16), 0x7FFu) << "lines 128-138 only";
+
+    write(NVIC_PEND0, 1u << 4);  // pending but not enabled: not to be taken
+    EXPECT_EQ(read(NVIC_PEND0), 1u << 4);
+    EXPECT_EQ(read(ICSR) & ICSR_ISRPENDING, ICSR_ISRPENDING);
+    EXPECT_EQ(scs.pendingException(), 0u);
+    write(NVIC_EN0, 1u << 4);
+    EXPECT_EQ(scs.pendingException(), EXC_IRQ0 + 4);
+    write(NVIC_UNPEND0, 1u << 4);
+    EXPECT_EQ(read(NVIC_PEND0), 0u);
+
+    write(STIR, 5);
+    EXPECT_EQ(read(NVIC_PEND0), 1u << 5);
+    write(STIR, NVIC_IRQ_LINES);  // no such line
+    EXPECT_EQ(read(NVIC_PEND0 + 16), 0u);
+
+    scs.setActive(EXC_IRQ0 + 33, true);
+    EXPECT_EQ(read(NVIC_ACTIVE0 + 4), 1u << 1);
+    EXPECT_EQ(read(SHCSR), 0u);
+    scs.setActive(EXC_SYSTICK, true);
+    EXPECT_EQ(read(SHCSR), SHCSR_SYSTICKACT);
+    EXPECT_EQ(read(ICSR) & ICSR_RETTOBASE, 0u) << "two active";
 }
 
-TEST_F(ScsTest, UnimplementedRegisterIsABusFault) {
-    read(SCS_BASE + 0xF00);  // STIR: software trigger, not modelled
-    ASSERT_EQ(board.bus.faults().size(), 1u);
-    EXPECT_EQ(board.bus.faults()[0].address, SCS_BASE + 0xF00);
+TEST_F(ScsTest, LevelLinePendsAgainWhenItsHandlerReturnsWhileHigh) {
+    scs.setInterruptLine(7, true);
+    EXPECT_TRUE(scs.pending(EXC_IRQ0 + 7));
+    scs.clearPending(EXC_IRQ0 + 7);  // taken
+    scs.setActive(EXC_IRQ0 + 7, true);
+    scs.setActive(EXC_IRQ0 + 7, false);
+    EXPECT_TRUE(scs.pending(EXC_IRQ0 + 7)) << "still high at the return";
+    scs.clearPending(EXC_IRQ0 + 7);
+    scs.setInterruptLine(7, false);
+    scs.setActive(EXC_IRQ0 + 7, true);
+    scs.setActive(EXC_IRQ0 + 7, false);
+    EXPECT_FALSE(scs.pending(EXC_IRQ0 + 7));
+}
+
+TEST_F(ScsTest, PrioritiesKeepTheirTopThreeBitsAndNarrowStoresOnlyTheirBytes) {
+    write(NVIC_PRI0, 0xFFFFFFFF);
+    EXPECT_EQ(read(NVIC_PRI0), 0xE0E0E0E0u);
+    scs.writeLanes(NVIC_PRI0 + 1 - SCS_BASE, 0x00004000, 0x0000FF00);  // STRB of 0x40 to IRQ 1's byte
+    EXPECT_EQ(read(NVIC_PRI0), 0xE0E040E0u);
+    scs.writeLanes(SHPR3 - SCS_BASE, 0x20A00000, 0xFFFF0000);  // STRH to PendSV and SysTick
+    EXPECT_EQ(read(SHPR3), 0x20A00000u);
+    EXPECT_EQ(scs.priority(EXC_SYSTICK), 0x20);
+    EXPECT_EQ(scs.priority(EXC_PENDSV), 0xA0);
+    EXPECT_EQ(scs.priority(EXC_IRQ0 + 1), 0x40);
+    EXPECT_EQ(scs.priority(EXC_HARDFAULT), -1);
+    EXPECT_EQ(scs.priority(EXC_NMI), -2);
+}
+
+TEST_F(ScsTest, PendingOrderIsPriorityThenNumberAndGroupingSplitsPriorities) {
+    write(NVIC_EN0, 0xF);
+    write(NVIC_PRI0, 0x40206080);  // IRQ 0: 0x80, 1: 0x60, 2: 0x20, 3: 0x40
+    write(SHPR3, 0x20000000);      // SysTick 0x20
+    for (unsigned irq = 0; irq < 4; ++irq) scs.setPending(EXC_IRQ0 + irq);
+    scs.setPending(EXC_SYSTICK);
+    std::vector<unsigned> order;
+    while (const unsigned e = scs.pendingException()) {
+        order.push_back(e);
+        scs.clearPending(e);
+    }
+    EXPECT_EQ(order, (std::vector<unsigned>{EXC_SYSTICK, EXC_IRQ0 + 2, EXC_IRQ0 + 3, EXC_IRQ0 + 1, EXC_IRQ0}));
+
+    struct Case {
+        std::uint32_t prigroup;
+        int priority, group;
+    };
+    for (const Case c :
+         {Case{0, 0xA0, 0xA0}, Case{4, 0xA0, 0xA0}, Case{5, 0xA0, 0x80}, Case{6, 0x60, 0x00}, Case{7, 0xE0, 0x00}}) {
+        write(AIRCR, AIRCR_VECTKEY | c.prigroup << AIRCR_PRIGROUP_SHIFT);
+        EXPECT_EQ(scs.groupPriority(c.priority), c.group) << "PRIGROUP " << c.prigroup;
+        EXPECT_EQ(read(AIRCR), AIRCR_VECTKEYSTAT | c.prigroup << AIRCR_PRIGROUP_SHIFT);
+    }
+    write(AIRCR, 3u << AIRCR_PRIGROUP_SHIFT);  // no key: ignored
+    EXPECT_EQ(read(AIRCR), AIRCR_VECTKEYSTAT | 7u << AIRCR_PRIGROUP_SHIFT);
+
+    scs.setActive(EXC_IRQ0 + 1, true);
+    scs.setActive(EXC_IRQ0 + 3, true);
+    write(AIRCR, AIRCR_VECTKEY);
+    EXPECT_EQ(scs.activeGroupPriority(), 0x40);
+}
+
+TEST_F(ScsTest, FaultHandlersRunOnlyWhileShcsrEnablesThem) {
+    EXPECT_FALSE(scs.handlerEnabled(EXC_USAGEFAULT));
+    EXPECT_TRUE(scs.handlerEnabled(EXC_HARDFAULT));
+    write(SHCSR, SHCSR_USGFAULTENA | SHCSR_BUSFAULTENA);
+    EXPECT_TRUE(scs.handlerEnabled(EXC_USAGEFAULT));
+    EXPECT_TRUE(scs.handlerEnabled(EXC_BUSFAULT));
+    EXPECT_FALSE(scs.handlerEnabled(EXC_MEMMANAGE));
+}
+
+TEST_F(ScsTest, UnprivilegedCodeMayOnlyTriggerInterruptsThroughStirWithUsersetmpend) {
+    std::vector<std::pair<std::uint32_t, bool>> denied;
+    const Subscription watching = scs.deniedAccess.subscribe([&](std::uint32_t a, bool w) {
+        denied.push_back({a, w});
+    });
+    bool privileged = false;
+    scs.privilegeFrom([&] { return privileged; });
+    EXPECT_EQ(read(CPUID), 0u);
+    write(STIR, 3);
+    EXPECT_EQ((std::vector<std::pair<std::uint32_t, bool>>{{CPUID, false}, {STIR, true}}), denied);
+    privileged = true;
+    write(CCR, CCR_STKALIGN | CCR_USERSETMPEND);
+    privileged = false;
+    write(STIR, 3);
+    EXPECT_TRUE(scs.pending(EXC_IRQ0 + 3));
+    EXPECT_EQ(denied.size(), 2u);
+}
+
+TEST_F(ScsTest, SysresetreqWithTheKeyRequestsAResetAndResetRestoresEverything) {
+    int requests = 0;
+    const Subscription counting = scs.resetRequested.subscribe([&] { ++requests; });
+    write(AIRCR, AIRCR_SYSRESETREQ);
+    EXPECT_EQ(requests, 0) << "no key";
+    write(AIRCR, AIRCR_VECTKEY | AIRCR_SYSRESETREQ);
+    EXPECT_EQ(requests, 1);
+
+    write(VTOR, 0x20000000);
+    write(NVIC_EN0, 1);
+    write(SHPR3, 0xE0000000);
+    write(CPACR, CPACR_CP10_FULL | CPACR_CP11_FULL);
+    write(SYSTICK_BASE + STRELOAD, 99);
+    write(SYSTICK_BASE + STCTRL, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC);
+    scs.setPending(EXC_PENDSV);
+    scs.setActive(EXC_SVCALL, true);
+    scs.recordFault({.cfsr = CFSR_UNDEFINSTR, .hfsr = HFSR_FORCED});
+    scs.reset();
+    for (std::uint32_t a :
+         {VTOR, NVIC_EN0, SHPR3, CPACR, CFSR, HFSR, SHCSR, SYSTICK_BASE + STRELOAD, SYSTICK_BASE + STCTRL})
+        EXPECT_EQ(read(a), 0u) << std::hex << a;
+    EXPECT_EQ(scs.pendingException(), 0u);
+    EXPECT_EQ(scs.activeCount(), 0u);
+    EXPECT_FALSE(scs.fpuEnabled());
+    board.clock.advanceTo(1000);
+    EXPECT_EQ(scs.pendingException(), 0u) << "SysTick stopped";
 }
 
 }  // namespace
