@@ -330,12 +330,12 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
     } cases[] = {
         {"lockup",
          {"--for", "10ms"},
-         "boardsim: the core locked up at 5.5us: undefined instruction at 0x000000AC in FaultISR while handling: "
-         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B2 in main\n"},
+         "boardsim: the core locked up at 5.5us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"lockup",
          {"--script", waitThenExpect},
-         "boardsim: the core locked up at 5.5us: undefined instruction at 0x000000AC in FaultISR while handling: "
-         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B2 in main\n"},
+         "boardsim: the core locked up at 5.5us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"bus_fault_named",
          {"--for", "10ms"},
          "boardsim: the firmware crashed: it sits in the HardFault handler HardFault_Handler since 187.5ns: read of an "
@@ -353,7 +353,7 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
         {"handler_fault",
          {"--for", "10ms"},
          "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.625us: undefined "
-         "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x000000B0 in SysTick_Handler\n"},
+         "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x0000011C in SysTick_Handler\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.run;
