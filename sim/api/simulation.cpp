@@ -20,6 +20,7 @@ Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(options.wiring)),
       console_(board_->device<SerialConsole>("console")),
       led_(board_->device<RgbLed>("RGB LED")) {
+    console_.setLine(options.line);
     subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(
@@ -121,6 +122,7 @@ Simulation::State Simulation::state() const {
     if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackSize && s.stackLowest)
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.consoleBytes = console_.output().size();
+    s.consoleErrors = console_.receiveErrors();
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
     return s;
@@ -163,7 +165,9 @@ std::string Simulation::toJson(const State& s) {
         out.add("lockup_cause", s.lockupCause);
     else
         out.null("lockup_cause");
-    out.raw("stack", stack.str()).add("console_bytes", std::uint64_t{s.consoleBytes});
+    out.raw("stack", stack.str())
+        .add("console_bytes", std::uint64_t{s.consoleBytes})
+        .add("console_errors", s.consoleErrors);
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

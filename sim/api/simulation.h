@@ -14,6 +14,7 @@
 
 #include "sim/board/board.h"
 #include "sim/core/emulator.h"
+#include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/elf/elf_image.h"
@@ -35,6 +36,7 @@ public:
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         WiringOptions wiring;
+        LineSetting line;  // the terminal's line setting on the console
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -53,6 +55,7 @@ public:
         std::optional<std::uint32_t> stackBytesUsed;
         std::optional<std::uint32_t> stackSize;
         std::size_t consoleBytes;
+        std::uint64_t consoleErrors;                                // frames the terminal received with an error
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
     };

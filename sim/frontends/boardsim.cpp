@@ -61,7 +61,7 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::ofstream vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image, {.wiring = {.links = options.links}});
+    sim::Simulation simulation(options.image, {.wiring = {.links = options.links}, .line = options.line});
     if (options.vcd) {
         vcdFile.open(*options.vcd, std::ios::binary);
         if (!vcdFile)

@@ -33,6 +33,8 @@ const char* usageText() {
            "  --script FILE   run a scenario, then exit (README.md, section Scenarios)\n"
            "  --type TEXT     type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE      every pin change of ports A-F to FILE (a value change dump)\n"
+           "  --line B,DPS    the terminal's line (default 115200,8N1; e.g. 9600,7E1)\n"
+           "  --baud B        the terminal's baud rate, keeping its frame\n"
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
            "                  output, or in FILE (README.md, section State JSON)\n"
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
@@ -87,6 +89,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
+            else if (arg == "--line")
+                o.line = parseLineSetting(value());
+            else if (arg == "--baud")
+                o.line.baud = parseLineSetting(value()).baud;
             else if (arg == "--speed")
                 o.speed = parseSpeed(value());
             else if (arg == "--state") {

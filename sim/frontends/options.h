@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/devices/serial_console/line_setting.h"
 #include "sim/time/clock.h"
 
 namespace sim::front {
@@ -15,6 +16,7 @@ struct Options {
     std::optional<std::string> script;     // --script: scenario file
     std::string typed;                     // --type, escapes resolved (several are joined)
     std::optional<std::string> vcd;        // --vcd: pin-change dump
+    LineSetting line;                      // --line, --baud: the terminal's line setting
     bool state = false;                    // --state: JSON state on the last line of stdout
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
     bool unmodelled = false;               // --unmodelled: list accesses to unmodelled blocks on stderr at exit

@@ -1,13 +1,21 @@
 #pragma once
 // The terminal at the other end of UART0's line: it sends typed bytes one frame apart and
-// collects everything the firmware transmits.
+// collects everything the firmware transmits. The terminal has a line setting of its own; while
+// the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree,
+// bytes arrive as sent. Otherwise the terminal samples the UART's waveform at its own rate and
+// gets what a real receiver decodes: other bytes, and frames with a framing or parity error (or a
+// break), which it shows as kErrorMarker and counts.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sim/devices/device.h"
+#include "sim/devices/serial_console/line_decoder.h"
+#include "sim/devices/serial_console/line_setting.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
@@ -20,12 +28,21 @@ public:
     static constexpr Cycles kTerminalFrame = (10 * kSystemClockHz + 115200 / 2) / 115200;
     // How often held input checks again whether the firmware has enabled the receiver.
     static constexpr Cycles kReceiverCheck = milliseconds(1);
+    // How far the UART's bit rate may be from the terminal's for bytes to arrive intact.
+    static constexpr std::uint64_t kTolerancePercent = 2;
+    // What the terminal shows for a frame received with an error: U+FFFD in UTF-8.
+    static constexpr std::string_view kErrorMarker = "\xEF\xBF\xBD";
 
     // Whether the line reaches the terminal, for each direction: `receiveRouted` for the UART's
     // receive pin, `transmitRouted` for its transmit pin (empty: always).
     using Routed = std::function<bool()>;
     SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
     ~SerialConsole() override;
+
+    // The terminal's line setting (115200 8N1 until set); it applies to the frames that start
+    // from now on.
+    void setLine(const LineSetting& line);
+    const LineSetting& line() const { return line_; }
 
     // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
     // its pin, then goes out one frame time apart at the line rate the UART is set to; a byte
@@ -34,8 +51,9 @@ public:
     std::size_t pendingInput() const { return input_.size(); }
     std::uint64_t lostInput() const { return lost_; }
 
-    // Every byte received from the firmware, in order.
+    // Every byte received from the firmware, in order, kErrorMarker for each bad frame.
     const std::string& output() const { return output_; }
+    std::uint64_t receiveErrors() const { return receiveErrors_; }  // frames shown as kErrorMarker
     // Each byte received from the firmware as it arrives, with its time.
     Signal<Cycles, char> received;
     // Each typed byte as it starts on the line: its time, the byte and the frame's length.
@@ -45,6 +63,11 @@ private:
     bool receiverReady() const;
     void scheduleNext();
     void deliver();
+    // The UART's latched rate and frame arrive intact at the terminal's setting.
+    bool uartMatchesLine() const;
+    void decodeUntil(std::uint64_t horizon);
+    void schedule(Cycles at, std::function<void()> action);
+    void show(Cycles at, std::string_view bytes);
 
     Clock& clock_;
     Uart& uart_;
@@ -55,6 +78,13 @@ private:
     Clock::EventId event_ = 0;
     std::uint64_t lost_ = 0;
     std::string output_;
+    LineSetting line_;
+    LineDecoder decoder_;
+    std::deque<bool> direct_;  // for each frame in flight: it reaches the terminal as sent
+    std::uint64_t receiveErrors_ = 0;
+    // Decoded frames to show and checks of a frame in reception, with their times.
+    std::vector<std::pair<Clock::EventId, Cycles>> events_;
+    Subscription frameStart_;
     Subscription transmit_;
 };
 

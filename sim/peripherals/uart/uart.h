@@ -40,6 +40,7 @@ public:
     // Length of one frame (start, data, parity and stop bits) at the line settings latched by
     // the last UARTLCRH write, in system clock cycles; 0 while the divisor is not valid.
     Cycles frameCycles() const;
+    Cycles frameSixtyFourths() const;  // the same in 1/64ths of a cycle, exactly
     std::uint32_t lineControl() const { return registers().value(UARTLCRH); }
     bool receiverEnabled() const;
     bool transmitterEnabled() const;
@@ -54,7 +55,6 @@ private:
 
     std::size_t depth() const;
     std::uint32_t ctl() const { return registers().value(UARTCTL); }
-    Cycles frameSixtyFourths() const;  // frame length in 1/64ths of a cycle
     std::uint32_t flags() const;
     std::uint32_t readData();
     void writeData(std::uint32_t value);
