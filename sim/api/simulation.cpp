@@ -3,12 +3,32 @@
 #include <algorithm>
 
 #include "board/regs/gpio.h"
+#include "board/regs/scb.h"
 #include "board/regs/uart.h"
 #include "sim/api/json.h"
 
 namespace sim {
 
 namespace {
+
+using Reg = Emulator::Reg;
+// The core registers the state report gives, in its order.
+constexpr std::pair<const char*, Reg> kReportedRegisters[] = {
+    {"r0", Reg::R0},           {"r1", Reg::R1},
+    {"r2", Reg::R2},           {"r3", Reg::R3},
+    {"r4", Reg::R4},           {"r5", Reg::R5},
+    {"r6", Reg::R6},           {"r7", Reg::R7},
+    {"r8", Reg::R8},           {"r9", Reg::R9},
+    {"r10", Reg::R10},         {"r11", Reg::R11},
+    {"r12", Reg::R12},         {"sp", Reg::SP},
+    {"lr", Reg::LR},           {"pc", Reg::PC},
+    {"xpsr", Reg::XPSR},       {"msp", Reg::MSP},
+    {"psp", Reg::PSP},         {"primask", Reg::PRIMASK},
+    {"basepri", Reg::BASEPRI}, {"faultmask", Reg::FAULTMASK},
+    {"control", Reg::CONTROL},
+};
+constexpr std::pair<const char*, std::uint32_t> kFaultStatusRegisters[] = {
+    {"cfsr", CFSR}, {"hfsr", HFSR}, {"mmfar", MMFAR}, {"bfar", BFAR}};
 
 constexpr unsigned kU0TxPin = 1;  // PA1
 
@@ -125,6 +145,9 @@ Simulation::State Simulation::state() const {
     s.consoleErrors = console_.receiveErrors();
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
+    for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
+    for (const auto& [name, address] : kFaultStatusRegisters)
+        s.faultStatus.emplace_back(name, board_->scs.read(address - SCS_BASE));
     return s;
 }
 
@@ -185,6 +208,12 @@ std::string Simulation::toJson(const State& s) {
         unmodelled += (unmodelled.size() > 1 ? "," : "") + entry.str();
     }
     out.raw("unmodelled_accesses", unmodelled + "]");
+    const auto registers = [](const std::vector<std::pair<std::string, std::uint32_t>>& values) {
+        json::Object object;
+        for (const auto& [name, value] : values) object.add(name, json::hex(value));
+        return object.str();
+    };
+    out.raw("registers", registers(s.registers)).raw("fault_status", registers(s.faultStatus));
     return out.str();
 }
 

@@ -58,6 +58,10 @@ public:
         std::uint64_t consoleErrors;                                // frames the terminal received with an error
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
+        // By name: the core's registers (r0-r12, sp, lr, pc, xpsr, msp, psp, primask, basepri,
+        // faultmask, control) and the fault status and address registers (cfsr, hfsr, mmfar, bfar).
+        std::vector<std::pair<std::string, std::uint32_t>> registers;
+        std::vector<std::pair<std::string, std::uint32_t>> faultStatus;
     };
 
     // Loads the image; a file that is missing or is not an image for this board throws

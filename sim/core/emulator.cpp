@@ -29,6 +29,8 @@ int unicornRegister(Emulator::Reg r) {
     case Emulator::Reg::PSP: return UC_ARM_REG_PSP;
     case Emulator::Reg::PRIMASK: return UC_ARM_REG_PRIMASK;
     case Emulator::Reg::CONTROL: return UC_ARM_REG_CONTROL;
+    case Emulator::Reg::BASEPRI: return UC_ARM_REG_BASEPRI;
+    case Emulator::Reg::FAULTMASK: return UC_ARM_REG_FAULTMASK;
     default: return kCoreRegisterIds[static_cast<std::size_t>(r)];
     }
 }

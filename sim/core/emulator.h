@@ -59,7 +59,9 @@ public:
         MSP,
         PSP,
         PRIMASK,
-        CONTROL
+        CONTROL,
+        BASEPRI,
+        FAULTMASK
     };
     // r0-r12, sp, lr, pc, xpsr: the state two deterministic runs must agree on.
     using CoreRegisters = std::array<std::uint32_t, 17>;

@@ -276,7 +276,7 @@ TEST(BoardsimBatch, UnmodelledAccessesAreReportedNotFaulted) {
     EXPECT_NE(quiet.out.find(R"("in_fault_handler":false)"), std::string::npos) << quiet.out;
     EXPECT_NE(quiet.out.find(R"("unmodelled_accesses":[)"
                              R"({"block":"Timer 0","offset":"0x0000000C","access":"write","count":2},)"
-                             R"({"block":"Timer 0","offset":"0x00000000","access":"read","count":1}]})"),
+                             R"({"block":"Timer 0","offset":"0x00000000","access":"read","count":1}],)"),
               std::string::npos)
         << quiet.out;
 
@@ -288,7 +288,7 @@ TEST(BoardsimBatch, UnmodelledAccessesAreReportedNotFaulted) {
               "boardsim: unmodelled access: Timer 0 +0x000 read, 1 time\n");
 
     const e2e::ProcessResult none = runBoardsim({"--for", "1ms", "--state", e2e::firmwareImage("sample")});
-    EXPECT_NE(none.out.find(R"("unmodelled_accesses":[]})"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find(R"("unmodelled_accesses":[],)"), std::string::npos) << none.out;
 }
 
 // Where the processor ended up shows in the state; a crash also on stderr and in the status.
@@ -362,6 +362,28 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
         EXPECT_EQ(r.status, sim::front::kExitCrashed) << c.image << " " << c.run[0];
         EXPECT_EQ(r.err, c.line) << c.image << " " << c.run[0];
     }
+}
+
+// The core's registers in their order and the fault status registers, as the processor left them
+// in a HardFault handler after a bus fault.
+TEST(BoardsimBatch, StateGivesTheCoreAndFaultRegisters) {
+    const e2e::ProcessResult r = runBoardsim({"--for", "1ms", "--state", e2e::firmwareImage("bus_fault_named")});
+    EXPECT_EQ(r.status, sim::front::kExitCrashed);
+    std::string previous = R"("registers":{)";
+    std::size_t at = r.out.find(previous);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    for (const char* name :
+         {"r0",  "r1", "r2", "r3", "r4",   "r5",  "r6",  "r7",      "r8",      "r9",        "r10",    "r11",
+          "r12", "sp", "lr", "pc", "xpsr", "msp", "psp", "primask", "basepri", "faultmask", "control"}) {
+        const std::size_t next = r.out.find(std::string("\"") + name + "\":\"0x", at);
+        EXPECT_NE(next, std::string::npos) << name << " after " << previous;
+        at = next;
+        previous = name;
+    }
+    for (const char* field :
+         {R"("xpsr":"0x01000003")", R"("lr":"0xFFFFFFF9")", R"("faultmask":"0x00000000")",
+          R"("fault_status":{"cfsr":"0x00008200","hfsr":"0x40000000","mmfar":"0x00000000","bfar":"0x30000000"})"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
 TEST(BoardsimBatch, ExampleScenarioPassesAndRunsTheSameTwice) {
