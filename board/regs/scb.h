@@ -81,6 +81,8 @@ inline constexpr std::uint32_t AIRCR_VECTKEYSTAT    = 0xFA05u << 16;  // reads b
 inline constexpr std::uint32_t AIRCR_PRIGROUP_SHIFT = 8;
 inline constexpr std::uint32_t AIRCR_PRIGROUP_MASK  = 7u << 8;
 
+inline constexpr std::uint32_t SCR_SEVONPEND = 1u << 4;  // a newly pending exception sets the WFE event
+
 inline constexpr std::uint32_t VTOR_TBLOFF_MASK = 0xFFFFFC00;  // table offset, 1 KB aligned
 
 inline constexpr std::uint32_t SCR_MASK = 0x16;  // SLEEPONEXIT, SLEEPDEEP, SEVONPEND

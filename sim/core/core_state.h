@@ -156,6 +156,25 @@ struct Emulator::Impl {
     void probeIdle(std::uint32_t pc);                               // from the code hook
     std::vector<std::uint32_t> loopState() const;
 
+    // --- blocks.cpp
+    // What the core needs to know of a translation block Unicorn is about to run.
+    struct BlockInfo {
+        std::uint16_t size = 0;  // bytes, as Unicorn reported them; 0: not yet seen
+        std::uint16_t instructions = 0;
+        bool sev = false;  // holds a SEV
+    };
+    BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
+
+    // --- sleep.cpp
+    enum class Hint { Nop, Yield, Wfe, Wfi, Sev };
+    enum class Sleep { Awake, Wfi, Wfe };
+    std::optional<Hint> hintAt(std::uint32_t address, std::uint32_t& size) const;
+    // When the instruction at `address` is a hint that left PC at `pc`, acts on it and says so.
+    bool hintEndsAt(std::uint32_t address, std::uint32_t pc);
+    void executedHint(Hint hint);
+    void noteWakeEvents();           // wakes a sleeping core when something woke it
+    void sleepUntil(Cycles target);  // time on to the next clock event, at most to target
+
     // --- emulator.cpp
     Cycles cyclesFor(std::uint64_t instructions) const;
     std::uint64_t instructionsToReach(Cycles when) const;
@@ -211,6 +230,11 @@ struct Emulator::Impl {
     std::uint64_t stores = 0;              // stores to SRAM and peripheral images
     std::uint64_t peripheralAccesses = 0;  // accesses that reached a model
     std::uint64_t skipped = 0;             // instructions counted by idle skipping
+
+    Sleep sleep = Sleep::Awake;
+    bool eventRegister = false;          // WFE's event register
+    std::uint64_t exceptionsSeen = 0;    // exception entries the sleep logic has seen
+    std::vector<BlockInfo> flashBlocks;  // by halfword of flash; SRAM code is decoded afresh each time
 
     std::uint32_t stackBase = 0;  // pui32Stack, when the image has it
     std::uint32_t stackBytes = 0;

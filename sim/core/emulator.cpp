@@ -42,6 +42,11 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     ++core.executed;
 }
 
+void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    if (core.blockAt(static_cast<std::uint32_t>(address), size).sev) core.eventRegister = true;
+}
+
 void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
     static_cast<Emulator::Impl*>(user)->pendingInterrupt = number;
     uc_emu_stop(uc);
@@ -49,7 +54,8 @@ void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
 
 }  // namespace
 
-Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), scs(b.scs), image(img) {
+Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
+    : board(b), scs(b.scs), image(img), flashBlocks(kFlashSize / 2) {
     check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "opening Unicorn");
     try {
         check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
@@ -58,6 +64,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed) : bo
         mapPeripherals();
         uc_hook hook;
         check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hooking code");
+        check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hooking blocks");
         check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0),
               "hooking interrupts");
     } catch (...) {
@@ -86,7 +93,10 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed) : bo
         protectionsDirty = true;
         stopSoon();
     }));
-    subscriptions.push_back(scs.pendingRaised.subscribe([this](unsigned) { stopSoon(); }));
+    subscriptions.push_back(scs.pendingRaised.subscribe([this](unsigned) {
+        if (scs.scr() & SCR_SEVONPEND) eventRegister = true;
+        stopSoon();
+    }));
     subscriptions.push_back(scs.controlChanged.subscribe([this] { stopSoon(); }));
     subscriptions.push_back(scs.cpacrChanged.subscribe([this](std::uint32_t) {
         fpuEnabled = scs.fpuEnabled();
@@ -193,9 +203,10 @@ void Emulator::Impl::serviceCore(uc_err result) {
     if (pendingInterrupt) {
         const std::uint32_t number = *pendingInterrupt;
         pendingInterrupt.reset();
-        if (number == kInterruptExceptionExit)
+        if (number == kInterruptExceptionExit) {
             returnFromException(pc | 1u);
-        else
+            eventRegister = true;
+        } else
             processorException(number, pc);
         return;
     }
@@ -207,7 +218,10 @@ void Emulator::Impl::serviceCore(uc_err result) {
     }
     switch (result) {
     case UC_ERR_OK: return;
-    case UC_ERR_INSN_INVALID: takeFault({"undefined instruction", CFSR_UNDEFINSTR, {}}, pc); return;
+    case UC_ERR_INSN_INVALID:
+        if (hintEndsAt(instructionAddress, pc)) return;  // WFE or YIELD
+        takeFault({"undefined instruction", CFSR_UNDEFINSTR, {}}, pc);
+        return;
     case UC_ERR_FETCH_PROT:
         takeFault({"instruction fetch from a non-executable address", CFSR_IACCVIOL, {}}, pc);
         return;
@@ -247,6 +261,7 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         if (protectionsDirty) applyProtections();
         takePendingException();
         if (lockup) return StopReason::LockedUp;
+        noteWakeEvents();
         stopRequestedByCore = false;
         if (stopRequested) {
             stopRequested = false;
@@ -254,6 +269,10 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         }
         if (stopAddress && read(UC_ARM_REG_PC) == *stopAddress) return StopReason::Address;
         if (board.clock.now() >= target) return StopReason::Target;
+        if (sleep != Sleep::Awake) {
+            sleepUntil(target);
+            continue;
+        }
 
         Cycles until = target;
         if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
@@ -265,9 +284,12 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         running = true;
         const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
         running = false;
+        const bool issued = stopIssued;
         if (stopIssued && read(UC_ARM_REG_PC) != stopIssuedAt) ++executed;
         stopIssued = false;
         restoreImageWords();
+        // Unicorn stops on its own after a WFI.
+        if (result == UC_ERR_OK && !issued && !pendingInterrupt) hintEndsAt(instructionAddress, read(UC_ARM_REG_PC));
         serviceCore(result);
     }
 }

@@ -84,6 +84,7 @@ public:
     bool fpuEnabled() const;
 
     std::uint32_t vtor() const { return vtor_; }
+    std::uint32_t scr() const { return scr_; }
     std::uint32_t ccr() const { return ccr_; }
     std::uint32_t fpccr() const { return fpccr_; }
     std::uint32_t fpcar() const { return fpcar_; }
