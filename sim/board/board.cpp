@@ -30,6 +30,8 @@ Board::Board(const WiringOptions& options)
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
     mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
     mapUnmodelledBlocks();
+    subscriptions_.push_back(
+        uart0.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(UART0_IRQ, high); }));
 
     // UART0's transmitter holds its line high between frames.
     gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);

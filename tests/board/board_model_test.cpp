@@ -7,6 +7,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
+#include "board/regs/uart.h"
 
 namespace sim {
 namespace {
@@ -231,6 +232,28 @@ TEST_F(BoardTest, AddressesBetweenTheChipsBlocksStillFault) {
         EXPECT_EQ(board.bus.faults().back().kind, BusFault::Kind::Unmapped) << std::hex << address;
     }
     EXPECT_TRUE(board.bus.unmodelled.entries().empty());
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST_F(BoardTest, Uart0RaisesItsNvicLineWhileAnUnmaskedInterruptIsPending) {
+    board.bus.write(SYSCTL_BASE + RCGCUART, RCGCUART_R0);
+    board.clock.advanceBy(SysCtl::kSettleCycles);
+    board.bus.write(UART0_BASE + UARTCTL, UARTCTL_UARTEN | UARTCTL_RXE);
+    board.bus.write(UART0_BASE + UARTIM, UARTINT_RX);
+    EXPECT_FALSE(board.scs.interruptLine(UART0_IRQ));
+    board.uart0.receive('x');  // without the FIFO one character reaches the trigger level
+    EXPECT_TRUE(board.scs.interruptLine(UART0_IRQ));
+    board.bus.read(UART0_BASE + UARTDR);
+    EXPECT_FALSE(board.scs.interruptLine(UART0_IRQ));
+    board.uart0.receive('y');
+    board.bus.write(UART0_BASE + UARTIM, 0);  // masked: the line drops, the raw status stays
+    EXPECT_FALSE(board.scs.interruptLine(UART0_IRQ));
+    EXPECT_TRUE(board.bus.read(UART0_BASE + UARTRIS) & UARTINT_RX);
 }
 
 }  // namespace
