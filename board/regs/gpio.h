@@ -9,18 +9,54 @@ inline constexpr std::uint32_t GPIO_PORTD_BASE = 0x40007000;
 inline constexpr std::uint32_t GPIO_PORTE_BASE = 0x40024000;
 inline constexpr std::uint32_t GPIO_PORTF_BASE = 0x40025000;
 
-inline constexpr std::uint32_t GPIODATA     = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
-inline constexpr std::uint32_t GPIODATA_ALL = 0x3FC;  // data alias that touches all eight pins
-inline constexpr std::uint32_t GPIODIR      = 0x400;  // (R/W) direction, 1 = output
-inline constexpr std::uint32_t GPIOAFSEL    = 0x420;  // (R/W) alternate function select
-inline constexpr std::uint32_t GPIOODR      = 0x50C;  // (R/W) open drain select
-inline constexpr std::uint32_t GPIOPUR      = 0x510;  // (R/W) pull-up select
-inline constexpr std::uint32_t GPIOPDR      = 0x514;  // (R/W) pull-down select
-inline constexpr std::uint32_t GPIODEN      = 0x51C;  // (R/W) digital enable
-inline constexpr std::uint32_t GPIOLOCK     = 0x520;  // (R/W) lock; reads 1 while GPIOCR is locked
-inline constexpr std::uint32_t GPIOCR       = 0x524;  // (R/W while unlocked) commit
-inline constexpr std::uint32_t GPIOAMSEL    = 0x528;  // (R/W) analog mode select
-inline constexpr std::uint32_t GPIOPCTL     = 0x52C;  // (R/W) port control, four bits a pin
+inline constexpr std::uint32_t GPIODATA      = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
+inline constexpr std::uint32_t GPIODATA_ALL  = 0x3FC;  // data alias that touches all eight pins
+inline constexpr std::uint32_t GPIODIR       = 0x400;  // (R/W) direction, 1 = output
+inline constexpr std::uint32_t GPIOIS        = 0x404;  // (R/W) interrupt sense, 1 = level
+inline constexpr std::uint32_t GPIOIBE       = 0x408;  // (R/W) interrupt on both edges
+inline constexpr std::uint32_t GPIOIEV       = 0x40C;  // (R/W) interrupt event, 1 = rising edge or high level
+inline constexpr std::uint32_t GPIOIM        = 0x410;  // (R/W) interrupt mask, 1 = sent to the controller
+inline constexpr std::uint32_t GPIORIS       = 0x414;  // (RO) raw interrupt status
+inline constexpr std::uint32_t GPIOMIS       = 0x418;  // (RO) masked interrupt status
+inline constexpr std::uint32_t GPIOICR       = 0x41C;  // (W1C) interrupt clear
+inline constexpr std::uint32_t GPIOAFSEL     = 0x420;  // (R/W) alternate function select
+inline constexpr std::uint32_t GPIODR2R      = 0x500;  // (R/W) 2-mA drive select
+inline constexpr std::uint32_t GPIODR4R      = 0x504;  // (R/W) 4-mA drive select
+inline constexpr std::uint32_t GPIODR8R      = 0x508;  // (R/W) 8-mA drive select
+inline constexpr std::uint32_t GPIOODR       = 0x50C;  // (R/W) open drain select
+inline constexpr std::uint32_t GPIOPUR       = 0x510;  // (R/W) pull-up select
+inline constexpr std::uint32_t GPIOPDR       = 0x514;  // (R/W) pull-down select
+inline constexpr std::uint32_t GPIOSLR       = 0x518;  // (R/W) slew rate control select
+inline constexpr std::uint32_t GPIODEN       = 0x51C;  // (R/W) digital enable
+inline constexpr std::uint32_t GPIOLOCK      = 0x520;  // (R/W) lock; reads 1 while GPIOCR is locked
+inline constexpr std::uint32_t GPIOCR        = 0x524;  // (R/W while unlocked) commit
+inline constexpr std::uint32_t GPIOAMSEL     = 0x528;  // (R/W) analog mode select
+inline constexpr std::uint32_t GPIOPCTL      = 0x52C;  // (R/W) port control, four bits a pin
+inline constexpr std::uint32_t GPIOADCCTL    = 0x530;  // (R/W) pins that trigger the ADC
+inline constexpr std::uint32_t GPIODMACTL    = 0x534;  // (R/W) pins that trigger the uDMA
+inline constexpr std::uint32_t GPIOPERIPHID4 = 0xFD0;  // (RO) peripheral identification 4-7, then 0-3
+inline constexpr std::uint32_t GPIOPERIPHID5 = 0xFD4;
+inline constexpr std::uint32_t GPIOPERIPHID6 = 0xFD8;
+inline constexpr std::uint32_t GPIOPERIPHID7 = 0xFDC;
+inline constexpr std::uint32_t GPIOPERIPHID0 = 0xFE0;
+inline constexpr std::uint32_t GPIOPERIPHID1 = 0xFE4;
+inline constexpr std::uint32_t GPIOPERIPHID2 = 0xFE8;
+inline constexpr std::uint32_t GPIOPERIPHID3 = 0xFEC;
+inline constexpr std::uint32_t GPIOPCELLID0  = 0xFF0;  // (RO) PrimeCell identification 0-3
+inline constexpr std::uint32_t GPIOPCELLID1  = 0xFF4;
+inline constexpr std::uint32_t GPIOPCELLID2  = 0xFF8;
+inline constexpr std::uint32_t GPIOPCELLID3  = 0xFFC;
+
+// Reset values that are not 0.
+inline constexpr std::uint32_t GPIODR2R_RESET      = 0xFF;
+inline constexpr std::uint32_t GPIOLOCK_LOCKED     = 0x1;
+inline constexpr std::uint32_t GPIOPERIPHID0_RESET = 0x61;
+inline constexpr std::uint32_t GPIOPERIPHID2_RESET = 0x18;
+inline constexpr std::uint32_t GPIOPERIPHID3_RESET = 0x01;
+inline constexpr std::uint32_t GPIOPCELLID0_RESET  = 0x0D;
+inline constexpr std::uint32_t GPIOPCELLID1_RESET  = 0xF0;
+inline constexpr std::uint32_t GPIOPCELLID2_RESET  = 0x05;
+inline constexpr std::uint32_t GPIOPCELLID3_RESET  = 0xB1;
 
 inline constexpr std::uint32_t GPIO_LOCK_KEY = 0x4C4F434B;  // "LOCK": unlocks GPIOCR
 

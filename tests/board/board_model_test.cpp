@@ -49,15 +49,15 @@ TEST_F(BoardTest, UnmappedAccessReportedWithAddressAndValue) {
 }
 
 TEST_F(BoardTest, UnknownOffsetInsideABlockReportedAsUnmapped) {
-    constexpr std::uint32_t kRcc = SYSCTL_BASE + 0x064;  // reserved, between RCC and GPIOHBCTL
-    constexpr std::uint32_t kGpioIm = GPIO_PORTF_BASE + 0x410;
+    constexpr std::uint32_t kRcc = SYSCTL_BASE + 0x064;               // reserved, between RCC and GPIOHBCTL
+    constexpr std::uint32_t kGpioReserved = GPIO_PORTF_BASE + 0x538;  // after GPIODMACTL
     clockPortF();
     board.bus.read(kRcc);
-    board.bus.write(kGpioIm, 0x11);
+    board.bus.write(kGpioReserved, 0x11);
     ASSERT_EQ(board.bus.faults().size(), 2u);
     EXPECT_EQ(board.bus.faults()[0].kind, BusFault::Kind::Unmapped);
     EXPECT_EQ(board.bus.faults()[0].address, kRcc);
-    EXPECT_EQ(board.bus.faults()[1].address, kGpioIm);
+    EXPECT_EQ(board.bus.faults()[1].address, kGpioReserved);
     EXPECT_EQ(board.bus.faults()[1].value, 0x11u);
 }
 

@@ -2,14 +2,17 @@
 
 #include <stdexcept>
 #include <string>
-
-#include "board/regs/gpio.h"
+#include <vector>
 
 namespace sim {
 
 namespace {
 
 constexpr std::uint32_t kDataAliasesEnd = GPIODATA_ALL + 4;  // the GPIODATA aliases fill the first 1 KB
+constexpr std::uint32_t kPinBits = GPIO_ALL_PINS;
+constexpr std::uint32_t kPctlBits = 0xFFFFFFFF;
+constexpr unsigned kPinWidth = 8;
+constexpr std::array<std::uint32_t, 3> kDriveStrengths{GPIODR2R, GPIODR4R, GPIODR8R};
 
 // Pins behind the commit lock: the JTAG pins PC0-PC3 and the NMI pins PD7 and PF0.
 constexpr std::uint8_t commitProtectedPins(char letter) {
@@ -21,32 +24,189 @@ constexpr std::uint8_t commitProtectedPins(char letter) {
     }
 }
 
+// The pins that leave reset given to a peripheral: PA0/PA1 UART0 and PA2-PA5 SSI0, PB2/PB3 I2C0,
+// PC0-PC3 the JTAG port, which also has them digital and pulled up.
+struct PinResets {
+    std::uint32_t afsel = 0, den = 0, pur = 0, pctl = 0;
+};
+
+constexpr PinResets pinResets(char letter) {
+    switch (letter) {
+    case 'A':
+        return {GPIO_PIN(0) | GPIO_PIN(1) | GPIO_PIN(2) | GPIO_PIN(3) | GPIO_PIN(4) | GPIO_PIN(5), 0, 0,
+                GPIOPCTL_PMC(0, GPIOPCTL_PA0_U0RX) | GPIOPCTL_PMC(1, GPIOPCTL_PA1_U0TX) |
+                    GPIOPCTL_PMC(2, GPIOPCTL_PA2_SSI0CLK) | GPIOPCTL_PMC(3, GPIOPCTL_PA3_SSI0FSS) |
+                    GPIOPCTL_PMC(4, GPIOPCTL_PA4_SSI0RX) | GPIOPCTL_PMC(5, GPIOPCTL_PA5_SSI0TX)};
+    case 'B':
+        return {GPIO_PIN(2) | GPIO_PIN(3), 0, 0,
+                GPIOPCTL_PMC(2, GPIOPCTL_PB2_I2C0SCL) | GPIOPCTL_PMC(3, GPIOPCTL_PB3_I2C0SDA)};
+    case 'C': {
+        constexpr std::uint32_t jtag = GPIO_PIN(0) | GPIO_PIN(1) | GPIO_PIN(2) | GPIO_PIN(3);
+        return {jtag, jtag, jtag,
+                GPIOPCTL_PMC(0, GPIOPCTL_PC0_TCK) | GPIOPCTL_PMC(1, GPIOPCTL_PC1_TMS) |
+                    GPIOPCTL_PMC(2, GPIOPCTL_PC2_TDI) | GPIOPCTL_PMC(3, GPIOPCTL_PC3_TDO)};
+    }
+    default: return {};
+    }
+}
+
 constexpr std::uint8_t dataMask(std::uint32_t offset) { return static_cast<std::uint8_t>(offset >> 2); }
 constexpr std::size_t word(std::uint32_t offset) { return offset / 4; }
 
 }  // namespace
 
 GpioPort::GpioPort(char letter, Clock& clock)
-    : letter_(letter),
-      clock_(clock),
-      protectedPins_(commitProtectedPins(letter)),
-      cr_(static_cast<std::uint8_t>(~protectedPins_)) {
+    : letter_(letter), clock_(clock), protectedPins_(commitProtectedPins(letter)) {
+    const PinResets resets = pinResets(letter);
+    const auto stored = [this](const char* name, std::uint32_t offset, std::uint32_t reset = 0) {
+        return Register{name,
+                        offset,
+                        reset,
+                        kPinBits,
+                        Access::ReadWrite,
+                        kPinWidth,
+                        0,
+                        {},
+                        [this](std::uint32_t, std::uint32_t) { update(); }};
+    };
+    const auto committed = [this](const char* name, std::uint32_t offset, std::uint32_t reset,
+                                  std::vector<std::uint32_t> exclusive = {}) {
+        return Register{name,
+                        offset,
+                        reset,
+                        kPinBits,
+                        Access::ReadWrite,
+                        kPinWidth,
+                        0,
+                        {},
+                        [this, offset, exclusive = std::move(exclusive)](std::uint32_t written, std::uint32_t before) {
+                            keepUncommitted(offset, before);
+                            clearOthers(offset, written & cr(), exclusive);
+                            update();
+                        }};
+    };
+    const auto strength = [this](const char* name, std::uint32_t offset, std::uint32_t reset) {
+        return Register{name,
+                        offset,
+                        reset,
+                        kPinBits,
+                        Access::ReadWrite,
+                        kPinWidth,
+                        0,
+                        {},
+                        [this, offset](std::uint32_t written, std::uint32_t) {
+                            clearOthers(offset, written, kDriveStrengths);
+                            update();
+                        }};
+    };
+    const auto id = [](const char* name, std::uint32_t offset, std::uint32_t value) {
+        return Register{name, offset, value, 0, Access::ReadOnly, kPinWidth};
+    };
+    define({
+        stored("GPIODIR", GPIODIR),
+        stored("GPIOIS", GPIOIS),
+        stored("GPIOIBE", GPIOIBE),
+        stored("GPIOIEV", GPIOIEV),
+        stored("GPIOIM", GPIOIM),
+        {"GPIORIS", GPIORIS, 0, 0, Access::ReadOnly, kPinWidth, 0, [this](std::uint32_t) { return ris_; }},
+        {"GPIOMIS", GPIOMIS, 0, 0, Access::ReadOnly, kPinWidth, 0,
+         [this](std::uint32_t) { return ris_ & registers().value(GPIOIM); }},
+        // Clearing an edge-triggered bit; a level-triggered bit follows its pin whatever is written.
+        {"GPIOICR",
+         GPIOICR,
+         0,
+         kPinBits,
+         Access::WriteOnly,
+         kPinWidth,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) {
+             ris_ &= static_cast<std::uint8_t>(~(written & ~registers().value(GPIOIS)));
+             update();
+         }},
+        committed("GPIOAFSEL", GPIOAFSEL, resets.afsel),
+        strength("GPIODR2R", GPIODR2R, GPIODR2R_RESET),
+        strength("GPIODR4R", GPIODR4R, 0),
+        strength("GPIODR8R", GPIODR8R, 0),
+        stored("GPIOODR", GPIOODR),
+        committed("GPIOPUR", GPIOPUR, resets.pur, {GPIOPUR, GPIOPDR}),
+        committed("GPIOPDR", GPIOPDR, 0, {GPIOPUR, GPIOPDR}),
+        stored("GPIOSLR", GPIOSLR),
+        committed("GPIODEN", GPIODEN, resets.den),
+        // Stores 1 (locked) or 0: only the key unlocks, any other value locks again.
+        {"GPIOLOCK",
+         GPIOLOCK,
+         GPIOLOCK_LOCKED,
+         0,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) {
+             registers().value(GPIOLOCK) = written == GPIO_LOCK_KEY ? 0 : GPIOLOCK_LOCKED;
+             update();
+         }},
+        // Writable only while unlocked, and only for the protected pins; the others stay committed.
+        {"GPIOCR",
+         GPIOCR,
+         static_cast<std::uint8_t>(~protectedPins_),
+         protectedPins_,
+         Access::ReadWrite,
+         kPinWidth,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t before) {
+             if (locked()) registers().value(GPIOCR) = before;
+             update();
+         }},
+        stored("GPIOAMSEL", GPIOAMSEL),
+        {"GPIOPCTL",
+         GPIOPCTL,
+         resets.pctl,
+         kPctlBits,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { update(); }},
+        stored("GPIOADCCTL", GPIOADCCTL),
+        stored("GPIODMACTL", GPIODMACTL),
+        id("GPIOPeriphID4", GPIOPERIPHID4, 0),
+        id("GPIOPeriphID5", GPIOPERIPHID5, 0),
+        id("GPIOPeriphID6", GPIOPERIPHID6, 0),
+        id("GPIOPeriphID7", GPIOPERIPHID7, 0),
+        id("GPIOPeriphID0", GPIOPERIPHID0, GPIOPERIPHID0_RESET),
+        id("GPIOPeriphID1", GPIOPERIPHID1, 0),
+        id("GPIOPeriphID2", GPIOPERIPHID2, GPIOPERIPHID2_RESET),
+        id("GPIOPeriphID3", GPIOPERIPHID3, GPIOPERIPHID3_RESET),
+        id("GPIOPCellID0", GPIOPCELLID0, GPIOPCELLID0_RESET),
+        id("GPIOPCellID1", GPIOPCELLID1, GPIOPCELLID1_RESET),
+        id("GPIOPCellID2", GPIOPCELLID2, GPIOPCELLID2_RESET),
+        id("GPIOPCellID3", GPIOPCELLID3, GPIOPCELLID3_RESET),
+    });
+    update();
+}
+
+void GpioPort::reset() {
+    RegisterBlock::reset();
+    data_ = 0;
+    ris_ = 0;
     update();
 }
 
 Drive GpioPort::pinDrive(unsigned pin) const {
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    if (amsel_ & bit) return Drive::None;
-    const Drive pull = (pur_ & bit) ? Drive::PullUp : (pdr_ & bit) ? Drive::PullDown : Drive::None;
-    if (!(den_ & bit)) return pull;
+    if (amsel() & bit) return Drive::None;
+    const Drive pull = (pur() & bit) ? Drive::PullUp : (pdr() & bit) ? Drive::PullDown : Drive::None;
+    if (!(den() & bit)) return pull;
     Drive driven = Drive::None;
-    if (afsel_ & bit) {
+    if (afsel() & bit) {
         const AlternateDrive& alternate = alternate_[pin];
-        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl_, pin)) driven = alternate.drive;
-    } else if (dir_ & bit) {
+        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl(), pin)) driven = alternate.drive;
+    } else if (dir() & bit) {
         driven = (data_ & bit) ? Drive::High : Drive::Low;
     }
-    if (driven == Drive::High && (odr_ & bit)) driven = Drive::None;  // open drain only pulls low
+    if (driven == Drive::High && (odr() & bit)) driven = Drive::None;  // open drain only pulls low
     return driven == Drive::None ? pull : driven;
 }
 
@@ -63,60 +223,39 @@ void GpioPort::setInput(unsigned pin, bool high) {
     refreshLevels();
 }
 
-void GpioPort::commitWrite(std::uint8_t& reg, std::uint32_t value) const { reg = (reg & ~cr_) | (value & cr_); }
+void GpioPort::keepUncommitted(std::uint32_t offset, std::uint32_t before) {
+    std::uint32_t& value = registers().value(offset);
+    value = (before & ~cr()) | (value & cr());
+}
+
+void GpioPort::clearOthers(std::uint32_t offset, std::uint32_t written, std::span<const std::uint32_t> group) {
+    for (const std::uint32_t other : group)
+        if (other != offset) registers().value(other) &= ~written;
+}
 
 std::uint32_t GpioPort::read(std::uint32_t offset) {
     if (offset < kDataAliasesEnd) {
         ++dataReads_;
         return image_[word(offset)];
     }
-    switch (offset) {
-    case GPIODIR:
-    case GPIOAFSEL:
-    case GPIOODR:
-    case GPIOPUR:
-    case GPIOPDR:
-    case GPIODEN:
-    case GPIOLOCK:
-    case GPIOCR:
-    case GPIOAMSEL:
-    case GPIOPCTL: return image_[word(offset)];
-    default: reportUnknown(false, offset, 0); return 0;
-    }
+    return RegisterBlock::read(offset);
 }
 
 void GpioPort::write(std::uint32_t offset, std::uint32_t value) {
+    if (offset >= kDataAliasesEnd) return RegisterBlock::write(offset, value);
+    // Only the pins selected by the address change; input pins keep the value without driving it.
+    const std::uint8_t mask = dataMask(offset);
+    data_ = (data_ & ~mask) | (value & mask);
+    update();
+}
+
+void GpioPort::writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) {
+    // The pins sit in the lowest byte: a store that leaves it out changes no pin.
     if (offset < kDataAliasesEnd) {
-        // Only the pins selected by the address change; input pins keep the value without driving it.
-        const std::uint8_t mask = dataMask(offset);
-        data_ = (data_ & ~mask) | (value & mask);
-        update();
+        if (lanes & kPinBits) write(offset, value);
         return;
     }
-    switch (offset) {
-    case GPIODIR: dir_ = static_cast<std::uint8_t>(value); break;
-    case GPIOAFSEL: commitWrite(afsel_, value); break;
-    case GPIOODR: odr_ = static_cast<std::uint8_t>(value); break;
-    // Pull-up and pull-down exclude each other: setting one clears the other.
-    case GPIOPUR:
-        commitWrite(pur_, value);
-        pdr_ &= ~(value & cr_);
-        break;
-    case GPIOPDR:
-        commitWrite(pdr_, value);
-        pur_ &= ~(value & cr_);
-        break;
-    case GPIODEN: commitWrite(den_, value); break;
-    case GPIOLOCK: locked_ = value != GPIO_LOCK_KEY; break;
-    case GPIOCR:
-        // Writable only while unlocked, and only for the protected pins; the others stay committed.
-        if (!locked_) cr_ = static_cast<std::uint8_t>(~protectedPins_ | (value & protectedPins_));
-        break;
-    case GPIOAMSEL: amsel_ = static_cast<std::uint8_t>(value); break;
-    case GPIOPCTL: pctl_ = value; break;
-    default: reportUnknown(true, offset, value); return;
-    }
-    update();
+    RegisterBlock::writeLanes(offset, value, lanes);
 }
 
 void GpioPort::update() {
@@ -126,24 +265,27 @@ void GpioPort::update() {
         if (drive != drives_[pin]) changed |= static_cast<std::uint8_t>(GPIO_PIN(pin));
         drives_[pin] = drive;
     }
-    image_[word(GPIODIR)] = dir_;
-    image_[word(GPIOAFSEL)] = afsel_;
-    image_[word(GPIOODR)] = odr_;
-    image_[word(GPIOPUR)] = pur_;
-    image_[word(GPIOPDR)] = pdr_;
-    image_[word(GPIODEN)] = den_;
-    image_[word(GPIOLOCK)] = locked_ ? 1 : 0;
-    image_[word(GPIOCR)] = cr_;
-    image_[word(GPIOAMSEL)] = amsel_;
-    image_[word(GPIOPCTL)] = pctl_;
     refreshLevels();
     // The nets answer through setInput().
     if (changed) drivesChanged.emit(changed);
 }
 
+void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
+    const std::uint8_t is = reg(GPIOIS), ibe = reg(GPIOIBE), iev = reg(GPIOIEV);
+    const std::uint8_t rising = ~before & after, falling = before & ~after;
+    const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
+    const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
+    ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
+}
+
 void GpioPort::refreshLevels() {
     const std::uint8_t before = levels_;
-    levels_ = den_ & inputHigh_;
+    levels_ = den() & inputHigh_;
+    latchEdges(before, levels_);
+    for (const Register& r : registerTable().registers())
+        image_[word(r.offset)] = r.access == Access::WriteOnly ? 0
+                                 : r.onRead                    ? r.onRead(registers().value(r.offset))
+                                                               : registers().value(r.offset);
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
     for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;

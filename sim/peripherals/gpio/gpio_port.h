@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "board/regs/gpio.h"
 #include "sim/board/net.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
@@ -28,11 +29,16 @@ public:
     GpioPort(const GpioPort&) = delete;
     GpioPort& operator=(const GpioPort&) = delete;
 
+    // GPIODATA's aliases here, every other register from the port's register table.
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
+    void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
+    // Every register and GPIODATA back to its reset value (the special pins' alternate functions
+    // included); the pins' inputs stay as the nets have them.
+    void reset() override;
 
     // Every word holds what a read at its offset returns: each GPIODATA alias its masked levels,
-    // GPIOLOCK 1 or 0, the configuration registers their values, everything else 0.
+    // every register its value, the offsets without a register 0.
     std::span<std::uint32_t> readImage() override { return image_; }
 
     // What the port puts on a pin:
@@ -65,40 +71,37 @@ public:
     char letter() const { return letter_; }
     Clock& clock() const { return clock_; }
     std::uint8_t data() const { return data_; }  // GPIODATA as last written, input pins included
-    std::uint8_t dir() const { return dir_; }
-    std::uint8_t afsel() const { return afsel_; }
-    std::uint8_t odr() const { return odr_; }
-    std::uint8_t pur() const { return pur_; }
-    std::uint8_t pdr() const { return pdr_; }
-    std::uint8_t den() const { return den_; }
-    std::uint8_t amsel() const { return amsel_; }
-    std::uint32_t pctl() const { return pctl_; }
-    std::uint8_t cr() const { return cr_; }
-    bool locked() const { return locked_; }
+    std::uint8_t dir() const { return reg(GPIODIR); }
+    std::uint8_t afsel() const { return reg(GPIOAFSEL); }
+    std::uint8_t odr() const { return reg(GPIOODR); }
+    std::uint8_t pur() const { return reg(GPIOPUR); }
+    std::uint8_t pdr() const { return reg(GPIOPDR); }
+    std::uint8_t den() const { return reg(GPIODEN); }
+    std::uint8_t amsel() const { return reg(GPIOAMSEL); }
+    std::uint32_t pctl() const { return registers().value(GPIOPCTL); }
+    std::uint8_t cr() const { return reg(GPIOCR); }
+    bool locked() const { return registers().value(GPIOLOCK) == GPIOLOCK_LOCKED; }
+    std::uint8_t rawInterrupts() const { return ris_; }  // GPIORIS
 
 private:
-    // Recomputes the levels, rewrites the image and tells the listeners about a level change.
-    // Every change of state ends here.
+    std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
+    // Recomputes the drives, rewrites the image and tells the listeners. Every change of the
+    // registers ends here.
     void update();
     void refreshLevels();
-    // Write of a register whose pins are commit-protected: only pins with GPIOCR = 1 change.
-    void commitWrite(std::uint8_t& reg, std::uint32_t value) const;
+    // Keeps the pins of a commit-protected register whose GPIOCR bit is 0 as they were.
+    void keepUncommitted(std::uint32_t offset, std::uint32_t before);
+    // Setting a bit in one register of `group` clears it in the others (pull-up and pull-down;
+    // the three drive strengths).
+    void clearOthers(std::uint32_t offset, std::uint32_t written, std::span<const std::uint32_t> group);
+    void latchEdges(std::uint8_t before, std::uint8_t after);
 
     const char letter_;
     Clock& clock_;
     const std::uint8_t protectedPins_;  // pins whose GPIOCR bit is writable
 
     std::uint8_t data_ = 0;
-    std::uint8_t dir_ = 0;
-    std::uint8_t afsel_ = 0;
-    std::uint8_t odr_ = 0;
-    std::uint8_t pur_ = 0;
-    std::uint8_t pdr_ = 0;
-    std::uint8_t den_ = 0;
-    std::uint8_t amsel_ = 0;
-    std::uint32_t pctl_ = 0;
-    bool locked_ = true;
-    std::uint8_t cr_;
+    std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
     struct AlternateDrive {
         std::uint32_t function = 0;  // 0: none set

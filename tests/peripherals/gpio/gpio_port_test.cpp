@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/regs/gpio.h"
-#include "tests/peripherals/unknown_offsets.h"
 
 namespace sim {
 namespace {
@@ -27,7 +26,7 @@ protected:
         return p;
     }
     // All eight pins digital outputs.
-    GpioPort& outputs(char letter = 'B') {
+    GpioPort& outputs(char letter = 'E') {
         GpioPort& p = port(letter);
         p.write(GPIODIR, 0xFF);
         p.write(GPIODEN, 0xFF);
@@ -75,7 +74,7 @@ TEST_F(GpioPortTest, DataReadReturnsZeroForMaskedOutPins) {
 }
 
 TEST_F(GpioPortTest, ValueWrittenToInputPinsIsStoredButNotDriven) {
-    GpioPort& p = port('B');
+    GpioPort& p = port('E');
     p.write(GPIODEN, 0xFF);
     p.write(GPIODIR, 0x0F);
     p.write(GPIODATA_ALL, 0xFF);
@@ -98,8 +97,8 @@ TEST_F(GpioPortTest, CommitRegisterResetValuePerPort) {
 }
 
 TEST_F(GpioPortTest, ProtectedPinIgnoresConfigurationUntilCommitted) {
-    // Writes of all ones to the commit-protected registers of Ports C, D and F change only the
-    // committed pins.
+    // Writes of all ones, then all zeros, to the commit-protected registers of Ports C, D and F
+    // change only the committed pins; the others keep their reset values.
     const std::uint32_t registers[] = {GPIOAFSEL, GPIOPUR, GPIOPDR, GPIODEN};
     const struct {
         char letter;
@@ -108,8 +107,11 @@ TEST_F(GpioPortTest, ProtectedPinIgnoresConfigurationUntilCommitted) {
     for (const auto& c : cases)
         for (std::uint32_t reg : registers) {
             GpioPort& p = port(c.letter);
+            const std::uint32_t reset = p.read(reg);
             p.write(reg, 0xFF);
-            EXPECT_EQ(p.read(reg), c.committed) << "Port " << c.letter << " offset 0x" << std::hex << reg;
+            EXPECT_EQ(p.read(reg), c.committed | reset) << "Port " << c.letter << " offset 0x" << std::hex << reg;
+            p.write(reg, 0x00);
+            EXPECT_EQ(p.read(reg), reset & ~c.committed) << "Port " << c.letter << " offset 0x" << std::hex << reg;
         }
 }
 
@@ -202,8 +204,9 @@ TEST_F(GpioPortTest, AlternateDriveReachesThePinOnlyWhileItsFunctionIsSelected) 
     GpioPort& p = port('A');
     p.write(GPIODEN, 0x02);
     p.write(GPIOAFSEL, 0x02);
+    p.write(GPIOPCTL, 0);
     p.setAlternateDrive(1, GPIOPCTL_PA1_U0TX, Drive::High);
-    EXPECT_EQ(p.pinDrive(1), Drive::None) << "PCTL still selects nothing";
+    EXPECT_EQ(p.pinDrive(1), Drive::None) << "PCTL selects nothing";
     p.write(GPIOPCTL, GPIOPCTL_PMC(1, GPIOPCTL_PA1_U0TX));
     EXPECT_EQ(p.pinDrive(1), Drive::High);
     p.write(GPIOPCTL, GPIOPCTL_PMC(1, 8));
@@ -293,11 +296,6 @@ TEST_F(GpioPortTest, CountsOnlyDataReads) {
     p.read(GPIODIR);
     p.write(GPIODATA_ALL, 0);
     EXPECT_EQ(p.dataReads(), 2u);
-}
-
-TEST_F(GpioPortTest, ReportsOffsetsItDoesNotImplement) {
-    constexpr std::uint32_t GPIOIM = 0x410;  // interrupt mask: not modelled
-    expectReportsOnlyUnknownOffsets(port('A'), GPIOIM, GPIOPCTL);
 }
 
 TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
