@@ -120,6 +120,7 @@ struct Emulator::Impl {
     // holds it back, arranges to notice when the mask changes.
     void takePendingException();
     bool pendingCanPreempt() const;
+    void makePrivileged();  // clears CONTROL.nPRIV so that the core may set the banked registers
     // Core reset: registers from the vector table at address 0.
     void resetCore();
     // The word of the vector table at address, if it lies in flash or SRAM.
@@ -137,12 +138,15 @@ struct Emulator::Impl {
     // An exception Unicorn raised (its interrupt number) for the instruction at pc.
     void processorException(std::uint32_t number, std::uint32_t pc);
     bool fpInstructionAt(std::uint32_t address) const;
+    // The peripheral region and the system region from 0xE0000000 never hold code.
+    static bool executeNever(std::uint32_t address);
     // Checks made before each instruction while needsInstructionChecks(): FP use while CPACR
     // denies it, lazy FP state preservation, division by zero under CCR.DIV_0_TRP. True: the
     // instruction must not run (pendingFault says why).
     bool needsInstructionChecks() const;
     bool checkInstruction(std::uint32_t address);
     bool divisionByZeroAt(std::uint32_t address) const;
+    bool multiWordStoreAt(std::uint32_t address) const;  // STRD or STM, which need word alignment
     void preserveFpState();
 
     // --- semihosting.cpp

@@ -200,6 +200,13 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
 
 void Emulator::Impl::serviceCore(uc_err result) {
     const std::uint32_t pc = read(UC_ARM_REG_PC);
+    if (executeNever(pc) && pendingInterrupt != kInterruptExceptionExit) {
+        // Unicorn fetches from peripheral pages; the chip's memory map forbids it.
+        pendingInterrupt.reset();
+        pendingFault.reset();
+        takeFault({"instruction fetch from a non-executable address", CFSR_IACCVIOL, {}}, pc);
+        return;
+    }
     if (pendingInterrupt) {
         const std::uint32_t number = *pendingInterrupt;
         pendingInterrupt.reset();

@@ -123,8 +123,21 @@ void Emulator::Impl::branchToHandler(unsigned exception, std::uint32_t returnAdd
     }
 }
 
+// Unicorn serves MSP, PSP, the mask registers and CONTROL writes only to privileged code (reads
+// give 0, writes are ignored, measured on 2.0.1), so the core drops CONTROL.nPRIV in Thread mode
+// before touching them, passing through Handler mode where CONTROL may be written.
+void Emulator::Impl::makePrivileged() {
+    const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
+    const std::uint32_t control = read(UC_ARM_REG_CONTROL);
+    if ((xpsr & kIpsrMask) != 0 || !(control & kControlNpriv)) return;
+    write(UC_ARM_REG_XPSR, xpsr | EXC_HARDFAULT);
+    write(UC_ARM_REG_CONTROL, control & ~kControlNpriv);
+    write(UC_ARM_REG_XPSR, xpsr);
+}
+
 void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddress) {
     const std::uint32_t control = read(UC_ARM_REG_CONTROL);
+    makePrivileged();
     const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
     const bool handlerMode = (xpsr & kIpsrMask) != 0;
     const bool onPsp = !handlerMode && (control & kControlSpsel);
@@ -179,14 +192,16 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
     }
 
     // Handler mode always runs on the main stack without an FP context.
+    // nPRIV stays as it was; Handler mode is privileged whatever it says.
     if (onPsp) {
         write(UC_ARM_REG_PSP, framePtr);
-        write(UC_ARM_REG_CONTROL, control & ~(kControlSpsel | kControlFpca));
+        write(UC_ARM_REG_CONTROL, control & ~(kControlSpsel | kControlFpca | kControlNpriv));
     } else {
-        write(UC_ARM_REG_CONTROL, control & ~kControlFpca);
+        write(UC_ARM_REG_CONTROL, control & ~(kControlFpca | kControlNpriv));
         write(UC_ARM_REG_MSP, framePtr);
     }
     write(UC_ARM_REG_XPSR, (xpsr & kXpsrFlags) | kXpsrThumb | exception);
+    if (control & kControlNpriv) write(UC_ARM_REG_CONTROL, read(UC_ARM_REG_CONTROL) | kControlNpriv);
     std::uint32_t excReturn = handlerMode ? kExcReturnHandler : onPsp ? kExcReturnThreadPsp : kExcReturnThreadMsp;
     if (fpFrame) excReturn &= ~kExcReturnBasicFrame;
     write(UC_ARM_REG_LR, excReturn);
@@ -271,11 +286,14 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     const std::uint32_t newSp = framePtr + static_cast<std::uint32_t>(words * 4) + (padded ? 4 : 0);
     (usePsp ? psp : msp) = newSp;
 
+    // The stack pointers first, while Handler mode makes them writable; then the mode, and
+    // CONTROL in Thread mode, where SPSEL selects the bank.
     const std::uint32_t control = read(UC_ARM_REG_CONTROL) & ~(kControlSpsel | kControlFpca);
-    write(UC_ARM_REG_XPSR, (stackedXpsr & ~kXpsrAligned) | kXpsrThumb);
-    write(UC_ARM_REG_CONTROL, control | (usePsp ? kControlSpsel : 0) | (fpFrame ? kControlFpca : 0));
+    write(UC_ARM_REG_CONTROL, control & ~kControlNpriv);
     write(UC_ARM_REG_MSP, msp);
     write(UC_ARM_REG_PSP, psp);
+    write(UC_ARM_REG_XPSR, (stackedXpsr & ~kXpsrAligned) | kXpsrThumb);
+    write(UC_ARM_REG_CONTROL, control | (usePsp ? kControlSpsel : 0) | (fpFrame ? kControlFpca : 0));
     write(UC_ARM_REG_PC, frame[6] & ~1u);
     if (!(stackedXpsr & kXpsrThumb)) {  // the first instruction after the return faults
         thumb = false;
@@ -300,6 +318,7 @@ void Emulator::Impl::takePendingException() {
 }
 
 void Emulator::Impl::resetCore() {
+    makePrivileged();
     write(UC_ARM_REG_XPSR, kXpsrThumb);
     write(UC_ARM_REG_CONTROL, 0);
     write(UC_ARM_REG_PRIMASK, 0);

@@ -106,6 +106,12 @@ bool Emulator::Impl::fpInstructionAt(std::uint32_t address) const {
     return ((fetchHalf(address + 2) >> (kCoprocessorShift + 1)) & 7) == kFpCoprocessorPair;
 }
 
+bool Emulator::Impl::executeNever(std::uint32_t address) {
+    constexpr std::uint32_t kPeripheralRegion = 0x40000000, kPeripheralRegionEnd = 0x60000000;
+    constexpr std::uint32_t kSystemRegion = 0xE0000000;
+    return (address >= kPeripheralRegion && address < kPeripheralRegionEnd) || address >= kSystemRegion;
+}
+
 bool Emulator::Impl::needsInstructionChecks() const {
     return !fpuEnabled || (scs.fpccr() & FPCCR_LSPACT) || (scs.ccr() & CCR_DIV_0_TRP);
 }
@@ -120,6 +126,17 @@ bool Emulator::Impl::divisionByZeroAt(std::uint32_t address) const {
     if ((first & kDivideMask) != kDivide || (second & kSecondFixed) != kSecondFixed) return false;
     const unsigned rm = second & 0xF;
     return rm <= 12 && read(UC_ARM_REG_R0 + static_cast<int>(rm)) == 0;
+}
+
+bool Emulator::Impl::multiWordStoreAt(std::uint32_t address) const {
+    constexpr std::uint16_t kStm16Mask = 0xF800, kStm16 = 0xC000;  // STMIA Rn!, {list}
+    constexpr std::uint16_t kStmMask = 0xFFD0, kStmia = 0xE880, kStmdb = 0xE900;
+    constexpr std::uint16_t kStrdMask = 0xFE50, kStrd = 0xE840;  // 1110 100P U1W0 Rn
+    constexpr std::uint16_t kStrdIndexing = 0x0120;              // P and W both 0: STREX
+    const std::uint16_t first = fetchHalf(address);
+    if ((first & kStm16Mask) == kStm16) return true;
+    if ((first & kStmMask) == kStmia || (first & kStmMask) == kStmdb) return true;
+    return (first & kStrdMask) == kStrd && (first & kStrdIndexing) != 0;
 }
 
 void Emulator::Impl::preserveFpState() {

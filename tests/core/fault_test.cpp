@@ -1,5 +1,6 @@
 // Faults: each kind ends in FaultISR through HardFault with a frame whose stacked PC is the
-// faulting instruction, and a fault in HardFault locks the core up.
+// faulting instruction, or in its own handler when that is enabled; a fault in HardFault or with
+// FAULTMASK set locks the core up.
 #include "board/regs/scb.h"
 #include "tests/core/emulated_board.h"
 
@@ -8,11 +9,12 @@ namespace {
 
 struct FaultCase {
     const char* name;
-    unsigned kind;         // selected on PB3-PB0, as the faults image reads them
+    unsigned kind;         // selected on PB4-PB0, as the faults image reads them
     const char* cause;     // part of the recorded cause
     std::uint32_t cfsr;    // CFSR bit set
     bool stackedPcInMain;  // the stacked PC is an instruction of main
     bool dataAccess;       // the faulting instruction is a load or store
+    std::uint32_t hfsr = HFSR_FORCED;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name << " (" << c.cause << ")"; }
@@ -26,7 +28,7 @@ bool loadOrStore(std::uint16_t first) {
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
-constexpr unsigned kSelectPins = 4;
+constexpr unsigned kSelectPins = 5;
 
 void select(EmulatedBoard& run, unsigned kind) {
     for (std::uint8_t pin = 0; pin < kSelectPins; ++pin) {
@@ -44,12 +46,12 @@ TEST_P(Faults, EndInFaultIsrThroughHardFault) {
     EXPECT_EQ(run.word("faultKind"), c.kind);
     EXPECT_TRUE(run.emu.inFaultHandler());
     EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
-    EXPECT_FALSE(run.emu.lockedUp());
+    EXPECT_FALSE(run.emu.lockedUp()) << run.emu.lockup()->cause;
     ASSERT_EQ(run.emu.faults().size(), 1u);
     const Emulator::Fault& fault = run.emu.faults()[0];
     EXPECT_NE(fault.cause.find(c.cause), std::string::npos) << fault.cause;
     EXPECT_EQ(run.board->bus.read(CFSR) & c.cfsr, c.cfsr);
-    EXPECT_EQ(run.board->bus.read(HFSR), HFSR_FORCED);
+    EXPECT_EQ(run.board->bus.read(HFSR), c.hfsr);
 
     const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
     EXPECT_EQ(run.emu.readWord(frame + 6 * 4), fault.pc) << "stacked PC";
@@ -77,8 +79,78 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"UartBeforeItsClockSettled", 11,
                                 "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true, true},
                       FaultCase{"MaskedSupervisorCall", 10, "masks SVCall", 0, true, false},
-                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false}),
+                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false},
+                      FaultCase{"Breakpoint", 12, "breakpoint", 0, true, false, HFSR_DEBUGEVT},
+                      FaultCase{"AbsentCoprocessor", 13, "coprocessor CP0", CFSR_NOCP, true, false},
+                      FaultCase{"TrappedDivisionByZero", 14, "division by zero", CFSR_DIVBYZERO, true, false},
+                      FaultCase{"ExecuteNever", 16, "non-executable", CFSR_IACCVIOL, false, false},
+                      FaultCase{"UnprivilegedScsRead", 19,
+                                "unprivileged read of the system control space at 0xE000ED00",
+                                CFSR_PRECISERR | CFSR_BFARVALID, true, true},
+                      FaultCase{"UnalignedStrd", 20, "unaligned STRD", CFSR_UNALIGNED, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {
+    EmulatedBoard run("faults");
+    select(run, 12);
+    run.emu.runFor(milliseconds(1));
+    const Emulator::FaultStatus status = run.emu.faultStatus();
+    EXPECT_EQ(status.dfsr, DFSR_BKPT);
+    EXPECT_EQ(status.hfsr, HFSR_DEBUGEVT);
+    EXPECT_EQ(status.cfsr, 0u);
+}
+
+TEST(Faults, DivisionByZeroGivesZeroUnlessTrapped) {
+    EmulatedBoard run("faults");
+    select(run, 22);
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.faults().empty());
+    EXPECT_EQ(run.word("divideResult"), 0u);
+}
+
+// With SHCSR enabling it, a fault goes to its own handler (IntDefaultHandler in the board's table)
+// and HardFault is not involved.
+TEST(Faults, EnabledHandlerIsTakenInsteadOfHardFault) {
+    struct Case {
+        unsigned kind;
+        unsigned exception;
+        std::uint32_t cfsr;
+    };
+    for (const Case c :
+         {Case{15, EXC_USAGEFAULT, CFSR_UNDEFINSTR}, Case{21, EXC_BUSFAULT, CFSR_PRECISERR | CFSR_BFARVALID}}) {
+        SCOPED_TRACE(c.kind);
+        EmulatedBoard run("faults");
+        select(run, c.kind);
+        run.emu.runFor(milliseconds(1));
+        EXPECT_EQ(run.emu.activeException(), c.exception);
+        EXPECT_TRUE(run.emu.inFaultHandler());
+        ASSERT_EQ(run.emu.faults().size(), 1u);
+        EXPECT_EQ(run.emu.faults()[0].exception, c.exception);
+        const Emulator::FaultStatus status = run.emu.faultStatus();
+        EXPECT_EQ(status.cfsr, c.cfsr);
+        EXPECT_EQ(status.hfsr, 0u) << "not escalated";
+        EXPECT_EQ(run.emu.image().symbolAt(run.emu.readWord(run.emu.reg(Emulator::Reg::MSP) + 6 * 4)), "main");
+    }
+}
+
+// A fault that HardFault cannot take locks the core up.
+TEST(Lockup, FaultWithFaultmaskSetOrAVectorTableNowhereLocksUp) {
+    struct Case {
+        unsigned kind;
+        const char* cause;
+        std::uint32_t hfsr;
+    };
+    for (const Case c : {Case{17, "undefined instruction", HFSR_FORCED},
+                         Case{18, "bus fault reading the vector table at 0x3000000C", HFSR_VECTTBL}}) {
+        SCOPED_TRACE(c.kind);
+        EmulatedBoard run("faults");
+        select(run, c.kind);
+        EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
+        ASSERT_TRUE(run.emu.lockup());
+        EXPECT_NE(run.emu.lockup()->cause.find(c.cause), std::string::npos) << run.emu.lockup()->cause;
+        EXPECT_EQ(run.emu.faultStatus().hfsr & c.hfsr, c.hfsr);
+    }
+}
 
 TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
     EmulatedBoard run("faults");

@@ -1,6 +1,6 @@
-// One fault of the kind selected on pins PB3-PB0 (read once at start), with the board's start-up,
-// so that the processor ends in FaultISR (or, for the supervisor call and PendSV, in
-// IntDefaultHandler).
+// One fault of the kind selected on pins PB4-PB0 (read once at start), with the board's start-up,
+// so that the processor ends in FaultISR (or, for the supervisor call, PendSV and the faults whose
+// own handler is enabled, in IntDefaultHandler), or locks up.
 #include <cstdint>
 
 #include "board/reg.h"
@@ -22,17 +22,31 @@ enum FaultKind : std::uint32_t {
     kPendSv = 9,
     kMaskedSupervisorCall = 10,
     kUartBeforeReady = 11,
+    kBreakpoint = 12,
+    kAbsentCoprocessor = 13,
+    kDivideByZeroTrapped = 14,
+    kUsageFaultHandler = 15,
+    kExecuteNever = 16,
+    kFaultmaskSet = 17,
+    kVectorTableUnmapped = 18,
+    kUnprivilegedScsRead = 19,
+    kUnalignedStrd = 20,
+    kBusFaultHandler = 21,
+    kDivideByZeroUntrapped = 22,
 };
 
 extern "C" {
 volatile float fpOperand = 1.5f;
 std::uint32_t faultKind;
+std::uint32_t divideResult = 1;
 }
 
 constexpr std::uint32_t kPortB = GPIO_PORT_BIT(1);
-constexpr std::uint32_t kSelectPins = 0x0F;  // PB3-PB0
+constexpr std::uint32_t kSelectPins = 0x1F;  // PB4-PB0
 constexpr std::uint32_t kUnmappedAddress = 0x30000000;
 constexpr std::uint32_t kFlashAddress = 0x00000100;
+constexpr std::uint32_t kPeripheralCode = GPIO_PORTB_BASE;  // a peripheral page: never executable
+constexpr std::uint32_t kUnalignedSram = 0x20004002;
 
 int main() {
     reg::setBits(SYSCTL_BASE + RCGCGPIO, kPortB);
@@ -65,6 +79,34 @@ int main() {
                      : "memory");
         break;
     }
+    case kBreakpoint: asm volatile("bkpt #0"); break;
+    case kAbsentCoprocessor: asm volatile("mcr p0, 0, r0, c0, c0, 0"); break;
+    case kDivideByZeroTrapped: reg::setBits(CCR, CCR_DIV_0_TRP); [[fallthrough]];
+    case kDivideByZeroUntrapped: {
+        std::uint32_t quotient = faultKind;
+        asm volatile("udiv %0, %0, %1" : "+r"(quotient) : "r"(0));
+        divideResult = quotient;
+        break;
+    }
+    case kUsageFaultHandler:
+        reg::setBits(SHCSR, SHCSR_USGFAULTENA);
+        asm volatile("udf #0");
+        break;
+    case kBusFaultHandler:
+        reg::setBits(SHCSR, SHCSR_BUSFAULTENA);
+        reg::read(kUnmappedAddress);
+        break;
+    case kExecuteNever: asm volatile("bx %0" ::"r"(kPeripheralCode | 1)); break;
+    case kFaultmaskSet: asm volatile("cpsid f\n udf #0" ::: "memory"); break;
+    case kVectorTableUnmapped:
+        reg::write(VTOR, kUnmappedAddress);
+        reg::write(ICSR, ICSR_PENDSVSET);
+        break;
+    case kUnprivilegedScsRead:
+        asm volatile("msr control, %0\n isb" ::"r"(1) : "memory");
+        reg::read(CPUID);
+        break;
+    case kUnalignedStrd: asm volatile("strd %0, %0, [%1]" ::"r"(0), "r"(kUnalignedSram) : "memory"); break;
     default: break;
     }
     for (;;) {}
