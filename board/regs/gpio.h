@@ -9,6 +9,14 @@ inline constexpr std::uint32_t GPIO_PORTD_BASE = 0x40007000;
 inline constexpr std::uint32_t GPIO_PORTE_BASE = 0x40024000;
 inline constexpr std::uint32_t GPIO_PORTF_BASE = 0x40025000;
 
+// NVIC interrupt numbers of the ports.
+inline constexpr std::uint32_t GPIO_PORTA_IRQ = 0;
+inline constexpr std::uint32_t GPIO_PORTB_IRQ = 1;
+inline constexpr std::uint32_t GPIO_PORTC_IRQ = 2;
+inline constexpr std::uint32_t GPIO_PORTD_IRQ = 3;
+inline constexpr std::uint32_t GPIO_PORTE_IRQ = 4;
+inline constexpr std::uint32_t GPIO_PORTF_IRQ = 30;
+
 inline constexpr std::uint32_t GPIODATA      = 0x000;  // (R/W) data; address bits 9:2 mask the pins touched
 inline constexpr std::uint32_t GPIODATA_ALL  = 0x3FC;  // data alias that touches all eight pins
 inline constexpr std::uint32_t GPIODIR       = 0x400;  // (R/W) direction, 1 = output

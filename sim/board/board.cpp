@@ -32,6 +32,11 @@ Board::Board(const WiringOptions& options)
     mapUnmodelledBlocks();
     subscriptions_.push_back(
         uart0.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(UART0_IRQ, high); }));
+    constexpr std::array<std::uint32_t, kGpioPorts> kGpioIrqs{GPIO_PORTA_IRQ, GPIO_PORTB_IRQ, GPIO_PORTC_IRQ,
+                                                              GPIO_PORTD_IRQ, GPIO_PORTE_IRQ, GPIO_PORTF_IRQ};
+    for (unsigned port = 0; port < kGpioPorts; ++port)
+        subscriptions_.push_back(gpio_[port].interruptChanged.subscribe(
+            [this, irq = kGpioIrqs[port]](bool high) { scs.setInterruptLine(irq, high); }));
 
     // UART0's transmitter holds its line high between frames.
     gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);

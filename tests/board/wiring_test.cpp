@@ -157,6 +157,18 @@ TEST_F(WiringTest, LinksJoinPb6ToPd0AndPb7ToPd1) {
     EXPECT_EQ(board.contentions()[0].drivers, "PB6 low, PD0 high");
 }
 
+TEST_F(WiringTest, SwitchEdgeRaisesThePortsInterruptLineUntilCleared) {
+    write('F', GPIODEN, 0x10);
+    write('F', GPIOPUR, 0x10);
+    write('F', GPIOIM, 0x10);  // falling edge, the reset sense
+    EXPECT_FALSE(board.scs.interruptLine(GPIO_PORTF_IRQ));
+    board.device<PushSwitch>("SW1").press();
+    EXPECT_TRUE(board.scs.interruptLine(GPIO_PORTF_IRQ));
+    EXPECT_FALSE(board.scs.interruptLine(GPIO_PORTE_IRQ));
+    write('F', GPIOICR, 0x10);
+    EXPECT_FALSE(board.scs.interruptLine(GPIO_PORTF_IRQ));
+}
+
 class WiringWithoutLinksTest : public WiringTest {
 protected:
     WiringWithoutLinksTest() : WiringTest(WiringOptions{.links = false}) {}

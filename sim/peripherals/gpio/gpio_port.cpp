@@ -286,6 +286,11 @@ void GpioPort::refreshLevels() {
         image_[word(r.offset)] = r.access == Access::WriteOnly ? 0
                                  : r.onRead                    ? r.onRead(registers().value(r.offset))
                                                                : registers().value(r.offset);
+    const bool interrupt = (ris_ & reg(GPIOIM)) != 0;
+    if (interrupt != interrupt_) {
+        interrupt_ = interrupt;
+        interruptChanged.emit(interrupt);
+    }
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
     for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;

@@ -82,6 +82,8 @@ public:
     std::uint8_t cr() const { return reg(GPIOCR); }
     bool locked() const { return registers().value(GPIOLOCK) == GPIOLOCK_LOCKED; }
     std::uint8_t rawInterrupts() const { return ris_; }  // GPIORIS
+    // The port's interrupt line (GPIOMIS not 0), emitted whenever it changes.
+    Signal<bool> interruptChanged;
 
 private:
     std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
@@ -101,6 +103,7 @@ private:
     const std::uint8_t protectedPins_;  // pins whose GPIOCR bit is writable
 
     std::uint8_t data_ = 0;
+    bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
     struct AlternateDrive {
