@@ -60,10 +60,13 @@ struct Stopped {
 // Read at once after the failed write, before another call can change errno.
 std::string outputFailure() { return std::string("writing the console output failed: ") + std::strerror(errno); }
 
-// The run's periodic look at signals and at its output.
+// The run's periodic look at signals, at its output and at the pseudo-terminal's input.
 class Service {
 public:
-    Service(Clock& clock, std::ostream& out) : clock_(clock), out_(out) { schedule(); }
+    Service(Simulation& sim, std::ostream& out, PtyConsole* pty)
+        : sim_(sim), clock_(sim.board().clock), out_(out), pty_(pty) {
+        schedule();
+    }
     ~Service() { clock_.cancel(event_); }
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -71,6 +74,7 @@ public:
     void check() {
         if (stopSignal) throw Stopped{stopSignal, {}};
         if (!out_.flush()) throw Stopped{0, outputFailure()};
+        if (pty_) sim_.type(pty_->read());
     }
 
 private:
@@ -81,24 +85,31 @@ private:
         });
     }
 
+    Simulation& sim_;
     Clock& clock_;
     std::ostream& out_;
+    PtyConsole* pty_;
     Clock::EventId event_ = 0;
 };
 
 }  // namespace
 
-int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out,
-             std::ostream& errors) {
+int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out, std::ostream& errors,
+             PtyConsole* pty) {
     const StopSignals signals;
-    const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) { out.put(c); });
+    const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) {
+        if (pty)
+            pty->write(std::string(1, c));
+        else
+            out.put(c);
+    });
     const Subscription contention = sim.contentionStarted().subscribe([&](const Contention& c) {
         errors << "boardsim: contention on " << c.net << " at " << formatDuration(c.at) << ": " << c.drivers << "\n";
     });
     ScenarioOutcome outcome = ScenarioOutcome::Passed;
     Stopped stopped;
     try {
-        Service service(sim.board().clock, out);
+        Service service(sim, out, pty);
         if (scenario) outcome = runScenario(sim, *scenario, errors);
         if (outcome == ScenarioOutcome::Passed && options.runFor) sim.runFor(*options.runFor);
         service.check();
@@ -129,7 +140,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
         } else if (stopped.failure.empty()) {
             // On a line of its own, after whatever the firmware sent.
             const std::string& console = sim.consoleOutput();
-            if (!console.empty() && console.back() != '\n') out << '\n';
+            if (!pty && !console.empty() && console.back() != '\n') out << '\n';
             out << state;
         }
     }

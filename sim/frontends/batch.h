@@ -4,15 +4,17 @@
 
 #include "sim/api/simulation.h"
 #include "sim/frontends/options.h"
+#include "sim/frontends/pty_console.h"
 #include "sim/frontends/scenario.h"
 
 namespace sim::front {
 
 // Runs `scenario` (if any), then options.runFor (if set). Console output goes to `out` as it
-// arrives, then the JSON state line with options.state (or the state to options.stateFile).
+// arrives (to `pty` instead when given, whose input is typed as it comes), then the JSON state
+// line with options.state (or the state to options.stateFile).
 // SIGINT and SIGTERM stop the run early and give the state even without options.state; a failed
 // write to `out` stops it too. Returns the exit status (exit_status.h).
 int runBatch(Simulation& simulation, const Options& options, const Scenario* scenario, std::ostream& out,
-             std::ostream& errors);
+             std::ostream& errors, PtyConsole* pty = nullptr);
 
 }  // namespace sim::front

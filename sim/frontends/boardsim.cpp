@@ -13,6 +13,7 @@
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/interactive.h"
 #include "sim/frontends/options.h"
+#include "sim/frontends/pty_console.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
@@ -70,10 +71,15 @@ int run(const std::vector<std::string>& args) {
         vcd = attachVcd(simulation, vcdFile);
     }
     simulation.type(options.typed);
+    std::unique_ptr<PtyConsole> pty;
+    if (options.serial == Options::Serial::Pty) {
+        pty = std::make_unique<PtyConsole>();
+        std::cerr << "boardsim: console on " << pty->name() << std::endl;
+    }
 
-    const int status = options.batch()
-                           ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout, std::cerr)
-                           : runInteractive(simulation, options);
+    const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
+                                                  std::cerr, pty.get())
+                                       : runInteractive(simulation, options, pty.get());
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";

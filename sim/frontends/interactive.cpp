@@ -1,5 +1,6 @@
 #include "sim/frontends/interactive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -14,46 +15,65 @@ namespace sim::front {
 namespace {
 
 using WallClock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
 
-// Simulated time run between two looks at the keyboard and the screen.
-constexpr Cycles kSlice = milliseconds(10);
+// The longest host time between two looks at the keyboard and at signals: each slice of
+// simulated time is sized to take no longer, at any pace and on any image.
+constexpr auto kSliceWall = std::chrono::milliseconds(20);
+constexpr Cycles kLongestSlice = milliseconds(10);
+constexpr Cycles kShortestSlice = microseconds(1);
+// Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
+constexpr auto kBehindSlack = std::chrono::milliseconds(100);
+// The pace achieved is measured over this much host time, and shown when it falls short.
+constexpr auto kRateWindow = std::chrono::seconds(1);
+constexpr double kBehindRatio = 0.9;
 constexpr auto kMessageTime = std::chrono::seconds(3);
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
-constexpr const char* kHelp = "Ctrl-A then: 1/2 toggle SW1/SW2, k KEY keypad key, q quit, Ctrl-A sends Ctrl-A";
+constexpr const char* kHelp = "Ctrl-A then: 1/2 SW1/SW2, k KEY keypad, c Ctrl-C, p pause, q quit, Ctrl-A Ctrl-A";
 
 // ANSI colour index of an LED colour code (bit 2 red, bit 1 blue, bit 0 green).
 int ansiColour(int code) { return ((code >> 2) & 1) | ((code & 1) << 1) | (((code >> 1) & 1) << 2); }
 
 class Session {
 public:
-    Session(Simulation& sim, const Options& options) : sim_(sim), options_(options) {
+    Session(Simulation& sim, const Options& options, PtyConsole* pty) : sim_(sim), options_(options), pty_(pty) {
         if (!terminal_.rawInput()) say("input is not a terminal: reading bytes as typed");
+        if (!options_.fast)
+            longest_ =
+                std::clamp(toCycles(options_.speed * Seconds(kSliceWall).count()), kShortestSlice, kLongestSlice);
+        slice_ = longest_;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     int run() {
-        const auto wallStart = WallClock::now();
-        const Cycles simStart = sim_.now();
+        restartPacing();
         while (!quit_ && !quitSignalled()) {
             for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
-            const bool lockedUp = sim_.runFor(kSlice) == Emulator::StopReason::LockedUp;
+            if (pty_) sim_.type(pty_->read());
+            if (paused_) {
+                drawStatus();
+                std::this_thread::sleep_for(kSliceWall);
+                continue;
+            }
+            const auto before = WallClock::now();
+            const bool lockedUp = sim_.runFor(slice_) == Emulator::StopReason::LockedUp;
+            fitSlice(WallClock::now() - before);
             flushOutput();
             if (lockedUp) {
                 std::fprintf(stderr, "\r\nboardsim: %s\r\n", crashReport(sim_).value_or("").c_str());
                 return kExitCrashed;
             }
+            measurePace();
             drawStatus();
-            if (!options_.fast) {
-                // Sleep until the wall clock has caught up with simulated time.
-                const std::chrono::duration<double> simulated(toSeconds(sim_.now() - simStart) / options_.speed);
-                std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<WallClock::duration>(simulated));
-            }
+            if (!options_.fast) pace();
         }
         return kExitOk;
     }
 
 private:
+    static Cycles toCycles(double seconds) { return static_cast<Cycles>(seconds * kSystemClockHz); }
+
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
             sim_.type(t->bytes);
@@ -69,11 +89,54 @@ private:
             } catch (const InputError& e) {
                 say(e.what());
             }
+        } else if (std::holds_alternative<TogglePause>(command)) {
+            paused_ = !paused_;
+            if (!paused_) restartPacing();
         } else if (std::holds_alternative<Quit>(command)) {
             quit_ = true;
         } else if (std::holds_alternative<ShowHelp>(command)) {
+            help_ = true;
             say(kHelp);
         }
+    }
+
+    // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
+    void fitSlice(WallClock::duration took) {
+        if (took > kSliceWall)
+            slice_ = std::max(slice_ / 2, kShortestSlice);
+        else if (took < kSliceWall / 4)
+            slice_ = std::min(slice_ * 2, longest_);
+    }
+
+    // Pacing starts afresh from now; with `measure`, so does the measurement of the pace achieved.
+    void restartPacing(bool measure = true) {
+        wallStart_ = WallClock::now();
+        simStart_ = sim_.now();
+        if (!measure) return;
+        windowWall_ = wallStart_;
+        windowSim_ = simStart_;
+        behind_ = false;
+    }
+
+    // Sleeps until the wall clock has caught up with simulated time.
+    void pace() {
+        const auto due = wallStart_ + std::chrono::duration_cast<WallClock::duration>(
+                                          Seconds(toSeconds(sim_.now() - simStart_) / options_.speed));
+        const auto now = WallClock::now();
+        if (due < now - kBehindSlack) {
+            restartPacing(false);
+            return;
+        }
+        std::this_thread::sleep_until(std::min(due, now + kSliceWall));
+    }
+
+    void measurePace() {
+        const auto now = WallClock::now();
+        if (now - windowWall_ < kRateWindow) return;
+        rate_ = toSeconds(sim_.now() - windowSim_) / Seconds(now - windowWall_).count();
+        behind_ = !options_.fast && rate_ < options_.speed * kBehindRatio;
+        windowWall_ = now;
+        windowSim_ = sim_.now();
     }
 
     void say(std::string message) {
@@ -83,14 +146,26 @@ private:
 
     void flushOutput() {
         if (output_.empty()) return;
-        terminal_.write(output_);
+        if (pty_)
+            pty_->write(output_);
+        else
+            terminal_.write(output_);
         output_.clear();
     }
 
     // Everything on the status line except the time.
     std::string statusText() const {
+        // The help has the line to itself, so that it fits 80 columns.
+        if (help_) return message_;
+        std::string text;
+        if (paused_) text += "PAUSED  ";
+        if (behind_) {
+            char pace[64];
+            std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", rate_, options_.speed);
+            text += pace;
+        }
         const int led = sim_.ledColour();
-        std::string text = "LED ";
+        text += "LED ";
         text += led ? "\033[4" + std::to_string(ansiColour(led)) + "m    \033[0m " : "[  ] ";
         text += std::string(sim_.ledColourName());
         if (const auto digits = sim_.displayDigits()) text += "  display " + *digits;
@@ -106,18 +181,22 @@ private:
     // Redraws at once when the board changes, and for the clock every tenth of a second.
     void drawStatus() {
         const auto now = WallClock::now();
-        if (!message_.empty() && now > messageUntil_) message_.clear();
+        if (!message_.empty() && now > messageUntil_) {
+            message_.clear();
+            help_ = false;
+        }
         const std::string status = statusText();
         if (status == shownStatus_ && now - lastDraw_ < kClockRedraw) return;
         char time[32];
         std::snprintf(time, sizeof time, "%9.2f s  ", toSeconds(sim_.now()));
-        terminal_.status(time + status);
+        terminal_.status(help_ ? status : time + status);
         shownStatus_ = status;
         lastDraw_ = now;
     }
 
     Simulation& sim_;
     const Options& options_;
+    PtyConsole* pty_;
     Terminal terminal_;
     KeyCommands keys_;
     std::string output_;
@@ -126,17 +205,28 @@ private:
         [this](const Contention& c) { say("contention on " + c.net + ": " + c.drivers); });
     bool inputClosed_ = false;
     bool quit_ = false;
+    bool paused_ = false;
+    bool help_ = false;
     std::string message_;
     WallClock::time_point messageUntil_;
     std::string shownStatus_;
     WallClock::time_point lastDraw_;
+
+    Cycles longest_ = kLongestSlice;  // the slice that takes kSliceWall at the requested pace
+    Cycles slice_ = kLongestSlice;
+    WallClock::time_point wallStart_;  // pacing: this host time ...
+    Cycles simStart_ = 0;              // ... matches this simulated time
+    WallClock::time_point windowWall_;
+    Cycles windowSim_ = 0;
+    double rate_ = 0;  // simulated seconds per host second over the last window
+    bool behind_ = false;
 };
 
 }  // namespace
 
-int runInteractive(Simulation& sim, const Options& options) {
+int runInteractive(Simulation& sim, const Options& options, PtyConsole* pty) {
     catchQuitSignals();
-    return Session(sim, options).run();
+    return Session(sim, options, pty).run();
 }
 
 }  // namespace sim::front

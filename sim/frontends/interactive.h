@@ -1,12 +1,14 @@
 #pragma once
-// boardsim's interactive mode: the user's terminal is the board's serial console.
+// boardsim's interactive mode: the user's terminal is the board's serial console, or shows the
+// status line and takes the simulator's keys while the console is on a pseudo-terminal.
 #include "sim/api/simulation.h"
 #include "sim/frontends/options.h"
+#include "sim/frontends/pty_console.h"
 
 namespace sim::front {
 
 // Runs until the user quits (Ctrl-A q, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) or the core locks
-// up; returns the exit status.
-int runInteractive(Simulation& simulation, const Options& options);
+// up; returns the exit status. With `pty`, the console's bytes go there instead of the terminal.
+int runInteractive(Simulation& simulation, const Options& options, PtyConsole* pty = nullptr);
 
 }  // namespace sim::front

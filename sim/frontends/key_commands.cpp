@@ -18,6 +18,10 @@ Command KeyCommands::feed(char byte) {
         case '2': return ToggleSwitch{2};
         case 'k':
         case 'K': mode_ = Mode::KeyName; return {};
+        case 'c':
+        case 'C': return TypeBytes{std::string(1, kCtrlC)};
+        case 'p':
+        case 'P': return TogglePause{};
         case 'q':
         case 'Q': return Quit{};
         default: return ShowHelp{};

@@ -7,6 +7,7 @@
 namespace sim::front {
 
 inline constexpr char kPrefixKey = 0x01;  // Ctrl-A
+inline constexpr char kCtrlC = 0x03;
 
 struct TypeBytes {
     std::string bytes;
@@ -17,11 +18,13 @@ struct ToggleSwitch {
 struct PressKeypadKey {
     std::string key;
 };
+struct TogglePause {};
 struct Quit {};
 struct ShowHelp {};
-using Command = std::variant<std::monostate, TypeBytes, ToggleSwitch, PressKeypadKey, Quit, ShowHelp>;
+using Command = std::variant<std::monostate, TypeBytes, ToggleSwitch, PressKeypadKey, TogglePause, Quit, ShowHelp>;
 
-// Ctrl-A 1 / Ctrl-A 2 toggle SW1 / SW2, Ctrl-A k KEY presses keypad key KEY, Ctrl-A q quits,
+// Ctrl-A 1 / Ctrl-A 2 toggle SW1 / SW2, Ctrl-A k KEY presses keypad key KEY, Ctrl-A c types
+// Ctrl-C (which alone stops the simulator), Ctrl-A p pauses and resumes, Ctrl-A q quits,
 // Ctrl-A Ctrl-A types one Ctrl-A; any other key after the prefix asks for help.
 class KeyCommands {
 public:

@@ -38,6 +38,7 @@ const char* usageText() {
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
            "                  output, or in FILE (README.md, section State JSON)\n"
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
+           "  --serial pty    the console on a new pseudo-terminal, its name on stderr\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
@@ -101,6 +102,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                     o.stateFile = *inlineValue;
                 else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
                     stateCandidate = files.size();
+            } else if (arg == "--serial") {
+                const std::string kind = value();
+                if (kind != "pty") throw UsageError("unknown --serial '" + shown(kind) + "' (pty)");
+                o.serial = Options::Serial::Pty;
             } else if (arg == "--unmodelled") {
                 flag();
                 o.unmodelled = true;

@@ -19,10 +19,12 @@ struct Options {
     LineSetting line;                      // --line, --baud: the terminal's line setting
     bool state = false;                    // --state: JSON state on the last line of stdout
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
-    bool unmodelled = false;               // --unmodelled: list accesses to unmodelled blocks on stderr at exit
-    double speed = 1.0;                    // --speed: interactive pacing, times real time
-    bool fast = false;                     // --fast: interactive without pacing
-    bool links = true;                     // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    enum class Serial { Terminal, Pty };
+    Serial serial = Serial::Terminal;  // --serial pty: the console on a pseudo-terminal
+    bool unmodelled = false;           // --unmodelled: list accesses to unmodelled blocks on stderr at exit
+    double speed = 1.0;                // --speed: interactive pacing, times real time
+    bool fast = false;                 // --fast: interactive without pacing
+    bool links = true;                 // --no-links: the board without its PB6-PD0 and PB7-PD1 links
     bool help = false;
     bool version = false;
 

@@ -1,10 +1,10 @@
 #include "sim/frontends/terminal.h"
 
-#include <csignal>
-#include <iterator>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <csignal>
+#include <iterator>
 
 #include "sim/frontends/fit_width.h"
 
@@ -142,8 +142,7 @@ void Terminal::status(const std::string& text) {
     // Auto-wrap stays off while drawing as well, so that nothing on the last row can scroll.
     // A terminal that reports no width gets the whole text.
     const std::string shown = columns_ > 0 ? fitWidth(text, columns_) : text;
-    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K\033[?7l" + shown +
-             "\033[0m\033[?7h\0338");
+    writeAll("\0337\033[" + std::to_string(rows_) + ";1H\033[2K\033[?7l" + shown + "\033[0m\033[?7h\0338");
 }
 
 }  // namespace sim::front

@@ -2,8 +2,8 @@
 // The user's terminal while it serves as the board's console: raw input, and a status line kept
 // at the bottom of the screen under a scroll region. Everything is put back when the object goes,
 // and also when the process dies of a fatal signal while it exists.
-#include <string>
 #include <termios.h>
+#include <string>
 
 namespace sim::front {
 

@@ -151,7 +151,7 @@ TEST(BoardsimCommandLine, HelpListsTheExitStatusesAndWhereScenariosAreDescribed)
     EXPECT_EQ(r.status, 0);
     for (const char* text : {"Exit status:", "  0      the run finished", "  1      a scenario expectation failed",
                              "  2      bad input", "  3      the firmware crashed", "  128+N  ",
-                             "README.md, section Scenarios", "--version", "--state [FILE]", "  --  "})
+                             "README.md, section Scenarios", "--version", "--state [FILE]", "--serial pty", "  --  "})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

@@ -85,6 +85,8 @@ BackgroundBoardsim::~BackgroundBoardsim() {
 
 void BackgroundBoardsim::signal(int number) const { ::kill(pid_, number); }
 
+std::string BackgroundBoardsim::errorsSoFar() const { return readFile(errPath_); }
+
 ProcessResult BackgroundBoardsim::wait() {
     int raw = 0;
     ::waitpid(pid_, &raw, 0);

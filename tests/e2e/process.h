@@ -26,7 +26,8 @@ public:
     BackgroundBoardsim& operator=(const BackgroundBoardsim&) = delete;
 
     void signal(int number) const;
-    ProcessResult wait();  // until it exits
+    std::string errorsSoFar() const;  // what it has written to stderr until now
+    ProcessResult wait();             // until it exits
 
 private:
     int pid_ = -1;

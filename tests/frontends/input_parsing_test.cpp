@@ -129,6 +129,8 @@ TEST(Options, BatchAndInteractiveForms) {
     EXPECT_EQ(parseOptions({"--type", "a", "--type", "b", "x.elf"}).typed, "ab");
     EXPECT_TRUE(parseOptions({"--help"}).help);
     EXPECT_TRUE(parseOptions({"--version"}).version);
+    EXPECT_EQ(parseOptions({"--serial", "pty", "a.elf"}).serial, Options::Serial::Pty);
+    EXPECT_EQ(parseOptions({"a.elf"}).serial, Options::Serial::Terminal);
     EXPECT_EQ(parseOptions({"--", "--for"}).image, "--for");
 }
 
@@ -168,6 +170,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--speed", "inf", "a.elf"}, "bad speed 'inf'"},
         {{"--type", R"(\q)", "a.elf"}, "unknown escape \\q"},
         {{"--fast=yes", "a.elf"}, "option --fast takes no value"},
+        {{"--serial", "tcp", "a.elf"}, "unknown --serial 'tcp' (pty)"},
         {{"--for", "1s", "--state", "a.elf", "a.elf"}, "--state would overwrite the image a.elf"},
         {{"--for", "1s", "a.elf", "b.elf", "c.elf"}, "more than one image given: a.elf and b.elf"},
         {{"--for", "1s", "a.elf", "--", "--b"}, "more than one image given: a.elf and --b"},
@@ -203,6 +206,10 @@ TEST(KeyCommands, PrefixKeySelectsSimulatorCommands) {
     EXPECT_TRUE(std::holds_alternative<ShowHelp>(keys.feed('x')));
     keys.feed(kPrefixKey);
     EXPECT_TRUE(std::holds_alternative<Quit>(keys.feed('q')));
+    keys.feed(kPrefixKey);
+    EXPECT_EQ(typed(keys.feed('c')), std::string(1, kCtrlC));
+    keys.feed(kPrefixKey);
+    EXPECT_TRUE(std::holds_alternative<TogglePause>(keys.feed('p')));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The board's console on a pseudo-terminal, as a real board's USB serial port appears: any
+// terminal program (picocom, screen) or tool opens the name it has and talks to the firmware.
+#include <cstdint>
+#include <string>
+
+namespace sim::front {
+
+class PtyConsole {
+public:
+    // Opens a new pseudo-terminal in raw mode; throws std::runtime_error with the reason.
+    PtyConsole();
+    ~PtyConsole();
+    PtyConsole(const PtyConsole&) = delete;
+    PtyConsole& operator=(const PtyConsole&) = delete;
+
+    // The device to open, e.g. /dev/pts/3.
+    const std::string& name() const { return name_; }
+    // Bytes written by whoever has the terminal open, without waiting.
+    std::string read();
+    // Never waits: what does not fit while nobody reads is lost, as on a line nobody listens to.
+    void write(const std::string& bytes);
+
+private:
+    int master_ = -1;
+    int peer_ = -1;  // kept open, so that the terminal stays usable while no client has it open
+    std::string name_;
+};
+
+}  // namespace sim::front
