@@ -64,7 +64,7 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
     const Cycles deadline = now() + timeout;
     stopOnActivity_ = true;
     bool held = done();
-    while (!held && now() < deadline && !emulator_->lockedUp()) {
+    while (!held && now() < deadline && !emulator_->lockedUp() && !emulator_->exitStatus()) {
         emulator_->runUntil(std::min(deadline, now() + kPollStep));
         held = done();
     }

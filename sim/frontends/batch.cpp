@@ -119,6 +119,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
 
     // A crash explains a failed expectation too, and its status wins.
     int status = outcome == ScenarioOutcome::ExpectationFailed ? kExitExpectationFailed : kExitOk;
+    if (const auto exited = sim.emulator().exitStatus(); exited && status == kExitOk) status = *exited;
     if (const auto crash = crashReport(sim)) {
         errors << "boardsim: " << *crash << "\n";
         status = kExitCrashed;

@@ -76,6 +76,12 @@ int run(const std::vector<std::string>& args) {
         pty = std::make_unique<PtyConsole>();
         std::cerr << "boardsim: console on " << pty->name() << std::endl;
     }
+    sim::Subscription semihostingOutput;
+    if (options.semihosting) {
+        simulation.emulator().setSemihosting(true);
+        semihostingOutput = simulation.emulator().semihostingOutput().subscribe(
+            [](std::string_view text) { std::cerr << text << std::flush; });
+    }
 
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
                                                   std::cerr, pty.get())

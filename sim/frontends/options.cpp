@@ -39,6 +39,7 @@ const char* usageText() {
            "                  output, or in FILE (README.md, section State JSON)\n"
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
            "  --serial pty    the console on a new pseudo-terminal, its name on stderr\n"
+           "  --semihosting   serve BKPT 0xAB: its output on stderr, its exit status\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
@@ -109,6 +110,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--unmodelled") {
                 flag();
                 o.unmodelled = true;
+            } else if (arg == "--semihosting") {
+                flag();
+                o.semihosting = true;
             } else if (arg == "--fast") {
                 flag();
                 o.fast = true;

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
     enum class Serial { Terminal, Pty };
     Serial serial = Serial::Terminal;  // --serial pty: the console on a pseudo-terminal
+    bool semihosting = false;          // --semihosting: serve BKPT 0xAB output and exit requests
     bool unmodelled = false;           // --unmodelled: list accesses to unmodelled blocks on stderr at exit
     double speed = 1.0;                // --speed: interactive pacing, times real time
     bool fast = false;                 // --fast: interactive without pacing

@@ -548,4 +548,16 @@ TEST(BoardsimDocs, ReadmeShowsTheExampleScenario) {
     EXPECT_NE(readme.find("```\n" + example + "```\n"), std::string::npos);
 }
 
+// With --semihosting the image's output requests reach stderr and its exit request ends the run
+// with its status; without it the breakpoint is a crash.
+TEST(BoardsimBatch, SemihostingServesOutputAndExit) {
+    const e2e::ProcessResult served =
+        runBoardsim({"--semihosting", "--for", "10ms", e2e::firmwareImage("semihosting")});
+    EXPECT_EQ(served.status, 7);
+    EXPECT_EQ(served.err, "hello, host\n");
+    const e2e::ProcessResult unserved = runBoardsim({"--for", "10ms", e2e::firmwareImage("semihosting")});
+    EXPECT_EQ(unserved.status, sim::front::kExitCrashed);
+    EXPECT_NE(unserved.err.find("breakpoint"), std::string::npos) << unserved.err;
+}
+
 }  // namespace
