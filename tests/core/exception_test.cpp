@@ -17,7 +17,8 @@ struct FrameCase {
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) {
-    *os << c.image << " (EXC_RETURN 0x" << std::hex << c.excReturn << std::dec << (c.fpFrame ? ", FP frame" : "") << ")";
+    *os << c.image << " (EXC_RETURN 0x" << std::hex << c.excReturn << std::dec << (c.fpFrame ? ", FP frame" : "")
+        << ")";
 }
 
 class SysTickFrames : public ::testing::TestWithParam<FrameCase> {};
@@ -150,6 +151,30 @@ TEST(DefaultVector, EnabledSysTickEndsInIntDefaultHandler) {
     EXPECT_EQ(run.emu.activeException(), EXC_SYSTICK);
     EXPECT_EQ(run.emu.exceptionsTaken(), 1u) << "SysTick does not preempt its own handler";
     EXPECT_FALSE(run.emu.lockedUp());
+}
+
+// With FPCCR.LSPEN (set at reset) an FP context's frame reserves S0-S15 and FPSCR; they are
+// written only at the handler's first FP instruction, and a return before one reloads nothing.
+TEST(LazyFp, FpAreaReservedAndFilledOnlyAtTheHandlersFirstFpInstruction) {
+    EmulatedBoard run("lazy_fp");
+    run.emu.runFor(milliseconds(1));
+    ASSERT_TRUE(run.emu.faults().empty());
+    constexpr std::uint32_t kFpca = 1u << 2, kOnePointFive = 0x3FC00000, kFpAreaOffset = 0x20;
+    EXPECT_EQ(run.word("controlInMain") & kFpca, kFpca) << "an FP instruction in Thread mode sets FPCA";
+
+    EXPECT_EQ(run.word("pendsvControl") & kFpca, 0u) << "a handler starts without an FP context";
+    EXPECT_EQ(run.word("pendsvFpccr") & (FPCCR_LSPACT | FPCCR_THREAD | FPCCR_HFRDY),
+              FPCCR_LSPACT | FPCCR_THREAD | FPCCR_HFRDY);
+    EXPECT_EQ(run.word("pendsvFpcar"), run.word("pendsvFrame") + kFpAreaOffset);
+    EXPECT_EQ(run.word("pendsvFpArea"), 0xA5A5A5A5u) << "reserved, not written";
+    EXPECT_EQ(run.word("s0AfterPendsv"), kOnePointFive);
+
+    EXPECT_EQ(run.word("svcFpccr") & FPCCR_LSPACT, FPCCR_LSPACT);
+    EXPECT_EQ(run.word("svcFpccrAfterFp") & FPCCR_LSPACT, 0u);
+    EXPECT_EQ(run.word("svcFpcar"), run.word("svcFrame") + kFpAreaOffset);
+    EXPECT_EQ(run.emu.readWord(run.word("svcFpcar")), kOnePointFive) << "S0 stacked at the first FP instruction";
+    EXPECT_EQ(run.word("s0AfterSvc"), kOnePointFive) << "restored from the frame on return";
+    EXPECT_EQ(run.board->bus.read(FPCCR) & FPCCR_LSPACT, 0u);
 }
 
 }  // namespace
