@@ -20,7 +20,7 @@ $(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_
 endif
 endif
 
-.PHONY: all deps fw-tree firmware image sim host test run flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test run flash clean
 
 all: firmware sim host
 
@@ -37,8 +37,10 @@ firmware: fw-tree
 image: fw-tree
 	cmake --build $(FW) -j $(JOBS) --target $(APP)
 
-sim: deps
+sim-tree: deps
 	cmake -S . -B $(SIM) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOST_SANITIZERS=OFF -DHOST_TESTS=OFF
+
+sim: sim-tree
 	cmake --build $(SIM) -j $(JOBS)
 
 host: deps
@@ -49,7 +51,8 @@ host: deps
 test: firmware sim host
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
 
-run: image sim
+run: image sim-tree
+	cmake --build $(SIM) -j $(JOBS) --target boardsim
 	$(SIM)/boardsim $(ARGS) $(FW)/$(APP).elf
 
 flash: firmware
