@@ -26,10 +26,12 @@ std::string codeAddress(const Emulator& core, std::uint32_t pc) {
 
 }  // namespace
 
+bool crashed(const Emulator& core) { return core.lockedUp() || faultHandler(core.activeException()); }
+
 std::optional<std::string> crashReport(Simulation& simulation) {
     const Emulator& core = simulation.emulator();
+    if (!crashed(core)) return std::nullopt;
     const char* handler = faultHandler(core.activeException());
-    if (!core.lockedUp() && !handler) return std::nullopt;
 
     // The fault that brought the core into its handler, the latest one taken.
     const Emulator::Fault* fault = core.faults().empty() ? nullptr : &core.faults().back();

@@ -9,8 +9,11 @@
 
 namespace sim::front {
 
-// The line (without a line feed), or nullopt when the core neither locked up nor sits in the
-// handler of a fault (HardFault, MemManage, BusFault or UsageFault), whatever that handler is named.
+// The core locked up or sits in the handler of a fault (HardFault, MemManage, BusFault or
+// UsageFault), whatever that handler is named.
+bool crashed(const Emulator& core);
+
+// The line (without a line feed), or nullopt when the firmware has not crashed.
 std::optional<std::string> crashReport(Simulation& simulation);
 
 }  // namespace sim::front

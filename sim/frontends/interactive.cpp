@@ -68,6 +68,11 @@ public:
             drawStatus();
             if (!options_.fast) pace();
         }
+        // Quitting a board whose firmware crashed still tells the crash.
+        if (const auto crash = crashReport(sim_)) {
+            std::fprintf(stderr, "\r\nboardsim: %s\r\n", crash->c_str());
+            return kExitCrashed;
+        }
         return kExitOk;
     }
 
@@ -159,6 +164,7 @@ private:
         if (help_) return message_;
         std::string text;
         if (paused_) text += "PAUSED  ";
+        if (crashed(sim_.emulator())) text += "CRASHED (in a fault handler)  ";
         if (behind_) {
             char pace[64];
             std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", rate_, options_.speed);

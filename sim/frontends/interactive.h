@@ -8,7 +8,8 @@
 namespace sim::front {
 
 // Runs until the user quits (Ctrl-A q, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) or the core locks
-// up; returns the exit status. With `pty`, the console's bytes go there instead of the terminal.
+// up; returns the exit status (a crash is told on stderr and gives kExitCrashed). With `pty`, the console's bytes go
+// there instead of the terminal.
 int runInteractive(Simulation& simulation, const Options& options, PtyConsole* pty = nullptr);
 
 }  // namespace sim::front

@@ -190,6 +190,18 @@ TEST(Interactive, PauseStopsSimulatedTimeUntilResumed) {
     EXPECT_EQ(session.waitExit(5s), 0);
 }
 
+// A firmware crash shows on the status line, and quitting then tells it and exits 3.
+TEST(Interactive, CrashShowsAndIsToldAtQuit) {
+    InteractiveSession session(e2e::firmwareImage("bus_fault_named"));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor("CRASHED (in a fault handler)", 5s)) << session.output();
+    session.send(kCtrlA + "q");
+    EXPECT_EQ(session.waitExit(5s), 3);
+    EXPECT_NE(session.output().find("boardsim: the firmware crashed: it sits in the HardFault handler"),
+              std::string::npos)
+        << session.output();
+}
+
 // Ctrl-C alone stops the simulator; Ctrl-A c sends it to the board.
 TEST(Interactive, CtrlACSendsCtrlCToTheBoard) {
     InteractiveSession session(e2e::firmwareImage("uart_echo"));
