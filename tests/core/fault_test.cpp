@@ -212,5 +212,45 @@ TEST(Lockup, FaultInHardFaultStopsTheCore) {
     EXPECT_EQ(run.emu.now(), stoppedAt) << "a locked-up core does not run";
 }
 
+// AIRCR.SYSRESETREQ: the request is told between two instructions; with no listener resetting the
+// core itself, it resets after the signal: registers from the vector table, the system control
+// space at its reset values, SRAM as it was.
+TEST(SystemReset, RequestResetsTheCoreAndTheSystemControlSpaceButNotSram) {
+    EmulatedBoard run("faults");
+    select(run, 23);
+    int requests = 0;
+    const Subscription counting = run.emu.resetRequests().subscribe([&] {
+        ++requests;
+        EXPECT_EQ(run.board->bus.read(SHPR3), 0xE0000000u) << "told before the reset";
+        run.emu.requestStop();
+    });
+    EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::Requested);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(run.emu.pc(), run.address("ResetISR"));
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::MSP), run.emu.image().loadedWord(0) & ~3u);
+    EXPECT_EQ(run.emu.activeException(), 0u);
+    EXPECT_EQ(run.emu.exceptionsTaken(), 0u);
+    EXPECT_EQ(run.board->bus.read(SHPR3), 0u);
+    EXPECT_EQ(run.word("faultKind"), 23u) << "SRAM keeps what it held";
+    EXPECT_TRUE(run.emu.faults().empty());
+}
+
+// The Thumb bit comes from the stacked xPSR: without it the first instruction after the return
+// faults, and the HardFault frame shows the return address and the bit still clear.
+TEST(Faults, ReturnToAFrameWithoutTheThumbBitFaultsOnItsFirstInstruction) {
+    EmulatedBoard run("thumb_return");
+    run.emu.runFor(milliseconds(1));
+    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+    ASSERT_EQ(run.emu.faults().size(), 1u);
+    const std::uint32_t resumed = run.word("returnAddress");
+    EXPECT_EQ(run.emu.faults()[0].pc, resumed);
+    EXPECT_EQ(run.emu.image().symbolAt(resumed), "main");
+    EXPECT_EQ(run.emu.faultStatus().cfsr, CFSR_INVSTATE);
+    EXPECT_EQ(run.emu.faultStatus().hfsr, HFSR_FORCED);
+    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+    EXPECT_EQ(run.emu.readWord(frame + 6 * 4), resumed);
+    EXPECT_EQ(run.emu.readWord(frame + 7 * 4) & (1u << 24), 0u) << "stacked xPSR without the Thumb bit";
+}
+
 }  // namespace
 }  // namespace sim::test

@@ -33,6 +33,7 @@ enum FaultKind : std::uint32_t {
     kUnalignedStrd = 20,
     kBusFaultHandler = 21,
     kDivideByZeroUntrapped = 22,
+    kSystemReset = 23,
 };
 
 extern "C" {
@@ -107,6 +108,11 @@ int main() {
         reg::read(CPUID);
         break;
     case kUnalignedStrd: asm volatile("strd %0, %0, [%1]" ::"r"(0), "r"(kUnalignedSram) : "memory"); break;
+    case kSystemReset:
+        reg::write(SHPR3, 0xE0000000);  // a setting the reset must undo
+        reg::write(AIRCR, AIRCR_VECTKEY | AIRCR_SYSRESETREQ);
+        asm volatile("dsb" ::: "memory");
+        break;
     default: break;
     }
     for (;;) {}
