@@ -92,6 +92,25 @@ private:
     Clock::EventId event_ = 0;
 };
 
+// To options.stateFile, else to `out` (none: stdout failed) on a line of its own after whatever
+// the firmware sent there. False when the file could not be written.
+bool writeState(const Simulation& sim, const Options& options, std::ostream* out, bool consoleElsewhere,
+                std::ostream& errors) {
+    const std::string state = sim.stateJson() + '\n';
+    if (options.stateFile) {
+        std::ofstream file(*options.stateFile, std::ios::binary | std::ios::trunc);
+        if ((file << state).flush()) return true;
+        errors << "boardsim: cannot write the state to " << shown(*options.stateFile, kShownPath) << ": "
+               << std::strerror(errno) << "\n";
+        return false;
+    }
+    if (!out) return true;
+    const std::string& console = sim.consoleOutput();
+    if (!consoleElsewhere && !console.empty() && console.back() != '\n') *out << '\n';
+    *out << state;
+    return true;
+}
+
 }  // namespace
 
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out, std::ostream& errors,
@@ -104,7 +123,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
             out.put(c);
     });
     const Subscription contention = sim.contentionStarted().subscribe([&](const Contention& c) {
-        errors << "boardsim: contention on " << c.net << " at " << formatDuration(c.at) << ": " << c.drivers << "\n";
+        errors << "boardsim: contention on " << c.net << " at " << formatTime(c.at) << ": " << c.drivers << "\n";
     });
     ScenarioOutcome outcome = ScenarioOutcome::Passed;
     Stopped stopped;
@@ -129,22 +148,10 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
         status = kExitSignalled + stopped.signal;
     }
     // A run stopped by a signal gives its state too, for whoever stopped it.
-    if (options.state || stopped.signal) {
-        const std::string state = sim.stateJson() + '\n';
-        if (options.stateFile) {
-            std::ofstream file(*options.stateFile, std::ios::binary | std::ios::trunc);
-            if (!(file << state).flush()) {
-                errors << "boardsim: cannot write the state to " << shown(*options.stateFile, kShownPath) << ": "
-                       << std::strerror(errno) << "\n";
-                if (status == kExitOk) status = kExitBadInput;
-            }
-        } else if (stopped.failure.empty()) {
-            // On a line of its own, after whatever the firmware sent.
-            const std::string& console = sim.consoleOutput();
-            if (!pty && !console.empty() && console.back() != '\n') out << '\n';
-            out << state;
-        }
-    }
+    if ((options.state || stopped.signal) &&
+        !writeState(sim, options, stopped.failure.empty() ? &out : nullptr, pty != nullptr, errors) &&
+        status == kExitOk)
+        status = kExitBadInput;
     if (stopped.failure.empty() && !out.flush()) stopped.failure = outputFailure();
     if (!stopped.failure.empty()) {
         errors << "boardsim: " << stopped.failure << "\n";

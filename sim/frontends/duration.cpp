@@ -14,13 +14,23 @@ struct Unit {
     std::uint64_t picoseconds;
 };
 
-// "ms" before "s", so that the longer suffix is tried first.
+// Largest first.
 constexpr std::array<Unit, 4> kUnits{{
+    {"s", kPicosecondsPerSecond},
     {"ms", 1'000'000'000},
     {"us", 1'000'000},
     {"ns", 1'000},
-    {"s", kPicosecondsPerSecond},
 }};
+
+// The unit whose suffix ends the text, the longest one where several do ("ms" over "s").
+const Unit* unitOf(std::string_view text) {
+    const Unit* found = nullptr;
+    for (const Unit& unit : kUnits)
+        if (text.size() > unit.suffix.size() && text.ends_with(unit.suffix) &&
+            (!found || unit.suffix.size() > found->suffix.size()))
+            found = &unit;
+    return found;
+}
 
 // Far beyond any run, and within the range of a picosecond count.
 constexpr std::uint64_t kLongestSeconds = 1'000'000;
@@ -34,43 +44,42 @@ Duration parseExactDuration(std::string_view text) {
     const auto bad = [&](const std::string& why) {
         return std::invalid_argument("bad duration '" + shown(text) + "': " + why);
     };
-    for (const Unit& unit : kUnits) {
-        if (text.size() <= unit.suffix.size() || !text.ends_with(unit.suffix)) continue;
-        const std::string_view number = text.substr(0, text.size() - unit.suffix.size());
-        if (number.front() == '+' || number.front() == '-') throw bad("expected a number without a sign");
-        // Digits, at most one point, and at least one digit: 3, 2.5, .5, 1.
-        const std::size_t point = number.find('.');
-        const std::string_view whole = number.substr(0, point);
-        const std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
-        const auto digits = [](std::string_view s) {
-            for (const char c : s)
-                if (!isDigit(c)) return false;
-            return true;
-        };
-        if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0)
-            throw bad("expected a number before the unit");
+    const Unit* found = unitOf(text);
+    if (!found) throw bad("expected a number and a unit (s, ms, us or ns), e.g. 250ms");
+    const Unit& unit = *found;
+    const std::string_view number = text.substr(0, text.size() - unit.suffix.size());
+    if (number.front() == '+' || number.front() == '-') throw bad("expected a number without a sign");
+    // Digits, at most one point, and at least one digit: 3, 2.5, .5, 1.
+    const std::size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
+    const auto digits = [](std::string_view s) {
+        for (const char c : s)
+            if (!isDigit(c)) return false;
+        return true;
+    };
+    if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0)
+        throw bad("expected a number before the unit");
 
-        std::uint64_t value = 0;
-        for (const char c : whole) {
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-            if (value > kLongest / unit.picoseconds) throw bad("too long");
-        }
-        value *= unit.picoseconds;
-        std::uint64_t place = unit.picoseconds;
-        for (const char c : fraction) {
-            const auto digit = static_cast<std::uint64_t>(c - '0');
-            if (place % 10 != 0) {
-                if (digit != 0) throw bad("finer than a picosecond");
-                continue;
-            }
-            place /= 10;
-            value += digit * place;
-        }
-        if (value > kLongest) throw bad("too long");
-        if (value != 0 && toCycles(value) == 0) throw bad("shorter than half a cycle (a cycle is 62.5ns)");
-        return {value, std::string(text)};
+    std::uint64_t value = 0;
+    for (const char c : whole) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > kLongest / unit.picoseconds) throw bad("too long");
     }
-    throw bad("expected a number and a unit (s, ms, us or ns), e.g. 250ms");
+    value *= unit.picoseconds;
+    std::uint64_t place = unit.picoseconds;
+    for (const char c : fraction) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (place % 10 != 0) {
+            if (digit != 0) throw bad("finer than a picosecond");
+            continue;
+        }
+        place /= 10;
+        value += digit * place;
+    }
+    if (value > kLongest) throw bad("too long");
+    if (value != 0 && toCycles(value) == 0) throw bad("shorter than half a cycle (a cycle is 62.5ns)");
+    return {value, std::string(text)};
 }
 
 Cycles parseDuration(std::string_view text) { return toCycles(parseExactDuration(text).picoseconds); }
@@ -88,10 +97,10 @@ std::string formatDuration(Cycles cycles) {
 std::string formatTime(Cycles at) {
     const std::uint64_t picoseconds = toPicoseconds(at);
     if (picoseconds == 0) return "0s";
-    const Unit* unit = &kUnits[2];  // ns
-    for (const Unit* u : {&kUnits[3], &kUnits[0], &kUnits[1]}) {
-        if (picoseconds >= u->picoseconds) {
-            unit = u;
+    const Unit* unit = &kUnits.back();
+    for (const Unit& u : kUnits) {
+        if (picoseconds >= u.picoseconds) {
+            unit = &u;
             break;
         }
     }
