@@ -5,10 +5,16 @@
 #include "ledconsole/led_state.h"
 #include "lumapad/display.h"
 
+using namespace lumapad;
+
+namespace lumapad {
+
 int count;
 int pause;
 int stop;
 std::uint8_t readValue;
+
+}  // namespace lumapad
 
 void pause_ex() {
     if (stop != 0 || pause != 1) return;

@@ -3,10 +3,15 @@
 // pause and stop flags, the latched LED pattern, and the routines that hold a paused or stopped LED.
 #include <cstdint>
 
+// In a namespace of their own: the host's C library has a pause() function.
+namespace lumapad {
+
 extern int count;               // colour changes, shown on the display
 extern int pause;               // 1 while paused
 extern int stop;                // 1 while stopped; never together with pause
 extern std::uint8_t readValue;  // Port F as read back when led() last lit the LED
+
+}  // namespace lumapad
 
 // Paused (and not stopped): relights readValue and refreshes the display.
 void pause_ex();

@@ -10,6 +10,8 @@
 #include "ledconsole/led_state.h"
 #include "lumapad/controller_state.h"
 
+using namespace lumapad;
+
 namespace {
 
 constexpr std::uint32_t kSelectPins = GPIO_PIN(4) | GPIO_PIN(5) | GPIO_PIN(6) | GPIO_PIN(7);

@@ -5,6 +5,8 @@
 #include "lumapad/display.h"
 #include "lumapad/keypad.h"
 
+using namespace lumapad;
+
 int key;
 int s;
 

@@ -15,6 +15,8 @@
 #include "lumapad/keypad_commands.h"
 #include "lumapad/sequencer.h"
 
+using namespace lumapad;
+
 namespace {
 
 bool running() { return pause == 0 && stop == 0; }

@@ -12,6 +12,8 @@
 #include "lumapad/display.h"
 #include "lumapad/keypad.h"
 
+using namespace lumapad;
+
 namespace {
 
 constexpr int kMsPerWaitStep = 14;  // nominal milliseconds of half-period per wait step

@@ -3,6 +3,7 @@
 // the firmware writes to UARTDR collected in order, and typing into the receive FIFO.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/regs/uart.h"
@@ -27,6 +28,18 @@ public:
         for (const char c : bytes) host.board.uart0.receive(static_cast<std::uint8_t>(c));
     }
 
+    // Has bytes arrive one at a time from now on, each as soon as the receive FIFO is empty, as
+    // from a person typing while the firmware runs.
+    void typeWhileRunning(std::string_view bytes) {
+        typed_ = bytes;
+        next_ = 0;
+        feed_ = host.registerAccessed.subscribe([this](const sim::RegisterAccess&) {
+            if (next_ < typed_.size() && host.board.uart0.receiveCount() == 0)
+                host.board.uart0.receive(static_cast<std::uint8_t>(typed_[next_++]));
+        });
+    }
+    bool allTyped() const { return next_ == typed_.size(); }
+
     // Bytes sent since the last call.
     std::string takeSent() { return std::exchange(sent, {}); }
 
@@ -35,6 +48,9 @@ public:
 
 private:
     sim::Subscription watch_;
+    sim::Subscription feed_;
+    std::string typed_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace firmware_test

@@ -46,9 +46,9 @@ TEST_F(CommandsTest, ColourNamesAreExactNormalisedCommands) {
         const char* command;
         int code;
     } cases[] = {
-        {"colorgreen", 1}, {"colorblue", 2},    {"colorcyan", 3},  {"colorred", 4},    {"coloryellow", 5},
-        {"colormagenta", 6}, {"colorwhite", 7}, {"colorpink", 0},  {"xcolorred", 0},   {"colorredx", 0},
-        {"color", 0},      {"blinkcolor", 0},   {"colorgreenblue", 0},
+        {"colorgreen", 1},   {"colorblue", 2},  {"colorcyan", 3},      {"colorred", 4},  {"coloryellow", 5},
+        {"colormagenta", 6}, {"colorwhite", 7}, {"colorpink", 0},      {"xcolorred", 0}, {"colorredx", 0},
+        {"color", 0},        {"blinkcolor", 0}, {"colorgreenblue", 0},
     };
     for (const auto& c : cases) {
         setTemp(c.command);
@@ -62,9 +62,9 @@ TEST_F(CommandsTest, BlinkSpeedsGiveTheirHalfPeriods) {
         const char* command;
         int halfPeriod;
     } cases[] = {
-        {"blink0", 0},     {"blink1", 30000}, {"blink2", 15000}, {"blink3", 10000},  {"blink4", 7500},
-        {"blink8", 3750},  {"blink16", 1875}, {"blink32", 937},  {"blink-4", -7500}, {"blink4x", 7500},
-        {"blink999", 30},  {"blink+2", 15000},
+        {"blink0", 0},      {"blink1", 30000}, {"blink2", 15000}, {"blink3", 10000},
+        {"blink4", 7500},   {"blink8", 3750},  {"blink16", 1875}, {"blink32", 937},
+        {"blink-4", -7500}, {"blink4x", 7500}, {"blink999", 30},  {"blink+2", 15000},
     };
     for (const auto& c : cases) {
         delay = 1234;

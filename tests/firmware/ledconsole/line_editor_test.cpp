@@ -87,8 +87,15 @@ TEST_F(LineEditorTest, NormalisationDropsWhiteSpaceAndLowersCapitals) {
         const char* typed;
         const char* normalised;
     } cases[] = {
-        {"Color Red", "colorred"},       {"c o l o r r e d", "colorred"}, {"\tBLINK\v4\f\n", "blink4"},
-        {"  ", ""},                      {"\x7f" "A", "\x7f" "a"},       {"\xc9t\xe9", "\xc9t\xe9"},
+        {"Color Red", "colorred"},
+        {"c o l o r r e d", "colorred"},
+        {"\tBLINK\v4\f\n", "blink4"},
+        {"  ", ""},
+        {"\x7f"
+         "A",
+         "\x7f"
+         "a"},
+        {"\xc9t\xe9", "\xc9t\xe9"},
         {"MiXeD_CaSe-1", "mixed_case-1"},
     };
     for (const auto& c : cases) {
