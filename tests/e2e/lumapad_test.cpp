@@ -1,0 +1,227 @@
+// lumapad end to end: the real image on the emulated board, driven through the console and the
+// switches and observed through the console, the LED and the program's globals in SRAM.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "led_console.h"
+
+namespace sim {
+namespace {
+
+using Switch = Simulation::Switch;
+using e2e::kHelp;
+using e2e::kPrompt;
+using e2e::kRejected;
+
+class LumapadTest : public ::testing::Test, protected e2e::LedConsole {
+protected:
+    LumapadTest() : LedConsole("lumapad") {}
+
+    // Lit and dark times of the LED after `from`, skipping the first and the unfinished last.
+    std::vector<Cycles> halves(Cycles from) const {
+        std::vector<Cycles> starts;
+        for (const RgbLed::Change& c : sim.ledHistory())
+            if (c.at > from) starts.push_back(c.at);
+        std::vector<Cycles> lengths;
+        for (std::size_t n = 1; n < starts.size(); ++n) lengths.push_back(starts[n] - starts[n - 1]);
+        return lengths;
+    }
+};
+
+TEST_F(LumapadTest, StartsWithTheHelpAndTheFirstPrompt) {
+    started();
+    EXPECT_EQ(sim.consoleOutput(), kHelp + ">");
+    EXPECT_EQ(sim.ledColour(), 0);
+    EXPECT_EQ(global("delay"), 1000);
+}
+
+// The road of one command: echo, prompt, counter 1, and the LED blinking red with the half-period
+// of delay (71 wait steps of a busy-wait millisecond and a display refresh, about 640 ms).
+TEST_F(LumapadTest, ColorRedEchoesPromptsCountsAndBlinksRed) {
+    started();
+    const Cycles typed = sim.now();
+    typeExpecting("color red\r", "color red" + kPrompt);
+    EXPECT_EQ(global("color"), 4);
+    EXPECT_EQ(global("lumapad::count"), 1);
+    EXPECT_TRUE(sim.waitForLed(4, milliseconds(20)));
+    sim.runFor(milliseconds(3000));
+    const std::vector<Cycles> lengths = halves(typed);
+    ASSERT_GE(lengths.size(), 3u);
+    for (std::size_t n = 0; n + 1 < lengths.size(); ++n)
+        EXPECT_NEAR(static_cast<double>(lengths[n]), static_cast<double>(milliseconds(640)), milliseconds(640) * 0.03)
+            << "half " << n;
+    EXPECT_EQ(coloursSince(typed).front(), 4);
+    expectHealthy("after color red");
+}
+
+TEST_F(LumapadTest, EditingBytesOnTheLine) {
+    started();
+    const std::size_t from = sim.consoleOutput().size();
+    typeExpecting("x\b\b", "x\b \b");
+    sim.runFor(milliseconds(20));
+    EXPECT_EQ(outputSince(from), "x\b \b") << "the second backspace finds an empty line";
+    typeExpecting("Color\tRED\r\n", "Color\tRED" + kPrompt + "\n");
+    EXPECT_EQ(global("color"), 4);
+    typeExpecting("\x7f\r", "\x7f" + kRejected + kPrompt, milliseconds(2000));
+    EXPECT_EQ(global("color"), 4);
+}
+
+TEST_F(LumapadTest, LineStopsAtTwentyNineCharacters) {
+    started();
+    const std::string typed = "color red" + std::string(25, ' ');  // 34 characters
+    typeExpecting(typed, std::string(typed, 0, 29), milliseconds(100));
+    sim.runFor(milliseconds(20));
+    typeExpecting("\r", kPrompt);
+    EXPECT_EQ(global("color"), 4) << "the stored 29 characters are interpreted";
+    EXPECT_EQ(sim.consoleOutput().find(typed.substr(0, 30)), std::string::npos) << "the 30th was echoed";
+}
+
+TEST_F(LumapadTest, BlinkArguments) {
+    started();
+    const struct {
+        const char* line;
+        int delay;
+        bool rejected;
+    } cases[] = {
+        {"blink 0", 0, false},      {"blink 4", 7500, false},  {"blink -4", -7500, false},
+        {"blink 32", 937, false},   {"blink 00", 937, true},   {"x blink 4", 937, true},
+        {"blink color", 937, true}, {"blink 4444", 937, true}, {"blink", 937, true},
+    };
+    for (const auto& c : cases) {
+        typeExpecting(std::string(c.line) + "\r", std::string(c.line) + (c.rejected ? kRejected : "") + kPrompt,
+                      milliseconds(500));
+        EXPECT_EQ(global("delay"), c.delay) << c.line;
+    }
+    expectHealthy("after the blink arguments");
+}
+
+TEST_F(LumapadTest, PauseHoldsTheLitPatternAndStopDarkens) {
+    started();
+    typeExpecting("color cyan\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(3, milliseconds(50)));
+    typeExpecting("pause\r", kPrompt, milliseconds(2000));
+    sim.runFor(milliseconds(1500));  // the interrupted cycle runs to its end
+    const Cycles paused = sim.now();
+    sim.runFor(milliseconds(1500));
+    EXPECT_EQ(sim.ledColour(), 3) << "held lit with the latched pattern";
+    EXPECT_TRUE(coloursSince(paused).empty());
+    EXPECT_EQ(global("lumapad::pause"), 1);
+
+    typeExpecting("stop\r", kPrompt, milliseconds(100));
+    sim.runFor(milliseconds(50));
+    EXPECT_EQ(sim.ledColour(), 0);
+    EXPECT_EQ(global("lumapad::pause"), 0);
+    EXPECT_EQ(global("lumapad::stop"), 1);
+    typeExpecting("resume\r", kPrompt, milliseconds(100));
+    EXPECT_EQ(global("lumapad::stop"), 1) << "resume means nothing while stopped";
+    typeExpecting("start\r", kPrompt, milliseconds(100));
+    EXPECT_TRUE(sim.waitForLed(1, milliseconds(50))) << "start runs green";
+    EXPECT_EQ(global("lumapad::count"), 1);
+}
+
+TEST_F(LumapadTest, SwitchPressEndsALongHalfPeriod) {
+    started();
+    typeExpecting("blink 1\r", kPrompt);  // 30000: halves of about 19 s
+    typeExpecting("color red\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(4, milliseconds(20)));
+    sim.runFor(milliseconds(500));
+    const Cycles pressed = sim.now();
+    sim.press(Switch::SW1);
+    EXPECT_TRUE(sim.waitForLed(0, milliseconds(30))) << "the wait ends at the end of its step";
+    sim.runFor(milliseconds(200));
+    EXPECT_EQ(global("color"), 5) << "SW1 steps the colour while still held";
+    EXPECT_EQ(sim.ledColour(), 0) << "dark while held";
+    sim.release(Switch::SW1);
+    EXPECT_TRUE(sim.waitForLed(5, milliseconds(30)));
+    EXPECT_EQ(global("lumapad::count"), 2);
+    EXPECT_LT(firstChangeTo(0, pressed) - pressed, milliseconds(20));
+}
+
+TEST_F(LumapadTest, SwitchesActWhilePausedAndStopped) {
+    started();
+    typeExpecting("color red\r", kPrompt);
+    typeExpecting("pause\r", kPrompt, milliseconds(2000));
+    sim.press(Switch::SW1);
+    sim.runFor(milliseconds(100));
+    sim.release(Switch::SW1);
+    sim.runFor(milliseconds(100));
+    EXPECT_EQ(global("color"), 5);
+    EXPECT_EQ(sim.ledColour(), 4) << "paused: the latched red stays";
+    sim.press(Switch::SW2);
+    sim.runFor(milliseconds(100));
+    sim.release(Switch::SW2);
+    sim.runFor(milliseconds(100));
+    EXPECT_EQ(global("delay"), 500);
+
+    typeExpecting("stop\r", kPrompt);
+    sim.press(Switch::SW1);
+    sim.runFor(milliseconds(100));
+    sim.release(Switch::SW1);
+    sim.runFor(milliseconds(100));
+    EXPECT_EQ(global("color"), 1);
+    EXPECT_EQ(global("lumapad::count"), 1);
+    EXPECT_EQ(sim.ledColour(), 0) << "stopped: dark";
+}
+
+// A colour typed during the on half takes effect at once: the prompt, a full cycle of the new
+// colour, then the rest of the interrupted half dark. A line typed inside that nested cycle is
+// still interpreted but starts no cycle of its own.
+TEST_F(LumapadTest, CommandsDuringABlinkCycleNestOnceAndNoDeeper) {
+    started();
+    typeExpecting("blink 8\r", kPrompt);  // 3750: halves of about 2.4 s
+    typeExpecting("color red\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(4, milliseconds(20)));
+    sim.runFor(milliseconds(300));
+    typeExpecting("color blue\r", "color blue" + kPrompt, milliseconds(300));
+    ASSERT_TRUE(sim.waitForLed(2, milliseconds(20))) << "the nested cycle";
+    sim.runFor(milliseconds(300));
+    const Cycles inner = sim.now();
+    typeExpecting("color green\r", "color green" + kPrompt, milliseconds(300));
+    EXPECT_EQ(global("color"), 1);
+    sim.runFor(milliseconds(500));
+    EXPECT_EQ(sim.ledColour(), 2) << "no cycle of its own: the nested blue half goes on";
+
+    // Then dark: the nested off half, the interrupted red on half's rest and its off half; only
+    // the main loop's next cycle shows green.
+    sim.runFor(milliseconds(11000));
+    const std::vector<int> after = coloursSince(inner);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], 0);
+    EXPECT_EQ(after[1], 1);
+    const Cycles dark = firstChangeTo(0, inner), green = firstChangeTo(1, inner);
+    EXPECT_GT(green - dark, milliseconds(4000)) << "two dark halves before green";
+    expectHealthy("after nested commands");
+}
+
+// The deepest stack use: lines completed in the nested cycle that send the help text from its
+// local array, rejected speeds and a full line, all at the deepest level the bound allows.
+TEST_F(LumapadTest, DeepestNestingStaysWellInsideTheStack) {
+    started();
+    typeExpecting("blink 4\r", kPrompt);  // 7500: halves of about 4.8 s
+    typeExpecting("color red\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(4, milliseconds(20)));
+    typeExpecting("color blue\r", kPrompt, milliseconds(300));
+    ASSERT_TRUE(sim.waitForLed(2, milliseconds(20)));
+    for (const char* line :
+         {"what\r", "blink 1234\r", "color pink\r", "blink x\r", "b l i n k c o l o r x x x x x x x x\r", "\r"})
+        typeExpecting(line, kRejected + kPrompt, milliseconds(1000));
+    const Simulation::State s = sim.state();
+    ASSERT_TRUE(s.stackBytesUsed);
+    RecordProperty("stack_bytes_used", std::to_string(*s.stackBytesUsed));
+    std::cout << "lumapad deepest stack use: " << *s.stackBytesUsed << " of 512 bytes\n";
+    expectHealthy("at the deepest nesting");
+}
+
+TEST_F(LumapadTest, RandomBytesNeverBreakTheController) {
+    started();
+    typeExpecting("color white\r", kPrompt);
+    randomBursts(20261218, 60, [this](const std::string& where) {
+        expectHealthy(where);
+        EXPECT_FALSE(global("lumapad::pause") == 1 && global("lumapad::stop") == 1) << where;
+    });
+}
+
+}  // namespace
+}  // namespace sim
