@@ -40,6 +40,10 @@ public:
     }
     bool allTyped() const { return next_ == typed_.size(); }
 
+    int ledColour() const { return host.board.device<sim::RgbLed>("RGB LED").colour(); }
+    sim::PushSwitch& sw1() { return host.board.device<sim::PushSwitch>("SW1"); }
+    sim::PushSwitch& sw2() { return host.board.device<sim::PushSwitch>("SW2"); }
+
     // Bytes sent since the last call.
     std::string takeSent() { return std::exchange(sent, {}); }
 

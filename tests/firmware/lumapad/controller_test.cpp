@@ -116,7 +116,7 @@ TEST_F(ControllerTest, LineRunsOneBlinkCycleOnlyWhileRunning) {
         for (std::size_t n = before; n < host().ledHistory().size(); ++n)
             colours.push_back(host().ledHistory()[n].colour);
         if (c.pause) {
-            EXPECT_EQ(host().board.led.colour(), 5) << "paused: readValue relit";
+            EXPECT_EQ(console.ledColour(), 5) << "paused: readValue relit";
         } else {
             EXPECT_EQ(colours, c.colours) << "pause " << c.pause << ", stop " << c.stop;
         }
@@ -128,28 +128,28 @@ TEST_F(ControllerTest, LedLatchesThePortAndHoldRoutinesShowIt) {
     delay = kNoWait;
     led();
     EXPECT_EQ(lumapad::readValue, 0x06 | 0x11) << "the lit pattern with both switch inputs high";
-    EXPECT_EQ(host().board.led.colour(), 0);
+    EXPECT_EQ(console.ledColour(), 0);
 
     lumapad::pause = 1;
     const std::uint64_t before = host().busyWaitMilliseconds();
     pause_ex();
     stop_ex();
-    EXPECT_EQ(host().board.led.colour(), 6);
+    EXPECT_EQ(console.ledColour(), 6);
     EXPECT_EQ(host().busyWaitMilliseconds() - before, 8u) << "one refresh";
 
     lumapad::pause = 0;
     lumapad::stop = 1;
     pause_ex();
-    EXPECT_EQ(host().board.led.colour(), 6) << "pause_ex does nothing while stopped";
+    EXPECT_EQ(console.ledColour(), 6) << "pause_ex does nothing while stopped";
     stop_ex();
-    EXPECT_EQ(host().board.led.colour(), 0);
+    EXPECT_EQ(console.ledColour(), 0);
     EXPECT_EQ(host().busyWaitMilliseconds() - before, 16u);
 }
 
 TEST_F(ControllerTest, PausedBeforeAnyLedShowsDark) {
     lumapad::pause = 1;
     pause_ex();
-    EXPECT_EQ(host().board.led.colour(), 0);
+    EXPECT_EQ(console.ledColour(), 0);
 }
 
 TEST_F(ControllerTest, ColourCommandCountsOnlyAChange) {
@@ -180,23 +180,23 @@ TEST_F(SwitchTest, SwitchesActInEveryState) {
     } states[] = {{"running", 0, 0, -1}, {"paused", 1, 0, -1}, {"stopped", 0, 1, 0}};
     for (const auto& st : states) {
         set({st.pause, st.stop, 7, 5, 1000});
-        click(host().board.sw1, sw1);
+        click(console.sw1(), sw1);
         EXPECT_EQ(color, 1) << st.name << ": white steps to green";
         EXPECT_EQ(lumapad::count, 6) << st.name;
-        click(host().board.sw2, sw2);
+        click(console.sw2(), sw2);
         EXPECT_EQ(delay, 500) << st.name;
         EXPECT_EQ(lumapad::pause, st.pause);
         EXPECT_EQ(lumapad::stop, st.stop);
     }
     color = 0;
-    click(host().board.sw1, sw1);
+    click(console.sw1(), sw1);
     EXPECT_EQ(color, 1) << "from 0 to green";
 }
 
 TEST_F(SwitchTest, SwOneChangesTheColourAtThePressAndCountsAtTheRelease) {
     color = 2;
     lumapad::count = 0;
-    host().board.sw1.press();
+    console.sw1().press();
     host().stopAfterPortReads('F', 20);
     ASSERT_TRUE(host().run(sw1));
     EXPECT_EQ(color, 3);
@@ -228,8 +228,8 @@ TEST_F(ControllerTest, WaitEndsAfterTheStepThatFindsASwitchOrKeyDown) {
         std::function<void()> press;
         std::function<void()> release;
     } inputs[] = {
-        {"SW1", [this] { host().board.sw1.press(); }, [this] { host().board.sw1.release(); }},
-        {"SW2", [this] { host().board.sw2.press(); }, [this] { host().board.sw2.release(); }},
+        {"SW1", [this] { console.sw1().press(); }, [this] { console.sw1().release(); }},
+        {"SW2", [this] { console.sw2().press(); }, [this] { console.sw2().release(); }},
         {"key 7", [this] { keypad.press(7); }, [this] { keypad.release(7); }},
     };
     for (const auto& input : inputs) {

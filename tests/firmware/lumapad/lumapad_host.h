@@ -3,9 +3,7 @@
 // them up, every global back at its start value, and a keypad matrix wired to Ports C and E.
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <set>
-#include <utility>
+#include <string_view>
 
 #include "ledconsole/led_state.h"
 #include "ledconsole/line_editor.h"
@@ -13,45 +11,26 @@
 #include "lumapad/display.h"
 #include "lumapad/keypad.h"
 #include "lumapad/keypad_commands.h"
+#include "sim/devices/keypad/keypad.h"
 #include "tests/firmware/console_host.h"
 
 namespace firmware_test {
 
-// Keys joining row pin PEr to column pin PC(4 + c - 1): a column reads low while a pressed key
-// joins it to a row that Port E drives low.
-class FakeKeypad {
+// The board's keypad, with keys by the number lumapad decodes them as: 4 x row + column.
+class KeypadKeys {
 public:
-    explicit FakeKeypad(sim::Board& board) : rows_(board.gpio('E')), columns_(board.gpio('C')) {
-        watch_ = rows_.levelChanged.subscribe([this](const sim::GpioPort::LevelChange&) { update(); });
-    }
+    explicit KeypadKeys(sim::Board& board) : keypad_(board.device<sim::Keypad>("keypad")) {}
 
-    // Key numbers 1-16 as the firmware decodes them: 4 x row + column.
-    void press(int key) {
-        pressed_.insert(key);
-        update();
-    }
-    void release(int key) {
-        pressed_.erase(key);
-        update();
-    }
+    void press(int key) { keypad_.press(label(key)); }
+    void release(int key) { keypad_.release(label(key)); }
 
 private:
-    void update() {
-        for (unsigned column = 1; column <= 4; ++column) {
-            bool low = false;
-            for (const int key : pressed_) {
-                const unsigned row = static_cast<unsigned>(key - 1) / 4;
-                const unsigned col = static_cast<unsigned>(key - 1) % 4 + 1;
-                if (col == column && (rows_.driven() >> row & 1) && !(rows_.levels() >> row & 1)) low = true;
-            }
-            columns_.drive(3 + column, low ? std::optional<bool>(false) : std::nullopt);
-        }
+    static std::string_view label(int key) {
+        const auto n = static_cast<std::size_t>(key - 1);
+        return sim::Keypad::kLabels.at(n / sim::Keypad::kColumns).at(n % sim::Keypad::kColumns);
     }
 
-    sim::GpioPort& rows_;
-    sim::GpioPort& columns_;
-    std::set<int> pressed_;
-    sim::Subscription watch_;
+    sim::Keypad& keypad_;
 };
 
 class LumapadTest : public ::testing::Test {
@@ -72,7 +51,7 @@ protected:
     std::uint8_t portLevels(char port) { return host().board.gpio(port).levels(); }
 
     ConsoleHost console;
-    FakeKeypad keypad{console.host.board};
+    KeypadKeys keypad{console.host.board};
 };
 
 }  // namespace firmware_test

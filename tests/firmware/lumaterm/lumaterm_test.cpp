@@ -108,7 +108,7 @@ TEST_F(LumatermTest, WaitStepsAreHalfTheHalfPeriodAndEndOnASwitch) {
         delayM(n);
         EXPECT_EQ(console.host.busyWaitMilliseconds() - before, static_cast<std::uint64_t>(steps)) << n;
     }
-    console.host.board.sw2.press();
+    console.sw2().press();
     const std::uint64_t before = console.host.busyWaitMilliseconds();
     delayM(3750);
     EXPECT_EQ(console.host.busyWaitMilliseconds() - before, 1u);
@@ -121,8 +121,8 @@ TEST_F(LumatermTest, SwitchesActAfterTheirReleaseAndAtLeastAHundredMilliseconds)
         int colourAfter;
         int delayAfter;
     } cases[] = {
-        {&console.host.board.sw1, sw1, 1, 1000},
-        {&console.host.board.sw2, sw2, 0, 500},
+        {&console.sw1(), sw1, 1, 1000},
+        {&console.sw2(), sw2, 0, 500},
     };
     for (const auto& c : cases) {
         color = 0;
@@ -146,7 +146,7 @@ TEST_F(LumatermTest, StartsWithTheHelpAndThePromptAndKeepsTheLedDark) {
     console.host.stopAt(console.host.board.clock.now() + 16'000'000);
     ASSERT_TRUE(console.host.run([] { lumaterm_main(); }));
     EXPECT_EQ(console.takeSent(), kHelp + ">");
-    EXPECT_EQ(console.host.board.led.colour(), 0);
+    EXPECT_EQ(console.ledColour(), 0);
     EXPECT_EQ(BlinkCycle::depth(), 0);
 }
 
