@@ -45,6 +45,8 @@ Simulation::Simulation(ElfImage image, Options options)
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(
             port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
+    if (image.symbol("keypad_init")) keypad_ = &board_->device<Keypad>("keypad");
+    if (image.symbol("SSD_init")) display_ = &board_->device<SevenSegmentDisplay>("display");
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
 }
 
@@ -116,12 +118,27 @@ void Simulation::traceSerialLines() {
         [this, &uart](Cycles, std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); }));
 }
 
-void Simulation::pressKey(std::string_view key) {
-    throw InputError("cannot press key '" + std::string(key) + "': no keypad on this board image");
+namespace {
+
+void actOnKey(Keypad* keypad, std::string_view key, bool press) {
+    const std::string verb = press ? "press" : "release";
+    if (!keypad) throw InputError("cannot " + verb + " key '" + std::string(key) + "': no keypad on this board image");
+    try {
+        press ? keypad->press(key) : keypad->release(key);
+    } catch (const std::invalid_argument& e) {
+        throw InputError("cannot " + verb + " key '" + std::string(key) + "': " + e.what());
+    }
 }
 
-void Simulation::releaseKey(std::string_view key) {
-    throw InputError("cannot release key '" + std::string(key) + "': no keypad on this board image");
+}  // namespace
+
+void Simulation::pressKey(std::string_view key) { actOnKey(keypad_, key, true); }
+
+void Simulation::releaseKey(std::string_view key) { actOnKey(keypad_, key, false); }
+
+std::optional<std::string> Simulation::displayDigits() const {
+    if (!display_) return std::nullopt;
+    return display_->digits();
 }
 
 Simulation::State Simulation::state() const {

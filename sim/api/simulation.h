@@ -14,9 +14,11 @@
 
 #include "sim/board/board.h"
 #include "sim/core/emulator.h"
+#include "sim/devices/keypad/keypad.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
+#include "sim/devices/seven_segment/seven_segment.h"
 #include "sim/elf/elf_image.h"
 
 namespace sim {
@@ -97,9 +99,13 @@ public:
     void release(Switch s) { pushSwitch(s).release(); }
     bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
     // Throws InputError: this board image has no keypad.
+    // The keypad and the display are wired on every board; an image has them when it sets them up
+    // (holds keypad_init or SSD_init), so that an image without them behaves as a board without
+    // them. Throw InputError without a keypad, or for a label the keypad does not have.
     void pressKey(std::string_view key);
     void releaseKey(std::string_view key);
-    bool hasDisplay() const { return false; }
+    bool hasKeypad() const { return keypad_ != nullptr; }
+    bool hasDisplay() const { return display_ != nullptr; }
 
     const std::string& consoleOutput() const { return console_.output(); }
     // Each byte the firmware sends, as it arrives, with its time.
@@ -109,7 +115,8 @@ public:
     int ledColour() const { return led_.colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
     const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
-    std::optional<std::string> displayDigits() const { return std::nullopt; }
+    // The digits a person sees on the display now, leftmost first (' ' for a dark digit).
+    std::optional<std::string> displayDigits() const;
 
     // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
     // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
@@ -127,6 +134,8 @@ private:
     std::unique_ptr<Board> board_;
     SerialConsole& console_;
     RgbLed& led_;
+    Keypad* keypad_ = nullptr;                // when the image has a keypad
+    SevenSegmentDisplay* display_ = nullptr;  // when the image has a display
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;

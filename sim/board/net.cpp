@@ -37,6 +37,13 @@ std::string Net::drivers() const {
     return text;
 }
 
+Drive Net::othersDrive(Party party) const {
+    DriveSum sum;
+    for (Party p = 0; p < parties_.size(); ++p)
+        if (p != party) sum.add(parties_[p].drive);
+    return sum.drive();
+}
+
 bool Net::settle() {
     bool high = false, low = false, pullUp = false, pullDown = false;
     for (const Entry& e : parties_) {

@@ -16,7 +16,25 @@ namespace sim {
 enum class Drive : std::uint8_t { None, PullDown, PullUp, Low, High };
 enum class Level : std::uint8_t { Low, High, Floating };
 
-const char* driveName(Drive drive);  // "none", "pull-down", "pull-up", "low", "high"
+const char* driveName(Drive drive);
+// Drives on one wire taken together: a driven level wins over pulls (low over high, as a
+// contended net reads), opposite pulls cancel.
+struct DriveSum {
+    bool high = false, low = false, pullUp = false, pullDown = false;
+
+    void add(Drive d) {
+        high |= d == Drive::High;
+        low |= d == Drive::Low;
+        pullUp |= d == Drive::PullUp;
+        pullDown |= d == Drive::PullDown;
+    }
+    Drive drive() const {
+        if (low) return Drive::Low;
+        if (high) return Drive::High;
+        if (pullUp != pullDown) return pullUp ? Drive::PullUp : Drive::PullDown;
+        return Drive::None;
+    }
+};                                   // "none", "pull-down", "pull-up", "low", "high"
 const char* levelName(Level level);  // "low", "high", "z"
 
 class Net {
@@ -45,6 +63,9 @@ public:
     bool settle();  // true when the level or the contention changed
     void notify() { changed.emit({clock_.now(), level_, contended_}); }
     Drive drive(Party party) const { return parties_[party].drive; }
+    // What all parties but this one put on the net together: for a party that passes the net on,
+    // such as a key joining two nets.
+    Drive othersDrive(Party party) const;
 
     Level level() const { return level_; }
     bool high() const { return level_ == Level::High; }

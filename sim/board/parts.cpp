@@ -1,9 +1,11 @@
 #include "sim/board/parts.h"
 
 #include "sim/board/board.h"
+#include "sim/devices/keypad/keypad.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
+#include "sim/devices/seven_segment/seven_segment.h"
 
 namespace sim {
 
@@ -13,6 +15,14 @@ using TerminalOf = std::function<Terminal&(std::string_view)>;
 
 std::unique_ptr<Device> pushSwitch(std::string_view name, const TerminalOf& terminal) {
     return std::make_unique<PushSwitch>(std::string(name), terminal("contact"));
+}
+
+// Terminals named prefix0, prefix1, ...
+template <std::size_t N>
+std::array<Terminal*, N> numbered(const TerminalOf& terminal, std::string_view prefix) {
+    std::array<Terminal*, N> terminals{};
+    for (std::size_t n = 0; n < N; ++n) terminals[n] = &terminal(std::string(prefix) + std::to_string(n));
+    return terminals;
 }
 
 }  // namespace
@@ -32,6 +42,18 @@ const std::vector<PartModel>& partModels() {
              tx.drive(Drive::High);  // the terminal's transmit line idles high
              return std::make_unique<SerialConsole>(
                  "console", board.clock, board.uart0, [&tx] { return tx.routed(); }, [&rx] { return rx.routed(); });
+         }},
+        {"keypad",
+         [](Board&, const TerminalOf& t) {
+             return std::make_unique<Keypad>("keypad", numbered<Keypad::kRows>(t, "row"),
+                                             numbered<Keypad::kColumns>(t, "col"));
+         }},
+        {"display",
+         [](Board& board, const TerminalOf& t) {
+             return std::make_unique<SevenSegmentDisplay>(
+                 "display", board.clock,
+                 std::array{&t("a"), &t("b"), &t("c"), &t("d"), &t("e"), &t("f"), &t("g"), &t("dp")},
+                 numbered<SevenSegmentDisplay::kDigits>(t, "digit"));
          }},
     };
     return models;

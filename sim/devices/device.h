@@ -23,6 +23,7 @@ public:
 
     void drive(Drive drive) { net_.set(party_, drive); }
     Drive driving() const { return net_.drive(party_); }
+    Drive othersDrive() const { return net_.othersDrive(party_); }
     PinId pin() const { return pin_; }
     Net& net() const { return net_; }
     bool high() const { return net_.high(); }
