@@ -136,6 +136,11 @@ void Simulation::pressKey(std::string_view key) { actOnKey(keypad_, key, true); 
 
 void Simulation::releaseKey(std::string_view key) { actOnKey(keypad_, key, false); }
 
+void Simulation::tapKey(std::string_view key, Cycles hold) {
+    pressKey(key);
+    board_->clock.scheduleIn(hold, [this, label = std::string(key)] { keypad_->release(label); });
+}
+
 std::optional<std::string> Simulation::displayDigits() const {
     if (!display_) return std::nullopt;
     return display_->digits();

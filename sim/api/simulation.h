@@ -104,6 +104,9 @@ public:
     // them. Throw InputError without a keypad, or for a label the keypad does not have.
     void pressKey(std::string_view key);
     void releaseKey(std::string_view key);
+    // Presses the key now and releases it `hold` of simulated time later.
+    static constexpr Cycles kKeyTap = milliseconds(200);
+    void tapKey(std::string_view key, Cycles hold = kKeyTap);
     bool hasKeypad() const { return keypad_ != nullptr; }
     bool hasDisplay() const { return display_ != nullptr; }
 

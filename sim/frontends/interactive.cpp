@@ -90,7 +90,7 @@ private:
                 sim_.press(which);
         } else if (const auto* k = std::get_if<PressKeypadKey>(&command)) {
             try {
-                sim_.pressKey(k->key);
+                sim_.tapKey(k->key);
             } catch (const InputError& e) {
                 say(e.what());
             }

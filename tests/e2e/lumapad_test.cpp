@@ -225,3 +225,117 @@ TEST_F(LumapadTest, RandomBytesNeverBreakTheController) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+class LumapadPanelTest : public LumapadTest {
+protected:
+    // A keypad key held long enough to be read, then let go.
+    void tap(std::string_view key) {
+        sim.pressKey(key);
+        sim.runFor(milliseconds(150));
+        sim.releaseKey(key);
+        sim.runFor(milliseconds(30));
+    }
+    bool displayShows(const std::string& digits, Cycles within) {
+        return sim.runUntil([&] { return sim.displayDigits() == digits; }, within);
+    }
+};
+
+TEST_F(LumapadPanelTest, DisplayShowsCounterZeroAndColour) {
+    started();
+    EXPECT_TRUE(sim.hasDisplay());
+    EXPECT_EQ(sim.displayDigits(), "    ") << "nothing refreshes the display before the first input";
+    typeExpecting("x", "x");
+    EXPECT_TRUE(displayShows("0000", milliseconds(20)));
+    EXPECT_TRUE(displayShows("   0", milliseconds(100))) << "between refreshes only the colour digit is lit";
+    typeExpecting("\bcolor red\r", kPrompt);
+    EXPECT_TRUE(displayShows("0104", milliseconds(50)));
+    sim.runFor(milliseconds(2000));
+    EXPECT_EQ(sim.displayDigits(), "0104") << "refreshed in every wait step while blinking";
+}
+
+TEST_F(LumapadPanelTest, CounterWrapsFromNinetyNineToZero) {
+    started();
+    typeExpecting("blink 0\r", kPrompt);
+    for (int n = 0; n < 99; ++n) {
+        sim.press(Switch::SW1);
+        sim.runFor(milliseconds(30));
+        sim.release(Switch::SW1);
+        sim.runFor(milliseconds(30));
+    }
+    EXPECT_EQ(global("lumapad::count"), 99);
+    EXPECT_TRUE(displayShows("9901", milliseconds(50)));  // 99 presses from 0 come round to green
+    sim.press(Switch::SW1);
+    sim.runFor(milliseconds(30));
+    sim.release(Switch::SW1);
+    EXPECT_TRUE(displayShows("0002", milliseconds(50)));
+    EXPECT_EQ(global("lumapad::count"), 0);
+}
+
+TEST_F(LumapadPanelTest, KeyOnePausesAndResumesKeyTwoStopsAndStarts) {
+    started();
+    typeExpecting("color magenta\r", kPrompt);
+    sim.runFor(milliseconds(1500));
+    tap("1");
+    EXPECT_EQ(global("lumapad::pause"), 1);
+    sim.runFor(milliseconds(1500));
+    EXPECT_EQ(sim.ledColour(), 6) << "paused lit";
+    tap("1");
+    EXPECT_EQ(global("lumapad::pause"), 0);
+
+    tap("2");
+    EXPECT_EQ(global("lumapad::stop"), 1);
+    EXPECT_TRUE(displayShows("0000", milliseconds(50)));
+    EXPECT_EQ(sim.ledColour(), 0);
+    tap("1");
+    EXPECT_EQ(global("lumapad::pause"), 0) << "key 1 means nothing while stopped";
+    tap("2");
+    EXPECT_EQ(global("lumapad::stop"), 0);
+    EXPECT_TRUE(sim.waitForLed(1, milliseconds(50)));
+    EXPECT_TRUE(displayShows("0101", milliseconds(50)));
+}
+
+TEST_F(LumapadPanelTest, ConsoleStartAfterAKeypadStopIsUndoneByTheNextKey) {
+    started();
+    typeExpecting("color red\r", kPrompt);
+    tap("2");
+    EXPECT_EQ(global("lumapad::stop"), 1);
+    typeExpecting("start\r", kPrompt, milliseconds(500));
+    EXPECT_EQ(global("lumapad::stop"), 0);
+    EXPECT_EQ(global("s"), 1) << "the console does not touch the key-2 state";
+    tap("5");  // any key: the stop is applied again
+    EXPECT_EQ(global("lumapad::stop"), 1);
+}
+
+TEST_F(LumapadPanelTest, KeyDuringALongHalfEndsTheWait) {
+    started();
+    typeExpecting("blink 1\r", kPrompt);
+    typeExpecting("color blue\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(2, milliseconds(20)));
+    sim.runFor(milliseconds(500));
+    sim.pressKey("9");
+    EXPECT_TRUE(sim.waitForLed(0, milliseconds(30)));
+    sim.runFor(milliseconds(200));
+    EXPECT_EQ(sim.displayDigits(), "0102") << "refreshed while the key is held";
+    sim.releaseKey("9");
+    EXPECT_TRUE(sim.waitForLed(2, milliseconds(30)));
+}
+
+TEST_F(LumapadPanelTest, TappedKeyIsLetGoByItself) {
+    started();
+    typeExpecting("color red\r", kPrompt);
+    sim.tapKey("1");
+    sim.runFor(Simulation::kKeyTap + milliseconds(50));
+    EXPECT_EQ(global("lumapad::pause"), 1);
+    EXPECT_EQ(sim.board().device<Keypad>("keypad").pressedKeys(), "");
+}
+
+TEST_F(LumapadPanelTest, UnknownKeysAreRefused) {
+    EXPECT_THROW(sim.pressKey("Z"), InputError);
+    EXPECT_THROW(sim.releaseKey("12"), InputError);
+}
+
+}  // namespace
+}  // namespace sim
