@@ -38,6 +38,7 @@ void GPIOA_INIT() {
     clockPort(kPortA);
     awaitReady(kPortA);
     reg::setBits(GPIO_PORTA_BASE + GPIODIR, kHighSix);
+    keepBits(GPIO_PORTA_BASE + GPIOAFSEL, kLowTwo);  // PA2-PA5 leave reset with SSI0 as their function
     keepBits(GPIO_PORTA_BASE + GPIOPCTL, kPinsPctlLowTwo);
     reg::setBits(GPIO_PORTA_BASE + GPIODEN, kHighSix);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "tests/firmware/lumapad/lumapad_host.h"
 
@@ -63,6 +64,19 @@ TEST_F(DisplayTest, OnlyTheColourDigitStaysLitBetweenRefreshes) {
     EXPECT_EQ(portLevels('A') & 0xF0, 0x10);
     EXPECT_EQ(portLevels('B'), kPatterns[6]);
     EXPECT_EQ(host().board.uart0.receiverEnabled(), true) << "the select writes leave the UART pins";
+}
+
+TEST_F(DisplayTest, SetUpTakesTheDisplayPinsFromTheirResetFunctions) {
+    EXPECT_EQ(reg::read(GPIO_PORTA_BASE + GPIOAFSEL) & 0xF3, 0x03u) << "PA0 and PA1 stay with UART0";
+    EXPECT_EQ(reg::read(GPIO_PORTB_BASE + GPIOAFSEL), 0u);
+    for (int digit = 0; digit < 10; ++digit) {
+        displaySSD(digit);
+        EXPECT_EQ(portLevels('B'), kPatterns[digit]) << "every segment line follows the data register";
+    }
+    for (const std::uint32_t select : {0x80u, 0x40u, 0x20u, 0x10u}) {
+        reg::write(GPIO_PORTA_BASE + GPIODATA_ALL, select);
+        EXPECT_EQ(portLevels('A') & 0xF0, select);
+    }
 }
 
 TEST_F(DisplayTest, OnlyDigitValuesChangeTheSegments) {

@@ -117,9 +117,11 @@ TEST_F(DriverCallsTest, PinConfigureSelectsTheFunctionInOneField) {
 
 TEST_F(DriverCallsTest, PinTypeUartHandsOnlyThosePinsToTheirFunction) {
     SysCtlPeripheralEnable(SYSCTL_PERIPH_GPIOA);
+    reg::write(GPIO_PORTA_BASE + GPIOAFSEL, 0x80);
+    reg::write(GPIO_PORTA_BASE + GPIODEN, 0x40);
     GPIOPinTypeUART(GPIO_PORTA_BASE, GPIO_PIN_0 | GPIO_PIN_1);
-    EXPECT_EQ(reg::read(GPIO_PORTA_BASE + GPIOAFSEL), 0x03u);
-    EXPECT_EQ(reg::read(GPIO_PORTA_BASE + GPIODEN), 0x03u);
+    EXPECT_EQ(reg::read(GPIO_PORTA_BASE + GPIOAFSEL), 0x83u);
+    EXPECT_EQ(reg::read(GPIO_PORTA_BASE + GPIODEN), 0x43u);
     // Pad settings that would disturb the line are cleared on those pins only (one register at a
     // time: a pull-up and a pull-down exclude each other).
     for (const std::uint32_t r : {GPIOODR, GPIOPUR, GPIOPDR, GPIOAMSEL}) {
