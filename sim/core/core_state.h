@@ -101,6 +101,8 @@ struct Emulator::Impl {
     // --- memory_map.cpp
     void mapMemory(std::uint64_t sramSeed);
     void mapPeripherals();
+    // --- bit_band.cpp: the bit-band aliases of SRAM and peripherals, and the ROM region
+    void mapAliases();
     void loadImage();
     void applyProtections();  // image pages of gated-off ports become UC_PROT_NONE
     void restoreImageWords();

@@ -62,6 +62,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         mapMemory(sramSeed);
         loadImage();
         mapPeripherals();
+        mapAliases();
         uc_hook hook;
         check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hooking code");
         check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hooking blocks");
