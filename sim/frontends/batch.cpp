@@ -74,7 +74,8 @@ public:
     void check() {
         if (stopSignal) throw Stopped{stopSignal, {}};
         if (!out_.flush()) throw Stopped{0, outputFailure()};
-        if (pty_) sim_.type(pty_->read());
+        // Input waits in the pseudo-terminal while the board has not taken what came before.
+        if (pty_ && sim_.console().pendingInput() < PtyConsole::kReadLimit) sim_.type(pty_->read());
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/key_commands.h"
 #include "sim/frontends/terminal.h"
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
@@ -28,6 +29,7 @@ constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 constexpr auto kRateWindow = std::chrono::seconds(1);
 constexpr double kBehindRatio = 0.9;
 constexpr auto kMessageTime = std::chrono::seconds(3);
+constexpr std::size_t kInputBacklog = 4096;  // bytes typed but not yet sent on the line
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
 constexpr const char* kHelp = "Ctrl-A then: 1/2 SW1/SW2, k KEY keypad, c Ctrl-C, p pause, q quit, Ctrl-A Ctrl-A";
 
@@ -49,8 +51,11 @@ public:
     int run() {
         restartPacing();
         while (!quit_ && !quitSignalled()) {
-            for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
-            if (pty_) sim_.type(pty_->read());
+            // Input waits where it is while the board has not taken what came before.
+            if (sim_.console().pendingInput() < kInputBacklog) {
+                for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
+                if (pty_) sim_.type(pty_->read());
+            }
             if (paused_) {
                 drawStatus();
                 std::this_thread::sleep_for(kSliceWall);
@@ -92,7 +97,7 @@ private:
             try {
                 sim_.tapKey(k->key);
             } catch (const InputError& e) {
-                say(e.what());
+                say(shown(e.what(), kShownPath));  // the message names the key as typed
             }
         } else if (std::holds_alternative<TogglePause>(command)) {
             paused_ = !paused_;

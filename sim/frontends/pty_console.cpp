@@ -45,13 +45,9 @@ PtyConsole::~PtyConsole() {
 }
 
 std::string PtyConsole::read() {
-    std::string bytes;
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    char buffer[kReadLimit];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
 void PtyConsole::write(const std::string& bytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // The board's console on a pseudo-terminal, as a real board's USB serial port appears: any
 // terminal program (picocom, screen) or tool opens the name it has and talks to the firmware.
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 namespace sim::front {
@@ -16,7 +16,8 @@ public:
 
     // The device to open, e.g. /dev/pts/3.
     const std::string& name() const { return name_; }
-    // Bytes written by whoever has the terminal open, without waiting.
+    // Bytes written by whoever has the terminal open, at most kReadLimit, without waiting.
+    static constexpr std::size_t kReadLimit = 4096;
     std::string read();
     // Never waits: what does not fit while nobody reads is lost, as on a line nobody listens to.
     void write(const std::string& bytes);

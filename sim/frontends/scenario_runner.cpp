@@ -2,6 +2,7 @@
 
 #include "sim/api/json.h"
 #include "sim/frontends/duration.h"
+#include "sim/input/user_text.h"
 
 namespace sim::front {
 
@@ -132,7 +133,8 @@ ScenarioOutcome runScenario(Simulation& simulation, const Scenario& scenario, st
             errors << scenario.name << ":" << step.line << ": " << f.message << runner.at() << "\n";
             return ScenarioOutcome::ExpectationFailed;
         } catch (const InputError& e) {
-            errors << scenario.name << ":" << step.line << ": " << e.what() << "\n";
+            // The message names the scenario's key or pin as written.
+            errors << scenario.name << ":" << step.line << ": " << shown(e.what(), kShownPath) << "\n";
             return ScenarioOutcome::ExpectationFailed;
         }
     }

@@ -111,17 +111,15 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::readAvailable(bool& closed) {
-    std::string bytes;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    while (!closed && poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP))) {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0)
-            closed = true;
-        else
-            bytes.append(buffer, static_cast<std::size_t>(n));
+    if (closed || poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP))) return {};
+    char buffer[kReadLimit];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        closed = true;
+        return {};
     }
-    return bytes;
+    return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 void Terminal::write(const std::string& text) { writeAll(text); }

@@ -3,6 +3,7 @@
 // at the bottom of the screen under a scroll region. Everything is put back when the object goes,
 // and also when the process dies of a fatal signal while it exists.
 #include <termios.h>
+#include <cstddef>
 #include <string>
 
 namespace sim::front {
@@ -18,7 +19,9 @@ public:
     bool rawInput() const { return raw_; }
     bool hasStatusLine() const { return rows_ > 1; }
 
-    // Bytes typed since the last call, without waiting; sets `closed` at end of input.
+    // Bytes typed since the last call, at most kReadLimit, without waiting (an input that never
+    // ends, such as /dev/zero, is read a piece at a time); sets `closed` at end of input.
+    static constexpr std::size_t kReadLimit = 4096;
     std::string readAvailable(bool& closed);
     void write(const std::string& text);
     // Draws `text` (printable ASCII and SGR colour sequences) on the status line, cut at the

@@ -409,6 +409,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
         {"wait 1ms\nrelease key \"#\"\n", ":2: cannot release key '#': no keypad on this board image"},
+        {"press key \"\\x1b[2J\"\n", ":1: cannot press key '\\x1b[2J': no keypad on this board image"},
         {"expect display \"0000\"\n",
          ":1: cannot check the display: no seven-segment display on this board image (at 0s)"},
     };

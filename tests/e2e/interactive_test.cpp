@@ -320,6 +320,16 @@ TEST(Batch, SerialPtyCarriesTheConsoleOfABatchRun) {
     EXPECT_EQ(r.out.find("uart echo ready"), std::string::npos) << "the console is not on stdout";
 }
 
+// An input without end is read as the board takes it, and the session still quits on a signal.
+TEST(Interactive, InputWithoutEndIsReadAsTheBoardTakesIt) {
+    const e2e::ProcessResult r =
+        e2e::runShell("timeout --preserve-status -k 5 1 " + e2e::shellQuote(BOARDSIM) + " --fast " +
+                      e2e::shellQuote(e2e::firmwareImage("uart_echo")) + " </dev/zero");
+    EXPECT_EQ(r.status, 0) << "ended by timeout's SIGTERM, not killed";
+    EXPECT_EQ(r.out.rfind("uart echo ready\r\n", 0), 0u);
+    EXPECT_GT(r.out.size(), 1000u) << "the zeros typed come back";
+}
+
 TEST(Interactive, InputThatIsNotATerminalIsTypedAsItComes) {
     const std::string input = e2e::writeTempFile("keys.txt", "hi\r" + kCtrlA + "q");
     const std::string command = std::string("'") + BOARDSIM + "' --fast '" + e2e::firmwareImage("uart_echo") + "' <'" +
