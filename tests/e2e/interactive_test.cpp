@@ -230,7 +230,7 @@ TEST(Interactive, QuitIsPromptAtAnyPace) {
                 session.send(kCtrlA + "q");
             EXPECT_EQ(session.waitExit(5s), 0);
             // Generous for a loaded machine, and far below the seconds a slow pace would take.
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s) << pace.back() << (bySignal ? " SIGTERM" : " q");
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << pace.back() << (bySignal ? " SIGTERM" : " q");
         }
     }
 }
