@@ -2,7 +2,9 @@
 //   sim-bench <firmware-dir> [simulated-seconds]
 // Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the echo console image
 // idle (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing; the
-// idle console both with idle skipping (the default) and with every instruction executed.
+// idle console both with idle skipping (the default) and with every instruction executed. Then the
+// LED consoles: lumapad idle at its prompt (scanning the keypad), lumapad blinking with its display
+// multiplexed, and lumaterm blinking.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@ namespace {
 constexpr double kDefaultSimulatedSeconds = 10.0;
 constexpr sim::Cycles kWarmUp = sim::milliseconds(300);
 constexpr sim::Cycles kHoldSw1 = sim::milliseconds(150);
+constexpr sim::Cycles kConsoleWarmUp = sim::milliseconds(1500);  // echo, prompt and a first blink
 
 struct Figures {
     double simulatedSeconds;
@@ -82,6 +85,18 @@ int main(int argc, char** argv) {
         const auto warmUp = [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); };
         report("idle console", measure(dir + "/uart_echo.elf", seconds, true, warmUp));
         report("idle console, no idle skipping", measure(dir + "/uart_echo.elf", seconds, false, warmUp));
+
+        // A colour command typed after the first prompt sets the console blinking.
+        const auto blinkRed = [](sim::Board& board, sim::Emulator& emu) {
+            emu.runFor(kWarmUp);
+            board.device<sim::SerialConsole>("console").type("color red\r");
+            emu.runFor(kConsoleWarmUp);
+            if (board.device<sim::RgbLed>("RGB LED").history().size() < 2)
+                throw std::runtime_error("the console does not blink after a colour command");
+        };
+        report("lumapad idle at its prompt", measure(dir + "/lumapad.elf", seconds, true, warmUp));
+        report("lumapad blinking, display", measure(dir + "/lumapad.elf", seconds, true, blinkRed));
+        report("lumaterm blinking", measure(dir + "/lumaterm.elf", seconds, true, blinkRed));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim-bench: %s\n", e.what());
         return 1;
