@@ -23,6 +23,17 @@ constexpr int kSteadyFrom = 15;  // halving 31 gives this; it becomes 0, a stead
 
 }  // namespace
 
+bool interpretColourOrBlink() {
+    if (std::strstr(temp, "color") != nullptr) {
+        color = ledcolor();
+    } else if (std::strstr(temp, "blink") != nullptr) {
+        delay = ledblink();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int namedColour() {
     for (int n = 0; n < COLOUR_WHITE; ++n)
         if (std::strcmp(temp, kColourCommands[n]) == 0) return COLOUR_GREEN + n;

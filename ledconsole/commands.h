@@ -1,6 +1,14 @@
 #pragma once
 // The colour and blink commands, read from the normalised command in temp.
 
+// Each program's colour command: the code temp names, or color after a rejection that sent the
+// invalid-command notice and help text.
+int ledcolor();
+
+// A temp that contains "color" is a colour command, else one that contains "blink" a blink
+// command: sets color or delay and returns true. False for any other temp.
+bool interpretColourOrBlink();
+
 // Colour code (1-7) of the colour command temp is exactly, or 0 for none.
 int namedColour();
 

@@ -1,7 +1,5 @@
 #include "ledconsole/console_texts.h"
 
-#include <cstring>
-
 #include "board/regs/uart.h"
 #include "platform/uart.h"
 
@@ -11,15 +9,9 @@ void sendText(const char* text) {
     for (; *text != '\0'; ++text) sendChar(*text);
 }
 
-void instruction() {
-    char message[sizeof kHelpText];
-    std::memcpy(message, kHelpText, sizeof message);
-    sendText(message);
-}
+void instruction() { sendCopy(kHelpText); }
 
 void invalidCommand() {
-    char message[sizeof kInvalidCommandNotice];
-    std::memcpy(message, kInvalidCommandNotice, sizeof message);
-    sendText(message);
+    sendCopy(kInvalidCommandNotice);
     instruction();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The fixed texts of the LED consoles and their sending. Line breaks go out as line feed, then
 // carriage return.
+#include <cstddef>
+#include <cstring>
 
 inline constexpr char kHelpText[] =
     "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >"
@@ -14,6 +16,14 @@ inline constexpr char kBackspaceEcho[] = "\b \b";
 void sendChar(char c);
 // Sends the bytes of text up to its terminator.
 void sendText(const char* text);
+
+// Sends a fixed text from a copy in a local array, the way the consoles send their texts.
+template <std::size_t N>
+void sendCopy(const char (&text)[N]) {
+    char message[N];
+    std::memcpy(message, text, N);
+    sendText(message);
+}
 
 // Sends the help text from a local copy.
 void instruction();

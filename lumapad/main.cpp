@@ -23,11 +23,8 @@ bool running() { return pause == 0 && stop == 0; }
 
 // The normalised command's effect; the first test that holds wins.
 void interpret() {
-    if (std::strstr(temp, "color") != nullptr) {
-        color = ledcolor();
-    } else if (std::strstr(temp, "blink") != nullptr) {
-        delay = ledblink();
-    } else if (std::strcmp(temp, "pause") == 0) {
+    if (interpretColourOrBlink()) return;
+    if (std::strcmp(temp, "pause") == 0) {
         if (stop == 0) pause = 1;
     } else if (std::strcmp(temp, "resume") == 0) {
         if (stop == 0) pause = 0;

@@ -1,10 +1,8 @@
 #pragma once
-// lumapad's LED sequencer: the colour command with its counter, blink cycles, the switches and the
-// half-period wait that keeps the console, the display, the switches and the keypad served.
+// lumapad's LED sequencer: blink cycles, the switches and the half-period wait that keeps the
+// console, the display, the switches and the keypad served. Its ledcolor (declared with the
+// shared commands) counts each change of colour.
 
-// Colour code of the colour command in temp, counting a change; a rejected command sends the
-// invalid-command notice and help text and gives color unchanged.
-int ledcolor();
 // One blink cycle of color (nothing for colour 0): lit for delayM(delay), then dark for delayM(delay).
 void led();
 // SW1 down: next colour at once, counted once the switch is up again.

@@ -2,9 +2,6 @@
 // lumaterm's own routines beside the shared console: the colour command without a counter, blink
 // cycles without display, the switches acting on release, and the half-period wait.
 
-// Colour code of the colour command in temp; a rejected command sends the invalid-command notice
-// and help text and gives color unchanged.
-int ledcolor();
 // One blink cycle of color (nothing for colour 0).
 void led();
 // SW1 down: after 100 busy-wait milliseconds and the release, the next colour.

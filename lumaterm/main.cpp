@@ -1,7 +1,5 @@
 // lumaterm: the LED console cut down to the colour and blink commands and the two switches. Every
 // pass of its loop runs one blink cycle; the switches act once they are released.
-#include <cstring>
-
 #include "board/busy_wait.h"
 #include "board/delay.h"
 #include "board/led.h"
@@ -26,9 +24,7 @@ void rejectLine() {
         invalidCommand();
         return;
     }
-    char message[sizeof kOverflowNotice];
-    std::memcpy(message, kOverflowNotice, sizeof message);
-    sendText(message);
+    sendCopy(kOverflowNotice);
 }
 
 }  // namespace
@@ -44,13 +40,7 @@ int ledcolor() {
 
 void enter() {
     removewhitespace();
-    if (std::strstr(temp, "color") != nullptr) {
-        color = ledcolor();
-    } else if (std::strstr(temp, "blink") != nullptr) {
-        delay = ledblink();
-    } else {
-        rejectLine();
-    }
+    if (!interpretColourOrBlink()) rejectLine();
     emptycmdbuf();
     sendText(kPrompt);
     if (BlinkCycle::mayStart()) led();

@@ -10,14 +10,9 @@
 
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "tests/firmware/expected_console_texts.h"
 
 namespace e2e {
-
-inline const std::string kHelp =
-    "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >\n\r"
-    "COLOR = { GREEN, BLUE, CYAN, RED, YELLOW, MAGENTA, WHITE}\n\rSPEED = { 0,1,2,4,8,16,32}\n\r";
-inline const std::string kRejected = "\n \r> Command Help \n \r" + kHelp;
-inline const std::string kPrompt = "\n\r>";
 
 // The share of the 512-byte start-up stack a program may use at most.
 inline constexpr std::uint32_t kStackBound = 512 * 3 / 4;
@@ -34,7 +29,7 @@ public:
     }
 
     // Waits for the first prompt after the help text.
-    void started() { ASSERT_TRUE(sim.waitForOutput(kHelp + ">", sim::milliseconds(100))); }
+    void started() { ASSERT_TRUE(sim.waitForOutput(expected::kHelp + ">", sim::milliseconds(100))); }
 
     // Types text at a person's pace, one byte every kKeystroke (the programs read one byte per
     // pass or wait step, and a display refresh takes 8 ms), and waits until the console output

@@ -11,9 +11,9 @@ namespace sim {
 namespace {
 
 using Switch = Simulation::Switch;
-using e2e::kHelp;
-using e2e::kPrompt;
-using e2e::kRejected;
+using expected::kHelp;
+using expected::kPrompt;
+using expected::kRejected;
 
 class LumapadTest : public ::testing::Test, protected e2e::LedConsole {
 protected:

@@ -5,16 +5,16 @@
 #include <iostream>
 
 #include "led_console.h"
+#include "tests/firmware/expected_console_texts.h"
 
 namespace sim {
 namespace {
 
 using Switch = Simulation::Switch;
-using e2e::kHelp;
-using e2e::kPrompt;
-using e2e::kRejected;
-
-const std::string kOverflow = "\n \r> Overflow \n \r";
+using expected::kHelp;
+using expected::kOverflow;
+using expected::kPrompt;
+using expected::kRejected;
 
 class LumatermTest : public ::testing::Test, protected e2e::LedConsole {
 protected:

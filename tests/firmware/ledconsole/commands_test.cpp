@@ -10,13 +10,15 @@
 #include "ledconsole/led_state.h"
 #include "ledconsole/line_editor.h"
 #include "tests/firmware/console_host.h"
+#include "tests/firmware/expected_console_texts.h"
+
+// The programs' own colour command, here without a counter.
+int ledcolor() { return namedColour() != 0 ? namedColour() : color; }
 
 namespace {
 
-const std::string kHelp =
-    "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >\n\r"
-    "COLOR = { GREEN, BLUE, CYAN, RED, YELLOW, MAGENTA, WHITE}\n\rSPEED = { 0,1,2,4,8,16,32}\n\r";
-const std::string kNotice = "\n \r> Command Help \n \r";
+using expected::kHelp;
+using expected::kNotice;
 
 class CommandsTest : public ::testing::Test {
 protected:
@@ -83,6 +85,26 @@ TEST_F(CommandsTest, RejectedSpeedsSendTheNoticeAndKeepTheHalfPeriod) {
         setTemp(command);
         EXPECT_EQ(ledblink(), 1234) << command;
         EXPECT_EQ(console.takeSent(), kNotice + kHelp) << command;
+    }
+}
+
+TEST_F(CommandsTest, ColourWinsOverBlinkAndOtherCommandsAreLeft) {
+    const struct {
+        const char* command;
+        bool taken;
+        int colour;
+        int delay;
+    } cases[] = {
+        {"colorred", true, 4, 1000},   {"blink4", true, 0, 7500}, {"blinkcolor", true, 0, 1000},
+        {"xcolorblue", true, 0, 1000}, {"pause", false, 0, 1000}, {"", false, 0, 1000},
+    };
+    for (const auto& c : cases) {
+        color = 0;
+        delay = 1000;
+        setTemp(c.command);
+        EXPECT_EQ(interpretColourOrBlink(), c.taken) << c.command;
+        EXPECT_EQ(color, c.colour) << c.command;
+        EXPECT_EQ(delay, c.delay) << c.command;
     }
 }
 

@@ -8,18 +8,18 @@
 
 #include "board/led.h"
 #include "ledconsole/blink_cycle.h"
+#include "ledconsole/commands.h"
 #include "lumapad/sequencer.h"
+#include "tests/firmware/expected_console_texts.h"
 #include "tests/firmware/lumapad/lumapad_host.h"
 
 namespace {
 
-using firmware_test::LumapadTest;
+using expected::kHelp;
+using expected::kPrompt;
+using expected::kRejected;
 
-const std::string kHelp =
-    "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >\n\r"
-    "COLOR = { GREEN, BLUE, CYAN, RED, YELLOW, MAGENTA, WHITE}\n\rSPEED = { 0,1,2,4,8,16,32}\n\r";
-const std::string kRejected = "\n \r> Command Help \n \r" + kHelp;
-const std::string kPrompt = "\n\r>";
+using firmware_test::LumapadTest;
 
 // Below one wait step: blink cycles end at once.
 constexpr int kNoWait = 13;

@@ -11,17 +11,16 @@
 #include "ledconsole/line_editor.h"
 #include "lumaterm/lumaterm.h"
 #include "tests/firmware/console_host.h"
+#include "tests/firmware/expected_console_texts.h"
 
 int lumaterm_main();
 
 namespace {
 
-const std::string kHelp =
-    "\n\rEnter the Command in the following format: \n\rcolor < COLOR > (or) blink < SPEED >\n\r"
-    "COLOR = { GREEN, BLUE, CYAN, RED, YELLOW, MAGENTA, WHITE}\n\rSPEED = { 0,1,2,4,8,16,32}\n\r";
-const std::string kRejected = "\n \r> Command Help \n \r" + kHelp;
-const std::string kOverflow = "\n \r> Overflow \n \r";
-const std::string kPrompt = "\n\r>";
+using expected::kHelp;
+using expected::kOverflow;
+using expected::kPrompt;
+using expected::kRejected;
 
 class LumatermTest : public ::testing::Test {
 protected:
