@@ -57,6 +57,8 @@ void PrintTo(const ImageCase& image, std::ostream* os) { *os << image.name; }
 const ImageCase kImages[] = {
     {"sample", false, {{"delay", 1000}}},
     {"vtable_layout", true, {{"marker", 1234}}},
+    {"lumapad", true, {{"delay", 1000}, {"TCB_Size", 12}}},
+    {"lumaterm", true, {{"delay", 1000}, {"TCB_Size", 12}}},
 };
 
 // Each image's facts are gathered once for all its checks.
