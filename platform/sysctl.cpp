@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint32_t kKindShift = 8;
 constexpr std::uint32_t kKindMask = 0xFF;
 constexpr std::uint32_t kInstanceMask = 0xFF;
+constexpr std::uint32_t kInstances = 32;  // bits of a gating register
 
 // Gating and ready register of each peripheral kind an identifier can name.
 struct Gate {
@@ -26,7 +27,9 @@ constexpr Gate kGates[] = {
 
 void SysCtlPeripheralEnable(std::uint32_t peripheral) {
     const std::uint32_t kind = (peripheral >> kKindShift) & kKindMask;
-    const std::uint32_t bit = 1u << (peripheral & kInstanceMask);
+    const std::uint32_t instance = peripheral & kInstanceMask;
+    if (instance >= kInstances) return;
+    const std::uint32_t bit = 1u << instance;
     for (const Gate& gate : kGates) {
         if (gate.kind != kind) continue;
         reg::setBits(SYSCTL_BASE + gate.rcgc, bit);

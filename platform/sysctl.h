@@ -16,7 +16,7 @@ inline constexpr std::uint32_t SYSCTL_PERIPH_UART0 = 0xF0001800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C3 = 0xF0002003;
 
 // Turns the peripheral's run-mode clock on and returns once its ready bit says that its
-// registers may be accessed. An identifier of a kind this layer does not know is ignored.
+// registers may be accessed. An identifier of a kind or instance this layer does not know is ignored.
 void SysCtlPeripheralEnable(std::uint32_t peripheral);
 
 // The system clock in Hz as the clock tree of RCC and RCC2 gives it.

@@ -74,6 +74,7 @@ TEST_F(DriverCallsTest, PeripheralEnableKeepsOtherGatesAndIgnoresUnknownKinds) {
     EXPECT_EQ(reg::read(SYSCTL_BASE + RCGCGPIO), 0x21u);
     accesses.clear();
     SysCtlPeripheralEnable(0xF0003000);  // a kind this layer has no gate for
+    SysCtlPeripheralEnable(0xF00008FF);  // an instance past the register's 32 bits
     EXPECT_TRUE(accesses.empty());
 }
 
