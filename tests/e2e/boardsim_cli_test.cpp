@@ -237,8 +237,11 @@ TEST(BoardsimBatch, FailedWritesToStdoutEndTheRun) {
 TEST(BoardsimBatch, StopSignalsGiveTheStateAndCompleteTheDump) {
     for (const int signal : {SIGINT, SIGTERM}) {
         const std::string vcdPath = e2e::writeTempFile("stopped.vcd", "");
-        e2e::BackgroundBoardsim run({"--for", "100000s", "--vcd", vcdPath, e2e::firmwareImage("sample")});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        e2e::BackgroundBoardsim run({"--for", "100000s", "--vcd", vcdPath, e2e::firmwareImage("uart_echo")});
+        // Its first console line shows the run has started.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (run.outputSoFar().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         run.signal(signal);
         const e2e::ProcessResult r = run.wait();
         EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);

@@ -85,6 +85,7 @@ BackgroundBoardsim::~BackgroundBoardsim() {
 
 void BackgroundBoardsim::signal(int number) const { ::kill(pid_, number); }
 
+std::string BackgroundBoardsim::outputSoFar() const { return readFile(outPath_); }
 std::string BackgroundBoardsim::errorsSoFar() const { return readFile(errPath_); }
 
 ProcessResult BackgroundBoardsim::wait() {

@@ -26,7 +26,8 @@ public:
     BackgroundBoardsim& operator=(const BackgroundBoardsim&) = delete;
 
     void signal(int number) const;
-    std::string errorsSoFar() const;  // what it has written to stderr until now
+    std::string outputSoFar() const;  // what it has written to stdout until now
+    std::string errorsSoFar() const;  // and to stderr
     ProcessResult wait();             // until it exits
 
 private:
