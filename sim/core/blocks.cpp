@@ -3,7 +3,9 @@
 //
 // Unicorn 2.0.1 behaviour this relies on (measured): the block hook runs before any instruction
 // of the block, with the block's address and its size in bytes; a block is straight-line code,
-// so once entered all its instructions run unless one of them faults or raises an exception.
+// so once entered all its instructions run unless one of them faults or raises an exception. The
+// code hook does not run for an instruction of an IT block whose condition fails, so such an
+// instruction has never been counted as executed; a block with one depends on the flags.
 #include "sim/core/core_state.h"
 
 namespace sim {
@@ -16,6 +18,13 @@ constexpr unsigned kWideFirst = 0b11101;
 constexpr std::uint16_t kSev16 = 0xBF40;
 constexpr std::uint16_t kHint32First = 0xF3AF;
 constexpr std::uint16_t kSev32Second = 0x8004;
+// IT is 0xBFxy with a mask y other than 0; it covers up to four instructions of up to 4 bytes.
+constexpr std::uint16_t kItMask = 0xFF00;
+constexpr std::uint16_t kIt = 0xBF00;
+constexpr std::uint16_t kItBlockMask = 0x000F;
+constexpr std::uint32_t kItReach = 16;
+
+bool itAt(std::uint16_t half) { return (half & kItMask) == kIt && (half & kItBlockMask) != 0; }
 
 }  // namespace
 
@@ -28,11 +37,16 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
     BlockInfo info;
     info.size = static_cast<std::uint16_t>(size);
     for (std::uint32_t at = address; at < address + size; ++info.instructions) {
+        info.lastOffset = static_cast<std::uint16_t>(at - address);
         const std::uint16_t first = fetchHalf(at);
         const bool wide = (first >> kWideShift) >= kWideFirst;
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
+        if ((!wide && itAt(first)) || (wide && fpInstructionAt(at))) info.preciseOnly = true;
         at += wide ? 4 : 2;
     }
+    // Any halfword that reads as IT just before the block may be one that covers its start.
+    for (std::uint32_t back = 2; back <= kItReach && back <= address; back += 2)
+        if (itAt(fetchHalf(address - back))) info.preciseOnly = true;
     if (inFlash) flashBlocks[(address - kFlashBase) / 2] = info;
     return info;
 }

@@ -167,7 +167,13 @@ struct Emulator::Impl {
     struct BlockInfo {
         std::uint16_t size = 0;  // bytes, as Unicorn reported them; 0: not yet seen
         std::uint16_t instructions = 0;
-        bool sev = false;  // holds a SEV
+        std::uint16_t lastOffset = 0;  // of its last instruction
+        bool sev = false;              // holds a SEV
+        // Only the precise engine runs it right: it holds an IT instruction or may start inside
+        // an IT block (the code hook skips the instructions whose condition fails, so its count
+        // depends on the flags), or it holds a floating-point instruction.
+        bool preciseOnly = false;
+        bool slow = false;  // reached a peripheral model or faulted on the fast engine
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
 
@@ -180,6 +186,32 @@ struct Emulator::Impl {
     void executedHint(Hint hint);
     void noteWakeEvents();           // wakes a sleeping core when something woke it
     void sleepUntil(Cycles target);  // time on to the next clock event, at most to target
+
+    // --- fast_engine.cpp
+    struct FastEngine {
+        struct Undo {
+            std::uint32_t offset;  // in SRAM
+            std::uint32_t word;
+        };
+        uc_engine* uc = nullptr;
+        uc_context* context = nullptr;   // carries the CPU state between the engines
+        uc_context* ownState = nullptr;  // each engine's state as opened, for closing
+        uc_context* preciseOwnState = nullptr;
+        std::vector<Undo> undo;   // SRAM words as they were before the run's stores
+        std::uint32_t block = 0;  // the block being run
+        std::uint32_t lastInstruction = 0;
+        bool violated = false;  // a block reached a model or faulted: the run is undone
+        bool stopped = false;   // the block hook stopped it before a block
+        std::uint32_t stoppedAt = 0;
+    };
+    void openFastEngine();
+    void closeFastEngine();
+    void fastViolation();
+    bool fastAllowed() const;
+    bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
+    // From the precise engine's block hook: stops it before this block for the fast engine to
+    // go on, once the core has left peripheral models alone for a while.
+    bool handBackToFast(std::uint32_t address, const BlockInfo& info);
 
     // --- emulator.cpp
     Cycles cyclesFor(std::uint64_t instructions) const;
@@ -241,6 +273,15 @@ struct Emulator::Impl {
     bool eventRegister = false;          // WFE's event register
     std::uint64_t exceptionsSeen = 0;    // exception entries the sleep logic has seen
     std::vector<BlockInfo> flashBlocks;  // by halfword of flash; SRAM code is decoded afresh each time
+
+    FastEngine fast;
+    bool fastEnabled = true;
+    std::uint64_t fastExecuted = 0;   // instructions counted on the fast engine
+    std::vector<bool> sramCodePages;  // 1 KB pages of SRAM the precise engine ran code from
+    bool handedBack = false;          // the precise engine stopped for the fast one
+    std::uint32_t handedBackAt = 0;   // before the block there
+    std::uint64_t quietSince = 0;     // executed at the last model access on the precise engine
+    std::uint64_t accessesSeen = 0;
 
     std::uint32_t stackBase = 0;  // pui32Stack, when the image has it
     std::uint32_t stackBytes = 0;

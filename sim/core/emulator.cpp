@@ -44,7 +44,10 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
 
 void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
-    if (core.blockAt(static_cast<std::uint32_t>(address), size).sev) core.eventRegister = true;
+    const auto at = static_cast<std::uint32_t>(address);
+    const Emulator::Impl::BlockInfo info = core.blockAt(at, size);
+    if (core.handBackToFast(at, info)) return;
+    if (info.sev) core.eventRegister = true;
 }
 
 void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
@@ -63,12 +66,14 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         loadImage();
         mapPeripherals();
         mapAliases();
+        openFastEngine();
         uc_hook hook;
         check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hooking code");
         check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hooking blocks");
         check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0),
               "hooking interrupts");
     } catch (...) {
+        closeFastEngine();
         uc_close(uc);
         std::free(flash);
         std::free(sram);
@@ -129,6 +134,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
 Emulator::Impl::~Impl() {
     scs.activeExceptionFrom({});
     scs.privilegeFrom({});
+    closeFastEngine();
     uc_close(uc);
     std::free(flash);
     std::free(sram);
@@ -178,6 +184,7 @@ void Emulator::Impl::updateCheckpoint() {
 }
 
 bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
+    if (handedBack) return true;
     if (stopIssued) {
         ++executed;
         stopIssued = false;
@@ -289,15 +296,21 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         // between may have changed what the loop reads from a page image, unseen by the probe.
         idle.stage = IdleProbe::Stage::Watching;
         updateCheckpoint();
+        if (fastAllowed() && runFast()) continue;
+        handedBack = false;
+        quietSince = executed;
+        accessesSeen = peripheralAccesses;
         running = true;
         const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
         running = false;
+        if (handedBack) write(UC_ARM_REG_PC, handedBackAt | 1u);  // PC may still show the block before
         const bool issued = stopIssued;
         if (stopIssued && read(UC_ARM_REG_PC) != stopIssuedAt) ++executed;
         stopIssued = false;
         restoreImageWords();
         // Unicorn stops on its own after a WFI.
-        if (result == UC_ERR_OK && !issued && !pendingInterrupt) hintEndsAt(instructionAddress, read(UC_ARM_REG_PC));
+        if (result == UC_ERR_OK && !issued && !pendingInterrupt && !handedBack)
+            hintEndsAt(instructionAddress, read(UC_ARM_REG_PC));
         serviceCore(result);
     }
 }
@@ -325,6 +338,8 @@ bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
 }
 
 void Emulator::setIdleSkipping(bool on) { impl_->idleSkipping = on; }
+void Emulator::setFastEngine(bool on) { impl_->fastEnabled = on; }
+std::uint64_t Emulator::fastInstructions() const { return impl_->fastExecuted; }
 std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 
 void Emulator::reset() { impl_->systemReset(); }

@@ -115,6 +115,11 @@ public:
     // before the next clock event has its iterations up to that event counted, not executed.
     // Results are the same either way; only the host time differs.
     void setIdleSkipping(bool on);
+    // The fast engine (on by default) runs the stretches between clock events that touch no
+    // peripheral model, counting instructions a translation block at a time. Results are the
+    // same either way; only the host time differs.
+    void setFastEngine(bool on);
+    std::uint64_t fastInstructions() const;     // counted on the fast engine, part of instructions()
     std::uint64_t skippedInstructions() const;  // counted by idle skipping, part of instructions()
     // Ends the current run before the next instruction; for models and listeners called during
     // a run (same thread). Without a run in progress it ends the next one at once.

@@ -228,8 +228,10 @@ void Emulator::Impl::applyProtections() {
     for (auto& page : imagePages) {
         const bool readable = page->region->isClocked();
         if (readable == page->mappedReadable) continue;
-        check(uc_mem_protect(uc, page->region->base, page->region->size, readable ? UC_PROT_READ : UC_PROT_NONE),
-              "changing a peripheral page's protection");
+        for (uc_engine* engine : {uc, fast.uc})
+            check(
+                uc_mem_protect(engine, page->region->base, page->region->size, readable ? UC_PROT_READ : UC_PROT_NONE),
+                "changing a peripheral page's protection");
         page->mappedReadable = readable;
     }
 }

@@ -1,0 +1,232 @@
+// The fast engine: a second Unicorn instance over the same flash, SRAM and page images that
+// counts instructions a translation block at a time instead of one by one, about twice as fast.
+// It runs the stretches between clock events in which the core touches no peripheral model; the
+// precise engine (the one with the code hook) runs everything else. Both keep their own
+// translations, so switching costs only the copy of the CPU state.
+//
+// The fast engine cannot stop inside a block, so it leaves to the precise engine any block in
+// which a stop must land (the next clock event, the run's target), any block in SRAM, and any
+// block that once reached a peripheral model or faulted, and any block with an IT instruction
+// (whose count depends on the flags). The first time a block does that, the
+// fast run is undone: the precise engine still holds the CPU state of the run's start, and SRAM
+// gets back the words the run stored, newest first. Nothing else changes during a fast run: no
+// model is called and no clock event falls inside it.
+//
+// Unicorn 2.0.1 behaviour this relies on (measured here): uc_emu_stop from a block hook stops
+// before the block's first instruction, with PC at the block; from a memory or MMIO callback it
+// stops after the access with PC back at the block's start, and an access fault also leaves PC
+// at the block's start with the instructions before it done, so neither can be resumed; PC is
+// not kept up to date inside a block without a code hook, and after a stop from a block hook it
+// may still show an instruction of the block before, so the core sets it itself. A code hook added after a block was
+// translated does not reach that block, hence a second engine rather than hooks switched on and
+// off. uc_context_save on one engine and uc_context_restore on the other carries the whole CPU
+// state, IT state and banked stack pointers included, in well under a microsecond.
+#include <cstring>
+
+#include "sim/board/board.h"
+#include "sim/core/core_state.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
+constexpr std::uint32_t kInterruptSupervisorCall = 2;
+constexpr std::uint32_t kInterruptExceptionExit = 8;
+constexpr std::uint32_t kUnicornPage = 0x400;
+// Instructions without a model access on the precise engine before it hands back to the fast
+// one: a loop that polls a model keeps to the precise engine rather than switching every pass.
+constexpr std::uint64_t kQuietInstructions = 1000;
+
+void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    auto& fast = core.fast;
+    const auto at = static_cast<std::uint32_t>(address);
+    const bool inFlash = at - Emulator::kFlashBase < Emulator::kFlashSize;
+    const Emulator::Impl::BlockInfo info = inFlash ? core.blockAt(at, size) : Emulator::Impl::BlockInfo{};
+    if (!inFlash || info.slow || info.preciseOnly || core.executed + info.instructions > core.budgetEnd) {
+        fast.stopped = true;
+        fast.stoppedAt = at;
+        uc_emu_stop(uc);
+        return;
+    }
+    core.executed += info.instructions;
+    core.instructionAddress = at;  // the block, for the reset handler's stores
+    fast.block = at;
+    fast.lastInstruction = at + info.lastOffset;
+    if (info.sev) core.eventRegister = true;
+}
+
+void onFastInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    // Both end their block, so every instruction counted ran. Anything else is left to the
+    // precise engine.
+    if (number == kInterruptSupervisorCall || number == kInterruptExceptionExit)
+        core.pendingInterrupt = number;
+    else
+        core.fastViolation();
+    uc_emu_stop(uc);
+}
+
+bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std::int64_t, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    const auto at = static_cast<std::uint32_t>(address);
+    const std::uint32_t first = (at - Emulator::kSramBase) & ~3u;
+    const std::uint32_t last = (at - Emulator::kSramBase + static_cast<std::uint32_t>(size) - 1) & ~3u;
+    if (core.sramCodePages[first / kUnicornPage] || core.sramCodePages[last / kUnicornPage]) {
+        // The precise engine has code there: its store lets Unicorn drop that translation.
+        core.fastViolation();
+        return false;
+    }
+    for (std::uint32_t offset = first; offset <= last && offset < Emulator::kSramSize; offset += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, core.sram + offset, 4);
+        core.fast.undo.push_back({offset, word});
+    }
+    ++core.stores;
+    core.noteStore(at);
+    return true;
+}
+
+bool onFastRefused(uc_engine*, uc_mem_type, std::uint64_t, int, std::int64_t, void* user) {
+    static_cast<Emulator::Impl*>(user)->fastViolation();
+    return false;
+}
+
+std::uint64_t onFastMmioRead(uc_engine*, std::uint64_t, unsigned, void* user) {
+    static_cast<Emulator::Impl*>(user)->fastViolation();
+    return 0;
+}
+
+void onFastMmioWrite(uc_engine*, std::uint64_t, unsigned, std::uint64_t, void* user) {
+    static_cast<Emulator::Impl*>(user)->fastViolation();
+}
+
+}  // namespace
+
+void Emulator::Impl::openFastEngine() {
+    check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &fast.uc), "opening Unicorn");
+    check(uc_ctl_set_cpu_model(fast.uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
+    check(uc_context_alloc(uc, &fast.context), "allocating a CPU context");
+    check(uc_context_alloc(uc, &fast.ownState), "allocating a CPU context");
+    check(uc_context_alloc(uc, &fast.preciseOwnState), "allocating a CPU context");
+    check(uc_context_save(fast.uc, fast.ownState), "saving the CPU state");
+    check(uc_context_save(uc, fast.preciseOwnState), "saving the CPU state");
+    sramCodePages.assign(kSramSize / kUnicornPage, false);
+    check(uc_mem_map_ptr(fast.uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash), "mapping flash");
+    check(uc_mem_map_ptr(fast.uc, kSramBase, kSramSize, UC_PROT_READ | UC_PROT_EXEC, sram), "mapping SRAM");
+    uc_hook hook;
+    check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onFastRefused), this, kFlashBase,
+                      kFlashBase + kFlashSize - 1),
+          "hooking flash writes");
+    check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onFastSramWrite), this, kSramBase,
+                      kSramBase + kSramSize - 1),
+          "hooking SRAM writes");
+    check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(onFastRefused), this, 1, 0),
+          "hooking unmapped accesses");
+    for (const auto& page : imagePages) {
+        const Bus::Region& region = *page->region;
+        check(uc_mem_map_ptr(fast.uc, region.base, region.size, page->mappedReadable ? UC_PROT_READ : UC_PROT_NONE,
+                             page->image),
+              "mapping a peripheral image");
+        check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_WRITE_PROT | UC_HOOK_MEM_READ_PROT,
+                          reinterpret_cast<void*>(onFastRefused), this, region.base,
+                          std::uint64_t{region.base} + region.size - 1),
+              "hooking peripheral accesses");
+    }
+    for (const auto& page : mmioPages)
+        check(uc_mmio_map(fast.uc, page->region->base, page->region->size, onFastMmioRead, this, onFastMmioWrite, this),
+              "mapping a peripheral");
+    check(uc_hook_add(fast.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onFastBlock), this, 1, 0),
+          "hooking blocks");
+    check(uc_hook_add(fast.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onFastInterrupt), this, 1, 0),
+          "hooking interrupts");
+}
+
+void Emulator::Impl::closeFastEngine() {
+    // The CPU state holds pointers to each engine's own MPU region arrays: each engine gets its
+    // own back before it frees them.
+    if (fast.preciseOwnState) uc_context_restore(uc, fast.preciseOwnState);
+    if (fast.ownState) uc_context_restore(fast.uc, fast.ownState);
+    for (uc_context* context : {fast.context, fast.ownState, fast.preciseOwnState})
+        if (context) uc_context_free(context);
+    if (fast.uc) uc_close(fast.uc);
+}
+
+void Emulator::Impl::fastViolation() {
+    fast.violated = true;
+    if (fast.block - kFlashBase < kFlashSize) flashBlocks[(fast.block - kFlashBase) / 2].slow = true;
+    uc_emu_stop(fast.uc);
+}
+
+bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info) {
+    if (address - kSramBase < kSramSize) sramCodePages[(address - kSramBase) / kUnicornPage] = true;
+    if (peripheralAccesses != accessesSeen) {
+        accessesSeen = peripheralAccesses;
+        quietSince = executed;
+        return false;
+    }
+    // The fast engine must be able to run this block: in flash, not slow, and all of it before
+    // the chunk ends.
+    if (info.slow || info.preciseOnly || address - kFlashBase >= kFlashSize || stopIssued ||
+        executed - quietSince < kQuietInstructions || executed + info.instructions > budgetEnd || !fastAllowed())
+        return false;
+    // With a code hook, Unicorn carries out this stop only after the first instruction's code
+    // hook has run (not the instruction itself): that hook must not count it.
+    handedBack = true;
+    handedBackAt = address;
+    checkpoint = executed;
+    uc_emu_stop(uc);
+    return true;
+}
+
+bool Emulator::Impl::fastAllowed() const {
+    return fastEnabled && !needsInstructionChecks() && !stopAddress && !watchPrimask && restores.empty() &&
+           !stopRequestedByCore && !pendingFault && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
+}
+
+bool Emulator::Impl::runFast() {
+    struct Saved {
+        std::uint64_t executed, stores;
+        std::uint32_t instructionAddress;
+        std::optional<std::uint32_t> lowWater;
+        bool eventRegister;
+    } const saved{executed, stores, instructionAddress, lowWater, eventRegister};
+    check(uc_context_save(uc, fast.context), "saving the CPU state");
+    check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
+    fast.undo.clear();
+    fast.violated = fast.stopped = false;
+    fast.block = read(UC_ARM_REG_PC);
+    const uc_err result = uc_emu_start(fast.uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
+
+    std::uint32_t pc = 0;
+    check(uc_reg_read(fast.uc, UC_ARM_REG_PC, &pc), "reading a register");
+    if (fast.stopped) {
+        // After a stop from the block hook PC may still show an earlier instruction.
+        pc = fast.stoppedAt;
+        const std::uint32_t thumb = pc | 1u;  // bit 0 of a PC write sets the Thumb state
+        check(uc_reg_write(fast.uc, UC_ARM_REG_PC, &thumb), "writing a register");
+    }
+    // Stopped by the block hook, or by an exception return or SVC at a block's end; or Unicorn
+    // ended it after a WFI (OK) or a WFE or YIELD (invalid instruction), the block's last.
+    bool kept = !fast.violated && (result == UC_ERR_OK || result == UC_ERR_INSN_INVALID);
+    if (kept && !fast.stopped && !pendingInterrupt) kept = hintEndsAt(fast.lastInstruction, pc);
+    if (!kept) {
+        for (auto undo = fast.undo.rbegin(); undo != fast.undo.rend(); ++undo)
+            std::memcpy(sram + undo->offset, &undo->word, 4);
+        executed = saved.executed;
+        stores = saved.stores;
+        instructionAddress = saved.instructionAddress;
+        lowWater = saved.lowWater;
+        eventRegister = saved.eventRegister;
+        pendingInterrupt.reset();
+        return false;
+    }
+    check(uc_context_save(fast.uc, fast.context), "saving the CPU state");
+    check(uc_context_restore(uc, fast.context), "loading the CPU state");
+    fastExecuted += executed - saved.executed;
+    if (pendingInterrupt) serviceCore(UC_ERR_OK);
+    return !fast.stopped || executed >= budgetEnd;
+}
+
+}  // namespace sim
