@@ -19,6 +19,11 @@ void Bus::map(std::uint32_t base, std::uint32_t size, Peripheral& peripheral, st
     regions_.push_back(Region{base, size, &peripheral, std::move(clocked), std::move(name)});
 }
 
+void Bus::mapInFront(std::uint32_t base, std::uint32_t size, Peripheral& peripheral, std::string name,
+                     std::function<bool()> clocked) {
+    regions_.insert(regions_.begin(), Region{base, size, &peripheral, std::move(clocked), std::move(name)});
+}
+
 const Bus::Region* Bus::find(std::uint32_t address) const {
     for (const Region& r : regions_)
         if (r.contains(address)) return &r;

@@ -43,6 +43,10 @@ public:
 
     void map(std::uint32_t base, std::uint32_t size, Peripheral& peripheral, std::string name,
              std::function<bool()> clocked = {});
+    // Maps a block in front of whatever serves its addresses so far, so that it serves them
+    // instead: a test's stand-in for a model.
+    void mapInFront(std::uint32_t base, std::uint32_t size, Peripheral& peripheral, std::string name,
+                    std::function<bool()> clocked = {});
     const std::vector<Region>& regions() const { return regions_; }
     const Region* find(std::uint32_t address) const;
 
