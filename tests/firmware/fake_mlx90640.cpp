@@ -12,10 +12,7 @@ constexpr std::uint16_t kStatusWritable = 0x0030;  // overwrite enable, start of
 
 }  // namespace
 
-FakeMlx90640::FakeMlx90640() {
-    memory_[kControl1] = kControl1PowerOn;
-    measure();
-}
+FakeMlx90640::FakeMlx90640() { memory_[kControl1] = kControl1PowerOn; }
 
 // A new subpage: the RAM refilled, the subpage number and the new-data flag set.
 void FakeMlx90640::measure() {

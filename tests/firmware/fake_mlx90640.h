@@ -36,7 +36,8 @@ public:
 
     std::uint16_t& word(std::uint16_t address) { return memory_[address]; }
     void setMeasure(Measure measure) { measure_ = std::move(measure); }
-    // Status reads after the new-data flag is cleared until the next measurement is there.
+    // Status reads after the new-data flag is cleared until the next measurement is there. The
+    // first measurement is there at the first read.
     void setReadsPerMeasurement(unsigned reads) { readsPerMeasurement_ = reads; }
     // The sensor does not answer at all; or it leaves written byte `index` of every transfer
     // (0 and 1: the word address) unacknowledged.
