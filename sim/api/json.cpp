@@ -36,6 +36,14 @@ Object& Object::raw(std::string_view key, std::string_view json) {
     return *this;
 }
 
+Object& Object::members(std::string_view objectText) {
+    // Between the braces of "{...}"; "{}" has none.
+    if (objectText.size() <= 2) return *this;
+    if (text_.size() > 1) text_ += ",";
+    text_ += objectText.substr(1, objectText.size() - 2);
+    return *this;
+}
+
 Object& Object::add(std::string_view key, double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);

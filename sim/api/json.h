@@ -21,6 +21,8 @@ public:
     Object& add(std::string_view key, int value) { return raw(key, std::to_string(value)); }
     Object& add(std::string_view key, double value);
     Object& null(std::string_view key) { return raw(key, "null"); }
+    // The members of another object (its text from str()) added to this one.
+    Object& members(std::string_view objectText);
     std::string str() const { return text_ + "}"; }
 
 private:

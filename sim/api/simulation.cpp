@@ -45,9 +45,14 @@ Simulation::Simulation(ElfImage image, Options options)
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(
             port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
-    if (image.symbol("keypad_init")) keypad_ = &board_->device<Keypad>("keypad");
-    if (image.symbol("SSD_init")) display_ = &board_->device<SevenSegmentDisplay>("display");
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
+    // The firmware's own reset request resets the whole chip, not only the core.
+    subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
+}
+
+void Simulation::reset() {
+    board_->resetChip();
+    emulator_->reset();
 }
 
 void Simulation::stopIfWaiting() {
@@ -118,32 +123,14 @@ void Simulation::traceSerialLines() {
         [this, &uart](Cycles, std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); }));
 }
 
-namespace {
-
-void actOnKey(Keypad* keypad, std::string_view key, bool press) {
-    const std::string verb = press ? "press" : "release";
-    if (!keypad) throw InputError("cannot " + verb + " key '" + std::string(key) + "': no keypad on this board image");
-    try {
-        press ? keypad->press(key) : keypad->release(key);
-    } catch (const std::invalid_argument& e) {
-        throw InputError("cannot " + verb + " key '" + std::string(key) + "': " + e.what());
+std::vector<Subscription> Simulation::watchPins(const std::function<void(PinId, const Net::Change&)>& listener) {
+    std::vector<Subscription> subscriptions;
+    for (unsigned i = 0; i < PinId::kCount; ++i) {
+        const PinId pin = PinId::fromIndex(i);
+        subscriptions.push_back(
+            board_->net(pin).changed.subscribe([listener, pin](const Net::Change& c) { listener(pin, c); }));
     }
-}
-
-}  // namespace
-
-void Simulation::pressKey(std::string_view key) { actOnKey(keypad_, key, true); }
-
-void Simulation::releaseKey(std::string_view key) { actOnKey(keypad_, key, false); }
-
-void Simulation::tapKey(std::string_view key, Cycles hold) {
-    pressKey(key);
-    board_->clock.scheduleIn(hold, [this, label = std::string(key)] { keypad_->release(label); });
-}
-
-std::optional<std::string> Simulation::displayDigits() const {
-    if (!display_) return std::nullopt;
-    return display_->digits();
+    return subscriptions;
 }
 
 Simulation::State Simulation::state() const {
@@ -151,8 +138,9 @@ Simulation::State Simulation::state() const {
     State s{};
     s.cycles = core.now();
     s.instructions = core.instructions();
-    s.led = led_.colour();
-    s.display = displayDigits();
+    json::Object devices;
+    for (const auto& device : board_->devices()) device->writeState(devices);
+    s.devices = devices.str();
     s.pc = core.pc();
     s.function = core.currentFunction();
     s.inFaultHandler = core.inFaultHandler();
@@ -163,8 +151,6 @@ Simulation::State Simulation::state() const {
     s.stackSize = core.startupStackBytes();
     if (const auto stack = core.image().symbol("pui32Stack"); stack && s.stackSize && s.stackLowest)
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
-    s.consoleBytes = console_.output().size();
-    s.consoleErrors = console_.receiveErrors();
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
     for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
@@ -176,8 +162,6 @@ Simulation::State Simulation::state() const {
 std::string Simulation::stateJson() const { return toJson(state()); }
 
 std::string Simulation::toJson(const State& s) {
-    json::Object led;
-    led.add("code", s.led).add("name", RgbLed::colourName(s.led));
     json::Object stack;
     if (s.stackLowest)
         stack.add("lowest_address", json::hex(*s.stackLowest));
@@ -193,14 +177,8 @@ std::string Simulation::toJson(const State& s) {
         stack.null("size");
 
     json::Object out;
-    out.add("time_s", toSeconds(s.cycles))
-        .add("cycles", std::uint64_t{s.cycles})
-        .add("instructions", s.instructions)
-        .raw("led", led.str());
-    if (s.display)
-        out.add("display", *s.display);
-    else
-        out.null("display");
+    out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.members(s.devices);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)
@@ -210,9 +188,7 @@ std::string Simulation::toJson(const State& s) {
         out.add("lockup_cause", s.lockupCause);
     else
         out.null("lockup_cause");
-    out.raw("stack", stack.str())
-        .add("console_bytes", std::uint64_t{s.consoleBytes})
-        .add("console_errors", s.consoleErrors);
+    out.raw("stack", stack.str());
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

@@ -14,19 +14,12 @@
 
 #include "sim/board/board.h"
 #include "sim/core/emulator.h"
-#include "sim/devices/keypad/keypad.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
-#include "sim/devices/seven_segment/seven_segment.h"
 #include "sim/elf/elf_image.h"
 
 namespace sim {
-
-// An input the board image cannot take, e.g. a keypad key on a board without a keypad.
-struct InputError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Simulation {
 public:
@@ -45,8 +38,7 @@ public:
     struct State {
         Cycles cycles;
         std::uint64_t instructions;
-        int led;
-        std::optional<std::string> display;  // the seven-segment digits, when the board has them
+        std::string devices;  // each device's members, as JSON members in the wiring's order
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -56,8 +48,6 @@ public:
         std::optional<std::uint32_t> stackLowest;  // lowest start-up stack address written
         std::optional<std::uint32_t> stackBytesUsed;
         std::optional<std::uint32_t> stackSize;
-        std::size_t consoleBytes;
-        std::uint64_t consoleErrors;                                // frames the terminal received with an error
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
         // By name: the core's registers (r0-r12, sp, lr, pc, xpsr, msp, psp, primask, basepri,
@@ -93,22 +83,26 @@ public:
     // checks counts too. True when it did (also when it shows it already).
     bool waitForLed(int colour, Cycles timeout);
 
+    // A system reset, as the reset button or the firmware's AIRCR.SYSRESETREQ gives it: the chip's
+    // models and the core back to their reset values, SRAM as it is, the devices as they are.
+    // Simulated time goes on.
+    void reset();
+
     // The user at the board.
     void type(std::string_view bytes) { console_.type(bytes); }
     void press(Switch s) { pushSwitch(s).press(); }
     void release(Switch s) { pushSwitch(s).release(); }
     bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
-    // Throws InputError: this board image has no keypad.
-    // The keypad and the display are wired on every board; an image has them when it sets them up
-    // (holds keypad_init or SSD_init), so that an image without them behaves as a board without
-    // them. Throw InputError without a keypad, or for a label the keypad does not have.
-    void pressKey(std::string_view key);
-    void releaseKey(std::string_view key);
-    // Presses the key now and releases it `hold` of simulated time later.
-    static constexpr Cycles kKeyTap = milliseconds(200);
-    void tapKey(std::string_view key, Cycles hold = kKeyTap);
-    bool hasKeypad() const { return keypad_ != nullptr; }
-    bool hasDisplay() const { return display_ != nullptr; }
+    // Every device on the board; one by name and type (std::out_of_range if there is none).
+    const std::vector<std::unique_ptr<Device>>& devices() const { return board_->devices(); }
+    template <typename T>
+    T& device(std::string_view name) const {
+        return board_->device<T>(name);
+    }
+    // The level of each chip pin's net ("z" where nobody drives it), and each change of it; pins
+    // joined by a link change together.
+    Level pinLevel(PinId pin) const { return board_->net(pin).level(); }
+    std::vector<Subscription> watchPins(const std::function<void(PinId, const Net::Change&)>& listener);
 
     const std::string& consoleOutput() const { return console_.output(); }
     // Each byte the firmware sends, as it arrives, with its time.
@@ -118,8 +112,6 @@ public:
     int ledColour() const { return led_.colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
     const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
-    // The digits a person sees on the display now, leftmost first (' ' for a dark digit).
-    std::optional<std::string> displayDigits() const;
 
     // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
     // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
@@ -137,8 +129,6 @@ private:
     std::unique_ptr<Board> board_;
     SerialConsole& console_;
     RgbLed& led_;
-    Keypad* keypad_ = nullptr;                // when the image has a keypad
-    SevenSegmentDisplay* display_ = nullptr;  // when the image has a display
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;

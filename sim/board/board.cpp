@@ -130,10 +130,16 @@ void Board::addDevices(const Wiring& wiring) {
     for (const PartModel& model : partModels()) {
         const bool wired =
             std::any_of(wiring.wires.begin(), wiring.wires.end(), [&](const Wire& w) { return w.part == model.part; });
-        if (!wired) continue;
+        if (!wired && !model.onEveryBoard) continue;
         devices_.push_back(model.make(
             *this, [this, &model](std::string_view name) -> Terminal& { return terminal(model.part, name); }));
     }
+}
+
+void Board::resetChip() {
+    sysctl.reset();
+    for (GpioPort& port : gpio_) port.reset();
+    uart0.reset();
 }
 
 Terminal& Board::terminal(std::string_view part, std::string_view name) const {

@@ -62,6 +62,11 @@ public:
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts();
 
+    // The chip's peripheral models back to their reset values, as a system reset does it (the
+    // system control space is the core's to reset). Devices and nets keep their state: a held
+    // switch stays held.
+    void resetChip();
+
     // The net a chip pin is on.
     Net& net(PinId pin) { return *pinNets_[pin.index()]; }
     const Net& net(PinId pin) const { return *pinNets_[pin.index()]; }

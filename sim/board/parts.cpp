@@ -2,6 +2,7 @@
 
 #include "sim/board/board.h"
 #include "sim/devices/keypad/keypad.h"
+#include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
@@ -13,8 +14,8 @@ namespace {
 
 using TerminalOf = std::function<Terminal&(std::string_view)>;
 
-std::unique_ptr<Device> pushSwitch(std::string_view name, const TerminalOf& terminal) {
-    return std::make_unique<PushSwitch>(std::string(name), terminal("contact"));
+std::unique_ptr<Device> pushSwitch(std::string_view name, const TerminalOf& terminal, char key) {
+    return std::make_unique<PushSwitch>(std::string(name), terminal("contact"), key);
 }
 
 // Terminals named prefix0, prefix1, ...
@@ -33,8 +34,8 @@ const std::vector<PartModel>& partModels() {
          [](Board&, const TerminalOf& t) {
              return std::make_unique<RgbLed>("RGB LED", t("red"), t("blue"), t("green"));
          }},
-        {"SW1", [](Board&, const TerminalOf& t) { return pushSwitch("SW1", t); }},
-        {"SW2", [](Board&, const TerminalOf& t) { return pushSwitch("SW2", t); }},
+        {"SW1", [](Board&, const TerminalOf& t) { return pushSwitch("SW1", t, '1'); }},
+        {"SW2", [](Board&, const TerminalOf& t) { return pushSwitch("SW2", t, '2'); }},
         {"console",
          [](Board& board, const TerminalOf& t) {
              Terminal& tx = t("tx");
@@ -44,8 +45,8 @@ const std::vector<PartModel>& partModels() {
                  "console", board.clock, board.uart0, [&tx] { return tx.routed(); }, [&rx] { return rx.routed(); });
          }},
         {"keypad",
-         [](Board&, const TerminalOf& t) {
-             return std::make_unique<Keypad>("keypad", numbered<Keypad::kRows>(t, "row"),
+         [](Board& board, const TerminalOf& t) {
+             return std::make_unique<Keypad>("keypad", board.clock, numbered<Keypad::kRows>(t, "row"),
                                              numbered<Keypad::kColumns>(t, "col"));
          }},
         {"display",
@@ -55,6 +56,13 @@ const std::vector<PartModel>& partModels() {
                  std::array{&t("a"), &t("b"), &t("c"), &t("d"), &t("e"), &t("f"), &t("g"), &t("dp")},
                  numbered<SevenSegmentDisplay::kDigits>(t, "digit"));
          }},
+        {"pins",
+         [](Board& board, const TerminalOf&) {
+             return std::make_unique<PinProbe>(
+                 "pins", [&board](PinId pin) -> Net& { return board.net(pin); },
+                 [&board](PinId pin) { return board.gpio(pin.port).pinFunction(pin.pin); });
+         },
+         true},
     };
     return models;
 }

@@ -17,6 +17,7 @@ struct PartModel {
     // Builds the device; `terminal` gives the part's terminal of that name.
     std::function<std::unique_ptr<Device>(Board& board, const std::function<Terminal&(std::string_view)>& terminal)>
         make;
+    bool onEveryBoard = false;  // built whatever the wiring: test equipment rather than a part
 };
 
 const std::vector<PartModel>& partModels();

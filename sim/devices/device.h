@@ -1,12 +1,20 @@
 #pragma once
-// What every device on the board has in common: a name, as the wiring table gives it, and its
-// terminals, the ends of its connections to the board's nets.
+// What every device on the board has in common: a name, as the wiring table gives it; its
+// terminals, the ends of its connections to the board's nets; and what it brings to the front
+// ends: its part of the state report and of the interactive status line, its scenario steps
+// and its interactive keys. A new device is a new folder and a line of the board's parts; the
+// front ends find it through this interface.
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "sim/api/json.h"
 #include "sim/board/net.h"
 #include "sim/board/pin.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 
@@ -36,6 +44,49 @@ private:
     std::function<bool()> routed_;
 };
 
+// The words of a scenario step after its verb, as the scenario reader hands them to a device.
+// Each call throws std::invalid_argument with a message when the next word is not what it asks.
+class StepWords {
+public:
+    virtual ~StepWords() = default;
+    virtual bool done() const = 0;
+    // The next word, lower-cased, without taking it; nullopt at the end or before quoted text.
+    virtual std::optional<std::string> peek() const = 0;
+    virtual std::string word(const char* what) = 0;    // a plain word, lower-cased
+    virtual std::string quoted(const char* what) = 0;  // text in double quotes, escapes resolved
+    virtual std::string token(const char* what) = 0;   // a word as written, or quoted text
+};
+
+// A step that acts on the board: `start` at once, and for a step held `for DURATION`, `end`
+// after that time (a step without `end` cannot be held).
+struct DeviceAction {
+    std::function<void()> start;
+    std::function<void()> end = {};
+};
+
+// A step that checks the board: `expect WHAT ... [within DURATION]`.
+struct DeviceExpectation {
+    std::string expected;  // for the message: "the LED green", "console text \"ok\""
+    // Starts a check; the predicate it returns says whether what is expected has held at some
+    // moment since.
+    std::function<std::function<bool()>()> watch;
+    // What the board shows instead, for the message: ", it shows red"; and since when, if known.
+    std::function<std::string()> shown;
+    std::function<std::optional<Cycles>()> since = {};
+    std::function<void()> met = {};  // once it held
+};
+
+// A key of the interactive mode, after the prefix Ctrl-A. A key that takes a character or a line
+// hands the next key, or the text typed up to Enter, to `act`, which returns a message for the
+// status line.
+struct DeviceKey {
+    enum class Takes { Nothing, Character, Line };
+    char key;
+    std::string help;  // "1 SW1", "g PIN low|high|float"
+    Takes takes = Takes::Nothing;
+    std::function<std::string(const std::string& argument)> act;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -43,6 +94,22 @@ public:
     Device& operator=(const Device&) = delete;
 
     const std::string& name() const { return name_; }
+
+    // Adds the device's members to the state report.
+    virtual void writeState(json::Object&) const {}
+    // Its part of the status line; empty: none. `colour`: whether ANSI colours may be used.
+    virtual std::string status(bool /*colour*/) const { return {}; }
+    // The step that `verb` (lower-cased) and the words after it make, or nullopt when the step
+    // is not this device's; a step that is the device's but is wrong throws std::invalid_argument.
+    virtual std::optional<DeviceAction> parseAction(std::string_view /*verb*/, StepWords&) { return std::nullopt; }
+    // The same for `expect WHAT ...`.
+    virtual std::optional<DeviceExpectation> parseExpectation(std::string_view /*what*/, StepWords&) {
+        return std::nullopt;
+    }
+    virtual std::vector<DeviceKey> keys() { return {}; }
+    // The verbs and expectations it brings, for the messages about unknown steps: "press, release".
+    virtual std::vector<std::string> verbs() const { return {}; }
+    virtual std::vector<std::string> expectations() const { return {}; }
 
 protected:
     explicit Device(std::string name) : name_(std::move(name)) {}

@@ -27,17 +27,19 @@ struct VcdAttachment {
     std::vector<sim::Subscription> pins;
 };
 
+char vcdLevel(sim::Level level) { return level == sim::Level::High ? '1' : level == sim::Level::Low ? '0' : 'z'; }
+
 VcdAttachment attachVcd(sim::Simulation& sim, std::ostream& file) {
     std::vector<sim::front::VcdWriter::Port> ports;
-    for (sim::GpioPort* port : sim.board().gpioPorts()) ports.push_back({port->letter(), port->levels()});
-    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports), {}};
-    for (sim::GpioPort* port : sim.board().gpioPorts()) {
-        sim::front::VcdWriter* writer = vcd.writer.get();
-        const char letter = port->letter();
-        vcd.pins.push_back(port->levelChanged.subscribe([writer, letter](const sim::GpioPort::LevelChange& change) {
-            writer->change(change.at, letter, change.after);
-        }));
+    for (unsigned i = 0; i < sim::PinId::kCount; ++i) {
+        const sim::PinId pin = sim::PinId::fromIndex(i);
+        if (pin.pin == 0) ports.push_back({pin.port, {}});
+        ports.back().levels.push_back(vcdLevel(sim.pinLevel(pin)));
     }
+    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports), {}};
+    vcd.pins = sim.watchPins([writer = vcd.writer.get()](sim::PinId pin, const sim::Net::Change& change) {
+        writer->change(change.at, pin.port, pin.pin, vcdLevel(change.level));
+    });
     sim.traceSerialLines();
     return vcd;
 }
@@ -54,8 +56,6 @@ int run(const std::vector<std::string>& args) {
         return kExitOk;
     }
     // Check every input before the run starts.
-    std::optional<Scenario> scenario;
-    if (options.script) scenario = loadScenario(*options.script);
     if (options.stateFile && !std::ofstream(*options.stateFile, std::ios::app))
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
                                  ": " + std::strerror(errno));
@@ -63,6 +63,9 @@ int run(const std::vector<std::string>& args) {
     std::ofstream vcdFile;
     VcdAttachment vcd;
     sim::Simulation simulation(options.image, {.wiring = {.links = options.links}, .line = options.line});
+    // The scenario's steps are the board's devices' steps.
+    std::optional<Scenario> scenario;
+    if (options.script) scenario = loadScenario(*options.script, simulation.devices());
     if (options.vcd) {
         vcdFile.open(*options.vcd, std::ios::binary);
         if (!vcdFile)

@@ -31,10 +31,27 @@ constexpr double kBehindRatio = 0.9;
 constexpr auto kMessageTime = std::chrono::seconds(3);
 constexpr std::size_t kInputBacklog = 4096;  // bytes typed but not yet sent on the line
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
-constexpr const char* kHelp = "Ctrl-A then: 1/2 SW1/SW2, k KEY keypad, c Ctrl-C, p pause, q quit, Ctrl-A Ctrl-A";
 
-// ANSI colour index of an LED colour code (bit 2 red, bit 1 blue, bit 0 green).
-int ansiColour(int code) { return ((code >> 2) & 1) | ((code & 1) << 1) | (((code >> 1) & 1) << 2); }
+// Every key the devices bring.
+std::vector<DeviceKey> deviceKeys(const Simulation& sim) {
+    std::vector<DeviceKey> keys;
+    for (const auto& device : sim.devices())
+        for (DeviceKey& key : device->keys()) keys.push_back(std::move(key));
+    return keys;
+}
+
+std::vector<KeyBinding> bindings(const std::vector<DeviceKey>& keys) {
+    std::vector<KeyBinding> bound;
+    for (const DeviceKey& key : keys) bound.push_back({key.key, static_cast<KeyBinding::Takes>(key.takes)});
+    return bound;
+}
+
+// The devices' keys first, then the simulator's; short enough for 80 columns with a few devices.
+std::string helpText(const std::vector<DeviceKey>& keys) {
+    std::string text = "Ctrl-A:";
+    for (const DeviceKey& key : keys) text += " " + key.help + ",";
+    return text + " r reset, c Ctrl-C, p pause, q quit";
+}
 
 class Session {
 public:
@@ -87,18 +104,13 @@ private:
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
             sim_.type(t->bytes);
-        } else if (const auto* s = std::get_if<ToggleSwitch>(&command)) {
-            const auto which = s->number == 1 ? Simulation::Switch::SW1 : Simulation::Switch::SW2;
-            if (sim_.pressed(which))
-                sim_.release(which);
-            else
-                sim_.press(which);
-        } else if (const auto* k = std::get_if<PressKeypadKey>(&command)) {
-            try {
-                sim_.tapKey(k->key);
-            } catch (const InputError& e) {
-                say(shown(e.what(), kShownPath));  // the message names the key as typed
-            }
+        } else if (const auto* d = std::get_if<DeviceCommand>(&command)) {
+            for (const DeviceKey& key : deviceKeys_)
+                if (key.key == d->key)
+                    if (std::string message = key.act(d->argument); !message.empty()) say(std::move(message));
+        } else if (std::holds_alternative<ResetBoard>(command)) {
+            sim_.reset();
+            say("board reset");
         } else if (std::holds_alternative<TogglePause>(command)) {
             paused_ = !paused_;
             if (!paused_) restartPacing();
@@ -106,7 +118,7 @@ private:
             quit_ = true;
         } else if (std::holds_alternative<ShowHelp>(command)) {
             help_ = true;
-            say(kHelp);
+            say(helpText(deviceKeys_));
         }
     }
 
@@ -175,16 +187,8 @@ private:
             std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", rate_, options_.speed);
             text += pace;
         }
-        const int led = sim_.ledColour();
-        text += "LED ";
-        text += led ? "\033[4" + std::to_string(ansiColour(led)) + "m    \033[0m " : "[  ] ";
-        text += std::string(sim_.ledColourName());
-        if (const auto digits = sim_.displayDigits()) text += "  display " + *digits;
-        text += "  SW1 ";
-        text += sim_.pressed(Simulation::Switch::SW1) ? "DOWN" : "up";
-        text += "  SW2 ";
-        text += sim_.pressed(Simulation::Switch::SW2) ? "DOWN" : "up";
-        text += "  ";
+        for (const auto& device : sim_.devices())
+            if (const std::string part = device->status(true); !part.empty()) text += part + "  ";
         text += message_.empty() ? "Ctrl-A h for help" : message_;
         return text;
     }
@@ -209,7 +213,8 @@ private:
     const Options& options_;
     PtyConsole* pty_;
     Terminal terminal_;
-    KeyCommands keys_;
+    const std::vector<DeviceKey> deviceKeys_ = deviceKeys(sim_);
+    KeyCommands keys_{bindings(deviceKeys_)};
     std::string output_;
     const Subscription collect_ = sim_.consoleBytes().subscribe([this](Cycles, char c) { output_.push_back(c); });
     const Subscription contention_ = sim_.contentionStarted().subscribe(

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <sstream>
 
-#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/frontends/escapes.h"
 #include "sim/input/input_file.h"
 #include "sim/input/user_text.h"
@@ -53,27 +52,30 @@ std::vector<Token> tokenize(const std::string& line) {
     return tokens;
 }
 
-class LineParser {
+class LineParser : public StepWords {
 public:
     explicit LineParser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
-    bool done() const { return next_ == tokens_.size(); }
-    std::string word(const char* what) {
+    bool done() const override { return next_ == tokens_.size(); }
+    std::optional<std::string> peek() const override {
+        if (done() || tokens_[next_].quoted) return std::nullopt;
+        return lower(tokens_[next_].text);
+    }
+    std::string word(const char* what) override {
         if (done() || tokens_[next_].quoted) throw std::invalid_argument(std::string("expected ") + what);
         return lower(tokens_[next_++].text);
     }
-    std::string quoted(const char* what) {
+    std::string quoted(const char* what) override {
         if (done() || !tokens_[next_].quoted)
             throw std::invalid_argument(std::string("expected ") + what + " in double quotes");
         return tokens_[next_++].text;
     }
+    std::string token(const char* what) override {
+        if (done()) throw std::invalid_argument(std::string("expected ") + what);
+        return tokens_[next_++].text;
+    }
     bool peekWord(const char* word) const {
         return !done() && !tokens_[next_].quoted && lower(tokens_[next_].text) == word;
-    }
-    // A word, or quoted text for keys such as "#" that would start a comment.
-    std::string keyName() {
-        if (done()) throw std::invalid_argument("expected a key name");
-        return tokens_[next_++].text;
     }
     Duration duration() { return parseExactDuration(word("a duration such as 250ms")); }
     // An optional "<keyword> DURATION" ending.
@@ -92,78 +94,90 @@ private:
     std::size_t next_ = 0;
 };
 
-int switchNumber(const std::string& name) {
-    if (name == "sw1") return 1;
-    if (name == "sw2") return 2;
-    throw std::invalid_argument("unknown switch '" + shown(name) + "' (SW1 or SW2, or 'key NAME' for the keypad)");
+// "a, b or c"
+std::string listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
 }
 
-int colourCode(const std::string& name) {
-    for (int code = 0; code < RgbLed::kColours; ++code)
-        if (RgbLed::colourName(code) == name) return code;
-    throw std::invalid_argument("unknown LED colour '" + shown(name) +
-                                "' (off, green, blue, cyan, red, yellow, magenta or white)");
-}
-
-Step parseStep(LineParser& p, int line) {
-    Step step;
-    step.line = line;
-    const std::string verb = p.word("a step (wait, type, press, release or expect)");
-    if (verb == "wait") {
-        step.duration = p.duration();
-    } else if (verb == "type") {
-        step.kind = Step::Kind::Type;
-        step.text = p.quoted("the text to type");
-    } else if (verb == "press" || verb == "release") {
-        const bool press = verb == "press";
-        if (p.peekWord("key")) {
-            p.word("key");
-            step.kind = press ? Step::Kind::PressKey : Step::Kind::ReleaseKey;
-            step.text = p.keyName();
-        } else {
-            step.kind = press ? Step::Kind::Press : Step::Kind::Release;
-            step.value = switchNumber(p.word("a switch (SW1 or SW2)"));
+class StepParser {
+public:
+    explicit StepParser(const Devices& devices) : devices_(devices) {
+        verbs_ = {"wait", "reset"};
+        expectations_ = {};
+        const auto addNew = [](std::vector<std::string>& to, const std::string& word) {
+            if (std::find(to.begin(), to.end(), word) == to.end()) to.push_back(word);
+        };
+        for (const auto& d : devices_) {
+            for (const std::string& v : d->verbs()) addNew(verbs_, v);
+            for (const std::string& e : d->expectations()) addNew(expectations_, e);
         }
-        if (press) {
-            const std::optional<Duration> hold = p.optionalDuration("for");
-            // A hold of 0 is how a press that stays down is kept; "for 0" must not become that.
-            if (hold && hold->picoseconds == 0) throw std::invalid_argument("a press lasts at least one cycle");
-            step.duration = hold.value_or(Duration{});
-        }
-    } else if (verb == "expect") {
-        const std::string what = p.word("what to expect (led, console or display)");
-        if (what == "led") {
-            step.kind = Step::Kind::ExpectLed;
-            step.value = colourCode(p.word("an LED colour"));
-        } else if (what == "console") {
-            step.kind = Step::Kind::ExpectConsole;
-            step.text = p.quoted("the console text");
-        } else if (what == "display") {
-            step.kind = Step::Kind::ExpectDisplay;
-            step.text = p.quoted("the display digits");
-        } else {
-            throw std::invalid_argument("cannot expect '" + shown(what) + "' (led, console or display)");
-        }
-        step.within = p.optionalDuration("within");
-    } else {
-        throw std::invalid_argument("unknown step '" + shown(verb) + "' (wait, type, press, release or expect)");
+        verbs_.push_back("expect");
     }
-    p.end();
-    return step;
-}
+
+    Step parse(LineParser& p, int line) const {
+        Step step;
+        step.line = line;
+        const std::string verb = p.word(("a step (" + listed(verbs_) + ")").c_str());
+        if (verb == "wait") {
+            step.duration = p.duration();
+        } else if (verb == "reset") {
+            step.kind = Step::Kind::Reset;
+        } else if (verb == "expect") {
+            const std::string what = p.word(("what to expect (" + listed(expectations_) + ")").c_str());
+            step.kind = Step::Kind::Expect;
+            step.expectation = expectation(what, p);
+            step.within = p.optionalDuration("within");
+        } else {
+            step.kind = Step::Kind::Act;
+            step.action = action(verb, p);
+            if (const std::optional<Duration> hold = p.optionalDuration("for")) {
+                if (!step.action.end) throw std::invalid_argument("unexpected 'for': the step is not held");
+                // A hold of 0 is how a step that is not held is kept; "for 0" must not become that.
+                if (hold->picoseconds == 0) throw std::invalid_argument("a press lasts at least one cycle");
+                step.duration = *hold;
+            }
+        }
+        p.end();
+        return step;
+    }
+
+private:
+    DeviceAction action(const std::string& verb, LineParser& p) const {
+        for (const auto& d : devices_)
+            if (auto a = d->parseAction(verb, p)) return std::move(*a);
+        if (std::find(verbs_.begin(), verbs_.end(), verb) != verbs_.end())
+            throw std::invalid_argument("cannot " + verb + " '" + shown(p.peek().value_or("")) +
+                                        "': nothing of that name on this board");
+        throw std::invalid_argument("unknown step '" + shown(verb) + "' (" + listed(verbs_) + ")");
+    }
+
+    DeviceExpectation expectation(const std::string& what, LineParser& p) const {
+        for (const auto& d : devices_)
+            if (auto e = d->parseExpectation(what, p)) return std::move(*e);
+        throw std::invalid_argument("cannot expect '" + shown(what) + "' (" + listed(expectations_) + ")");
+    }
+
+    const Devices& devices_;
+    std::vector<std::string> verbs_;
+    std::vector<std::string> expectations_;
+};
 
 }  // namespace
 
-Scenario parseScenario(const std::string& text, const std::string& name) {
+Scenario parseScenario(const std::string& text, const std::string& name, const Devices& devices) {
+    const StepParser parser(devices);
     Scenario scenario{name, {}};
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         try {
-            LineParser parser(tokenize(line));
-            if (parser.done()) continue;
-            scenario.steps.push_back(parseStep(parser, number));
+            LineParser words(tokenize(line));
+            if (words.done()) continue;
+            scenario.steps.push_back(parser.parse(words, number));
         } catch (const std::invalid_argument& e) {
             throw ScenarioError(name + ":" + std::to_string(number) + ": " + e.what());
         }
@@ -173,14 +187,14 @@ Scenario parseScenario(const std::string& text, const std::string& name) {
     return scenario;
 }
 
-Scenario loadScenario(const std::string& path) {
+Scenario loadScenario(const std::string& path, const Devices& devices) {
     std::string text;
     try {
         text = readInputFile(path, kLargestScenario, "scenario file");
     } catch (const InputFileError& e) {
         throw ScenarioError(e.what());
     }
-    return parseScenario(text, shown(path, kShownPath));
+    return parseScenario(text, shown(path, kShownPath), devices);
 }
 
 }  // namespace sim::front

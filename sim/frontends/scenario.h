@@ -4,32 +4,33 @@
 //
 //   # comment (also after a step)
 //   wait 250ms                        run the board for a while
-//   type "color red\r"                type text on the console (escapes \r \n \t \\ \" \xHH)
-//   press SW1                         hold a switch down (SW1 or SW2)
-//   release SW1
-//   press SW2 for 200ms               press, hold for the time, release
-//   press key 5 [for 100ms] / release key 5      a keypad key ("#" and "*" in quotes)
-//   expect led green [within 2s]      the LED shows the colour (now, or at some moment within)
-//   expect console "text" [within 1s] the console output, after the last match, holds the text
-//   expect display "1004" [within 1s] the seven-segment digits
+//   reset                             a system reset, as the reset button gives it
+// Every other step is a device's (sim/devices): `type "TEXT"`, `press SW1 [for 200ms]`,
+// `release SW1`, `set PB0 low`, `float PB0`, and `expect led green [within 2s]`,
+// `expect console "text" [within 1s]`, `expect pin PB0 high [within 1ms]`.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "sim/devices/device.h"
 #include "sim/frontends/duration.h"
 
 namespace sim::front {
 
 struct Step {
-    enum class Kind { Wait, Type, Press, Release, PressKey, ReleaseKey, ExpectLed, ExpectConsole, ExpectDisplay };
+    enum class Kind { Wait, Reset, Act, Expect };
     Kind kind = Kind::Wait;
     int line = 0;
-    Duration duration;               // wait: how long; press: hold time (0: stays pressed)
+    Duration duration;               // wait: how long; act: hold time (0: not held)
     std::optional<Duration> within;  // expect: how long to wait for it
-    std::string text;                // typed bytes, console text, key name or display digits
-    int value = 0;                   // switch 1 or 2, colour code
+    DeviceAction action;             // act: what a device does
+    DeviceExpectation expectation;   // expect: what a device checks
 };
+
+// The devices whose steps a scenario may use; their steps act on these very devices.
+using Devices = std::vector<std::unique_ptr<Device>>;
 
 struct Scenario {
     std::string name;  // the file, for messages
@@ -45,9 +46,9 @@ struct ScenarioError : std::runtime_error {
 inline constexpr std::size_t kLargestScenario = 1024 * 1024;
 
 // A scenario without a single step is refused too. A UTF-8 byte order mark may precede the text.
-Scenario parseScenario(const std::string& text, const std::string& name);
+Scenario parseScenario(const std::string& text, const std::string& name, const Devices& devices);
 // Reads and parses a regular file of at most kLargestScenario bytes; a file that cannot be read
 // throws ScenarioError too.
-Scenario loadScenario(const std::string& path);
+Scenario loadScenario(const std::string& path, const Devices& devices);
 
 }  // namespace sim::front

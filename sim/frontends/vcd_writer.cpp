@@ -19,7 +19,7 @@ VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports) : out_(o
     }
     out_ << "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
     for (std::size_t p = 0; p < ports_.size(); ++p)
-        for (unsigned pin = 0; pin < kPins; ++pin) out_ << ((ports_[p].levels >> pin) & 1) << id(p, pin) << "\n";
+        for (unsigned pin = 0; pin < kPins; ++pin) out_ << ports_[p].levels.at(pin) << id(p, pin) << "\n";
     out_ << "$end\n";
 }
 
@@ -33,19 +33,17 @@ void VcdWriter::finish(Cycles at) {
     lastTime_ = time;
 }
 
-void VcdWriter::change(Cycles at, char letter, std::uint8_t levels) {
+void VcdWriter::change(Cycles at, char letter, unsigned pin, char level) {
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         if (ports_[p].letter != letter) continue;
-        const std::uint8_t changed = ports_[p].levels ^ levels;
-        if (!changed) return;
+        if (ports_[p].levels.at(pin) == level) return;
         const std::uint64_t time = nanoseconds(at);
         if (time != lastTime_) {
             out_ << "#" << time << "\n";
             lastTime_ = time;
         }
-        for (unsigned pin = 0; pin < kPins; ++pin)
-            if ((changed >> pin) & 1) out_ << ((levels >> pin) & 1) << id(p, pin) << "\n";
-        ports_[p].levels = levels;
+        out_ << level << id(p, pin) << "\n";
+        ports_[p].levels[pin] = level;
         return;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A value change dump of the GPIO pins, viewable in GTKWave: one wire per pin (PA0..PF7), time
-// in nanoseconds of simulated time.
+// A value change dump of the GPIO pins, viewable in GTKWave: one wire per pin (PA0..PF7), each
+// 0, 1 or z (undriven), time in nanoseconds of simulated time.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -14,14 +14,14 @@ class VcdWriter {
 public:
     struct Port {
         char letter;
-        std::uint8_t levels;  // at time 0
+        std::string levels;  // at time 0, one of '0', '1', 'z' for each of the eight pins
     };
 
     // Writes the header and the levels at time 0.
     VcdWriter(std::ostream& out, const std::vector<Port>& ports);
 
-    // The pins of `letter` changed to `levels` at `at`; only pins that changed are written.
-    void change(Cycles at, char letter, std::uint8_t levels);
+    // Pin `pin` of port `letter` changed to `level` ('0', '1' or 'z') at `at`.
+    void change(Cycles at, char letter, unsigned pin, char level);
     // The run ended at `at`: a last timestamp, so that viewers show the final levels up to then.
     void finish(Cycles at);
 

@@ -263,10 +263,11 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     EXPECT_EQ(r.err, "");
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
-    for (const char* field :
-         {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off"})", R"("display":null)",
-          R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)", R"("in_default_handler":false)",
-          R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
+    for (const char* field : {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off"})",
+                              R"("sw1":{"pressed":false})", R"("pins":{"PA0":{"level":"high","function":"U0RX"},)",
+                              R"("PF4":{"level":"high","function":"gpio_in"})", R"("pc":"0x)", R"("function":")",
+                              R"("in_fault_handler":false)", R"("in_default_handler":false)", R"("locked_up":false)",
+                              R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
@@ -410,11 +411,8 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
          ":3: expected the LED red within 0.05s, it shows green since 150.002375ms (at 200.002375ms)"},
         {"wait 1ms\nexpect console \"hello\" within 5000us\n",
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
-        {"press key 5\n", ":1: cannot press key '5': no keypad on this board image"},
-        {"wait 1ms\nrelease key \"#\"\n", ":2: cannot release key '#': no keypad on this board image"},
-        {"press key \"\\x1b[2J\"\n", ":1: cannot press key '\\x1b[2J': no keypad on this board image"},
-        {"expect display \"0000\"\n",
-         ":1: cannot check the display: no seven-segment display on this board image (at 0s)"},
+        {"expect pin PF4 high\n", ":1: expected PF4 high, it is z (at 0s)"},
+        {"set PB5 high\nexpect pin PB5 low within 1ms\n", ":2: expected PB5 low within 1ms, it is high (at 1ms)"},
     };
     for (const auto& c : cases) {
         const std::string script = e2e::writeTempFile("failing.scn", c.script);
@@ -449,7 +447,8 @@ std::vector<std::pair<std::uint64_t, int>> ledChangesInVcd(const std::string& vc
             continue;
         }
         const auto it = names.find(line.substr(1));
-        if (it != names.end() && level.count(it->second)) level[it->second] = line[0] - '0';
+        if (it != names.end() && level.count(it->second))
+            level[it->second] = line[0] == '1';  // an undriven pin (z) lights nothing
     }
     if (colour() != shown) changes.emplace_back(time, colour());
     return changes;
@@ -513,7 +512,7 @@ TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
 
     sim::Simulation simulation(e2e::firmwareImage("sample"));
     std::ostringstream errors;
-    ASSERT_EQ(sim::front::runScenario(simulation, sim::front::loadScenario(scenarioPath), errors),
+    ASSERT_EQ(sim::front::runScenario(simulation, sim::front::loadScenario(scenarioPath, simulation.devices()), errors),
               sim::front::ScenarioOutcome::Passed)
         << errors.str();
     std::vector<std::pair<std::uint64_t, int>> expected;

@@ -110,18 +110,18 @@ TEST(Interactive, PrefixKeysDriveTheSwitchesAndQuit) {
     ASSERT_TRUE(session.waitFor("green", 5s)) << session.output();
 
     const std::size_t before = session.output().size();
-    session.send(kCtrlA + "k5");
-    EXPECT_TRUE(session.waitFor("no keypad on this board image", 5s, before));
+    session.send(kCtrlA + "gPF4 low\r");  // a pin command: SW1's pin held low by the probe
+    EXPECT_TRUE(session.waitFor("PF4 driven low", 5s, before));
     session.send(kCtrlA + "x");
-    ASSERT_TRUE(session.waitFor("Ctrl-A then:", 5s, before));
+    ASSERT_TRUE(session.waitFor("Ctrl-A:", 5s, before));
     // The help has the status line to itself and fits 80 columns.
-    const std::size_t help = session.output().find("Ctrl-A then:", before);
+    const std::size_t help = session.output().find("Ctrl-A:", before);
     ASSERT_TRUE(session.waitFor("\033[0m", 5s, help));
     const std::string drawn = "\033[?7l";
     EXPECT_EQ(session.output().compare(help - drawn.size(), drawn.size(), drawn), 0);
     const std::string line = session.output().substr(help, session.output().find("\033[0m", help) - help);
     EXPECT_LE(line.size(), 80u) << line;
-    for (const char* key : {"1/2 SW1/SW2", "k KEY", "c Ctrl-C", "p pause", "q quit"})
+    for (const char* key : {"1 SW1", "2 SW2", "k KEY", "g PIN", "r reset", "c Ctrl-C", "p pause", "q quit"})
         EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
 
     session.send(kCtrlA + "q");

@@ -10,6 +10,8 @@
 
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "sim/devices/keypad/keypad.h"
+#include "sim/devices/seven_segment/seven_segment.h"
 #include "tests/firmware/expected_console_texts.h"
 
 namespace e2e {

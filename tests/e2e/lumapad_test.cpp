@@ -233,27 +233,28 @@ class LumapadPanelTest : public LumapadTest {
 protected:
     // A keypad key held long enough to be read, then let go.
     void tap(std::string_view key) {
-        sim.pressKey(key);
+        keypad().press(key);
         sim.runFor(milliseconds(150));
-        sim.releaseKey(key);
+        keypad().release(key);
         sim.runFor(milliseconds(30));
     }
     bool displayShows(const std::string& digits, Cycles within) {
-        return sim.runUntil([&] { return sim.displayDigits() == digits; }, within);
+        return sim.runUntil([&] { return display().digits() == digits; }, within);
     }
+    Keypad& keypad() { return sim.device<Keypad>("keypad"); }
+    const SevenSegmentDisplay& display() { return sim.device<SevenSegmentDisplay>("display"); }
 };
 
 TEST_F(LumapadPanelTest, DisplayShowsCounterZeroAndColour) {
     started();
-    EXPECT_TRUE(sim.hasDisplay());
-    EXPECT_EQ(sim.displayDigits(), "    ") << "nothing refreshes the display before the first input";
+    EXPECT_EQ(display().digits(), "    ") << "nothing refreshes the display before the first input";
     typeExpecting("x", "x");
     EXPECT_TRUE(displayShows("0000", milliseconds(20)));
     EXPECT_TRUE(displayShows("   0", milliseconds(100))) << "between refreshes only the colour digit is lit";
     typeExpecting("\bcolor red\r", kPrompt);
     EXPECT_TRUE(displayShows("0104", milliseconds(50)));
     sim.runFor(milliseconds(2000));
-    EXPECT_EQ(sim.displayDigits(), "0104") << "refreshed in every wait step while blinking";
+    EXPECT_EQ(display().digits(), "0104") << "refreshed in every wait step while blinking";
 }
 
 TEST_F(LumapadPanelTest, CounterWrapsFromNinetyNineToZero) {
@@ -315,26 +316,26 @@ TEST_F(LumapadPanelTest, KeyDuringALongHalfEndsTheWait) {
     typeExpecting("color blue\r", kPrompt);
     ASSERT_TRUE(sim.waitForLed(2, milliseconds(20)));
     sim.runFor(milliseconds(500));
-    sim.pressKey("9");
+    keypad().press("9");
     EXPECT_TRUE(sim.waitForLed(0, milliseconds(30)));
     sim.runFor(milliseconds(200));
-    EXPECT_EQ(sim.displayDigits(), "0102") << "refreshed while the key is held";
-    sim.releaseKey("9");
+    EXPECT_EQ(display().digits(), "0102") << "refreshed while the key is held";
+    keypad().release("9");
     EXPECT_TRUE(sim.waitForLed(2, milliseconds(30)));
 }
 
 TEST_F(LumapadPanelTest, TappedKeyIsLetGoByItself) {
     started();
     typeExpecting("color red\r", kPrompt);
-    sim.tapKey("1");
-    sim.runFor(Simulation::kKeyTap + milliseconds(50));
+    keypad().tap("1");
+    sim.runFor(Keypad::kTap + milliseconds(50));
     EXPECT_EQ(global("lumapad::pause"), 1);
     EXPECT_EQ(sim.board().device<Keypad>("keypad").pressedKeys(), "");
 }
 
 TEST_F(LumapadPanelTest, UnknownKeysAreRefused) {
-    EXPECT_THROW(sim.pressKey("Z"), InputError);
-    EXPECT_THROW(sim.releaseKey("12"), InputError);
+    EXPECT_THROW(keypad().press("Z"), std::invalid_argument);
+    EXPECT_THROW(keypad().release("12"), std::invalid_argument);
 }
 
 }  // namespace

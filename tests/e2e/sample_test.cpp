@@ -141,11 +141,11 @@ TEST_F(SampleTest, RunsOnTheStartupStackWithoutFaults) {
 
 // Same inputs, same run: every LED change at the same cycle and the same final state.
 TEST(SampleDeterminism, TwoRunsOfOneScenarioAgree) {
-    const front::Scenario scenario = front::loadScenario(e2e::scenarioFile("sample_colours.scn"));
     std::vector<std::string> states;
     std::vector<std::vector<RgbLed::Change>> histories;
     for (int run = 0; run < 2; ++run) {
         Simulation sim(e2e::firmwareImage("sample"));
+        const front::Scenario scenario = front::loadScenario(e2e::scenarioFile("sample_colours.scn"), sim.devices());
         std::ostringstream errors;
         EXPECT_EQ(front::runScenario(sim, scenario, errors), front::ScenarioOutcome::Passed) << errors.str();
         states.push_back(sim.stateJson());

@@ -28,7 +28,8 @@ TEST(ScenarioTime, ShortStepsAddUpWithoutDrift) {
         for (int n = 0; n < c.repeats; ++n) text += std::string(c.step) + "\n";
         Simulation simulation(e2e::firmwareImage("sample"));
         std::ostringstream errors;
-        EXPECT_EQ(runScenario(simulation, parseScenario(text, "t.scn"), errors), ScenarioOutcome::Passed);
+        EXPECT_EQ(runScenario(simulation, parseScenario(text, "t.scn", simulation.devices()), errors),
+                  ScenarioOutcome::Passed);
         EXPECT_EQ(simulation.now(), c.end) << c.step;
     }
 }

@@ -188,20 +188,26 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
-TEST(KeyCommands, PrefixKeySelectsSimulatorCommands) {
-    KeyCommands keys;
+TEST(KeyCommands, PrefixKeySelectsSimulatorAndDeviceCommands) {
+    using Takes = KeyBinding::Takes;
+    KeyCommands keys({{'1', Takes::Nothing}, {'2', Takes::Nothing}, {'g', Takes::Line}, {'k', Takes::Character}});
     const auto typed = [](const Command& c) { return std::get<TypeBytes>(c).bytes; };
+    const auto device = [](const Command& c) { return std::get<DeviceCommand>(c); };
     EXPECT_EQ(typed(keys.feed('a')), "a");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(keys.feed(kPrefixKey)));
-    EXPECT_EQ(std::get<ToggleSwitch>(keys.feed('1')).number, 1);
+    EXPECT_EQ(device(keys.feed('1')).key, '1');
     keys.feed(kPrefixKey);
-    EXPECT_EQ(std::get<ToggleSwitch>(keys.feed('2')).number, 2);
+    EXPECT_EQ(device(keys.feed('2')).key, '2');
     keys.feed(kPrefixKey);
     EXPECT_EQ(typed(keys.feed(kPrefixKey)), std::string(1, kPrefixKey));
     EXPECT_EQ(typed(keys.feed('1')), "1");  // back to typing after a command
     keys.feed(kPrefixKey);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(keys.feed('k')));
-    EXPECT_EQ(std::get<PressKeypadKey>(keys.feed('5')).key, "5");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(keys.feed('g')));
+    for (const char c : std::string("PB0 lox\x7fw")) EXPECT_TRUE(std::holds_alternative<std::monostate>(keys.feed(c)));
+    const DeviceCommand pin = device(keys.feed('\r'));
+    EXPECT_EQ(pin.key, 'g');
+    EXPECT_EQ(pin.argument, "PB0 low") << "backspace takes back a character";
+    EXPECT_EQ(typed(keys.feed('x')), "x");
     keys.feed(kPrefixKey);
     EXPECT_TRUE(std::holds_alternative<ShowHelp>(keys.feed('x')));
     keys.feed(kPrefixKey);
@@ -210,6 +216,11 @@ TEST(KeyCommands, PrefixKeySelectsSimulatorCommands) {
     EXPECT_EQ(typed(keys.feed('c')), std::string(1, kCtrlC));
     keys.feed(kPrefixKey);
     EXPECT_TRUE(std::holds_alternative<TogglePause>(keys.feed('p')));
+    keys.feed(kPrefixKey);
+    EXPECT_TRUE(std::holds_alternative<ResetBoard>(keys.feed('r')));
+    keys.feed(kPrefixKey);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(keys.feed('k')));
+    EXPECT_EQ(device(keys.feed('#')).argument, "#") << "a key that takes the next key";
 }
 
 }  // namespace

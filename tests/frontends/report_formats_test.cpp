@@ -12,11 +12,13 @@ namespace {
 
 TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
     std::ostringstream out;
-    VcdWriter vcd(out, {{'A', 0x00}, {'F', 0x11}});
-    vcd.change(16, 'F', 0x13);  // PF1 rises at 1000 ns
-    vcd.change(16, 'A', 0x00);  // no change: nothing written
-    vcd.change(17, 'A', 0x80);  // PA7 rises at 1062 ns
-    vcd.change(32, 'F', 0x01);  // PF1 and PF4 fall at 2000 ns
+    VcdWriter vcd(out, {{'A', "0000000z"}, {'F', "1000100z"}});
+    vcd.change(16, 'F', 1, '1');  // PF1 rises at 1000 ns
+    vcd.change(16, 'A', 0, '0');  // no change: nothing written
+    vcd.change(17, 'A', 7, '1');  // PA7 driven high at 1062 ns
+    vcd.change(32, 'F', 1, '0');  // PF1 and PF4 fall at 2000 ns
+    vcd.change(32, 'F', 4, '0');
+    vcd.change(40, 'F', 4, 'z');  // and PF4 is let go of
     const std::string text = out.str();
     EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 ! PA0 $end"), std::string::npos);
@@ -24,19 +26,20 @@ TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
     const std::string body = text.substr(text.find("$enddefinitions"));
     EXPECT_EQ(body,
               "$enddefinitions $end\n#0\n$dumpvars\n"
-              "0!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n"
-              "1)\n0*\n0+\n0,\n1-\n0.\n0/\n00\n"
+              "0!\n0\"\n0#\n0$\n0%\n0&\n0'\nz(\n"
+              "1)\n0*\n0+\n0,\n1-\n0.\n0/\nz0\n"
               "$end\n"
               "#1000\n1*\n"
               "#1062\n1(\n"
-              "#2000\n0*\n0-\n");
+              "#2000\n0*\n0-\n"
+              "#2500\nz-\n");
 }
 
 TEST(VcdWriter, TimesStayExactInLongRuns) {
     std::ostringstream out;
-    VcdWriter vcd(out, {{'F', 0x00}});
+    VcdWriter vcd(out, {{'F', "00000000"}});
     const Cycles hour = 3600 * kSystemClockHz;
-    vcd.change(hour + 1, 'F', 0x02);
+    vcd.change(hour + 1, 'F', 1, '1');
     EXPECT_NE(out.str().find("\n#3600000000062\n1\"\n"), std::string::npos) << out.str();
     EXPECT_EQ(VcdWriter::nanoseconds(1'000'000 * kSystemClockHz), 1'000'000'000'000'000u);
 }

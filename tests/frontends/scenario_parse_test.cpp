@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/board/board.h"
+#include "sim/devices/keypad/keypad.h"
 #include "sim/frontends/duration.h"
 #include "sim/frontends/scenario.h"
 
@@ -15,8 +17,16 @@ using Kind = Step::Kind;
 
 std::uint64_t picoseconds(const char* text) { return parseExactDuration(text).picoseconds; }
 
-TEST(ScenarioParse, EveryStepForm) {
-    const Scenario s = parseScenario(R"(# a whole-line comment
+// Steps act on the devices of the board they were read for.
+class ScenarioParse : public ::testing::Test {
+protected:
+    Scenario parse(const std::string& text) { return parseScenario(text, "t.scn", board.devices()); }
+
+    Board board;
+};
+
+TEST_F(ScenarioParse, EveryStepForm) {
+    const Scenario s = parse(R"(# a whole-line comment
 
 wait 250ms
 type "color red\r"   # a trailing comment
@@ -24,53 +34,76 @@ TYPE "say \"hi\" # not a comment"
 press SW1
 release sw1
 press sw2 for 200ms
-press key 5 for 100ms
-press key "#"
-release key *
+set PB0 low
+float pb0
+reset
 expect led green
 expect led off within 2s
 expect console "Enter\n\r" within 1s
+expect pin PF4 z
+press key 5 for 100ms
+press key "#"
+release key *
 expect display "1004"
-)",
-                                     "t.scn");
-    ASSERT_EQ(s.steps.size(), 13u);
+)");
+    ASSERT_EQ(s.steps.size(), 17u);
     const auto& st = s.steps;
     EXPECT_EQ(st[0].kind, Kind::Wait);
     EXPECT_EQ(st[0].duration.picoseconds, picoseconds("250ms"));
     EXPECT_EQ(st[0].duration.text, "250ms");
     EXPECT_EQ(st[0].line, 3);
-    EXPECT_EQ(st[1].kind, Kind::Type);
-    EXPECT_EQ(st[1].text, "color red\r");
-    EXPECT_EQ(st[2].text, "say \"hi\" # not a comment");
-    EXPECT_EQ(st[3].kind, Kind::Press);
-    EXPECT_EQ(st[3].value, 1);
+
+    auto& console = board.device<SerialConsole>("console");
+    EXPECT_EQ(st[1].kind, Kind::Act);
+    st[1].action.start();
+    st[2].action.start();
+    EXPECT_EQ(console.pendingInput(), std::string("color red\rsay \"hi\" # not a comment").size());
+
+    auto& sw1 = board.device<PushSwitch>("SW1");
+    auto& sw2 = board.device<PushSwitch>("SW2");
     EXPECT_EQ(st[3].duration.picoseconds, 0u);
-    EXPECT_EQ(st[4].kind, Kind::Release);
-    EXPECT_EQ(st[4].value, 1);
-    EXPECT_EQ(st[5].value, 2);
+    st[3].action.start();
+    EXPECT_TRUE(sw1.pressed());
+    st[4].action.start();
+    EXPECT_FALSE(sw1.pressed());
+    EXPECT_FALSE(st[4].action.end) << "a release is not held";
     EXPECT_EQ(st[5].duration.picoseconds, picoseconds("200ms"));
-    EXPECT_EQ(st[6].kind, Kind::PressKey);
-    EXPECT_EQ(st[6].text, "5");
-    EXPECT_EQ(st[6].duration.picoseconds, picoseconds("100ms"));
-    EXPECT_EQ(st[7].kind, Kind::PressKey);
-    EXPECT_EQ(st[7].text, "#");
-    EXPECT_EQ(st[8].kind, Kind::ReleaseKey);
-    EXPECT_EQ(st[8].text, "*");
-    EXPECT_EQ(st[9].kind, Kind::ExpectLed);
-    EXPECT_EQ(st[9].value, 1);
+    st[5].action.start();
+    EXPECT_TRUE(sw2.pressed());
+    st[5].action.end();
+    EXPECT_FALSE(sw2.pressed());
+
+    st[6].action.start();
+    EXPECT_EQ(board.net({'B', 0}).level(), Level::Low);
+    st[7].action.start();
+    EXPECT_EQ(board.net({'B', 0}).level(), Level::Floating);
+    EXPECT_EQ(st[8].kind, Kind::Reset);
+
+    EXPECT_EQ(st[9].kind, Kind::Expect);
     EXPECT_FALSE(st[9].within);
-    EXPECT_EQ(st[10].value, 0);
+    EXPECT_EQ(st[9].expectation.expected, "the LED green");
+    EXPECT_FALSE(st[9].expectation.watch()()) << "the LED is off";
+    EXPECT_TRUE(st[10].expectation.watch()());
     ASSERT_TRUE(st[10].within);
     EXPECT_EQ(st[10].within->picoseconds, picoseconds("2s"));
     EXPECT_EQ(st[10].within->text, "2s");
-    EXPECT_EQ(st[11].kind, Kind::ExpectConsole);
-    EXPECT_EQ(st[11].text, "Enter\n\r");
-    EXPECT_EQ(st[12].kind, Kind::ExpectDisplay);
-    EXPECT_EQ(st[12].text, "1004");
+    EXPECT_EQ(st[11].expectation.expected, "console text \"Enter\\n\\r\"");
+    EXPECT_TRUE(st[12].expectation.watch()()) << "nobody drives PF4";
     EXPECT_EQ(st[12].line, 15);
+
+    auto& keypad = board.device<Keypad>("keypad");
+    EXPECT_EQ(st[13].duration.picoseconds, picoseconds("100ms"));
+    st[13].action.start();
+    st[14].action.start();
+    EXPECT_EQ(keypad.pressedKeys(), "5 #");
+    st[13].action.end();
+    EXPECT_EQ(keypad.pressedKeys(), "#");
+    EXPECT_FALSE(keypad.pressed("*"));
+    EXPECT_EQ(st[16].expectation.expected, "the display \"1004\"");
+    EXPECT_FALSE(st[16].expectation.watch()()) << "the display is dark";
 }
 
-TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
+TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
     const struct {
         std::string text;
         std::string message;
@@ -85,12 +118,19 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"type \"ab\\x\"", "t.scn:1: \\x needs two hex digits"},
         {"type \"ab\\x4\"", "t.scn:1: \\x needs two hex digits"},
         {"type \"ab\\\"", "t.scn:1: the quoted text has no closing quote"},
-        {"press SW3", "t.scn:1: unknown switch 'sw3'"},
+        {"press SW3", "t.scn:1: cannot press 'sw3': nothing of that name on this board"},
         {"release sw1 for 1s", "t.scn:1: unexpected 'for'"},
+        {"set PB0 sideways", "t.scn:1: cannot set a pin 'sideways' (low or high)"},
+        {"set PG0 low", "t.scn:1: unknown pin 'pg0' (PA0 to PF7)"},
+        {"float", "t.scn:1: expected a pin such as PB0"},
+        {"expect pin PB0 maybe", "t.scn:1: unknown pin level 'maybe' (high, low or z)"},
+        {"reset now", "t.scn:1: unexpected 'now'"},
         {"press sw1 for 0ms", "t.scn:1: a press lasts at least one cycle"},
-        {"press key 5 for 1ns", "t.scn:1: bad duration '1ns': shorter than half a cycle"},
+        {"press sw1 for 1ns", "t.scn:1: bad duration '1ns': shorter than half a cycle"},
         {"wait 31ns", "t.scn:1: bad duration '31ns': shorter than half a cycle"},
+        {"press key Z", "t.scn:1: no key 'Z' on the keypad (0-9, A-D, * and #)"},
         {"press key", "t.scn:1: expected a key name"},
+        {"expect display 0000", "t.scn:1: expected the display digits in double quotes"},
         {"expect led purple", "t.scn:1: unknown LED colour 'purple'"},
         {"expect led green within", "t.scn:1: expected a duration"},
         {"expect console hello", "t.scn:1: expected the console text in double quotes"},
@@ -110,7 +150,7 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
     };
     for (const auto& c : cases) {
         try {
-            parseScenario(c.text, "t.scn");
+            parse(c.text);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const ScenarioError& e) {
             EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
@@ -118,7 +158,7 @@ TEST(ScenarioParse, ErrorsNameFileLineAndProblem) {
     }
 }
 
-TEST(ScenarioParse, FilesThatCannotBeRead) {
+TEST_F(ScenarioParse, FilesThatCannotBeRead) {
     const std::string directory = ::testing::TempDir();
     const std::string large = directory + "scenario-large-" + std::to_string(::getpid()) + ".scn";
     std::ofstream(large) << std::string(kLargestScenario + 1, '#');
@@ -132,7 +172,7 @@ TEST(ScenarioParse, FilesThatCannotBeRead) {
     };
     for (const auto& c : cases) {
         try {
-            loadScenario(c.path);
+            loadScenario(c.path, board.devices());
             ADD_FAILURE() << "accepted " << c.path;
         } catch (const ScenarioError& e) {
             EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
@@ -141,8 +181,8 @@ TEST(ScenarioParse, FilesThatCannotBeRead) {
     std::filesystem::remove(large);
 }
 
-TEST(ScenarioParse, AByteOrderMarkStartsAFile) {
-    const Scenario s = parseScenario("\xEF\xBB\xBFwait 1.5us\nwait 0.0000625ms\n", "t.scn");
+TEST_F(ScenarioParse, AByteOrderMarkStartsAFile) {
+    const Scenario s = parse("\xEF\xBB\xBFwait 1.5us\nwait 0.0000625ms\n");
     ASSERT_EQ(s.steps.size(), 2u);
     EXPECT_EQ(s.steps[0].duration.picoseconds, 1'500'000u);
     EXPECT_EQ(s.steps[1].duration.picoseconds, 62'500u);

@@ -1,6 +1,9 @@
 #include "sim/devices/keypad/keypad.h"
 
+#include <cctype>
 #include <stdexcept>
+
+#include "sim/input/user_text.h"
 
 namespace sim {
 
@@ -10,8 +13,9 @@ constexpr unsigned kLines = Keypad::kRows + Keypad::kColumns;  // rows 0-3, then
 
 }  // namespace
 
-Keypad::Keypad(std::string name, std::array<Terminal*, kRows> rows, std::array<Terminal*, kColumns> columns)
-    : Device(std::move(name)), rows_(rows), columns_(columns) {
+Keypad::Keypad(std::string name, Clock& clock, std::array<Terminal*, kRows> rows,
+               std::array<Terminal*, kColumns> columns)
+    : Device(std::move(name)), clock_(clock), rows_(rows), columns_(columns) {
     const auto follow = [this](const Net::Change&) { update(); };
     for (unsigned r = 0; r < kRows; ++r) nets_[r] = rows_[r]->net().changed.subscribe(follow);
     for (unsigned c = 0; c < kColumns; ++c) nets_[kRows + c] = columns_[c]->net().changed.subscribe(follow);
@@ -22,6 +26,49 @@ Keypad::Key Keypad::find(std::string_view label) {
         for (unsigned c = 0; c < kColumns; ++c)
             if (kLabels[r][c] == label) return {r, c};
     throw std::invalid_argument("no key '" + std::string(label) + "' on the keypad");
+}
+
+void Keypad::tap(std::string_view label, Cycles hold) {
+    press(label);
+    clock_.scheduleIn(hold, [this, key = std::string(label)] { release(key); });
+}
+
+void Keypad::writeState(json::Object& state) const {
+    json::Object me;
+    me.add("pressed", pressedKeys());
+    state.raw("keypad", me.str());
+}
+
+std::string Keypad::status(bool) const {
+    const std::string keys = pressedKeys();
+    return keys.empty() ? std::string{} : "keys " + keys;
+}
+
+std::optional<DeviceAction> Keypad::parseAction(std::string_view verb, StepWords& words) {
+    if ((verb != "press" && verb != "release") || words.peek() != "key") return std::nullopt;
+    words.word("key");
+    // Written as on the keypad; "#" and "*" in quotes, as # would start a comment.
+    const std::string label = words.token("a key name");
+    try {
+        find(label);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("no key '" + shown(label) + "' on the keypad (0-9, A-D, * and #)");
+    }
+    if (verb == "release") return DeviceAction{[this, label] { release(label); }};
+    return DeviceAction{[this, label] { press(label); }, [this, label] { release(label); }};
+}
+
+std::vector<DeviceKey> Keypad::keys() {
+    return {{'k', "k KEY", DeviceKey::Takes::Character, [this](const std::string& key) {
+                 const std::string label(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key.at(0)))));
+                 try {
+                     find(label);
+                 } catch (const std::invalid_argument&) {
+                     return "no key '" + shown(key) + "' on the keypad";
+                 }
+                 tap(label);
+                 return std::string{};
+             }}};
 }
 
 void Keypad::press(std::string_view label) { set(label, true); }

@@ -3,12 +3,14 @@
 // pressed. The keypad drives nothing of its own: a pressed key passes on to each joined line what
 // the other lines of its group carry, so a driven row pulls a column with only a pull-up to its
 // level, two keys of one column join two rows, and two opposite drivers joined through keys meet
-// in contention on their nets, as the wires would.
+// in contention on their nets, as the wires would. Scenario steps `press key K [for DURATION]`
+// and `release key K`, an interactive key that taps one for kTap, "keypad" in the state.
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "sim/devices/device.h"
+#include "sim/time/clock.h"
 
 namespace sim {
 
@@ -25,7 +27,9 @@ public:
         {"*", "0", "#", "D"},
     }};
 
-    Keypad(std::string name, std::array<Terminal*, kRows> rows, std::array<Terminal*, kColumns> columns);
+    static constexpr Cycles kTap = milliseconds(200);  // how long the interactive key holds a key
+
+    Keypad(std::string name, Clock& clock, std::array<Terminal*, kRows> rows, std::array<Terminal*, kColumns> columns);
 
     // Key by its label; an unknown label throws std::invalid_argument.
     void press(std::string_view label);
@@ -33,6 +37,14 @@ public:
     bool pressed(std::string_view label) const;
     // Labels of the keys held down, in keypad order, joined by spaces ("" for none).
     std::string pressedKeys() const;
+    // Presses the key now and releases it `hold` of simulated time later.
+    void tap(std::string_view label, Cycles hold = kTap);
+
+    void writeState(json::Object& state) const override;
+    std::string status(bool colour) const override;
+    std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
+    std::vector<DeviceKey> keys() override;
+    std::vector<std::string> verbs() const override { return {"press", "release"}; }
 
 private:
     struct Key {
@@ -44,6 +56,7 @@ private:
     // Recomputes what each line gets from the lines its pressed keys join it to.
     void update();
 
+    Clock& clock_;
     std::array<Terminal*, kRows> rows_;
     std::array<Terminal*, kColumns> columns_;
     std::array<std::array<bool, kColumns>, kRows> down_{};

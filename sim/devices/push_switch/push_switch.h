@@ -1,6 +1,7 @@
 #pragma once
 // A push switch between a pin and ground: pressed it drives the net low, released it lets go and
-// the pin's pull-up (if enabled) brings it back high.
+// the pin's pull-up (if enabled) brings it back high. Scenario steps `press NAME [for DURATION]`
+// and `release NAME`, an interactive key that toggles it, "sw1":{"pressed":...} in the state.
 #include <string>
 
 #include "sim/devices/device.h"
@@ -9,21 +10,24 @@ namespace sim {
 
 class PushSwitch : public Device {
 public:
-    PushSwitch(std::string name, Terminal& contact) : Device(std::move(name)), contact_(contact) {}
+    // `key`: the interactive key (after Ctrl-A) that toggles the switch.
+    PushSwitch(std::string name, Terminal& contact, char key);
 
-    void press() {
-        pressed_ = true;
-        contact_.drive(Drive::Low);
-    }
-    void release() {
-        pressed_ = false;
-        contact_.drive(Drive::None);
-    }
+    void press();
+    void release();
     bool pressed() const { return pressed_; }
     const Terminal& contact() const { return contact_; }
 
+    void writeState(json::Object& state) const override;
+    std::string status(bool colour) const override;
+    std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
+    std::vector<DeviceKey> keys() override;
+    std::vector<std::string> verbs() const override { return {"press", "release"}; }
+
 private:
     Terminal& contact_;
+    const char key_;
+    const std::string word_;  // the name as a scenario writes it, lower-cased
     bool pressed_ = false;
 };
 

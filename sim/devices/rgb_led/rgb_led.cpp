@@ -1,5 +1,10 @@
 #include "sim/devices/rgb_led/rgb_led.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "sim/input/user_text.h"
+
 namespace sim {
 
 namespace {
@@ -23,6 +28,48 @@ int RgbLed::colourNow() const {
 void RgbLed::update(Cycles at) {
     const int now = colourNow();
     if (now != colour()) history_.push_back({at, now});
+}
+
+bool RgbLed::shownSince(std::size_t from, int colour) const {
+    return std::any_of(history_.begin() + static_cast<std::ptrdiff_t>(std::min(from, history_.size() - 1)),
+                       history_.end(), [colour](const Change& c) { return c.colour == colour; });
+}
+
+void RgbLed::writeState(json::Object& state) const {
+    json::Object led;
+    led.add("code", colour()).add("name", colourName(colour()));
+    state.raw("led", led.str());
+}
+
+std::string RgbLed::status(bool colour) const {
+    const int code = this->colour();
+    // ANSI colour index: bit 0 red, bit 1 green, bit 2 blue.
+    const int ansi = (code & kRed ? 1 : 0) | (code & kGreen ? 2 : 0) | (code & kBlue ? 4 : 0);
+    std::string text = "LED ";
+    if (colour && code)
+        text += "\033[4" + std::to_string(ansi) + "m    \033[0m ";
+    else if (colour)
+        text += "[  ] ";
+    return text + std::string(colourName(code));
+}
+
+std::optional<DeviceExpectation> RgbLed::parseExpectation(std::string_view what, StepWords& words) {
+    if (what != "led") return std::nullopt;
+    const std::string name = words.word("an LED colour");
+    int code = 0;
+    while (code < kColours && colourName(code) != name) ++code;
+    if (code == kColours)
+        throw std::invalid_argument("unknown LED colour '" + shown(name) +
+                                    "' (off, green, blue, cyan, red, yellow, magenta or white)");
+    return DeviceExpectation{
+        "the LED " + name,
+        [this, code] {
+            // The colour showing now counts, and so does one shown only between two checks.
+            return [this, code, from = history_.size() - 1] { return shownSince(from, code); };
+        },
+        [this] { return ", it shows " + std::string(colourName(colour())); },
+        [this] { return std::optional<Cycles>(history_.back().at); },
+    };
 }
 
 std::string_view RgbLed::colourName(int code) {

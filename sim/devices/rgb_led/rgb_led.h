@@ -1,6 +1,6 @@
 #pragma once
 // The board's RGB LED: three diodes, each lit while the net at its terminal ("red", "blue",
-// "green") is high.
+// "green") is high. Scenario step `expect led COLOUR [within DURATION]`, "led" in the state.
 #include <array>
 #include <string_view>
 #include <vector>
@@ -33,6 +33,13 @@ public:
     // Every colour the LED has shown with the time it came on; starts with the colour at
     // construction, at time 0.
     const std::vector<Change>& history() const { return history_; }
+    // Whether the LED has shown `colour` since history entry `from` (the colour then included).
+    bool shownSince(std::size_t from, int colour) const;
+
+    void writeState(json::Object& state) const override;
+    std::string status(bool colour) const override;
+    std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
+    std::vector<std::string> expectations() const override { return {"led"}; }
 
 private:
     int colourNow() const;

@@ -1,5 +1,7 @@
 #include "sim/devices/serial_console/serial_console.h"
 
+#include <algorithm>
+
 #include "board/regs/uart.h"
 #include "sim/peripherals/uart/frame_format.h"
 
@@ -95,6 +97,33 @@ void SerialConsole::show(Cycles at, std::string_view bytes) {
         output_.push_back(c);
         received.emit(at, c);
     }
+}
+
+void SerialConsole::writeState(json::Object& state) const {
+    state.add("console_bytes", std::uint64_t{output_.size()}).add("console_errors", receiveErrors_);
+}
+
+std::optional<DeviceAction> SerialConsole::parseAction(std::string_view verb, StepWords& words) {
+    if (verb != "type") return std::nullopt;
+    return DeviceAction{[this, text = words.quoted("the text to type")] { type(text); }};
+}
+
+std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_view what, StepWords& words) {
+    if (what != "console") return std::nullopt;
+    const std::string text = words.quoted("the console text");
+    const auto match = [this, text] { return output_.find(text, std::min(expectedUpTo_, output_.size())); };
+    return DeviceExpectation{
+        "console text " + json::quote(text),
+        [match] { return [match] { return match() != std::string::npos; }; },
+        [this] {
+            const std::size_t recent = output_.size() > kShownOutput ? output_.size() - kShownOutput : 0;
+            const std::size_t start = std::max(expectedUpTo_, recent);
+            return "; the console showed " +
+                   (start >= output_.size() ? std::string("nothing") : json::quote(output_.substr(start)));
+        },
+        {},
+        [this, match, size = text.size()] { expectedUpTo_ = match() + size; },
+    };
 }
 
 void SerialConsole::type(std::string_view bytes) {

@@ -1,10 +1,10 @@
 #pragma once
 // The terminal at the other end of UART0's line: it sends typed bytes one frame apart and
-// collects everything the firmware transmits. The terminal has a line setting of its own; while
-// the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree,
-// bytes arrive as sent. Otherwise the terminal samples the UART's waveform at its own rate and
-// gets what a real receiver decodes: other bytes, and frames with a framing or parity error (or a
-// break), which it shows as kErrorMarker and counts.
+// collects everything the firmware transmits. Scenario steps `type "TEXT"` and
+// `expect console "TEXT" [within DURATION]`, "console_bytes" in the state. The terminal has a line setting of its own;
+// while the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree, bytes arrive
+// as sent. Otherwise the terminal samples the UART's waveform at its own rate and gets what a real receiver decodes:
+// other bytes, and frames with a framing or parity error (or a break), which it shows as kErrorMarker and counts.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +28,7 @@ public:
     static constexpr Cycles kTerminalFrame = (10 * kSystemClockHz + 115200 / 2) / 115200;
     // How often held input checks again whether the firmware has enabled the receiver.
     static constexpr Cycles kReceiverCheck = milliseconds(1);
+    static constexpr std::size_t kShownOutput = 60;  // output bytes quoted in a failed expectation
     // How far the UART's bit rate may be from the terminal's for bytes to arrive intact.
     static constexpr std::uint64_t kTolerancePercent = 2;
     // What the terminal shows for a frame received with an error: U+FFFD in UTF-8.
@@ -59,6 +60,13 @@ public:
     // Each typed byte as it starts on the line: its time, the byte and the frame's length.
     Signal<Cycles, char, Cycles> frameStarted;
 
+    void writeState(json::Object& state) const override;
+    std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
+    // Each expectation looks at the output after the previous one's match.
+    std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
+    std::vector<std::string> verbs() const override { return {"type"}; }
+    std::vector<std::string> expectations() const override { return {"console"}; }
+
 private:
     bool receiverReady() const;
     void scheduleNext();
@@ -78,6 +86,7 @@ private:
     Clock::EventId event_ = 0;
     std::uint64_t lost_ = 0;
     std::string output_;
+    std::size_t expectedUpTo_ = 0;  // output before this has been matched by an expectation
     LineSetting line_;
     LineDecoder decoder_;
     std::deque<bool> direct_;  // for each frame in flight: it reaches the terminal as sent

@@ -74,4 +74,22 @@ std::string SevenSegmentDisplay::digits() const {
     return text;
 }
 
+void SevenSegmentDisplay::writeState(json::Object& state) const { state.add("display", digits()); }
+
+std::string SevenSegmentDisplay::status(bool) const {
+    // A display nothing has lit yet takes no room on the line (most images do not drive it).
+    const std::string shown = digits();
+    return shown.find_first_not_of(' ') == std::string::npos ? std::string{} : "display " + shown;
+}
+
+std::optional<DeviceExpectation> SevenSegmentDisplay::parseExpectation(std::string_view what, StepWords& words) {
+    if (what != "display") return std::nullopt;
+    const std::string wanted = words.quoted("the display digits");
+    return DeviceExpectation{
+        "the display " + json::quote(wanted),
+        [this, wanted] { return [this, wanted] { return digits() == wanted; }; },
+        [this] { return ", it shows " + json::quote(digits()); },
+    };
+}
+
 }  // namespace sim

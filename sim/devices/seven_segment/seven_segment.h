@@ -4,7 +4,8 @@
 // select is high). What a person sees is decoded the way the eye integrates it: a digit shows the
 // pattern its segments held for most of its latest selection, so the few instructions between
 // writing a select and writing the digit's pattern do not count, and a digit that has not been
-// selected for longer than the eye's persistence reads as dark.
+// selected for longer than the eye's persistence reads as dark. Scenario step
+// `expect display "DIGITS" [within DURATION]`, "display" in the state and on the status line.
 #include <array>
 #include <map>
 #include <string>
@@ -29,6 +30,11 @@ public:
     std::string digits() const;
     // The segment pattern (a in bit 0 ... dp in bit 7) digit n shows now; 0 when dark.
     std::uint8_t pattern(unsigned digit) const;
+
+    void writeState(json::Object& state) const override;
+    std::string status(bool colour) const override;
+    std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
+    std::vector<std::string> expectations() const override { return {"display"}; }
 
 private:
     struct Digit {

@@ -1,5 +1,7 @@
 #include "sim/peripherals/gpio/gpio_port.h"
 
+#include "sim/peripherals/gpio/pin_functions.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -208,6 +210,14 @@ Drive GpioPort::pinDrive(unsigned pin) const {
     }
     if (driven == Drive::High && (odr() & bit)) driven = Drive::None;  // open drain only pulls low
     return driven == Drive::None ? pull : driven;
+}
+
+std::string GpioPort::pinFunction(unsigned pin) const {
+    const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
+    if (amsel() & bit) return "analog";
+    if (afsel() & bit) return alternateFunctionName(letter_, pin, GPIOPCTL_FUNCTION(pctl(), pin));
+    if (!(den() & bit)) return "disabled";
+    return (dir() & bit) ? "gpio_out" : "gpio_in";
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "board/regs/gpio.h"
 #include "sim/board/net.h"
@@ -82,6 +83,9 @@ public:
     std::uint8_t cr() const { return reg(GPIOCR); }
     bool locked() const { return registers().value(GPIOLOCK) == GPIOLOCK_LOCKED; }
     std::uint8_t rawInterrupts() const { return ris_; }  // GPIORIS
+    // What the pin is set to: "analog", "disabled" (not digital), "gpio_in", "gpio_out", or the
+    // alternate function's name ("U0TX", "af8").
+    std::string pinFunction(unsigned pin) const;
     // The port's interrupt line (GPIOMIS not 0), emitted whenever it changes.
     Signal<bool> interruptChanged;
 
