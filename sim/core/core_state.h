@@ -199,9 +199,8 @@ struct Emulator::Impl {
         uc_context* preciseOwnState = nullptr;
         std::vector<Undo> undo;   // SRAM words as they were before the run's stores
         std::uint32_t block = 0;  // the block being run
-        std::uint32_t lastInstruction = 0;
-        bool violated = false;  // a block reached a model or faulted: the run is undone
-        bool stopped = false;   // the block hook stopped it before a block
+        bool violated = false;    // a block reached a model or faulted: the run is undone
+        bool stopped = false;     // the block hook stopped it before a block
         std::uint32_t stoppedAt = 0;
     };
     void openFastEngine();

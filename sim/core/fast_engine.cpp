@@ -42,19 +42,20 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
     auto& core = *static_cast<Emulator::Impl*>(user);
     auto& fast = core.fast;
     const auto at = static_cast<std::uint32_t>(address);
-    const bool inFlash = at - Emulator::kFlashBase < Emulator::kFlashSize;
-    const Emulator::Impl::BlockInfo info = inFlash ? core.blockAt(at, size) : Emulator::Impl::BlockInfo{};
-    if (!inFlash || info.slow || info.preciseOnly || core.executed + info.instructions > core.budgetEnd) {
-        fast.stopped = true;
-        fast.stoppedAt = at;
-        uc_emu_stop(uc);
-        return;
+    // Runs for every block: the cached entry is read in place.
+    if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
+        const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
+        if (info.size != size) core.blockAt(at, size);
+        if (!info.slow && !info.preciseOnly && core.executed + info.instructions <= core.budgetEnd) {
+            core.executed += info.instructions;
+            fast.block = at;
+            if (info.sev) core.eventRegister = true;
+            return;
+        }
     }
-    core.executed += info.instructions;
-    core.instructionAddress = at;  // the block, for the reset handler's stores
-    fast.block = at;
-    fast.lastInstruction = at + info.lastOffset;
-    if (info.sev) core.eventRegister = true;
+    fast.stopped = true;
+    fast.stoppedAt = at;
+    uc_emu_stop(uc);
 }
 
 void onFastInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
@@ -84,6 +85,7 @@ bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, s
         core.fast.undo.push_back({offset, word});
     }
     ++core.stores;
+    core.instructionAddress = core.fast.block;  // the block, for the reset handler's stores
     core.noteStore(at);
     return true;
 }
@@ -210,7 +212,8 @@ bool Emulator::Impl::runFast() {
     // Stopped by the block hook, or by an exception return or SVC at a block's end; or Unicorn
     // ended it after a WFI (OK) or a WFE or YIELD (invalid instruction), the block's last.
     bool kept = !fast.violated && (result == UC_ERR_OK || result == UC_ERR_INSN_INVALID);
-    if (kept && !fast.stopped && !pendingInterrupt) kept = hintEndsAt(fast.lastInstruction, pc);
+    if (kept && !fast.stopped && !pendingInterrupt)
+        kept = hintEndsAt(fast.block + flashBlocks[(fast.block - kFlashBase) / 2].lastOffset, pc);
     if (!kept) {
         for (auto undo = fast.undo.rbegin(); undo != fast.undo.rend(); ++undo)
             std::memcpy(sram + undo->offset, &undo->word, 4);
@@ -225,6 +228,7 @@ bool Emulator::Impl::runFast() {
     check(uc_context_save(fast.uc, fast.context), "saving the CPU state");
     check(uc_context_restore(uc, fast.context), "loading the CPU state");
     fastExecuted += executed - saved.executed;
+    instructionAddress = fast.block;
     if (pendingInterrupt) serviceCore(UC_ERR_OK);
     return !fast.stopped || executed >= budgetEnd;
 }
