@@ -1,10 +1,13 @@
-// sim-bench: how fast the emulator runs firmware, in simulated seconds per host second.
+// sim-bench: how fast the simulator runs firmware, through the Simulation API that the boardsim
+// front ends drive, without real-time pacing.
 //   sim-bench <firmware-dir> [simulated-seconds]
-// Runs `sample` blinking (SW1 pressed once, so the LED blinks green) and the echo console image
-// idle (polling UART0's UARTFR with nothing to receive) in batch mode, without real-time pacing; the
-// idle console both with idle skipping (the default) and with every instruction executed. Then the
-// LED consoles: lumapad idle at its prompt (scanning the keypad), lumapad blinking with its display
-// multiplexed, and lumaterm blinking.
+// Workloads: `sample` blinking (SW1 pressed once, so the LED blinks green); the echo console
+// image idle (polling UART0's UARTFR with nothing to receive), with idle skipping (the default)
+// and with every instruction executed; a SysTick-heavy image (a thread switch every 4000 cycles);
+// an image idling in WFI with a SysTick every millisecond; the LED consoles: lumapad idle at its
+// prompt (scanning the keypad), lumapad blinking with its display multiplexed, and lumaterm
+// blinking. Each line gives M instructions/s, times real time, and the share of the
+// instructions that idle skipping counted without running them and that the fast engine ran.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim/board/board.h"
-#include "sim/core/emulator.h"
-#include "sim/elf/elf_image.h"
+#include "sim/api/simulation.h"
 
 namespace {
 
@@ -28,31 +29,43 @@ struct Figures {
     double simulatedSeconds;
     double hostSeconds;
     std::uint64_t instructions;
+    std::uint64_t skipped;  // counted by idle skipping
+    std::uint64_t fast;     // run on the fast engine
 };
 
-// Runs the image through `prepare`, then measures a run of `seconds` of simulated time.
+// Loads the image, runs `prepare`, then measures a run of `seconds` of simulated time.
 Figures measure(const std::string& elf, double seconds, bool idleSkipping,
-                const std::function<void(sim::Board&, sim::Emulator&)>& prepare) {
-    sim::Board board;
-    sim::Emulator emulator(board, sim::ElfImage::load(elf));
-    emulator.setIdleSkipping(idleSkipping);
-    prepare(board, emulator);
-    const sim::Cycles start = emulator.now();
-    const std::uint64_t startInstructions = emulator.instructions();
+                const std::function<void(sim::Simulation&)>& prepare) {
+    sim::Simulation simulation(elf);
+    sim::Emulator& core = simulation.emulator();
+    core.setIdleSkipping(idleSkipping);
+    prepare(simulation);
+    const sim::Cycles start = simulation.now();
+    const std::uint64_t instructions = core.instructions();
+    const std::uint64_t skipped = core.skippedInstructions();
+    const std::uint64_t fast = core.fastInstructions();
     const auto before = std::chrono::steady_clock::now();
-    emulator.runUntil(start + static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
+    simulation.runFor(static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
     const auto after = std::chrono::steady_clock::now();
-    if (emulator.lockedUp() || emulator.inFaultHandler())
-        throw std::runtime_error(elf + " faulted during the benchmark");
-    return {sim::toSeconds(emulator.now() - start), std::chrono::duration<double>(after - before).count(),
-            emulator.instructions() - startInstructions};
+    if (core.lockedUp() || core.inFaultHandler()) throw std::runtime_error(elf + " faulted during the benchmark");
+    return {sim::toSeconds(simulation.now() - start), std::chrono::duration<double>(after - before).count(),
+            core.instructions() - instructions, core.skippedInstructions() - skipped, core.fastInstructions() - fast};
+}
+
+double percent(std::uint64_t part, std::uint64_t whole) {
+    return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
 void report(const char* name, const Figures& f) {
-    std::printf("%-30s %6.2f s simulated in %9.6f s host: %10.1fx real time, %8.1f M instructions/s\n", name,
-                f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
-                static_cast<double>(f.instructions) / f.hostSeconds / 1e6);
+    std::printf(
+        "%-32s %6.2f s simulated in %8.4f s host: %9.1fx real time, %8.1f M instructions/s, "
+        "%5.1f %% skipped, %5.1f %% on the fast engine\n",
+        name, f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
+        static_cast<double>(f.instructions) / f.hostSeconds / 1e6, percent(f.skipped, f.instructions),
+        percent(f.fast, f.instructions));
 }
+
+void warmUp(sim::Simulation& simulation) { simulation.runFor(kWarmUp); }
 
 }  // namespace
 
@@ -72,26 +85,25 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const Figures blinking = measure(dir + "/sample.elf", seconds, true, [](sim::Board& board, sim::Emulator& emu) {
-            emu.runFor(kWarmUp);
-            board.device<sim::PushSwitch>("SW1").press();
-            emu.runFor(kHoldSw1);
-            board.device<sim::PushSwitch>("SW1").release();
-            emu.runFor(kWarmUp);
-            if (board.device<sim::RgbLed>("RGB LED").history().size() < 2)
-                throw std::runtime_error("sample does not blink after SW1");
-        });
-        report("sample blink", blinking);
-        const auto warmUp = [](sim::Board&, sim::Emulator& emu) { emu.runFor(kWarmUp); };
+        report("sample blink", measure(dir + "/sample.elf", seconds, true, [](sim::Simulation& simulation) {
+                   simulation.runFor(kWarmUp);
+                   simulation.press(sim::Simulation::Switch::SW1);
+                   simulation.runFor(kHoldSw1);
+                   simulation.release(sim::Simulation::Switch::SW1);
+                   simulation.runFor(kWarmUp);
+                   if (simulation.ledHistory().size() < 2) throw std::runtime_error("sample does not blink after SW1");
+               }));
         report("idle console", measure(dir + "/uart_echo.elf", seconds, true, warmUp));
         report("idle console, no idle skipping", measure(dir + "/uart_echo.elf", seconds, false, warmUp));
+        report("SysTick thread switch, 4 kHz", measure(dir + "/systick_switch.elf", seconds, true, warmUp));
+        report("WFI idle, SysTick every 1 ms", measure(dir + "/sleep_systick.elf", seconds, true, warmUp));
 
         // A colour command typed after the first prompt sets the console blinking.
-        const auto blinkRed = [](sim::Board& board, sim::Emulator& emu) {
-            emu.runFor(kWarmUp);
-            board.device<sim::SerialConsole>("console").type("color red\r");
-            emu.runFor(kConsoleWarmUp);
-            if (board.device<sim::RgbLed>("RGB LED").history().size() < 2)
+        const auto blinkRed = [](sim::Simulation& simulation) {
+            simulation.runFor(kWarmUp);
+            simulation.type("color red\r");
+            simulation.runFor(kConsoleWarmUp);
+            if (simulation.ledHistory().size() < 2)
                 throw std::runtime_error("the console does not blink after a colour command");
         };
         report("lumapad idle at its prompt", measure(dir + "/lumapad.elf", seconds, true, warmUp));
