@@ -26,7 +26,10 @@ public:
     enum class Switch { SW1, SW2 };
 
     // How often a predicate is checked while running until it holds.
-    static constexpr Cycles kPollStep = microseconds(100);
+    // What the waits check changes only with a console byte or a pin change, each of which
+    // stops the run at once; the step is for anything else, and long so that a wait costs no
+    // more host time than running the same stretch.
+    static constexpr Cycles kPollStep = milliseconds(10);
 
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
