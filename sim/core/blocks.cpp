@@ -24,6 +24,11 @@ constexpr std::uint16_t kIt = 0xBF00;
 constexpr std::uint16_t kItBlockMask = 0x000F;
 constexpr std::uint32_t kItReach = 16;
 
+// SDIV and UDIV: 1111 1011 1001 / 1011 Rn, then 1111 Rd 1111 Rm.
+constexpr std::uint16_t kDivideMask = 0xFFD0;
+constexpr std::uint16_t kDivide = 0xFB90;
+constexpr std::uint16_t kDivideSecondFixed = 0xF0F0;
+
 bool itAt(std::uint16_t half) { return (half & kItMask) == kIt && (half & kItBlockMask) != 0; }
 
 }  // namespace
@@ -42,6 +47,8 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         const bool wide = (first >> kWideShift) >= kWideFirst;
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
         if ((!wide && itAt(first)) || (wide && fpInstructionAt(at))) info.preciseOnly = true;
+        if (wide && (first & kDivideMask) == kDivide && (fetchHalf(at + 2) & kDivideSecondFixed) == kDivideSecondFixed)
+            info.divides = true;
         at += wide ? 4 : 2;
     }
     // Any halfword that reads as IT just before the block may be one that covers its start.

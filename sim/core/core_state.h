@@ -173,7 +173,8 @@ struct Emulator::Impl {
         // an IT block (the code hook skips the instructions whose condition fails, so its count
         // depends on the flags), or it holds a floating-point instruction.
         bool preciseOnly = false;
-        bool slow = false;  // reached a peripheral model or faulted on the fast engine
+        bool slow = false;     // reached a peripheral model or faulted on the fast engine
+        bool divides = false;  // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
 

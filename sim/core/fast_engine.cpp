@@ -23,6 +23,7 @@
 // state, IT state and banked stack pointers included, in well under a microsecond.
 #include <cstring>
 
+#include "board/regs/scb.h"
 #include "sim/board/board.h"
 #include "sim/core/core_state.h"
 
@@ -46,7 +47,8 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
     if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
         const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
         if (info.size != size) core.blockAt(at, size);
-        if (!info.slow && !info.preciseOnly && core.executed + info.instructions <= core.budgetEnd) {
+        if (!info.slow && !info.preciseOnly && !(info.divides && (core.scs.ccr() & CCR_DIV_0_TRP)) &&
+            core.executed + info.instructions <= core.budgetEnd) {
             core.executed += info.instructions;
             fast.block = at;
             if (info.sev) core.eventRegister = true;
@@ -170,8 +172,9 @@ bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info
     }
     // The fast engine must be able to run this block: in flash, not slow, and all of it before
     // the chunk ends.
-    if (info.slow || info.preciseOnly || address - kFlashBase >= kFlashSize || stopIssued ||
-        executed - quietSince < kQuietInstructions || executed + info.instructions > budgetEnd || !fastAllowed())
+    if (info.slow || info.preciseOnly || (info.divides && (scs.ccr() & CCR_DIV_0_TRP)) ||
+        address - kFlashBase >= kFlashSize || stopIssued || executed - quietSince < kQuietInstructions ||
+        executed + info.instructions > budgetEnd || !fastAllowed())
         return false;
     // With a code hook, Unicorn carries out this stop only after the first instruction's code
     // hook has run (not the instruction itself): that hook must not count it.
@@ -183,8 +186,10 @@ bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info
 }
 
 bool Emulator::Impl::fastAllowed() const {
-    return fastEnabled && !needsInstructionChecks() && !stopAddress && !watchPrimask && restores.empty() &&
-           !stopRequestedByCore && !pendingFault && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
+    // The checks the precise engine makes before each instruction while needsInstructionChecks()
+    // concern FP instructions and divisions, which the fast engine leaves to it.
+    return fastEnabled && !stopAddress && !watchPrimask && restores.empty() && !stopRequestedByCore && !pendingFault &&
+           idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
 }
 
 bool Emulator::Impl::runFast() {
