@@ -202,6 +202,19 @@ TEST(Interactive, CrashShowsAndIsToldAtQuit) {
         << session.output();
 }
 
+// Ctrl-A r resets the board: the firmware starts again and greets once more.
+TEST(Interactive, CtrlARResetsTheBoard) {
+    InteractiveSession session(e2e::firmwareImage("uart_echo"));
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor("uart echo ready", 5s)) << session.output();
+    const std::size_t before = session.output().size();
+    session.send(kCtrlA + "r");
+    EXPECT_TRUE(session.waitFor("board reset", 5s, before)) << session.output();
+    EXPECT_TRUE(session.waitFor("uart echo ready", 5s, before)) << session.output();
+    session.send(kCtrlA + "q");
+    EXPECT_EQ(session.waitExit(5s), 0);
+}
+
 // Ctrl-C alone stops the simulator; Ctrl-A c sends it to the board.
 TEST(Interactive, CtrlACSendsCtrlCToTheBoard) {
     InteractiveSession session(e2e::firmwareImage("uart_echo"));
