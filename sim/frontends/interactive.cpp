@@ -68,11 +68,12 @@ public:
     int run() {
         restartPacing();
         while (!quit_ && !quitSignalled()) {
-            // Input waits where it is while the board has not taken what came before.
-            if (sim_.console().pendingInput() < kInputBacklog) {
+            // Input waits where it is while the board has not taken what came before; a paused
+            // board still hears its keys (what it is sent meanwhile is kept only up to the limit).
+            const bool room = sim_.console().pendingInput() < kInputBacklog;
+            if (paused_ || room)
                 for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
-                if (pty_) sim_.type(pty_->read());
-            }
+            if (pty_ && room) sim_.type(pty_->read());
             if (paused_) {
                 drawStatus();
                 std::this_thread::sleep_for(kSliceWall);
@@ -103,7 +104,7 @@ private:
 
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
-            sim_.type(t->bytes);
+            if (sim_.console().pendingInput() < kInputBacklog) sim_.type(t->bytes);
         } else if (const auto* d = std::get_if<DeviceCommand>(&command)) {
             for (const DeviceKey& key : deviceKeys_)
                 if (key.key == d->key)
