@@ -45,6 +45,10 @@ Simulation::Simulation(ElfImage image, Options options)
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(
             port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
+    // A pin the port does not read (not digitally enabled) still changes what a device sees.
+    for (unsigned i = 0; i < PinId::kCount; ++i)
+        subscriptions_.push_back(
+            board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));

@@ -76,8 +76,8 @@ public:
     // Both return early only when the core locks up.
     Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
     Emulator::StopReason runUntil(Cycles when);
-    // Runs until `done` holds (checked at least every kPollStep and after each console byte and
-    // pin change), for at most `timeout`. True when it held.
+    // Runs until `done` holds (checked at least every kPollStep and after each console byte, pin
+    // level change and net change), for at most `timeout`. True when it held.
     bool runUntil(const std::function<bool()>& done, Cycles timeout);
     // Runs until the console output from index `from` on contains `text`, for at most
     // `timeout`. Returns the index just past the match.

@@ -12,6 +12,7 @@
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
+#include "sim/time/instruction_timing.h"
 
 namespace sim {
 namespace {
@@ -85,6 +86,21 @@ TEST(PinSteps, SetFloatExpectPinAndResetInScenarios) {
             EXPECT_EQ(errors.str(), std::string("t.scn:") + c.message + "\n") << c.name;
         }
     }
+}
+
+TEST(PinSteps, AnExpectationHoldsAtTheCycleThePinChanges) {
+    Simulation sim(e2e::firmwareImage("sample"));
+    auto& probe = sim.device<PinProbe>("pins");
+    const Cycles at = milliseconds(1) + 37;  // PB5 is not digitally enabled: no port sees it
+    sim.board().clock.schedule(at, [&] { probe.drive({'B', 5}, Drive::High); });
+    const std::string text = "expect pin PB5 high within 2ms\n";
+    std::ostringstream errors;
+    ASSERT_EQ(front::runScenario(sim, front::parseScenario(text, "t.scn", sim.devices()), errors),
+              front::ScenarioOutcome::Passed)
+        << errors.str();
+    // At the first instruction boundary after the change, not at the next poll of the wait.
+    EXPECT_GE(sim.now(), at);
+    EXPECT_LE(sim.now(), at + cyclesOfInstructions(1));
 }
 
 TEST(PinState, LevelsAndFunctionsOfEveryPin) {
