@@ -29,9 +29,37 @@ constexpr std::uint16_t kDivideMask = 0xFFD0;
 constexpr std::uint16_t kDivide = 0xFB90;
 constexpr std::uint16_t kDivideSecondFixed = 0xF0F0;
 
+// The three instructions of a counting loop and the branch conditions it may use.
+constexpr std::uint16_t kAddsImmMask = 0xF800, kAddsImm = 0x3000;  // ADDS Rdn, #imm8
+constexpr std::uint16_t kCmpImmMask = 0xF800, kCmpImm = 0x2800;    // CMP Rn, #imm8
+constexpr std::uint16_t kCmpRegMask = 0xFFC0, kCmpReg = 0x4280;    // CMP Rn, Rm
+constexpr std::uint16_t kBranchMask = 0xF000, kBranch = 0xD000;    // B<cond> label
+constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB, kLe = 0xD;
+
 bool itAt(std::uint16_t half) { return (half & kItMask) == kIt && (half & kItBlockMask) != 0; }
 
 }  // namespace
+
+std::optional<Emulator::Impl::CountingLoop> Emulator::Impl::countingLoopAt(std::uint32_t address) const {
+    const std::uint16_t adds = fetchHalf(address), cmp = fetchHalf(address + 2), branch = fetchHalf(address + 4);
+    if ((adds & kAddsImmMask) != kAddsImm || (adds & 0xFF) == 0 || (branch & kBranchMask) != kBranch)
+        return std::nullopt;
+    const unsigned counter = (adds >> 8) & 7;
+    CountingLoop loop{UC_ARM_REG_R0 + static_cast<int>(counter), 0, 0, adds & 0xFFu, (branch >> 8) & 0xFu};
+    if ((cmp & kCmpImmMask) == kCmpImm && ((cmp >> 8) & 7) == counter) {
+        loop.limit = cmp & 0xFFu;
+    } else if ((cmp & kCmpRegMask) == kCmpReg && (cmp & 7) == counter && ((cmp >> 3) & 7) != counter) {
+        loop.limitRegister = UC_ARM_REG_R0 + static_cast<int>((cmp >> 3) & 7);
+    } else {
+        return std::nullopt;
+    }
+    const auto offset = static_cast<std::int8_t>(branch & 0xFF);
+    const bool toItself = static_cast<std::int64_t>(address) + 4 + 4 + 2 * offset == address;
+    const bool known = loop.condition == kNe || loop.condition == kCc || loop.condition == kLs ||
+                       loop.condition == kLt || loop.condition == kLe;
+    if (!toItself || !known) return std::nullopt;
+    return loop;
+}
 
 Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::uint32_t size) {
     const bool inFlash = address - kFlashBase < kFlashSize;
@@ -54,6 +82,7 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
     // Any halfword that reads as IT just before the block may be one that covers its start.
     for (std::uint32_t back = 2; back <= kItReach && back <= address; back += 2)
         if (itAt(fetchHalf(address - back))) info.preciseOnly = true;
+    info.countingLoop = info.instructions == 3 && size == 6 && countingLoopAt(address).has_value();
     if (inFlash) flashBlocks[(address - kFlashBase) / 2] = info;
     return info;
 }

@@ -173,10 +173,20 @@ struct Emulator::Impl {
         // an IT block (the code hook skips the instructions whose condition fails, so its count
         // depends on the flags), or it holds a floating-point instruction.
         bool preciseOnly = false;
-        bool slow = false;     // reached a peripheral model or faulted on the fast engine
-        bool divides = false;  // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
+        bool slow = false;          // reached a peripheral model or faulted on the fast engine
+        bool divides = false;       // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
+        bool countingLoop = false;  // ADDS, CMP and a branch back to itself: see fastForwardLoop
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
+    // ADDS Rc, #step; CMP Rc, Rl or #limit; B<cond> back to the ADDS.
+    struct CountingLoop {
+        int counter;        // Unicorn register
+        int limitRegister;  // Unicorn register, or 0 for an immediate limit
+        std::uint32_t limit;
+        std::uint32_t step;
+        unsigned condition;  // of the branch: NE, CC, LS, LT or LE
+    };
+    std::optional<CountingLoop> countingLoopAt(std::uint32_t address) const;
 
     // --- sleep.cpp
     enum class Hint { Nop, Yield, Wfe, Wfi, Sev };
@@ -207,6 +217,10 @@ struct Emulator::Impl {
     void openFastEngine();
     void closeFastEngine();
     void fastViolation();
+    // A busy-wait loop that only counts in a register: passes it would make before the chunk
+    // ends, and before the one that leaves it, are counted and their effect on the register
+    // applied at once. Returns the passes.
+    std::uint64_t fastForwardLoop(std::uint32_t address);
     bool fastAllowed() const;
     bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
     // From the precise engine's block hook: stops it before this block for the fast engine to
@@ -277,6 +291,7 @@ struct Emulator::Impl {
     FastEngine fast;
     bool fastEnabled = true;
     std::uint64_t fastExecuted = 0;   // instructions counted on the fast engine
+    std::uint64_t forwarded = 0;      // of them, passes of busy-wait loops counted at once
     std::vector<bool> sramCodePages;  // 1 KB pages of SRAM the precise engine ran code from
     bool handedBack = false;          // the precise engine stopped for the fast one
     std::uint32_t handedBackAt = 0;   // before the block there

@@ -340,6 +340,7 @@ bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
 void Emulator::setIdleSkipping(bool on) { impl_->idleSkipping = on; }
 void Emulator::setFastEngine(bool on) { impl_->fastEnabled = on; }
 std::uint64_t Emulator::fastInstructions() const { return impl_->fastExecuted; }
+std::uint64_t Emulator::forwardedInstructions() const { return impl_->forwarded; }
 std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 
 void Emulator::reset() { impl_->systemReset(); }

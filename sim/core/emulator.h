@@ -119,7 +119,9 @@ public:
     // peripheral model, counting instructions a translation block at a time. Results are the
     // same either way; only the host time differs.
     void setFastEngine(bool on);
-    std::uint64_t fastInstructions() const;     // counted on the fast engine, part of instructions()
+    std::uint64_t fastInstructions() const;  // counted on the fast engine, part of instructions()
+    // Of those, the passes of busy-wait loops (ADDS, CMP, branch back) counted without running.
+    std::uint64_t forwardedInstructions() const;
     std::uint64_t skippedInstructions() const;  // counted by idle skipping, part of instructions()
     // Ends the current run before the next instruction; for models and listeners called during
     // a run (same thread). Without a run in progress it ends the next one at once.

@@ -49,6 +49,7 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
         if (info.size != size) core.blockAt(at, size);
         if (!info.slow && !info.preciseOnly && !(info.divides && (core.scs.ccr() & CCR_DIV_0_TRP)) &&
             core.executed + info.instructions <= core.budgetEnd) {
+            if (info.countingLoop) core.fastForwardLoop(at);
             core.executed += info.instructions;
             fast.block = at;
             if (info.sev) core.eventRegister = true;
@@ -185,6 +186,53 @@ bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info
     return true;
 }
 
+namespace {
+
+constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB;
+
+// The pass (1 for the one about to run) at whose end the loop's branch is not taken; 0 when the
+// counter would wrap or overflow first, which is left to running it.
+std::uint64_t passesToExit(const Emulator::Impl::CountingLoop& loop, std::uint32_t counter, std::uint32_t limit) {
+    const auto step = static_cast<std::int64_t>(loop.step);
+    if (loop.condition == kNe) {
+        if (step != 1) return 0;
+        const std::uint32_t passes = limit - counter;
+        return passes == 0 ? std::uint64_t{1} << 32 : passes;
+    }
+    // The loop goes on while the counter stays at or below `bound`.
+    const bool isSigned = loop.condition != kCc && loop.condition != kLs;
+    const std::int64_t start = isSigned ? static_cast<std::int32_t>(counter) : std::int64_t{counter};
+    const std::int64_t last = isSigned ? static_cast<std::int32_t>(limit) : std::int64_t{limit};
+    const std::int64_t bound = (loop.condition == kCc || loop.condition == kLt) ? last - 1 : last;
+    const std::int64_t top = isSigned ? INT32_MAX : UINT32_MAX;
+    if (start + step > bound) return 1;
+    const std::int64_t passes = (bound - start) / step + 1;
+    return start + passes * step > top ? 0 : static_cast<std::uint64_t>(passes);
+}
+
+}  // namespace
+
+std::uint64_t Emulator::Impl::fastForwardLoop(std::uint32_t address) {
+    constexpr std::uint64_t kPassInstructions = 3;
+    const std::uint64_t room = (budgetEnd - executed) / kPassInstructions;  // passes before the chunk ends
+    const auto loop = countingLoopAt(address);
+    if (!loop || room < 2) return 0;
+    std::uint32_t counter = 0;
+    std::uint32_t limit = loop->limit;
+    check(uc_reg_read(fast.uc, loop->counter, &counter), "reading a register");
+    if (loop->limitRegister) check(uc_reg_read(fast.uc, loop->limitRegister, &limit), "reading a register");
+    const std::uint64_t exit = passesToExit(*loop, counter, limit);
+    // Leave the pass that leaves the loop, and one that ends the chunk, to run.
+    if (exit < 2) return 0;
+    const std::uint64_t passes = std::min(exit - 1, room - 1);
+    // Unicorn 2.0.1 takes a register written from the block hook into the block about to run.
+    counter += static_cast<std::uint32_t>(passes * loop->step);
+    check(uc_reg_write(fast.uc, loop->counter, &counter), "writing a register");
+    executed += passes * kPassInstructions;
+    forwarded += passes * kPassInstructions;
+    return passes;
+}
+
 bool Emulator::Impl::fastAllowed() const {
     // The checks the precise engine makes before each instruction while needsInstructionChecks()
     // concern FP instructions and divisions, which the fast engine leaves to it.
@@ -194,11 +242,11 @@ bool Emulator::Impl::fastAllowed() const {
 
 bool Emulator::Impl::runFast() {
     struct Saved {
-        std::uint64_t executed, stores;
+        std::uint64_t executed, stores, forwarded;
         std::uint32_t instructionAddress;
         std::optional<std::uint32_t> lowWater;
         bool eventRegister;
-    } const saved{executed, stores, instructionAddress, lowWater, eventRegister};
+    } const saved{executed, stores, forwarded, instructionAddress, lowWater, eventRegister};
     check(uc_context_save(uc, fast.context), "saving the CPU state");
     check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
     fast.undo.clear();
@@ -224,6 +272,7 @@ bool Emulator::Impl::runFast() {
             std::memcpy(sram + undo->offset, &undo->word, 4);
         executed = saved.executed;
         stores = saved.stores;
+        forwarded = saved.forwarded;
         instructionAddress = saved.instructionAddress;
         lowWater = saved.lowWater;
         eventRegister = saved.eventRegister;

@@ -1,6 +1,6 @@
 // The fast engine changes nothing but host time: each image, with the same inputs, reaches the
 // same instruction count, registers, memory, exceptions and LED changes with it on or off, and
-// it did run a good part of the instructions.
+// it did run a good part of the instructions, and counted the passes of busy-wait loops at once.
 #include <functional>
 
 #include "tests/core/emulated_board.h"
@@ -11,10 +11,11 @@ namespace {
 struct Outcome {
     std::uint64_t instructions;
     std::uint64_t fastInstructions;
+    std::uint64_t forwarded;
     Emulator::CoreRegisters registers;
     std::uint64_t exceptions;
     std::vector<RgbLed::Change> led;
-    std::vector<std::uint32_t> words;                   // the image's globals named in the case
+    std::vector<std::uint32_t> words;                   // every word of the globals named in the case
     std::vector<std::pair<Cycles, std::uint8_t>> sent;  // UART0 transmissions
 };
 
@@ -23,6 +24,7 @@ struct FastCase {
     std::function<void(EmulatedBoard&)> drive;  // inputs and runs, the same in both runs
     std::vector<const char*> words;
     double fastShare;  // at least this part of the instructions ran on the fast engine
+    bool busyWaits;    // spends time in busy-wait loops
 };
 
 void PrintTo(const FastCase& c, std::ostream* os) { *os << c.image; }
@@ -37,10 +39,16 @@ Outcome runCase(const FastCase& c, bool fast) {
     c.drive(run);
     out.instructions = run.emu.instructions();
     out.fastInstructions = run.emu.fastInstructions();
+    out.forwarded = run.emu.forwardedInstructions();
     out.registers = run.emu.coreRegisters();
     out.exceptions = run.emu.exceptionsTaken();
     out.led = board.device<RgbLed>("RGB LED").history();
-    for (const char* w : c.words) out.words.push_back(run.word(w));
+    for (const char* name : c.words) {
+        const ElfImage::Symbol* symbol = run.emu.image().findSymbol(name);
+        if (!symbol) throw std::runtime_error(std::string("no symbol ") + name);
+        for (std::uint32_t offset = 0; offset < std::max<std::uint32_t>(symbol->size, 4); offset += 4)
+            out.words.push_back(run.emu.readWord(symbol->value + offset));
+    }
     return out;
 }
 
@@ -51,6 +59,7 @@ TEST_P(FastEngine, SameOutcomeAsThePreciseEngineAlone) {
     const Outcome precise = runCase(c, false);
     const Outcome fast = runCase(c, true);
     EXPECT_EQ(precise.fastInstructions, 0u);
+    EXPECT_EQ(fast.forwarded > 0, c.busyWaits);
     EXPECT_GE(static_cast<double>(fast.fastInstructions), c.fastShare * static_cast<double>(fast.instructions));
     EXPECT_EQ(fast.instructions, precise.instructions);
     EXPECT_EQ(fast.registers, precise.registers);
@@ -87,6 +96,13 @@ std::function<void(EmulatedBoard&)> runTo(Cycles end) {
     return [end](EmulatedBoard& run) { run.emu.runUntil(end); };
 }
 
+// A colour command typed after the prompt sets the console blinking.
+void blinkRed(EmulatedBoard& run) {
+    run.emu.runUntil(milliseconds(300));
+    run.board->device<SerialConsole>("console").type("color red\r");
+    run.emu.runUntil(milliseconds(2500));
+}
+
 void echoTyped(EmulatedBoard& run) {
     Board& board = *run.board;
     const std::string typed = "fast";
@@ -97,16 +113,21 @@ void echoTyped(EmulatedBoard& run) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, FastEngine,
-    ::testing::Values(FastCase{"sample", sampleWithPresses, {"i", "delay"}, 0.9},
-                      // The systick_frames check loop holds an IT block, which only the precise engine runs.
-                      FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005},
-                      FastCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, 0.02},
-                      FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005},
-                      FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5},
-                      FastCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, 0.1},
-                      FastCase{"uart_echo", echoTyped, {}, 0.0},
-                      FastCase{"faults", runTo(milliseconds(1)), {"faultKind"}, 0.0}),
-    [](const auto& info) { return std::string(info.param.image); });
+    ::testing::Values(
+        FastCase{"sample", sampleWithPresses, {"i", "delay"}, 0.9, true},
+        // The systick_frames check loop holds an IT block, which only the precise engine runs.
+        FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
+        FastCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, 0.02, false},
+        FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
+        FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5, false},
+        FastCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, 0.1, false},
+        FastCase{"uart_echo", echoTyped, {}, 0.0, false},
+        // Busy-wait loops: the LED console's millisecond, then one for each branch condition.
+        FastCase{"lumaterm", blinkRed, {}, 0.5, true},
+        FastCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, 0.9, true},
+        FastCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, 0.9, true},
+        FastCase{"faults", runTo(milliseconds(1)), {"faultKind"}, 0.0, false}),
+    [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace sim::test
