@@ -86,7 +86,7 @@ TEST(BoardsimBadInput, EachProblemGetsAClearMessageAndAFailingStatus) {
     const std::string badScript = e2e::writeTempFile("bad.scn", "wait 10ms\njump 3s\n");
     const std::string emptyScript = e2e::writeTempFile("empty.scn", "");
     const std::string directory = ::testing::TempDir();
-    const std::string fifo = directory + "e2e-" + std::to_string(::getpid()) + "-fifo";
+    const std::string fifo = e2e::tempPath("fifo");
     ::mkfifo(fifo.c_str(), 0600);  // nobody writes to it: a run that opened it for reading would wait
     const std::string large = e2e::writeTempFile("large.elf", "");
     std::filesystem::resize_file(large, sim::ElfImage::kLargestFile + 1);

@@ -7,19 +7,40 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace e2e {
 
 namespace {
 
-// Test processes run side by side: keep each one's files apart.
-std::string tempPath(const std::string& name) {
-    return ::testing::TempDir() + "e2e-" + std::to_string(::getpid()) + "-" + name;
-}
+// Test processes run side by side: each keeps its files in a directory of its own, removed
+// when the process ends.
+class TempDirectory {
+public:
+    TempDirectory() {
+        std::string pattern = ::testing::TempDir() + "e2e-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern + "/";
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
+
+std::string tempPath(const std::string& name) {
+    static const TempDirectory directory;
+    return directory.path() + name;
+}
 
 std::string shellQuote(const std::string& s) {
     std::string out = "'";

@@ -35,6 +35,8 @@ private:
     std::string outPath_, errPath_;
 };
 
+// A path in this test process's temporary directory, which is removed when the process ends.
+std::string tempPath(const std::string& name);
 // A file of this test process in the temporary directory with the given contents; returns its path.
 std::string writeTempFile(const std::string& name, const std::string& contents);
 std::string readFile(const std::string& path);
