@@ -16,7 +16,9 @@ namespace sim {
 enum class Drive : std::uint8_t { None, PullDown, PullUp, Low, High };
 enum class Level : std::uint8_t { Low, High, Floating };
 
-const char* driveName(Drive drive);
+const char* driveName(Drive drive);  // "none", "pull-down", "pull-up", "low", "high"
+const char* levelName(Level level);  // "low", "high", "z"
+
 // Drives on one wire taken together: a driven level wins over pulls (low over high, as a
 // contended net reads), opposite pulls cancel.
 struct DriveSum {
@@ -34,8 +36,7 @@ struct DriveSum {
         if (pullUp != pullDown) return pullUp ? Drive::PullUp : Drive::PullDown;
         return Drive::None;
     }
-};                                   // "none", "pull-down", "pull-up", "low", "high"
-const char* levelName(Level level);  // "low", "high", "z"
+};
 
 class Net {
 public:
@@ -62,7 +63,6 @@ public:
     void stage(Party party, Drive drive) { parties_[party].drive = drive; }
     bool settle();  // true when the level or the contention changed
     void notify() { changed.emit({clock_.now(), level_, contended_}); }
-    Drive drive(Party party) const { return parties_[party].drive; }
     // What all parties but this one put on the net together: for a party that passes the net on,
     // such as a key joining two nets.
     Drive othersDrive(Party party) const;

@@ -38,6 +38,4 @@ struct Wiring {
 
 Wiring boardWiring(const WiringOptions& options = {});
 
-inline constexpr std::uint8_t kSensorI2cAddress = 0x33;  // the MLX90640's 7-bit address on I2C3
-
 }  // namespace sim

@@ -30,7 +30,6 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     void drive(Drive drive) { net_.set(party_, drive); }
-    Drive driving() const { return net_.drive(party_); }
     Drive othersDrive() const { return net_.othersDrive(party_); }
     PinId pin() const { return pin_; }
     Net& net() const { return net_; }

@@ -82,7 +82,6 @@ public:
     std::uint32_t pctl() const { return registers().value(GPIOPCTL); }
     std::uint8_t cr() const { return reg(GPIOCR); }
     bool locked() const { return registers().value(GPIOLOCK) == GPIOLOCK_LOCKED; }
-    std::uint8_t rawInterrupts() const { return ris_; }  // GPIORIS
     // What the pin is set to: "analog", "disabled" (not digital), "gpio_in", "gpio_out", or the
     // alternate function's name ("U0TX", "af8").
     std::string pinFunction(unsigned pin) const;
