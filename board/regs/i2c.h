@@ -1,17 +1,41 @@
 #pragma once
-// I2C3 master.
+// I2C3: master and slave registers, and the block's identification and configuration.
 #include <cstdint>
 
 inline constexpr std::uint32_t I2C3_BASE = 0x40023000;
+inline constexpr std::uint32_t I2C3_IRQ  = 69;  // NVIC interrupt number of I2C3
 
-inline constexpr std::uint32_t I2CMSA  = 0x000;  // (R/W) slave address, bit 0 = receive
-inline constexpr std::uint32_t I2CMCS  = 0x004;  // (R) status / (W) control
-inline constexpr std::uint32_t I2CMDR  = 0x008;  // (R/W) data
-inline constexpr std::uint32_t I2CMTPR = 0x00C;  // (R/W) timer period
-inline constexpr std::uint32_t I2CMCR  = 0x020;  // (R/W) configuration
+// Master.
+inline constexpr std::uint32_t I2CMSA      = 0x000;  // (R/W) slave address, bit 0 = receive
+inline constexpr std::uint32_t I2CMCS      = 0x004;  // (R) status / (W) control
+inline constexpr std::uint32_t I2CMDR      = 0x008;  // (R/W) data
+inline constexpr std::uint32_t I2CMTPR     = 0x00C;  // (R/W) timer period
+inline constexpr std::uint32_t I2CMIMR     = 0x010;  // (R/W) interrupt mask
+inline constexpr std::uint32_t I2CMRIS     = 0x014;  // (RO) raw interrupt status
+inline constexpr std::uint32_t I2CMMIS     = 0x018;  // (RO) masked interrupt status
+inline constexpr std::uint32_t I2CMICR     = 0x01C;  // (WO) interrupt clear
+inline constexpr std::uint32_t I2CMCR      = 0x020;  // (R/W) configuration
+inline constexpr std::uint32_t I2CMCLKOCNT = 0x024;  // (R/W) clock low time-out count
+inline constexpr std::uint32_t I2CMBMON    = 0x02C;  // (RO) bus monitor
+inline constexpr std::uint32_t I2CMCR2     = 0x038;  // (R/W) configuration 2: glitch filter
+// Slave.
+inline constexpr std::uint32_t I2CSOAR    = 0x800;  // (R/W) own address
+inline constexpr std::uint32_t I2CSCSR    = 0x804;  // (R) status / (W) control
+inline constexpr std::uint32_t I2CSDR     = 0x808;  // (R/W) data
+inline constexpr std::uint32_t I2CSIMR    = 0x80C;  // (R/W) interrupt mask
+inline constexpr std::uint32_t I2CSRIS    = 0x810;  // (RO) raw interrupt status
+inline constexpr std::uint32_t I2CSMIS    = 0x814;  // (RO) masked interrupt status
+inline constexpr std::uint32_t I2CSICR    = 0x818;  // (WO) interrupt clear
+inline constexpr std::uint32_t I2CSOAR2   = 0x81C;  // (R/W) own address 2
+inline constexpr std::uint32_t I2CSACKCTL = 0x820;  // (R/W) acknowledge control
+// Status and control of the block.
+inline constexpr std::uint32_t I2CPP = 0xFC0;  // (RO) peripheral properties
+inline constexpr std::uint32_t I2CPC = 0xFC4;  // (R/W) peripheral configuration
 
-inline constexpr std::uint32_t I2CMSA_RS = 1u << 0;  // receive (1) or send (0)
+inline constexpr std::uint32_t I2CMSA_RS       = 1u << 0;  // receive (1) or send (0)
 inline constexpr std::uint32_t I2CMSA_SA_SHIFT = 1;
+inline constexpr std::uint32_t I2CMSA_MASK     = 0xFF;
+inline constexpr std::uint32_t I2CMDR_DATA     = 0xFF;
 
 // I2CMCS as written.
 inline constexpr std::uint32_t I2CMCS_RUN   = 1u << 0;
@@ -28,6 +52,51 @@ inline constexpr std::uint32_t I2CMCS_ARBLST = 1u << 4;
 inline constexpr std::uint32_t I2CMCS_IDLE   = 1u << 5;
 inline constexpr std::uint32_t I2CMCS_BUSBSY = 1u << 6;
 inline constexpr std::uint32_t I2CMCS_CLKTO  = 1u << 7;
+inline constexpr std::uint32_t I2CMCS_RESET  = I2CMCS_IDLE;
 
+// I2CMTPR: SCL period = 2 x (SCL_LP + SCL_HP) x (1 + TPR) system clocks.
 inline constexpr std::uint32_t I2CMTPR_TPR_MASK = 0x7F;
-inline constexpr std::uint32_t I2CMCR_MFE = 1u << 4;  // master function enable
+inline constexpr std::uint32_t I2CMTPR_HS       = 1u << 7;  // TPR applies to high-speed mode
+inline constexpr std::uint32_t I2CMTPR_MASK     = I2CMTPR_HS | I2CMTPR_TPR_MASK;
+inline constexpr std::uint32_t I2CMTPR_RESET    = 0x1;
+inline constexpr std::uint32_t I2C_SCL_LP       = 6;  // SCL low and high phases in standard and fast mode
+inline constexpr std::uint32_t I2C_SCL_HP       = 4;
+inline constexpr std::uint32_t I2C_SCL_LP_HS    = 2;  // the same in high-speed mode
+inline constexpr std::uint32_t I2C_SCL_HP_HS    = 1;
+inline constexpr std::uint32_t I2C_BYTE_PERIODS = 9;  // eight data bits and the acknowledge bit
+
+// Interrupt bits shared by I2CMIMR, I2CMRIS, I2CMMIS and I2CMICR.
+inline constexpr std::uint32_t I2CMINT_IM    = 1u << 0;  // master operation finished
+inline constexpr std::uint32_t I2CMINT_CLKIM = 1u << 1;  // clock low time-out
+inline constexpr std::uint32_t I2CMINT_ALL   = I2CMINT_IM | I2CMINT_CLKIM;
+
+inline constexpr std::uint32_t I2CMCR_LPBK = 1u << 0;  // loopback
+inline constexpr std::uint32_t I2CMCR_MFE  = 1u << 4;  // master function enable
+inline constexpr std::uint32_t I2CMCR_SFE  = 1u << 5;  // slave function enable
+inline constexpr std::uint32_t I2CMCR_GFE  = 1u << 6;  // glitch filter enable
+inline constexpr std::uint32_t I2CMCR_MASK = I2CMCR_LPBK | I2CMCR_MFE | I2CMCR_SFE | I2CMCR_GFE;
+
+// I2CMCLKOCNT: CNTL, the upper 8 bits of the 12-bit clock low time-out counter.
+inline constexpr std::uint32_t I2CMCLKOCNT_CNTL_MASK  = 0xFF;
+inline constexpr std::uint32_t I2CMCLKOCNT_CNTL_SHIFT = 4;
+
+inline constexpr std::uint32_t I2CMBMON_SCL   = 1u << 0;  // level of the clock line
+inline constexpr std::uint32_t I2CMBMON_SDA   = 1u << 1;  // level of the data line
+inline constexpr std::uint32_t I2CMBMON_RESET = I2CMBMON_SCL | I2CMBMON_SDA;
+
+inline constexpr std::uint32_t I2CMCR2_GFPW_MASK = 7u << 4;  // glitch filter pulse width
+
+inline constexpr std::uint32_t I2CSOAR_MASK    = 0x7F;
+inline constexpr std::uint32_t I2CSCSR_DA      = 1u << 0;  // (W) device active
+inline constexpr std::uint32_t I2CSDR_MASK     = 0xFF;
+inline constexpr std::uint32_t I2CSINT_ALL     = 0x7;   // DATA, START and STOP interrupts
+inline constexpr std::uint32_t I2CSOAR2_MASK   = 0xFF;  // OAR2 and OAR2EN
+inline constexpr std::uint32_t I2CSACKCTL_MASK = 0x3;   // ACKOEN and ACKOVAL
+
+inline constexpr std::uint32_t I2CPP_HS    = 1u << 0;  // high-speed capable
+inline constexpr std::uint32_t I2CPP_RESET = I2CPP_HS;
+inline constexpr std::uint32_t I2CPC_HS    = 1u << 0;  // high-speed mode available
+inline constexpr std::uint32_t I2CPC_RESET = I2CPC_HS;
+
+inline constexpr std::uint8_t I2C_GENERAL_CALL       = 0x00;  // 7-bit address of the general call
+inline constexpr std::uint8_t I2C_GENERAL_CALL_RESET = 0x06;  // general-call command: reset

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "board/regs/gpio.h"
+#include "board/regs/i2c.h"
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr std::array<std::uint32_t, Board::kGpioPorts> kGpioBases{GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
                                                                   GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
 constexpr unsigned kU0TxPin = 1;  // PA1
+constexpr PinId kI2c3Scl{'D', 0};
+constexpr PinId kI2c3Sda{'D', 1};
 
 }  // namespace
 
@@ -28,6 +31,7 @@ Board::Board(const WiringOptions& options)
         mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
                  [this, port] { return sysctl.gpioClocked(port); });
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
+    mapBlock(I2C3_BASE, kBlockSize, i2c3, "I2C3", [this] { return sysctl.i2cClocked(3); });
     mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
     mapUnmodelledBlocks();
     subscriptions_.push_back(
@@ -37,6 +41,8 @@ Board::Board(const WiringOptions& options)
     for (unsigned port = 0; port < kGpioPorts; ++port)
         subscriptions_.push_back(gpio_[port].interruptChanged.subscribe(
             [this, irq = kGpioIrqs[port]](bool high) { scs.setInterruptLine(irq, high); }));
+    subscriptions_.push_back(
+        i2c3.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(I2C3_IRQ, high); }));
 
     // UART0's transmitter holds its line high between frames.
     gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);
@@ -44,6 +50,8 @@ Board::Board(const WiringOptions& options)
     const Wiring wiring = boardWiring(options);
     buildNets(wiring);
     for (GpioPort& port : gpio_) connectPort(port);
+    i2c3Bus.connect(net(kI2c3Scl), net(kI2c3Sda));
+    i2c3.connect(i2c3Bus, [this] { return i2c3Routed(); });
     addDevices(wiring);
 }
 
@@ -153,6 +161,11 @@ bool Board::muxedTo(PinId pin, std::uint32_t function) const {
     const GpioPort& port = gpio(pin.port);
     const std::uint32_t bit = GPIO_PIN(pin.pin);
     return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin.pin) == function;
+}
+
+bool Board::i2c3Routed() const {
+    return muxedTo(kI2c3Scl, GPIOPCTL_PD0_I2C3SCL) && muxedTo(kI2c3Sda, GPIOPCTL_PD1_I2C3SDA) &&
+           (gpio(kI2c3Sda.port).odr() & GPIO_PIN(kI2c3Sda.pin));
 }
 
 const GpioPort& Board::gpio(char letter) const {

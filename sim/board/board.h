@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/board/i2c_bus.h"
 #include "sim/board/net.h"
 #include "sim/board/pin.h"
 #include "sim/board/wiring.h"
@@ -21,6 +22,7 @@
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
@@ -55,7 +57,9 @@ private:
     std::array<GpioPort, kGpioPorts> gpio_;
 
 public:
-    Uart uart0{clock};              // the serial console line
+    Uart uart0{clock};  // the serial console line
+    I2cBus i2c3Bus;     // SCL and SDA of I2C3 (PD0, PD1) and the targets on them
+    I2cMaster i2c3{clock};
     SystemControlSpace scs{clock};  // SysTick, SCB, CPACR of the core
 
     GpioPort& gpio(char letter);  // 'A'..'F'
@@ -72,6 +76,8 @@ public:
     const Net& net(PinId pin) const { return *pinNets_[pin.index()]; }
     // The pin is digitally enabled and given to alternate function `function` (a GPIOPCTL code).
     bool muxedTo(PinId pin, std::uint32_t function) const;
+    // I2C3 reaches its bus: PD0 muxed to its clock and PD1 to its data line, open drain.
+    bool i2c3Routed() const;
 
     // The devices the wiring table names, in its order, and one by name and type; a name the
     // board does not have, or a device of another type, throws std::out_of_range.

@@ -2,6 +2,7 @@
 
 #include "sim/board/board.h"
 #include "sim/devices/keypad/keypad.h"
+#include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
@@ -55,6 +56,10 @@ const std::vector<PartModel>& partModels() {
                  "display", board.clock,
                  std::array{&t("a"), &t("b"), &t("c"), &t("d"), &t("e"), &t("f"), &t("g"), &t("dp")},
                  numbered<SevenSegmentDisplay::kDigits>(t, "digit"));
+         }},
+        {"sensor",
+         [](Board& board, const TerminalOf& t) {
+             return std::make_unique<Mlx90640>("sensor", board.clock, board.i2c3Bus, kSensorI2cAddress, t("scl"));
          }},
         {"pins",
          [](Board& board, const TerminalOf&) {

@@ -1,0 +1,75 @@
+#include "sim/board/i2c_bus.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "board/regs/i2c.h"
+
+namespace sim {
+
+void I2cBus::connect(Net& scl, Net& sda) {
+    scl_ = &scl;
+    sda_ = &sda;
+    sclWatch_ = scl.changed.subscribe([this](const Net::Change&) { clockChanged.emit(); });
+}
+
+void I2cBus::attach(std::uint8_t address, I2cTarget& target) {
+    if (at(address)) throw std::logic_error("two I2C targets at address " + std::to_string(address));
+    targets_.push_back({address, &target});
+}
+
+void I2cBus::detach(I2cTarget& target) {
+    std::erase_if(targets_, [&](const Entry& e) { return e.target == &target; });
+    std::erase(active_, &target);
+}
+
+I2cTarget* I2cBus::at(std::uint8_t address) const {
+    const auto found =
+        std::find_if(targets_.begin(), targets_.end(), [&](const Entry& e) { return e.address == address; });
+    return found == targets_.end() ? nullptr : found->target;
+}
+
+void I2cBus::endExcept(const std::vector<I2cTarget*>& keep) {
+    for (I2cTarget* t : std::vector<I2cTarget*>(active_))
+        if (std::find(keep.begin(), keep.end(), t) == keep.end()) t->stopped();
+}
+
+bool I2cBus::start(std::uint8_t address, bool read) {
+    // A repeated START ends the transaction of every target but the one it addresses again.
+    I2cTarget* target = address == I2C_GENERAL_CALL ? nullptr : at(address);
+    const bool again = target && std::find(active_.begin(), active_.end(), target) != active_.end();
+    endExcept(again ? std::vector<I2cTarget*>{target} : std::vector<I2cTarget*>{});
+    active_.clear();
+    open_ = true;
+    if (address == I2C_GENERAL_CALL) {
+        // Address 0 with the read bit is the START byte, which no target acknowledges.
+        if (!read)
+            for (const Entry& e : targets_)
+                if (e.target->generalCall()) active_.push_back(e.target);
+    } else if (target && target->addressed(read)) {
+        active_.push_back(target);
+    } else if (again) {
+        target->stopped();
+    }
+    return !active_.empty();
+}
+
+bool I2cBus::write(std::uint8_t byte) {
+    bool acknowledged = false;
+    for (I2cTarget* t : std::vector<I2cTarget*>(active_)) acknowledged = t->written(byte) || acknowledged;
+    return acknowledged;
+}
+
+std::uint8_t I2cBus::read(bool acknowledge) {
+    if (active_.empty()) return dataHeld() ? 0x00 : 0xFF;
+    return active_.front()->read(acknowledge);
+}
+
+void I2cBus::stop() {
+    endExcept({});
+    active_.clear();
+    open_ = false;
+}
+
+}  // namespace sim

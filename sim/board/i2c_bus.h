@@ -1,0 +1,79 @@
+#pragma once
+// An I2C bus of the board at transaction level: the two lines SCL and SDA as nets, the targets on
+// them by 7-bit address, and the events a master puts on the bus. A target sees what it would
+// see on the lines: a START (or repeated START) with its address, each byte written or read with
+// its acknowledge, and the end of its transaction. The master side knows nothing of what a target
+// is. A write to address 0 is the general call: every target that takes general calls joins in.
+#include <cstdint>
+#include <vector>
+
+#include "sim/board/net.h"
+#include "sim/events/signal.h"
+
+namespace sim {
+
+class I2cTarget {
+public:
+    virtual ~I2cTarget() = default;
+
+    // A START or repeated START with this target's address; `read`: the master reads from it.
+    // True to acknowledge the address.
+    virtual bool addressed(bool read) = 0;
+    // A general call (address 0, write). True to acknowledge it and take the bytes that follow.
+    virtual bool generalCall() { return false; }
+    // A byte the master wrote. True to acknowledge it.
+    virtual bool written(std::uint8_t byte) = 0;
+    // The next byte the master reads; `acknowledged`: the master acknowledges it, so it will
+    // read another.
+    virtual std::uint8_t read(bool acknowledged) = 0;
+    // The transaction with this target ended: a STOP, or a repeated START to another address.
+    virtual void stopped() = 0;
+};
+
+class I2cBus {
+public:
+    I2cBus() = default;
+    I2cBus(const I2cBus&) = delete;
+    I2cBus& operator=(const I2cBus&) = delete;
+
+    // The nets of the two lines; until then both read high.
+    void connect(Net& scl, Net& sda);
+
+    // One target per address; a second one at a taken address throws std::logic_error. A target
+    // must be detached before it is destroyed.
+    void attach(std::uint8_t address, I2cTarget& target);
+    void detach(I2cTarget& target);
+
+    // --- The master side. Each byte call returns whether the byte was acknowledged.
+    // START, or a repeated START while a transaction is open, and the address byte.
+    bool start(std::uint8_t address, bool read);
+    bool write(std::uint8_t byte);
+    // A byte from the addressed target; with nobody sending, the data line's level in every bit.
+    std::uint8_t read(bool acknowledge);
+    void stop();
+    bool inTransaction() const { return open_; }
+
+    // Some party holds a line low (a target stretching the clock, a pin driven low through a
+    // link): no clock edge can go out while SCL is low, and a START cannot be made while SDA is.
+    bool clockHeld() const { return scl_ && !scl_->high(); }
+    bool dataHeld() const { return sda_ && !sda_->high(); }
+    // After every change of the clock line's level.
+    Signal<> clockChanged;
+
+private:
+    struct Entry {
+        std::uint8_t address;
+        I2cTarget* target;
+    };
+    I2cTarget* at(std::uint8_t address) const;
+    void endExcept(const std::vector<I2cTarget*>& keep);
+
+    Net* scl_ = nullptr;
+    Net* sda_ = nullptr;
+    Subscription sclWatch_;
+    std::vector<Entry> targets_;
+    std::vector<I2cTarget*> active_;  // the targets in the open transaction
+    bool open_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,224 @@
+#include "sim/peripherals/i2c/i2c_master.h"
+
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kCommandBits = I2CMCS_RUN | I2CMCS_START | I2CMCS_STOP | I2CMCS_ACK | I2CMCS_HS;
+
+}  // namespace
+
+I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
+    define({
+        {"I2CMSA", I2CMSA, 0, I2CMSA_MASK, Access::ReadWrite, 8},
+        // Reads give the status; a write is a command.
+        {"I2CMCS", I2CMCS, 0, kCommandBits, Access::WriteOnly, 8, 0, [this](std::uint32_t) { return status(); },
+         [this](std::uint32_t written, std::uint32_t) { command(written); }},
+        {"I2CMDR", I2CMDR, 0, I2CMDR_DATA, Access::ReadWrite, 8},
+        {"I2CMTPR", I2CMTPR, I2CMTPR_RESET, I2CMTPR_MASK, Access::ReadWrite, 8},
+        {"I2CMIMR",
+         I2CMIMR,
+         0,
+         I2CMINT_ALL,
+         Access::ReadWrite,
+         2,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { setRaw(0, false); }},
+        {"I2CMRIS", I2CMRIS, 0, 0, Access::ReadOnly, 2},
+        {"I2CMMIS", I2CMMIS, 0, 0, Access::ReadOnly, 2, 0, [this](std::uint32_t) { return maskedInterrupts(); }},
+        {"I2CMICR",
+         I2CMICR,
+         0,
+         I2CMINT_ALL,
+         Access::WriteOnly,
+         2,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) { setRaw(written & I2CMINT_ALL, false); }},
+        {"I2CMCR", I2CMCR, 0, I2CMCR_MASK, Access::ReadWrite, 7},
+        {"I2CMCLKOCNT", I2CMCLKOCNT, 0, I2CMCLKOCNT_CNTL_MASK, Access::ReadWrite, 8},
+        {"I2CMBMON", I2CMBMON, I2CMBMON_RESET, 0, Access::ReadOnly, 2, 0,
+         [this](std::uint32_t) { return busMonitor(); }},
+        {"I2CMCR2", I2CMCR2, 0, I2CMCR2_GFPW_MASK, Access::ReadWrite, 7},
+        {"I2CSOAR", I2CSOAR, 0, I2CSOAR_MASK, Access::ReadWrite, 7},
+        // Reads give the slave status, which stays 0: the slave is never addressed.
+        {"I2CSCSR", I2CSCSR, 0, I2CSCSR_DA, Access::WriteOnly, 4},
+        {"I2CSDR", I2CSDR, 0, I2CSDR_MASK, Access::ReadWrite, 8},
+        {"I2CSIMR", I2CSIMR, 0, I2CSINT_ALL, Access::ReadWrite, 3},
+        {"I2CSRIS", I2CSRIS, 0, 0, Access::ReadOnly, 3},
+        {"I2CSMIS", I2CSMIS, 0, 0, Access::ReadOnly, 3},
+        {"I2CSICR", I2CSICR, 0, I2CSINT_ALL, Access::WriteOnly, 3},
+        {"I2CSOAR2", I2CSOAR2, 0, I2CSOAR2_MASK, Access::ReadWrite, 8},
+        {"I2CSACKCTL", I2CSACKCTL, 0, I2CSACKCTL_MASK, Access::ReadWrite, 2},
+        {"I2CPP", I2CPP, I2CPP_RESET, 0, Access::ReadOnly, 1},
+        {"I2CPC", I2CPC, I2CPC_RESET, I2CPC_HS, Access::ReadWrite, 1},
+    });
+}
+
+I2cMaster::~I2cMaster() { cancelEvents(); }
+
+void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed) {
+    bus_ = &bus;
+    routed_ = std::move(routed);
+    clockWatch_ = bus.clockChanged.subscribe([this] {
+        if (!stalled_ || bus_->clockHeld()) return;
+        stalled_ = false;
+        if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
+        beginStep();
+    });
+}
+
+void I2cMaster::reset() {
+    RegisterBlock::reset();
+    cancelEvents();
+    if (bus_ && bus_->inTransaction()) bus_->stop();
+    steps_.clear();
+    stalled_ = highSpeed_ = false;
+    mode_ = Mode::Idle;
+    errors_ = 0;
+    setRaw(0, false);
+}
+
+void I2cMaster::cancelEvents() {
+    if (stepEvent_) clock_.cancel(std::exchange(stepEvent_, 0));
+    if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
+}
+
+Cycles I2cMaster::period(bool highSpeed) const {
+    const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
+    const Cycles phases = highSpeed ? I2C_SCL_LP_HS + I2C_SCL_HP_HS : I2C_SCL_LP + I2C_SCL_HP;
+    return 2 * phases * (1 + tpr);
+}
+
+std::uint32_t I2cMaster::status() const {
+    std::uint32_t s = errors_;
+    if (busy()) s |= I2CMCS_BUSY;
+    if (!busy() && mode_ == Mode::Idle) s |= I2CMCS_IDLE;
+    if (holdsBus() || (routed() && bus_->clockHeld())) s |= I2CMCS_BUSBSY;
+    return s;
+}
+
+std::uint32_t I2cMaster::busMonitor() const {
+    // Unrouted, the master's line inputs see nothing pulling them low.
+    if (!routed()) return I2CMBMON_SCL | I2CMBMON_SDA;
+    return (bus_->clockHeld() ? 0 : I2CMBMON_SCL) | (bus_->dataHeld() ? 0 : I2CMBMON_SDA);
+}
+
+std::uint32_t I2cMaster::maskedInterrupts() const { return registers().value(I2CMRIS) & registers().value(I2CMIMR); }
+
+void I2cMaster::setRaw(std::uint32_t bits, bool on) {
+    std::uint32_t& ris = registers().value(I2CMRIS);
+    ris = on ? ris | bits : ris & ~bits;
+    const bool asserted = interruptAsserted();
+    if (asserted == lineAsserted_) return;
+    lineAsserted_ = asserted;
+    interruptChanged.emit(asserted);
+}
+
+// I2CMCS commands by the master's state. From idle only a START does anything; while the master
+// holds the bus RUN moves the next byte in the bus's direction and a START repeats it. STOP ends
+// the transfer after the command's byte (or on its own, without RUN). ACK with STOP in a receive
+// is illegal and, like every combination the datasheet does not list, does nothing.
+void I2cMaster::command(std::uint32_t bits) {
+    if (!(registers().value(I2CMCR) & I2CMCR_MFE) || busy()) return;
+    const bool run = bits & I2CMCS_RUN, start = bits & I2CMCS_START, stop = bits & I2CMCS_STOP, ack = bits & I2CMCS_ACK;
+    const std::uint32_t msa = registers().value(I2CMSA);
+    const auto data = static_cast<std::uint8_t>(registers().value(I2CMDR));
+    std::vector<Step> steps;
+    if (run && start) {
+        const bool read = msa & I2CMSA_RS;
+        if (read && ack && stop) return;
+        if (bits & I2CMCS_HS) steps.push_back({Step::Kind::MasterCode});
+        steps.push_back({Step::Kind::Address, static_cast<std::uint8_t>(msa)});
+        steps.push_back(read ? Step{Step::Kind::Read, 0, ack} : Step{Step::Kind::Write, data});
+        mode_ = read ? Mode::Receive : Mode::Transmit;
+        highSpeed_ = highSpeed_ || (bits & I2CMCS_HS);
+    } else if (run && mode_ != Mode::Idle) {
+        if (mode_ == Mode::Receive && ack && stop) return;
+        steps.push_back(mode_ == Mode::Transmit ? Step{Step::Kind::Write, data} : Step{Step::Kind::Read, 0, ack});
+    } else if (!run && !start && stop && mode_ != Mode::Idle) {
+        // STOP alone: the STOP condition takes one SCL period.
+    } else {
+        return;
+    }
+    if (stop) steps.push_back({Step::Kind::Stop});
+    errors_ = 0;
+    steps_ = std::move(steps);
+    beginStep();
+}
+
+void I2cMaster::beginStep() {
+    const Step& step = steps_.front();
+    if (step.kind != Step::Kind::Stop && routed() && bus_->clockHeld()) {
+        // No clock edge can go out until SCL is released, or the clock low time-out ends the wait.
+        stalled_ = true;
+        const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
+        if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
+        return;
+    }
+    // The master code goes out at the standard or fast rate, the rest of a high-speed transfer faster.
+    Cycles length = period(highSpeed_ && step.kind != Step::Kind::MasterCode);
+    if (step.kind != Step::Kind::Stop) length *= I2C_BYTE_PERIODS;
+    stepEvent_ = clock_.scheduleIn(length, [this] {
+        stepEvent_ = 0;
+        finishStep();
+    });
+}
+
+void I2cMaster::finishStep() {
+    const Step step = steps_.front();
+    steps_.erase(steps_.begin());
+    const auto dropBytes = [this] { std::erase_if(steps_, [](const Step& s) { return s.kind != Step::Kind::Stop; }); };
+    switch (step.kind) {
+    case Step::Kind::MasterCode: break;  // no target acknowledges a master code
+    case Step::Kind::Address:
+        if (routed() && bus_->dataHeld()) {
+            // Someone else holds SDA low: the master lost the arbitration and leaves the bus.
+            errors_ |= I2CMCS_ERROR | I2CMCS_ARBLST;
+            steps_.clear();
+            mode_ = Mode::Idle;
+            highSpeed_ = false;
+            break;
+        }
+        if (!(routed() && bus_->start(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS))) {
+            errors_ |= I2CMCS_ERROR | I2CMCS_ADRACK;
+            dropBytes();
+        }
+        break;
+    case Step::Kind::Write:
+        if (!(routed() && bus_->write(step.byte))) {
+            errors_ |= I2CMCS_ERROR | I2CMCS_DATACK;
+            dropBytes();
+        }
+        break;
+    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF; break;
+    case Step::Kind::Stop:
+        if (bus_ && bus_->inTransaction()) bus_->stop();
+        mode_ = Mode::Idle;
+        highSpeed_ = false;
+        break;
+    }
+    if (steps_.empty()) return endCommand();
+    // A STOP right after a byte takes no time of its own.
+    if (steps_.front().kind == Step::Kind::Stop && step.kind != Step::Kind::Stop) return finishStep();
+    beginStep();
+}
+
+void I2cMaster::clockTimedOut() {
+    timeoutEvent_ = 0;
+    stalled_ = false;
+    errors_ |= I2CMCS_ERROR | I2CMCS_CLKTO;
+    steps_.clear();
+    setRaw(I2CMINT_CLKIM, true);
+    endCommand();
+}
+
+void I2cMaster::endCommand() {
+    steps_.clear();
+    setRaw(I2CMINT_IM, true);
+}
+
+}  // namespace sim
