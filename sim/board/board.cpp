@@ -148,6 +148,7 @@ void Board::resetChip() {
     sysctl.reset();
     for (GpioPort& port : gpio_) port.reset();
     uart0.reset();
+    i2c3.reset();
 }
 
 Terminal& Board::terminal(std::string_view part, std::string_view name) const {
