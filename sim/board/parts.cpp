@@ -15,6 +15,8 @@ namespace {
 
 using TerminalOf = std::function<Terminal&(std::string_view)>;
 
+constexpr std::uint8_t kSensorAddress = 0x33;  // the MLX90640's 7-bit address on I2C3, as shipped
+
 std::unique_ptr<Device> pushSwitch(std::string_view name, const TerminalOf& terminal, char key) {
     return std::make_unique<PushSwitch>(std::string(name), terminal("contact"), key);
 }
@@ -59,7 +61,7 @@ const std::vector<PartModel>& partModels() {
          }},
         {"sensor",
          [](Board& board, const TerminalOf& t) {
-             return std::make_unique<Mlx90640>("sensor", board.clock, board.i2c3Bus, kSensorI2cAddress, t("scl"));
+             return std::make_unique<Mlx90640>("sensor", board.clock, board.i2c3Bus, kSensorAddress, t("scl"));
          }},
         {"pins",
          [](Board& board, const TerminalOf&) {
