@@ -35,6 +35,14 @@ constexpr std::uint16_t kCmpImmMask = 0xF800, kCmpImm = 0x2800;    // CMP Rn, #i
 constexpr std::uint16_t kCmpRegMask = 0xFFC0, kCmpReg = 0x4280;    // CMP Rn, Rm
 constexpr std::uint16_t kBranchMask = 0xF000, kBranch = 0xD000;    // B<cond> label
 constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB, kLe = 0xD;
+// The loads and stores of a counter loop, and its branch.
+constexpr std::uint16_t kLdrImm5Mask = 0xF800, kLdrImm5 = 0x6800, kStrImm5 = 0x6000;  // [Rn, #imm5 * 4]
+constexpr std::uint16_t kWideMemMask = 0xFFF0;
+constexpr std::uint16_t kLdrReg = 0xF850, kStrReg = 0xF840;      // [Rn, Rm, LSL #s]
+constexpr std::uint16_t kLdrImm12 = 0xF8D0, kStrImm12 = 0xF8C0;  // [Rn, #imm12]
+constexpr std::uint16_t kRegOffsetFixed = 0x0FC0;
+constexpr std::uint16_t kBranchAlwaysMask = 0xF800, kBranchAlways = 0xE000;  // B label, 11-bit offset
+constexpr unsigned kHighestGeneralRegister = 12;
 
 bool itAt(std::uint16_t half) { return (half & kItMask) == kIt && (half & kItBlockMask) != 0; }
 
@@ -61,6 +69,52 @@ std::optional<Emulator::Impl::CountingLoop> Emulator::Impl::countingLoopAt(std::
     return loop;
 }
 
+std::optional<Emulator::Impl::CounterLoop> Emulator::Impl::counterLoopAt(std::uint32_t address) const {
+    const std::uint16_t first = fetchHalf(address);
+    CounterLoop loop{};
+    unsigned value = 0;  // Rt
+    unsigned base = 0;
+    std::uint32_t at = address;
+    if ((first & kLdrImm5Mask) == kLdrImm5) {
+        value = first & 7;
+        base = (first >> 3) & 7;
+        loop.offset = ((first >> 6) & 0x1F) * 4;
+        if (fetchHalf(address + 4) != (kStrImm5 | (first & ~kLdrImm5Mask))) return std::nullopt;
+        at += 2;
+    } else if ((first & kWideMemMask) == kLdrReg || (first & kWideMemMask) == kLdrImm12) {
+        const std::uint16_t second = fetchHalf(address + 2);
+        const bool indexed = (first & kWideMemMask) == kLdrReg;
+        if (indexed && (second & kRegOffsetFixed) != 0) return std::nullopt;
+        value = second >> 12;
+        base = first & 0xF;
+        if (indexed) {
+            const unsigned index = second & 0xF;
+            if (index > kHighestGeneralRegister || index == value) return std::nullopt;
+            loop.index = UC_ARM_REG_R0 + static_cast<int>(index);
+            loop.shift = (second >> 4) & 3;
+        } else {
+            loop.offset = second & 0xFFF;
+        }
+        const std::uint16_t store = indexed ? kStrReg : kStrImm12;
+        if (fetchHalf(address + 6) != (store | base) || fetchHalf(address + 8) != second) return std::nullopt;
+        at += 4;
+    } else {
+        return std::nullopt;
+    }
+    if (value > 7 || base > kHighestGeneralRegister || base == value) return std::nullopt;
+    const std::uint16_t adds = fetchHalf(at);
+    if ((adds & kAddsImmMask) != kAddsImm || ((adds >> 8) & 7) != value || (adds & 0xFF) == 0) return std::nullopt;
+    const std::uint32_t branchAt = at + 2 + (at - address);  // after a store as long as the load
+    const std::uint16_t branch = fetchHalf(branchAt);
+    if ((branch & kBranchAlwaysMask) != kBranchAlways) return std::nullopt;
+    const std::int32_t offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(branch & 0x7FF) << 21) >> 20;
+    if (static_cast<std::int64_t>(branchAt) + 4 + offset != address) return std::nullopt;
+    loop.base = UC_ARM_REG_R0 + static_cast<int>(base);
+    loop.step = adds & 0xFFu;
+    loop.size = branchAt + 2 - address;
+    return loop;
+}
+
 Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::uint32_t size) {
     const bool inFlash = address - kFlashBase < kFlashSize;
     if (inFlash) {
@@ -83,6 +137,10 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
     for (std::uint32_t back = 2; back <= kItReach && back <= address; back += 2)
         if (itAt(fetchHalf(address - back))) info.preciseOnly = true;
     info.countingLoop = info.instructions == 3 && size == 6 && countingLoopAt(address).has_value();
+    if (info.instructions == 4) {
+        const auto counter = counterLoopAt(address);
+        info.counterLoop = counter && counter->size == size;
+    }
     if (inFlash) flashBlocks[(address - kFlashBase) / 2] = info;
     return info;
 }

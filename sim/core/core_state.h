@@ -176,6 +176,7 @@ struct Emulator::Impl {
         bool slow = false;          // reached a peripheral model or faulted on the fast engine
         bool divides = false;       // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
         bool countingLoop = false;  // ADDS, CMP and a branch back to itself: see fastForwardLoop
+        bool counterLoop = false;   // LDR, ADDS, STR to the same word and a branch back
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
     // ADDS Rc, #step; CMP Rc, Rl or #limit; B<cond> back to the ADDS.
@@ -187,6 +188,17 @@ struct Emulator::Impl {
         unsigned condition;  // of the branch: NE, CC, LS, LT or LE
     };
     std::optional<CountingLoop> countingLoopAt(std::uint32_t address) const;
+    // LDR Rt, [address]; ADDS Rt, #step; STR Rt, [the same address]; B back to the LDR: a
+    // counter in memory incremented for ever. The address is Rn + (Rm << shift) + offset.
+    struct CounterLoop {
+        int base;   // Unicorn register
+        int index;  // Unicorn register, or 0 for none
+        unsigned shift;
+        std::uint32_t offset;
+        std::uint32_t step;
+        std::uint32_t size;  // bytes of the loop
+    };
+    std::optional<CounterLoop> counterLoopAt(std::uint32_t address) const;
 
     // --- sleep.cpp
     enum class Hint { Nop, Yield, Wfe, Wfi, Sev };
@@ -221,6 +233,8 @@ struct Emulator::Impl {
     // ends, and before the one that leaves it, are counted and their effect on the register
     // applied at once. Returns the passes.
     std::uint64_t fastForwardLoop(std::uint32_t address);
+    // The same for a counter loop in SRAM: passes before the chunk ends add to the word at once.
+    std::uint64_t fastForwardCounter(std::uint32_t address);
     bool fastAllowed() const;
     bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
     // From the precise engine's block hook: stops it before this block for the fast engine to

@@ -50,6 +50,7 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
         if (!info.slow && !info.preciseOnly && !(info.divides && (core.scs.ccr() & CCR_DIV_0_TRP)) &&
             core.executed + info.instructions <= core.budgetEnd) {
             if (info.countingLoop) core.fastForwardLoop(at);
+            if (info.counterLoop) core.fastForwardCounter(at);
             core.executed += info.instructions;
             fast.block = at;
             if (info.sev) core.eventRegister = true;
@@ -228,6 +229,32 @@ std::uint64_t Emulator::Impl::fastForwardLoop(std::uint32_t address) {
     // Unicorn 2.0.1 takes a register written from the block hook into the block about to run.
     counter += static_cast<std::uint32_t>(passes * loop->step);
     check(uc_reg_write(fast.uc, loop->counter, &counter), "writing a register");
+    executed += passes * kPassInstructions;
+    forwarded += passes * kPassInstructions;
+    return passes;
+}
+
+std::uint64_t Emulator::Impl::fastForwardCounter(std::uint32_t address) {
+    constexpr std::uint64_t kPassInstructions = 4;
+    const std::uint64_t room = (budgetEnd - executed) / kPassInstructions;
+    const auto loop = counterLoopAt(address);
+    if (!loop || room < 2) return 0;
+    std::uint32_t base = 0;
+    std::uint32_t index = 0;
+    check(uc_reg_read(fast.uc, loop->base, &base), "reading a register");
+    if (loop->index) check(uc_reg_read(fast.uc, loop->index, &index), "reading a register");
+    const std::uint32_t word = base + (index << loop->shift) + loop->offset;
+    if (word % 4 != 0 || !inSram(word, 4) || sramCodePages[(word - kSramBase) / kUnicornPage]) return 0;
+    // The pass that ends the chunk runs: it loads the counter and sets the flags as ever.
+    const std::uint64_t passes = room - 1;
+    std::uint32_t value = 0;
+    std::memcpy(&value, sram + (word - kSramBase), 4);
+    fast.undo.push_back({word - kSramBase, value});
+    value += static_cast<std::uint32_t>(passes * loop->step);
+    std::memcpy(sram + (word - kSramBase), &value, 4);
+    stores += passes;
+    instructionAddress = address;
+    noteStore(word);
     executed += passes * kPassInstructions;
     forwarded += passes * kPassInstructions;
     return passes;

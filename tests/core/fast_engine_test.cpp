@@ -1,6 +1,7 @@
 // The fast engine changes nothing but host time: each image, with the same inputs, reaches the
 // same instruction count, registers, memory, exceptions and LED changes with it on or off, and
-// it did run a good part of the instructions, and counted the passes of busy-wait loops at once.
+// it did run a good part of the instructions, and counted the passes of busy-wait loops and of
+// threads incrementing a counter in memory at once.
 #include <functional>
 
 #include "tests/core/emulated_board.h"
@@ -24,7 +25,7 @@ struct FastCase {
     std::function<void(EmulatedBoard&)> drive;  // inputs and runs, the same in both runs
     std::vector<const char*> words;
     double fastShare;  // at least this part of the instructions ran on the fast engine
-    bool busyWaits;    // spends time in busy-wait loops
+    bool loops;        // spends time in loops whose passes are counted at once
 };
 
 void PrintTo(const FastCase& c, std::ostream* os) { *os << c.image; }
@@ -59,7 +60,7 @@ TEST_P(FastEngine, SameOutcomeAsThePreciseEngineAlone) {
     const Outcome precise = runCase(c, false);
     const Outcome fast = runCase(c, true);
     EXPECT_EQ(precise.fastInstructions, 0u);
-    EXPECT_EQ(fast.forwarded > 0, c.busyWaits);
+    EXPECT_EQ(fast.forwarded > 0, c.loops);
     EXPECT_GE(static_cast<double>(fast.fastInstructions), c.fastShare * static_cast<double>(fast.instructions));
     EXPECT_EQ(fast.instructions, precise.instructions);
     EXPECT_EQ(fast.registers, precise.registers);
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
         FastCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, 0.02, false},
         FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
-        FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5, false},
+        FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5, true},
+        FastCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, 0.5, true},
         FastCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, 0.1, false},
         FastCase{"uart_echo", echoTyped, {}, 0.0, false},
         // Busy-wait loops: the LED console's millisecond, then one for each branch condition.
