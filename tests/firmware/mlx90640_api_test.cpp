@@ -12,6 +12,7 @@
 #include "sim/host/host_board.h"
 #include "tests/firmware/fake_i2c_master.h"
 #include "tests/firmware/fake_mlx90640.h"
+#include "tests/firmware/returning_call.h"
 
 namespace {
 
@@ -28,16 +29,9 @@ protected:
         MLX90640_I2CInit();
     }
 
-    // Runs a library call that must return by itself.
-    template <typename Call>
-    auto call(Call c) {
-        decltype(c()) result{};
-        host.stopWhen([this, limit = host.registerAccesses() + kStuckAfter] { return host.registerAccesses() > limit; },
-                      "the call is stuck");
-        const auto stopped = host.run([&] { result = c(); });
-        host.clearStops();
-        EXPECT_FALSE(stopped) << stopped->what();
-        return result;
+    template <typename Routine>
+    auto call(Routine routine) {
+        return test::returningCall(host, routine, kStuckAfter);
     }
 
     // The transfers since the last call of this, each read of the status register as one entry.

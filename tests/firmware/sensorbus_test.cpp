@@ -16,6 +16,7 @@
 #include "sim/host/host_board.h"
 #include "tests/firmware/fake_i2c_master.h"
 #include "tests/firmware/fake_mlx90640.h"
+#include "tests/firmware/returning_call.h"
 
 namespace {
 
@@ -81,16 +82,9 @@ protected:
         EXPECT_EQ(last.value & I2CMCS_BUSBSY, 0u);
     }
 
-    // Runs a bus operation that must return by itself.
-    template <typename Operation>
-    int call(Operation operation) {
-        int rc = 0;
-        host.stopWhen([this, limit = host.registerAccesses() + kStuckAfter] { return host.registerAccesses() > limit; },
-                      "the transfer is stuck");
-        const auto stopped = host.run([&] { rc = operation(); });
-        host.clearStops();
-        EXPECT_FALSE(stopped) << stopped->what();
-        return rc;
+    template <typename Routine>
+    auto call(Routine routine) {
+        return test::returningCall(host, routine, kStuckAfter);
     }
 
     sim::HostBoard host;
