@@ -303,6 +303,10 @@ struct Emulator::Impl {
     std::vector<BlockInfo> flashBlocks;  // by halfword of flash; SRAM code is decoded afresh each time
 
     FastEngine fast;
+    // Instructions without a model access on the precise engine before it hands back to the fast
+    // one: a loop that polls a model keeps to the precise engine rather than switching every pass.
+    static constexpr std::uint64_t kQuietInstructions = 1000;
+    static constexpr std::uint32_t kSramCodePage = 0x400;  // Unicorn's page on ARM
     bool fastEnabled = true;
     std::uint64_t fastExecuted = 0;   // instructions counted on the fast engine
     std::uint64_t forwarded = 0;      // of them, passes of busy-wait loops counted at once

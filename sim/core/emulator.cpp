@@ -45,8 +45,20 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
 void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     const auto at = static_cast<std::uint32_t>(address);
-    const Emulator::Impl::BlockInfo info = core.blockAt(at, size);
-    if (core.handBackToFast(at, info)) return;
+    if (at - Emulator::kFlashBase >= Emulator::kFlashSize) {
+        core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
+        if (core.blockAt(at, size).sev) core.eventRegister = true;
+        return;
+    }
+    // Runs for every block: the cached entry is read in place.
+    const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
+    if (info.size != size) core.blockAt(at, size);
+    if (core.peripheralAccesses != core.accessesSeen) {
+        core.accessesSeen = core.peripheralAccesses;
+        core.quietSince = core.executed;
+    } else if (core.executed - core.quietSince >= Emulator::Impl::kQuietInstructions && core.handBackToFast(at, info)) {
+        return;
+    }
     if (info.sev) core.eventRegister = true;
 }
 

@@ -34,10 +34,6 @@ namespace {
 constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
 constexpr std::uint32_t kInterruptSupervisorCall = 2;
 constexpr std::uint32_t kInterruptExceptionExit = 8;
-constexpr std::uint32_t kUnicornPage = 0x400;
-// Instructions without a model access on the precise engine before it hands back to the fast
-// one: a loop that polls a model keeps to the precise engine rather than switching every pass.
-constexpr std::uint64_t kQuietInstructions = 1000;
 
 void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
@@ -78,7 +74,8 @@ bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, s
     const auto at = static_cast<std::uint32_t>(address);
     const std::uint32_t first = (at - Emulator::kSramBase) & ~3u;
     const std::uint32_t last = (at - Emulator::kSramBase + static_cast<std::uint32_t>(size) - 1) & ~3u;
-    if (core.sramCodePages[first / kUnicornPage] || core.sramCodePages[last / kUnicornPage]) {
+    if (core.sramCodePages[first / Emulator::Impl::kSramCodePage] ||
+        core.sramCodePages[last / Emulator::Impl::kSramCodePage]) {
         // The precise engine has code there: its store lets Unicorn drop that translation.
         core.fastViolation();
         return false;
@@ -118,7 +115,7 @@ void Emulator::Impl::openFastEngine() {
     check(uc_context_alloc(uc, &fast.preciseOwnState), "allocating a CPU context");
     check(uc_context_save(fast.uc, fast.ownState), "saving the CPU state");
     check(uc_context_save(uc, fast.preciseOwnState), "saving the CPU state");
-    sramCodePages.assign(kSramSize / kUnicornPage, false);
+    sramCodePages.assign(kSramSize / kSramCodePage, false);
     check(uc_mem_map_ptr(fast.uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash), "mapping flash");
     check(uc_mem_map_ptr(fast.uc, kSramBase, kSramSize, UC_PROT_READ | UC_PROT_EXEC, sram), "mapping SRAM");
     uc_hook hook;
@@ -166,16 +163,9 @@ void Emulator::Impl::fastViolation() {
 }
 
 bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info) {
-    if (address - kSramBase < kSramSize) sramCodePages[(address - kSramBase) / kUnicornPage] = true;
-    if (peripheralAccesses != accessesSeen) {
-        accessesSeen = peripheralAccesses;
-        quietSince = executed;
-        return false;
-    }
-    // The fast engine must be able to run this block: in flash, not slow, and all of it before
-    // the chunk ends.
-    if (info.slow || info.preciseOnly || (info.divides && (scs.ccr() & CCR_DIV_0_TRP)) ||
-        address - kFlashBase >= kFlashSize || stopIssued || executed - quietSince < kQuietInstructions ||
+    // The fast engine must be able to run this block: not slow, and all of it before the chunk
+    // ends.
+    if (info.slow || info.preciseOnly || (info.divides && (scs.ccr() & CCR_DIV_0_TRP)) || stopIssued ||
         executed + info.instructions > budgetEnd || !fastAllowed())
         return false;
     // With a code hook, Unicorn carries out this stop only after the first instruction's code
@@ -244,7 +234,7 @@ std::uint64_t Emulator::Impl::fastForwardCounter(std::uint32_t address) {
     check(uc_reg_read(fast.uc, loop->base, &base), "reading a register");
     if (loop->index) check(uc_reg_read(fast.uc, loop->index, &index), "reading a register");
     const std::uint32_t word = base + (index << loop->shift) + loop->offset;
-    if (word % 4 != 0 || !inSram(word, 4) || sramCodePages[(word - kSramBase) / kUnicornPage]) return 0;
+    if (word % 4 != 0 || !inSram(word, 4) || sramCodePages[(word - kSramBase) / kSramCodePage]) return 0;
     // The pass that ends the chunk runs: it loads the counter and sets the flags as ever.
     const std::uint64_t passes = room - 1;
     std::uint32_t value = 0;
@@ -268,6 +258,12 @@ bool Emulator::Impl::fastAllowed() const {
 }
 
 bool Emulator::Impl::runFast() {
+    // A block known to stop the fast engine at once is not worth the copies of the CPU state.
+    const std::uint32_t start = read(UC_ARM_REG_PC);
+    if (start - kFlashBase < kFlashSize) {
+        const BlockInfo& first = flashBlocks[(start - kFlashBase) / 2];
+        if (first.size != 0 && (first.slow || first.preciseOnly)) return false;
+    }
     struct Saved {
         std::uint64_t executed, stores, forwarded;
         std::uint32_t instructionAddress;
@@ -278,8 +274,8 @@ bool Emulator::Impl::runFast() {
     check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
     fast.undo.clear();
     fast.violated = fast.stopped = false;
-    fast.block = read(UC_ARM_REG_PC);
-    const uc_err result = uc_emu_start(fast.uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
+    fast.block = start;
+    const uc_err result = uc_emu_start(fast.uc, start | 1u, kNoExit, 0, 0);
 
     std::uint32_t pc = 0;
     check(uc_reg_read(fast.uc, UC_ARM_REG_PC, &pc), "reading a register");
