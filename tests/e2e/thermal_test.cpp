@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -26,6 +27,14 @@ constexpr int kGreen = RgbLed::kGreen;
 class ThermalBoardTest : public ::testing::Test {
 protected:
     Mlx90640& sensor() { return sim.board().device<Mlx90640>("sensor"); }
+
+    // A 32-bit global of the program, as it holds it now.
+    std::uint32_t global(const char* name) const {
+        const auto address = sim.emulator().image().symbol(name);
+        EXPECT_TRUE(address) << name;
+        return address ? sim.emulator().readWord(*address) : 0;
+    }
+    float floatGlobal(const char* name) const { return std::bit_cast<float>(global(name)); }
 
     // Runs until `frames` whole frames are on the console.
     void runFrames(std::size_t frames) {
@@ -84,6 +93,25 @@ TEST_F(ThermalBoardTest, AfterCalibrationWarmingTheSceneLightsGreenAndCoolingRed
     scene.hotspot.celsius = 15.0;
     sensor().setScene(scene);
     EXPECT_TRUE(sim.waitForLed(kRed, 3 * kSecond));
+}
+
+// The sensor library's results against the simulated sensor: the supply voltage and ambient
+// temperature decode from the frame's auxiliary words as the scene sets them.
+TEST_F(ThermalBoardTest, TheLibraryReportsTheSensorsSupplyAndAmbient) {
+    runFrames(2);
+    EXPECT_EQ(static_cast<std::int32_t>(global("sta")), 0);
+    EXPECT_EQ(static_cast<std::int32_t>(global("status4")), 0);
+    EXPECT_EQ(static_cast<std::int32_t>(global("curRR")), 2);   // 2 Hz
+    EXPECT_EQ(static_cast<std::int32_t>(global("mode")), 1);    // chess
+    EXPECT_EQ(global("status6"), sensor().status() & 0x0007u);  // the subpage of the frame read last
+    EXPECT_NEAR(floatGlobal("vdd"), 3.3f, 0.01f);
+    EXPECT_NEAR(floatGlobal("tr"), 25.0f - 8.0f, 0.1f);
+
+    mlx90640::Scene scene = sensor().scene();
+    scene.ambient = 40.0;
+    sensor().setScene(scene);
+    runFrames(4);  // both subpages' auxiliary words measured in the new scene
+    EXPECT_NEAR(floatGlobal("tr"), 40.0f - 8.0f, 0.1f);
 }
 
 // The library's results go unexamined: without an answer on the bus every call fails at once,
