@@ -34,7 +34,6 @@ constexpr std::uint16_t kAddsImmMask = 0xF800, kAddsImm = 0x3000;  // ADDS Rdn, 
 constexpr std::uint16_t kCmpImmMask = 0xF800, kCmpImm = 0x2800;    // CMP Rn, #imm8
 constexpr std::uint16_t kCmpRegMask = 0xFFC0, kCmpReg = 0x4280;    // CMP Rn, Rm
 constexpr std::uint16_t kBranchMask = 0xF000, kBranch = 0xD000;    // B<cond> label
-constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB, kLe = 0xD;
 // The loads and stores of a counter loop, and its branch.
 constexpr std::uint16_t kLdrImm5Mask = 0xF800, kLdrImm5 = 0x6800, kStrImm5 = 0x6000;  // [Rn, #imm5 * 4]
 constexpr std::uint16_t kWideMemMask = 0xFFF0;
@@ -63,8 +62,9 @@ std::optional<Emulator::Impl::CountingLoop> Emulator::Impl::countingLoopAt(std::
     }
     const auto offset = static_cast<std::int8_t>(branch & 0xFF);
     const bool toItself = static_cast<std::int64_t>(address) + 4 + 4 + 2 * offset == address;
-    const bool known = loop.condition == kNe || loop.condition == kCc || loop.condition == kLs ||
-                       loop.condition == kLt || loop.condition == kLe;
+    const unsigned c = loop.condition;
+    const bool known = c == CountingLoop::kNe || c == CountingLoop::kCc || c == CountingLoop::kLs ||
+                       c == CountingLoop::kLt || c == CountingLoop::kLe;
     if (!toItself || !known) return std::nullopt;
     return loop;
 }

@@ -185,7 +185,8 @@ struct Emulator::Impl {
         int limitRegister;  // Unicorn register, or 0 for an immediate limit
         std::uint32_t limit;
         std::uint32_t step;
-        unsigned condition;  // of the branch: NE, CC, LS, LT or LE
+        unsigned condition;  // of the branch: one of these codes
+        static constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB, kLe = 0xD;
     };
     std::optional<CountingLoop> countingLoopAt(std::uint32_t address) const;
     // LDR Rt, [address]; ADDS Rt, #step; STR Rt, [the same address]; B back to the LDR: a

@@ -46,7 +46,8 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
     auto& core = *static_cast<Emulator::Impl*>(user);
     const auto at = static_cast<std::uint32_t>(address);
     if (at - Emulator::kFlashBase >= Emulator::kFlashSize) {
-        core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
+        if (at - Emulator::kSramBase < Emulator::kSramSize)
+            core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
         if (core.blockAt(at, size).sev) core.eventRegister = true;
         return;
     }

@@ -4,23 +4,26 @@
 // precise engine (the one with the code hook) runs everything else. Both keep their own
 // translations, so switching costs only the copy of the CPU state.
 //
-// The fast engine cannot stop inside a block, so it leaves to the precise engine any block in
-// which a stop must land (the next clock event, the run's target), any block in SRAM, and any
-// block that once reached a peripheral model or faulted, and any block with an IT instruction
-// (whose count depends on the flags). The first time a block does that, the
-// fast run is undone: the precise engine still holds the CPU state of the run's start, and SRAM
-// gets back the words the run stored, newest first. Nothing else changes during a fast run: no
-// model is called and no clock event falls inside it.
+// The fast engine cannot stop inside a block, so it leaves to the precise engine the block in
+// which a stop must land (the next clock event, the run's target), blocks in SRAM, blocks with
+// an IT instruction (whose count depends on the flags), with FP instructions, or with divisions
+// while CCR.DIV_0_TRP is set, and any block that once reached a peripheral model or faulted. The
+// first time a block does that, the fast run is undone: the precise engine still holds the CPU
+// state of the run's start, and SRAM gets back the words the run stored, newest first. Nothing
+// else changes during a fast run: no model is called and no clock event falls inside it. Two
+// kinds of loop have their passes counted at once (fastForwardLoop, fastForwardCounter).
 //
 // Unicorn 2.0.1 behaviour this relies on (measured here): uc_emu_stop from a block hook stops
-// before the block's first instruction, with PC at the block; from a memory or MMIO callback it
-// stops after the access with PC back at the block's start, and an access fault also leaves PC
-// at the block's start with the instructions before it done, so neither can be resumed; PC is
-// not kept up to date inside a block without a code hook, and after a stop from a block hook it
-// may still show an instruction of the block before, so the core sets it itself. A code hook added after a block was
-// translated does not reach that block, hence a second engine rather than hooks switched on and
-// off. uc_context_save on one engine and uc_context_restore on the other carries the whole CPU
-// state, IT state and banked stack pointers included, in well under a microsecond.
+// before the block's first instruction, though PC may still show an instruction of the block
+// before, so the core sets PC itself; from a memory or MMIO callback it stops after the access
+// with PC back at the block's start, and an access fault also leaves PC at the block's start
+// with the instructions before it done, so neither can be resumed; PC is not kept up to date
+// inside a block without a code hook. A register written from the block hook is what the block
+// then runs with. A code hook added after a block was translated does not reach that block,
+// hence a second engine rather than hooks switched on and off. uc_context_save on one engine
+// and uc_context_restore on the other carries the whole CPU state, IT state and banked stack
+// pointers included, in well under a microsecond.
+#include <algorithm>
 #include <cstring>
 
 #include "board/regs/scb.h"
@@ -73,14 +76,15 @@ bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, s
     auto& core = *static_cast<Emulator::Impl*>(user);
     const auto at = static_cast<std::uint32_t>(address);
     const std::uint32_t first = (at - Emulator::kSramBase) & ~3u;
-    const std::uint32_t last = (at - Emulator::kSramBase + static_cast<std::uint32_t>(size) - 1) & ~3u;
+    const std::uint32_t last =
+        std::min((at - Emulator::kSramBase + static_cast<std::uint32_t>(size) - 1) & ~3u, Emulator::kSramSize - 4);
     if (core.sramCodePages[first / Emulator::Impl::kSramCodePage] ||
         core.sramCodePages[last / Emulator::Impl::kSramCodePage]) {
         // The precise engine has code there: its store lets Unicorn drop that translation.
         core.fastViolation();
         return false;
     }
-    for (std::uint32_t offset = first; offset <= last && offset < Emulator::kSramSize; offset += 4) {
+    for (std::uint32_t offset = first; offset <= last; offset += 4) {
         std::uint32_t word;
         std::memcpy(&word, core.sram + offset, 4);
         core.fast.undo.push_back({offset, word});
@@ -179,22 +183,23 @@ bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info
 
 namespace {
 
-constexpr unsigned kNe = 0x1, kCc = 0x3, kLs = 0x9, kLt = 0xB;
+using CountingLoop = Emulator::Impl::CountingLoop;
 
 // The pass (1 for the one about to run) at whose end the loop's branch is not taken; 0 when the
 // counter would wrap or overflow first, which is left to running it.
-std::uint64_t passesToExit(const Emulator::Impl::CountingLoop& loop, std::uint32_t counter, std::uint32_t limit) {
+std::uint64_t passesToExit(const CountingLoop& loop, std::uint32_t counter, std::uint32_t limit) {
     const auto step = static_cast<std::int64_t>(loop.step);
-    if (loop.condition == kNe) {
+    if (loop.condition == CountingLoop::kNe) {
         if (step != 1) return 0;
         const std::uint32_t passes = limit - counter;
         return passes == 0 ? std::uint64_t{1} << 32 : passes;
     }
     // The loop goes on while the counter stays at or below `bound`.
-    const bool isSigned = loop.condition != kCc && loop.condition != kLs;
+    const bool isSigned = loop.condition != CountingLoop::kCc && loop.condition != CountingLoop::kLs;
     const std::int64_t start = isSigned ? static_cast<std::int32_t>(counter) : std::int64_t{counter};
     const std::int64_t last = isSigned ? static_cast<std::int32_t>(limit) : std::int64_t{limit};
-    const std::int64_t bound = (loop.condition == kCc || loop.condition == kLt) ? last - 1 : last;
+    const std::int64_t bound =
+        (loop.condition == CountingLoop::kCc || loop.condition == CountingLoop::kLt) ? last - 1 : last;
     const std::int64_t top = isSigned ? INT32_MAX : UINT32_MAX;
     if (start + step > bound) return 1;
     const std::int64_t passes = (bound - start) / step + 1;
