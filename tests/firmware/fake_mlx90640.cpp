@@ -28,19 +28,19 @@ void FakeMlx90640::measure() {
 bool FakeMlx90640::start(std::uint8_t address, bool read) {
     if (absent_) return false;
     if (address == kGeneralCall && !read) {
-        phase_ = Phase::GeneralCall;
+        generalCall_ = true;
         bytesWritten_ = 0;
         return true;
     }
     if (address != kAddress) return false;
     if (read) {
         // A repeated START after the word address: the words from there on.
-        phase_ = Phase::Reading;
+        generalCall_ = false;
         highPending_ = true;
         if (!transfers_.empty() && !transfers_.back().read && transfers_.back().words.empty()) transfers_.pop_back();
         transfers_.push_back({true, pointer_, {}});
     } else {
-        phase_ = Phase::Writing;
+        generalCall_ = false;
         bytesWritten_ = 0;
     }
     return true;
@@ -49,7 +49,7 @@ bool FakeMlx90640::start(std::uint8_t address, bool read) {
 bool FakeMlx90640::write(std::uint8_t byte) {
     if (nackIndex_ && *nackIndex_ == bytesWritten_) return false;
     const unsigned index = bytesWritten_++;
-    if (phase_ == Phase::GeneralCall) {
+    if (generalCall_) {
         if (byte == kGeneralCallReset) ++generalResets_;
         return true;
     }
@@ -80,7 +80,7 @@ std::uint8_t FakeMlx90640::read() {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-void FakeMlx90640::stop() { phase_ = Phase::Idle; }
+void FakeMlx90640::stop() { generalCall_ = false; }
 
 // Writing 0 to the new-data flag clears it; the next measurement is due some status reads later.
 void FakeMlx90640::wordWritten(std::uint16_t address, std::uint16_t value) {

@@ -68,8 +68,7 @@ private:
     int measurements_ = 0;
     int generalResets_ = 0;
 
-    enum class Phase { Idle, GeneralCall, Writing, Reading };
-    Phase phase_ = Phase::Idle;
+    bool generalCall_ = false;  // the bytes written go to the general call
     unsigned bytesWritten_ = 0;
     std::uint16_t pointer_ = 0;
     std::uint8_t highByte_ = 0;
