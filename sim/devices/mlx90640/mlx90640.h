@@ -11,6 +11,11 @@
 // What it measures comes from its Scene through the forward model (frame_model.h). For tests it
 // can be made to fail: absent (acknowledges nothing), acknowledging no more than the first N - 1
 // bytes written to it in a transaction, or holding the clock line low for good.
+//
+// Scenario steps `scene ambient TEMP`, `scene hotspot [ROW,COL] [TEMP] [radius R]` and
+// `sensor fault absent|nack N|hold-scl|none` (each may be held `for DURATION`), interactive keys
+// + and - (hot spot 5 C warmer, colder) and t (a scene command typed on the status line), its
+// scene on the status line and "sensor" in the state.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,6 +62,12 @@ public:
     std::uint64_t measurements() const { return measurements_; }
     Cycles refreshPeriod() const;
 
+    void writeState(json::Object& state) const override;
+    std::string status(bool colour) const override;
+    std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
+    std::vector<DeviceKey> keys() override;
+    std::vector<std::string> verbs() const override { return {"scene", "sensor"}; }
+
 private:
     enum class Phase { Idle, AddressHigh, AddressLow, DataHigh, DataLow, Read, GeneralCall };
 
@@ -67,6 +78,8 @@ private:
     std::uint8_t read(bool acknowledged) override;
     void stopped() override;
 
+    std::string describeScene() const;
+    std::string describeFaults() const;
     void writeWord(std::uint16_t address, std::uint16_t value);
     void measure();
     void scheduleMeasurement(Cycles delay);
