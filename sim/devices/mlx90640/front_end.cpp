@@ -17,7 +17,7 @@ using namespace mlx90640;
 
 namespace {
 
-constexpr double kKeyStep = 5.0;  // degrees a + or - key moves the hot spot's temperature
+constexpr double kKeyStep = 5.0;  // degrees a typed + or - moves the hot spot's temperature
 
 std::string number(double value) {
     char text[32];
@@ -196,26 +196,25 @@ std::optional<DeviceAction> Mlx90640::parseAction(std::string_view verb, StepWor
 }
 
 std::vector<DeviceKey> Mlx90640::keys() {
-    const auto warm = [this](double by) {
-        scene_.hotspot.celsius = std::clamp(scene_.hotspot.celsius + by, -40.0, 300.0);
-        return "hot spot " + celsius(scene_.hotspot.celsius);
-    };
-    return {
-        {'+', "+ hot spot warmer", DeviceKey::Takes::Nothing, [warm](const std::string&) { return warm(kKeyStep); }},
-        {'-', "- hot spot colder", DeviceKey::Takes::Nothing, [warm](const std::string&) { return warm(-kKeyStep); }},
-        {'t', "t SCENE", DeviceKey::Takes::Line,
-         [this](const std::string& line) {
-             try {
-                 TypedWords words(line);
-                 const SceneChange change = parsedSceneChange(words);
-                 if (!words.done()) throw std::invalid_argument("unexpected '" + shown(words.word("")) + "'");
-                 change(scene_);
-                 return describeScene();
-             } catch (const std::invalid_argument& e) {
-                 return std::string(e.what()) + "; e.g. ambient 20C, hotspot 12,16 45C";
-             }
-         }},
-    };
+    return {{'t', "t SCENE", DeviceKey::Takes::Line, [this](const std::string& line) {
+                 // "+" and "-" alone warm and cool the hot spot a step; anything else is a scene step.
+                 const std::string command = line.substr(
+                     line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+                 if (command == "+" || command == "-") {
+                     const double by = command == "+" ? kKeyStep : -kKeyStep;
+                     scene_.hotspot.celsius = std::clamp(scene_.hotspot.celsius + by, kLowestCelsius, kHighestCelsius);
+                     return describeScene();
+                 }
+                 try {
+                     TypedWords words(line);
+                     const SceneChange change = parsedSceneChange(words);
+                     if (!words.done()) throw std::invalid_argument("unexpected '" + shown(words.word("")) + "'");
+                     change(scene_);
+                     return describeScene();
+                 } catch (const std::invalid_argument& e) {
+                     return std::string(e.what()) + "; e.g. ambient 20C, hotspot 12,16 45C, +";
+                 }
+             }}};
 }
 
 }  // namespace sim

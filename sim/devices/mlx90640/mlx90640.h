@@ -13,8 +13,8 @@
 // bytes written to it in a transaction, or holding the clock line low for good.
 //
 // Scenario steps `scene ambient TEMP`, `scene hotspot [ROW,COL] [TEMP] [radius R]` and
-// `sensor fault absent|nack N|hold-scl|none` (each may be held `for DURATION`), interactive keys
-// + and - (hot spot 5 C warmer, colder) and t (a scene command typed on the status line), its
+// `sensor fault absent|nack N|hold-scl|none` (each may be held `for DURATION`), the interactive
+// key t (a scene command typed on the status line, or + or - to warm or cool the hot spot), its
 // scene on the status line and "sensor" in the state.
 #include <array>
 #include <cstdint>

@@ -5,12 +5,6 @@
 
 namespace sim::mlx90640 {
 
-namespace {
-
-constexpr double kLowest = -40.0, kHighest = 300.0;
-
-}  // namespace
-
 double Scene::objectTemperature(unsigned row, unsigned column) const {
     const double dr = static_cast<double>(row) - hotspot.row, dc = static_cast<double>(column) - hotspot.column;
     return std::hypot(dr, dc) <= hotspot.radius ? hotspot.celsius : ambient;
@@ -21,7 +15,7 @@ std::optional<double> parseCelsius(std::string_view text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (!(value >= kLowest && value <= kHighest)) return std::nullopt;
+    if (!(value >= kLowestCelsius && value <= kHighestCelsius)) return std::nullopt;
     return value;
 }
 

@@ -22,8 +22,10 @@ struct Scene {
     double objectTemperature(unsigned row, unsigned column) const;
 };
 
-// "45C", "-5.5C", "25" (Celsius either way); nullopt for anything else or beyond -40..300 C, the
-// sensor's range.
+inline constexpr double kLowestCelsius = -40.0;  // the sensor's range
+inline constexpr double kHighestCelsius = 300.0;
+
+// "45C", "-5.5C", "25" (Celsius either way); nullopt for anything else or beyond the sensor's range.
 std::optional<double> parseCelsius(std::string_view text);
 
 }  // namespace sim::mlx90640

@@ -84,7 +84,7 @@ std::optional<DeviceExpectation> PinProbe::parseExpectation(std::string_view wha
 }
 
 std::vector<DeviceKey> PinProbe::keys() {
-    return {{'g', "g PIN LEVEL", DeviceKey::Takes::Line, [this](const std::string& line) {
+    return {{'g', "g PIN", DeviceKey::Takes::Line, [this](const std::string& line) {
                  std::istringstream in(line);
                  std::string pinWord, what;
                  in >> pinWord >> what;

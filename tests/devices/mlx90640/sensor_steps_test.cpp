@@ -106,14 +106,14 @@ TEST_F(SensorStepsTest, MistakesAreRefused) {
     }
 }
 
-TEST_F(SensorStepsTest, KeysWarmCoolAndTakeSceneCommands) {
-    EXPECT_EQ(key('+').act(""), "hot spot 40C");
-    EXPECT_EQ(key('-').act(""), "hot spot 35C");
+TEST_F(SensorStepsTest, KeyTakesSceneCommandsAndWarmsOrCools) {
+    EXPECT_EQ(key('t').act("+"), "ambient 25C, hot spot 40C at 12,16 radius 4");
+    EXPECT_EQ(key('t').act(" -"), "ambient 25C, hot spot 35C at 12,16 radius 4");
     EXPECT_EQ(key('t').act("Ambient 20C"), "ambient 20C, hot spot 35C at 12,16 radius 4");
     EXPECT_EQ(key('t').act("hotspot 1,2 60C"), "ambient 20C, hot spot 60C at 1,2 radius 4");
     EXPECT_EQ(key('t').act("hotspot 1,2 60C extra").substr(0, 18), "unexpected 'extra'");
     EXPECT_EQ(key('t').act("warmer"),
-              "unknown scene part 'warmer' (ambient or hotspot); e.g. ambient 20C, hotspot 12,16 45C");
+              "unknown scene part 'warmer' (ambient or hotspot); e.g. ambient 20C, hotspot 12,16 45C, +");
     EXPECT_EQ(sensor().scene().hotspot.celsius, 60) << "a refused command changes nothing";
 }
 
