@@ -210,6 +210,7 @@ struct Emulator::Impl {
     void executedHint(Hint hint);
     void noteWakeEvents();           // wakes a sleeping core when something woke it
     void sleepUntil(Cycles target);  // time on to the next clock event, at most to target
+    void wakeAtReset();              // a reset ends the sleep and clears the event register
 
     // --- fast_engine.cpp
     struct FastEngine {

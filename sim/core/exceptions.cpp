@@ -352,6 +352,7 @@ void Emulator::Impl::systemReset() {
     watchPrimask = false;
     lowWater.reset();
     exceptionsTaken = 0;
+    wakeAtReset();
     resetCore();
     stopSoon();
 }

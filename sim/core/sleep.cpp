@@ -76,6 +76,12 @@ void Emulator::Impl::noteWakeEvents() {
     }
 }
 
+void Emulator::Impl::wakeAtReset() {
+    sleep = Sleep::Awake;
+    eventRegister = false;
+    exceptionsSeen = 0;
+}
+
 void Emulator::Impl::sleepUntil(Cycles target) {
     const auto next = board.clock.nextEvent();
     board.clock.advanceTo(next && *next < target ? *next : target);

@@ -56,6 +56,16 @@ TEST(Sleep, EveryIdleMillisecondCostsTheSameFewInstructions) {
     EXPECT_EQ(run.emu.exceptionsTaken(), run.word("ticks"));
 }
 
+TEST(Sleep, ResetWhileAsleepStartsTheImageAgain) {
+    EmulatedBoard run("sleep_systick");
+    run.emu.runUntil(microseconds(500));  // in the first WFI, before the first SysTick
+    ASSERT_EQ(run.word("wfiWakes"), 0u);
+    ASSERT_EQ(run.emu.exceptionsTaken(), 0u);
+    run.emu.reset();  // SysTick off again: a core still asleep would never wake
+    run.emu.runUntil(milliseconds(12));
+    EXPECT_EQ(run.word("wfiWakes"), kWfiWakes) << "the image ran from its reset vector again";
+}
+
 TEST(Sleep, ShortRunsSleepAndWakeAsOneLongRun) {
     EmulatedBoard whole("sleep_systick"), steps("sleep_systick");
     const Cycles end = milliseconds(40);
