@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
-  libunicorn-dev libgtest-dev
+  libunicorn-dev libgtest-dev libpng-dev
 )
 case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;

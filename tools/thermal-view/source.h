@@ -1,0 +1,32 @@
+#pragma once
+// Where the console stream comes from: standard input ("-"), a file, a FIFO, or a serial device
+// such as /dev/ttyACM0 or the pseudo-terminal of `boardsim --serial pty`, which is set to
+// 115200 baud, 8 data bits, no parity, one stop bit, raw. A source other than a regular file is
+// live: its pauses mark frame boundaries.
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace thermal_view {
+
+class Source {
+public:
+    // Throws std::runtime_error naming the path and the system's reason.
+    explicit Source(const std::string& path);
+    ~Source();
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    bool live() const { return live_; }
+    // What arrives within `wait`: some bytes, "" when nothing came, nullopt at the end of the
+    // stream. Throws std::runtime_error on a read error.
+    std::optional<std::string> read(std::chrono::milliseconds wait);
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+    bool live_ = false;
+    std::string path_;
+};
+
+}  // namespace thermal_view
