@@ -1,7 +1,5 @@
 #include "sim/elf/elf_image.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "sim/elf/symbol_name.h"
 #include "sim/input/input_file.h"
 #include "sim/input/user_text.h"
 
@@ -78,16 +77,6 @@ bool inside(std::uint32_t address, std::uint32_t size, std::uint32_t base, std::
 }
 
 // Demangled name without its parameter list: "FaultISR()" -> "FaultISR".
-std::string displayName(const std::string& name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status),
-                                                std::free);
-    if (status != 0 || !text) return name;
-    std::string shown = text.get();
-    if (const auto paren = shown.find('('); paren != std::string::npos) shown.erase(paren);
-    return shown;
-}
-
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
