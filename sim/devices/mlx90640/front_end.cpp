@@ -167,6 +167,9 @@ void Mlx90640::writeState(json::Object& state) const {
 }
 
 std::string Mlx90640::status(bool) const {
+    // Shown once the firmware has given PD0 to I2C3: the images that do not use the sensor
+    // keep the line for what they do use.
+    if (!scl_.routed()) return {};
     std::string text = "IR " + celsius(scene_.ambient) + " spot " + celsius(scene_.hotspot.celsius);
     if (faults_.absent || faults_.holdClock || faults_.nackByte) text += " (" + describeFaults() + ")";
     return text;

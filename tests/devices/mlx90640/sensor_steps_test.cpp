@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
 #include "sim/api/json.h"
 #include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
@@ -118,6 +120,12 @@ TEST_F(SensorStepsTest, KeyTakesSceneCommandsAndWarmsOrCools) {
 }
 
 TEST_F(SensorStepsTest, StatusLineAndState) {
+    EXPECT_EQ(sensor().status(false), "") << "not on the line before I2C3 has its pins";
+    board.bus.write(SYSCTL_BASE + RCGCGPIO, 1u << 3);
+    board.clock.advanceBy(SysCtl::kSettleCycles);
+    board.bus.write(GPIO_PORTD_BASE + GPIOAFSEL, 0x01);
+    board.bus.write(GPIO_PORTD_BASE + GPIOPCTL, GPIOPCTL_PMC(0, GPIOPCTL_PD0_I2C3SCL));
+    board.bus.write(GPIO_PORTD_BASE + GPIODEN, 0x01);
     EXPECT_EQ(sensor().status(false), "IR 25C spot 35C");
     sensor().setFaults({.nackByte = 2});
     EXPECT_EQ(sensor().status(false), "IR 25C spot 35C (nack 2)");
