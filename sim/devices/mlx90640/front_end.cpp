@@ -39,15 +39,14 @@ double temperatureOf(const std::string& word) {
 }
 
 // "ROW,COL" within the sensor's 24 rows and 32 columns.
-bool parsePosition(const std::string& word, unsigned& row, unsigned& column) {
-    unsigned r = 0, c = 0;
+std::pair<unsigned, unsigned> positionOf(const std::string& word) {
+    unsigned row = 0, column = 0;
     char end = 0;
-    if (std::sscanf(word.c_str(), "%u,%u%c", &r, &c, &end) != 2) return false;
-    if (r >= kRows || c >= kColumns)
+    if (std::sscanf(word.c_str(), "%u,%u%c", &row, &column, &end) != 2)
+        throw std::invalid_argument("expected the hot spot's position as ROW,COL, such as 12,16");
+    if (row >= kRows || column >= kColumns)
         throw std::invalid_argument("no pixel " + shown(word) + " (rows 0-23, columns 0-31)");
-    row = r;
-    column = c;
-    return true;
+    return {row, column};
 }
 
 // The rest of `scene ...`: the change it makes, to the parts of the scene it names.
@@ -62,12 +61,8 @@ SceneChange parsedSceneChange(StepWords& words) {
     if (what != "hotspot") throw std::invalid_argument("unknown scene part '" + shown(what) + "' (ambient or hotspot)");
     std::optional<std::pair<unsigned, unsigned>> position;
     std::optional<double> temperature, radius;
-    if (const auto next = words.peek(); next && next->find(',') != std::string::npos) {
-        unsigned row = 0, column = 0;
-        if (!parsePosition(words.word("a position"), row, column))
-            throw std::invalid_argument("expected the hot spot's position as ROW,COL, such as 12,16");
-        position = {row, column};
-    }
+    if (const auto next = words.peek(); next && next->find(',') != std::string::npos)
+        position = positionOf(words.word("a position"));
     if (const auto next = words.peek(); next && parseCelsius(*next))
         temperature = *parseCelsius(words.word("a temperature"));
     if (words.peek() == "radius") {
