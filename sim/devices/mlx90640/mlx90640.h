@@ -35,8 +35,9 @@ public:
 
     struct Faults {
         bool absent = false;
-        unsigned nackByte = 0;  // the first byte written in a transaction it does not acknowledge (1 = the first after
-                                // the address); 0: none
+        // The first byte written in a transaction that it does not acknowledge, with every one
+        // after it (1 = the first after the address); 0: none.
+        unsigned nackByte = 0;
         bool holdClock = false;
     };
 
