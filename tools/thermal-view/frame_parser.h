@@ -6,8 +6,8 @@
 // reader's hint), drops the rows gathered so far. The print-out has no header, so only a pause
 // tells where a frame starts: in a live stream the rows after a skipped line (a stream joined in
 // the middle of a line, or cut) wait for the next pause, and a stream joined between two lines
-// has its incomplete frame dropped at the pause after it. A stream that is not live, a file, is
-// read from its first line on, as thermal prints from reset.
+// has its incomplete frame dropped at the pause after it. A stream that is not live (a file, a
+// pipe from boardsim) is read from its first line on, as thermal prints from reset.
 #include <array>
 #include <cstdint>
 #include <functional>

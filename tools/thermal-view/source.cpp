@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,10 +40,8 @@ Source::Source(const std::string& path) : path_(path == "-" ? "standard input" :
         if (fd_ < 0) throw failure("cannot open", path);
         owned_ = true;
     }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) throw failure("cannot examine", path_);
-    live_ = !S_ISREG(st.st_mode);
-    if (owned_ && isatty(fd_)) setSerialLine(fd_, path_);
+    live_ = isatty(fd_);
+    if (owned_ && live_) setSerialLine(fd_, path_);
 }
 
 Source::~Source() {

@@ -1,8 +1,10 @@
 #pragma once
-// Where the console stream comes from: standard input ("-"), a file, a FIFO, or a serial device
-// such as /dev/ttyACM0 or the pseudo-terminal of `boardsim --serial pty`, which is set to
-// 115200 baud, 8 data bits, no parity, one stop bit, raw. A source other than a regular file is
-// live: its pauses mark frame boundaries.
+// Where the console stream comes from: standard input ("-"), a file, a pipe or FIFO, or a serial
+// device such as /dev/ttyACM0 or the pseudo-terminal of `boardsim --serial pty`, which is set to
+// 115200 baud, 8 data bits, no parity, one stop bit, raw. A serial device (a terminal) is live:
+// the board runs whether anyone listens or not, so it may be joined in the middle of a frame, and
+// its pauses, which follow the board's own pace, mark frame boundaries. Anything else is read as
+// a print-out from reset, whatever pace it comes at.
 #include <chrono>
 #include <optional>
 #include <string>
