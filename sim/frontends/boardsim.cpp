@@ -17,6 +17,7 @@
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
+#include "sim/web/web_frontend.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int run(const std::vector<std::string>& args) {
         std::cout << "boardsim " << BOARDSIM_VERSION << "\n";
         return kExitOk;
     }
+    if (options.web) return sim::web::runWeb(options, WEB_ASSETS);
     // Check every input before the run starts.
     if (options.stateFile && !std::ofstream(*options.stateFile, std::ios::app))
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +

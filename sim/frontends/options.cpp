@@ -42,6 +42,7 @@ const char* usageText() {
            "  --semihosting   serve BKPT 0xAB: its output on stderr, its exit status\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
+           "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
@@ -58,6 +59,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     std::vector<std::string> files;
     std::optional<std::size_t> stateCandidate;  // index into files of the argument after --state
+    std::optional<std::size_t> webCandidate;    // ... and after --web
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -103,6 +105,12 @@ Options parseOptions(const std::vector<std::string>& args) {
                     o.stateFile = *inlineValue;
                 else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
                     stateCandidate = files.size();
+            } else if (arg == "--web") {
+                o.web = true;
+                if (inlineValue)
+                    o.webAddress = *inlineValue;
+                else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
+                    webCandidate = files.size();
             } else if (arg == "--serial") {
                 const std::string kind = value();
                 if (kind != "pty") throw UsageError("unknown --serial '" + shown(kind) + "' (pty)");
@@ -138,6 +146,10 @@ Options parseOptions(const std::vector<std::string>& args) {
         o.stateFile = files[*stateCandidate];
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(*stateCandidate));
     }
+    if (webCandidate && files.size() == 2) {
+        o.webAddress = files[*webCandidate];
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(*webCandidate));
+    }
     if (files.empty()) throw UsageError("no image given");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
@@ -145,6 +157,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     o.image = files[0];
     if (o.stateFile == o.image) throw UsageError("--state would overwrite the image " + shown(o.image, kShownPath));
     if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
+    if (o.web && (o.batch() || o.vcd || o.serial == Options::Serial::Pty))
+        throw UsageError("--web runs the board for the browser: not with --for, --script, --vcd or --serial");
     return o;
 }
 

@@ -26,6 +26,8 @@ struct Options {
     double speed = 1.0;                // --speed: interactive pacing, times real time
     bool fast = false;                 // --fast: interactive without pacing
     bool links = true;                 // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    bool web = false;                  // --web: serve the board to a web browser
+    std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;
     bool version = false;
 
@@ -37,8 +39,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// "--" ends the options: every argument after it is a file. "--state" takes the next argument
-// as its FILE when another argument names the image, so "--state app.elf" still names the image.
+// "--" ends the options: every argument after it is a file. "--state" and "--web" take the next
+// argument as their FILE or address when another argument names the image, so "--state app.elf"
+// still names the image.
 Options parseOptions(const std::vector<std::string>& args);
 const char* usageText();
 

@@ -1,0 +1,46 @@
+#pragma once
+// What a page asks of the simulator, one WebSocket text message each. Board inputs are written as
+// scenario steps are ("press SW1", "release key 5"); the rest paces the clock or picks pins.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sim/board/pin.h"
+
+namespace sim::web {
+
+struct SwitchCommand {  // "press SW1", "release SW2"
+    bool press;
+    int number;  // 1 or 2
+};
+struct KeyCommand {  // "press key 5", "release key #"
+    bool press;
+    std::string key;
+};
+struct TypeCommand {  // "type TEXT": the bytes after the space go to the console as they are
+    std::string bytes;
+};
+struct PauseCommand {  // "pause", "resume"
+    bool pause;
+};
+struct ResetCommand {};  // "reset": the board's reset button
+struct SpeedCommand {    // "speed 2.5" times real time, "speed fast" as fast as the host can
+    std::optional<double> timesRealTime;
+};
+struct WatchCommand {  // "watch PF1 PF2": the pins whose changes this page receives ("watch": none)
+    std::vector<PinId> pins;
+};
+
+using ClientCommand = std::variant<SwitchCommand, KeyCommand, TypeCommand, PauseCommand, ResetCommand,
+                                   SpeedCommand, WatchCommand>;
+
+// The pacing a page may ask for.
+inline constexpr double kSlowestSpeed = 0.001;
+inline constexpr double kFastestSpeed = 1000;
+
+// The command a message holds, or nullopt when it is not one.
+std::optional<ClientCommand> parseClientCommand(std::string_view message);
+
+}  // namespace sim::web

@@ -1,0 +1,16 @@
+#pragma once
+// boardsim --web: the board in a web browser. The simulation keeps its own deterministic clock;
+// the pages only pace it (speed, pause, resume) and give it the user's inputs, each applied at
+// the simulated time between two slices of the run when it arrives.
+#include <filesystem>
+
+#include "sim/frontends/options.h"
+
+namespace sim::web {
+
+// Serves the page from `assets` on the address of options.web until a quit signal; returns the
+// exit status. A bad address throws front::UsageError, one that cannot be listened on
+// std::runtime_error.
+int runWeb(const front::Options& options, const std::filesystem::path& assets);
+
+}  // namespace sim::web

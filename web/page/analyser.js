@@ -1,0 +1,94 @@
+// The logic-analyser strip: the levels of the pins the user picks over the latest window of
+// simulated time, from the pin changes the simulator reports.
+const kCyclesPerSecond = 16e6;
+const kTraceHeight = 28;
+const kLabelWidth = 48;
+
+export class Analyser {
+  constructor(connection, elements) {
+    this.connection = connection;
+    this.canvas = elements.canvas;
+    this.windowChoice = elements.window;
+    this.list = elements.list;
+    this.pins = [];
+    this.traces = new Map(); // pin index -> [[cycles, level], ...], oldest first
+    this.now = 0;
+
+    connection.addEventListener('hello', ({ detail }) => {
+      this.names = detail.pins;
+      elements.choice.replaceChildren(
+        ...detail.pins.map((name, index) => new Option(name, String(index))),
+      );
+      this.watch();
+    });
+    elements.add.addEventListener('click', () => this.add(Number(elements.choice.value)));
+    connection.addEventListener('levels', ({ detail }) => {
+      for (const [pin, level] of detail.levels) this.traces.set(pin, [[detail.at, level]]);
+    });
+    connection.addEventListener('pins', ({ detail }) => {
+      for (const [at, pin, level] of detail.events) this.traces.get(pin)?.push([at, level]);
+    });
+    connection.addEventListener('reset', () => this.watch());
+  }
+
+  add(pin) {
+    if (this.pins.includes(pin)) return;
+    this.pins.push(pin);
+    this.watch();
+  }
+
+  remove(pin) {
+    this.pins = this.pins.filter((p) => p !== pin);
+    this.watch();
+  }
+
+  watch() {
+    if (!this.names) return;
+    this.connection.send(['watch', ...this.pins.map((p) => this.names[p])].join(' '));
+    this.list.replaceChildren(
+      ...this.pins.map((pin) => {
+        const chip = document.createElement('button');
+        chip.type = 'button';
+        chip.className = 'pin-chip';
+        chip.textContent = `${this.names[pin]} ×`;
+        chip.title = 'remove';
+        chip.addEventListener('click', () => this.remove(pin));
+        return chip;
+      }),
+    );
+  }
+
+  draw(now) {
+    this.now = now;
+    const span = Number(this.windowChoice.value) * kCyclesPerSecond;
+    const start = now - span;
+    const canvas = this.canvas;
+    canvas.height = Math.max(1, this.pins.length) * kTraceHeight;
+    const width = canvas.width - kLabelWidth;
+    const g = canvas.getContext('2d');
+    g.clearRect(0, 0, canvas.width, canvas.height);
+    g.font = '12px monospace';
+    const x = (at) => kLabelWidth + Math.max(0, ((at - start) / span) * width);
+    this.pins.forEach((pin, row) => {
+      const top = row * kTraceHeight + 4;
+      const high = top + 2;
+      const low = top + kTraceHeight - 8;
+      g.fillStyle = '#9ab';
+      g.fillText(this.names[pin], 4, low);
+      const changes = this.traces.get(pin) ?? [];
+      // Only the last change before the window matters for what the window shows.
+      while (changes.length > 1 && changes[1][0] <= start) changes.shift();
+      g.strokeStyle = '#4f4';
+      g.beginPath();
+      changes.forEach(([at, level], n) => {
+        const y = level ? high : low;
+        const from = x(at);
+        if (n === 0) g.moveTo(from, y);
+        else g.lineTo(from, y);
+        const next = n + 1 < changes.length ? changes[n + 1][0] : now;
+        g.lineTo(x(next), y);
+      });
+      g.stroke();
+    });
+  }
+}

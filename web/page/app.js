@@ -1,0 +1,79 @@
+// The page's core: the connection, the clock and pacing controls, the terminal, the logic
+// analyser and one renderer for each device the board's state names.
+import { Connection } from './connection.js';
+import { createTerminal } from './terminal.js';
+import { Analyser } from './analyser.js';
+import { rendererFor } from './devices/registry.js';
+import './devices/led.js';
+import './devices/push_switch.js';
+import './devices/keypad.js';
+import './devices/seven_segment.js';
+import './devices/serial_console.js';
+
+const $ = (id) => document.getElementById(id);
+const connection = new Connection(`ws://${location.host}/ws`);
+const send = (command) => connection.send(command);
+
+createTerminal($('terminal'), connection);
+const analyser = new Analyser(connection, {
+  canvas: $('traces'),
+  window: $('window'),
+  choice: $('pin-choice'),
+  add: $('pin-add'),
+  list: $('pin-list'),
+});
+
+const places = { board: $('board-slots'), panel: $('parts'), console: $('console-status') };
+const devices = new Map(); // kind -> update(state)
+
+function deviceUpdate(kind) {
+  if (!devices.has(kind)) {
+    const renderer = rendererFor(kind);
+    const container = renderer.place === 'console' ? places.console : document.createElement('div');
+    if (container !== places.console) {
+      container.className = 'part';
+      container.dataset.kind = kind;
+      places[renderer.place].append(container);
+    }
+    devices.set(kind, renderer.create(container, { kind, send }));
+  }
+  return devices.get(kind);
+}
+
+function showCore(board) {
+  const crashed = board.locked_up || board.in_fault_handler;
+  $('core').textContent = crashed
+    ? `CRASHED ${board.locked_up ? 'locked up: ' + board.lockup_cause : 'in a fault handler'} at ${board.pc} in ${board.function}`
+    : `pc ${board.pc} in ${board.function}`;
+  $('core').classList.toggle('crashed', crashed);
+}
+
+let paused = false;
+connection.addEventListener('state', ({ detail }) => {
+  const { board } = detail;
+  $('sim-time').textContent = `${board.time_s.toFixed(3)} s`;
+  $('sim-time').dataset.cycles = String(board.cycles);
+  $('rate').textContent = detail.paused ? 'paused' : `${detail.rate.toFixed(2)}× real time`;
+  paused = detail.paused;
+  $('pause').textContent = paused ? 'Resume' : 'Pause';
+  $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
+  showCore(board);
+  for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind)(state);
+  analyser.draw(board.cycles);
+});
+
+connection.addEventListener('hello', ({ detail }) => {
+  $('image').textContent = detail.image;
+  document.title = `boardsim: ${detail.image}`;
+});
+connection.addEventListener('notice', ({ detail }) => {
+  $('notice').textContent = detail.text;
+});
+connection.addEventListener('status', ({ detail }) => {
+  $('connection').textContent = detail;
+  $('connection').dataset.state = detail;
+});
+
+$('pause').addEventListener('click', () => send(paused ? 'resume' : 'pause'));
+$('reset').addEventListener('click', () => send('reset'));
+$('speed').addEventListener('change', () => send(`speed ${$('speed').value}`));

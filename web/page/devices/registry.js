@@ -1,0 +1,15 @@
+// Device renderers by the kind of device, the key of its part of the board's state. A renderer
+// is { place, create(container, context) } where create returns an update(state) function;
+// `place` is 'board' for parts drawn on the board itself, 'panel' for add-on parts. A kind with
+// no renderer is drawn by the generic one, so a new device shows without any change here.
+import { generic } from './generic.js';
+
+const renderers = new Map();
+
+export function register(kind, renderer) {
+  renderers.set(kind, renderer);
+}
+
+export function rendererFor(kind) {
+  return renderers.get(kind) ?? generic;
+}
