@@ -14,13 +14,16 @@ PROGRAMS := $(call image_names,*/CMakeLists.txt)
 TEST_IMAGES := $(call image_names,tests/images/CMakeLists.txt)
 
 # An unknown APP is refused before anything is built.
-ifneq ($(filter run flash,$(MAKECMDGOALS)),)
+ifneq ($(filter run web flash,$(MAKECMDGOALS)),)
 ifeq ($(filter $(APP),$(PROGRAMS) $(TEST_IMAGES)),)
 $(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_IMAGES))
 endif
 endif
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test run flash clean
+# Where make web serves the page.
+WEB ?= 127.0.0.1:8080
+
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test run web flash clean
 
 all: firmware sim host
 
@@ -54,6 +57,14 @@ test: firmware sim host
 run: image sim-tree
 	cmake --build $(SIM) -j $(JOBS) --target boardsim
 	$(SIM)/boardsim $(ARGS) $(FW)/$(APP).elf
+
+web: image sim-tree
+	cmake --build $(SIM) -j $(JOBS) --target boardsim
+	$(SIM)/boardsim --web $(WEB) $(ARGS) $(FW)/$(APP).elf
+
+# Only the tests in a real browser.
+browser-test: firmware sim host
+	ctest --test-dir $(HOST) --output-on-failure -L browser
 
 flash: firmware
 	@tools/install-deps.sh flash

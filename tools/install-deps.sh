@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the firmware and host builds need, and only those missing.
+# Installs the Debian packages that the firmware and host builds need, and only those missing:
+# Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
 # clang-format for tools/check-format.sh.
 set -euo pipefail
@@ -8,7 +9,10 @@ packages=(
   cmake ninja-build g++ make pkg-config
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libunicorn-dev libgtest-dev libpng-dev
+  libboost-dev chromium
 )
+# The web page's packages come from npm (node's own package manager, or Debian's).
+command -v npm >/dev/null || packages+=(nodejs npm)
 case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;

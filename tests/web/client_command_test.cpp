@@ -1,0 +1,73 @@
+#include "sim/web/client_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace sim::web {
+namespace {
+
+// A command as text, to compare what was parsed in one line per case.
+std::string described(const std::optional<ClientCommand>& command) {
+    if (!command) return "none";
+    std::ostringstream out;
+    std::visit(
+        [&](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, SwitchCommand>)
+                out << (c.press ? "press" : "release") << " SW" << c.number;
+            else if constexpr (std::is_same_v<T, KeyCommand>)
+                out << (c.press ? "press" : "release") << " key " << c.key;
+            else if constexpr (std::is_same_v<T, TypeCommand>)
+                out << "type [" << c.bytes << "]";
+            else if constexpr (std::is_same_v<T, PauseCommand>)
+                out << (c.pause ? "pause" : "resume");
+            else if constexpr (std::is_same_v<T, ResetCommand>)
+                out << "reset";
+            else if constexpr (std::is_same_v<T, SpeedCommand>)
+                out << "speed " << (c.timesRealTime ? std::to_string(*c.timesRealTime) : "fast");
+            else
+                for (const PinId pin : c.pins) out << pin.name() << " ";
+        },
+        *command);
+    return out.str();
+}
+
+TEST(ClientCommand, ParsesWhatThePageSendsAndNothingElse) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"press SW1", "press SW1"},
+        {"release SW2", "release SW2"},
+        {"press SW3", "none"},
+        {"press sw1", "none"},
+        {"press  SW1", "none"},
+        {"press SW1 ", "none"},
+        {"press key 5", "press key 5"},
+        {"release key #", "release key #"},
+        {"press key", "none"},
+        {"press key 55", "none"},
+        {"type color red\r", "type [color red\r]"},
+        {"type ", "type []"},
+        {"type", "none"},
+        {"pause", "pause"},
+        {"resume", "resume"},
+        {"pause now", "none"},
+        {"reset", "reset"},
+        {"speed 2.5", "speed 2.500000"},
+        {"speed fast", "speed fast"},
+        {"speed 0.001", "speed 0.001000"},
+        {"speed 0.0001", "none"},
+        {"speed 1001", "none"},
+        {"speed nan", "none"},
+        {"speed 1x", "none"},
+        {"watch PF1 pa0", "PF1 PA0 "},
+        {"watch", ""},
+        {"watch PG1", "none"},
+        {"watch PF1 ", "none"},
+        {"", "none"},
+        {"{\"press\":\"SW1\"}", "none"},
+    };
+    for (const auto& [message, expected] : cases) EXPECT_EQ(described(parseClientCommand(message)), expected) << message;
+}
+
+}  // namespace
+}  // namespace sim::web
