@@ -56,7 +56,6 @@ int run(const std::vector<std::string>& args) {
         std::cout << "boardsim " << BOARDSIM_VERSION << "\n";
         return kExitOk;
     }
-    if (options.web) return sim::web::runWeb(options, WEB_ASSETS);
     // Check every input before the run starts.
     if (options.stateFile && !std::ofstream(*options.stateFile, std::ios::app))
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
@@ -90,7 +89,8 @@ int run(const std::vector<std::string>& args) {
 
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
                                                   std::cerr, pty.get())
-                                       : runInteractive(simulation, options, pty.get());
+                       : options.web ? sim::web::runWeb(simulation, options, WEB_ASSETS)
+                                     : runInteractive(simulation, options, pty.get());
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";

@@ -157,8 +157,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     o.image = files[0];
     if (o.stateFile == o.image) throw UsageError("--state would overwrite the image " + shown(o.image, kShownPath));
     if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
-    if (o.web && (o.batch() || o.vcd || o.serial == Options::Serial::Pty))
-        throw UsageError("--web runs the board for the browser: not with --for, --script, --vcd or --serial");
+    if (o.web && (o.batch() || o.serial == Options::Serial::Pty))
+        throw UsageError("--web runs the board for the browser: not with --for, --script or --serial");
     return o;
 }
 

@@ -7,8 +7,6 @@ namespace sim::web {
 
 namespace {
 
-constexpr std::size_t kLongestKey = 1;  // the keypad's labels are single characters
-
 std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> result;
     std::size_t start = 0;
@@ -18,13 +16,6 @@ std::vector<std::string_view> words(std::string_view text) {
         start = end + 1;
     }
     return result;
-}
-
-std::optional<ClientCommand> boardInput(bool press, const std::vector<std::string_view>& w) {
-    if (w.size() == 2 && (w[1] == "SW1" || w[1] == "SW2")) return SwitchCommand{press, w[1][2] - '0'};
-    if (w.size() == 3 && w[1] == "key" && !w[2].empty() && w[2].size() <= kLongestKey)
-        return KeyCommand{press, std::string(w[2])};
-    return std::nullopt;
 }
 
 std::optional<ClientCommand> speed(std::string_view text) {
@@ -41,12 +32,15 @@ std::optional<ClientCommand> speed(std::string_view text) {
 
 std::optional<ClientCommand> parseClientCommand(std::string_view message) {
     constexpr std::string_view kType = "type ";
+    constexpr std::string_view kStep = "step ";
     if (message.starts_with(kType)) return TypeCommand{std::string(message.substr(kType.size()))};
+    // One step: a line break would make it several.
+    if (message.starts_with(kStep) && message.find_first_of("\r\n") == std::string_view::npos &&
+        message.size() > kStep.size())
+        return StepCommand{std::string(message.substr(kStep.size()))};
     const std::vector<std::string_view> w = words(message);
     const std::string_view verb = w[0];
-    if (verb == "press" || verb == "release") return boardInput(verb == "press", w);
     if (w.size() == 1 && (verb == "pause" || verb == "resume")) return PauseCommand{verb == "pause"};
-    if (w.size() == 1 && verb == "reset") return ResetCommand{};
     if (w.size() == 2 && verb == "speed") return speed(w[1]);
     if (verb == "watch") {
         WatchCommand watch;

@@ -1,6 +1,7 @@
 #pragma once
-// What a page asks of the simulator, one WebSocket text message each. Board inputs are written as
-// scenario steps are ("press SW1", "release key 5"); the rest paces the clock or picks pins.
+// What a page asks of the simulator, one WebSocket text message each. Board inputs are scenario
+// steps, which the board's devices read, so a new device's inputs need nothing new here; the
+// rest types on the console, paces the clock or picks pins.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +12,8 @@
 
 namespace sim::web {
 
-struct SwitchCommand {  // "press SW1", "release SW2"
-    bool press;
-    int number;  // 1 or 2
-};
-struct KeyCommand {  // "press key 5", "release key #"
-    bool press;
-    std::string key;
+struct StepCommand {  // "step press SW1": a scenario step acting on the board ("press key 5", "reset", ...)
+    std::string step;
 };
 struct TypeCommand {  // "type TEXT": the bytes after the space go to the console as they are
     std::string bytes;
@@ -25,16 +21,14 @@ struct TypeCommand {  // "type TEXT": the bytes after the space go to the consol
 struct PauseCommand {  // "pause", "resume"
     bool pause;
 };
-struct ResetCommand {};  // "reset": the board's reset button
-struct SpeedCommand {    // "speed 2.5" times real time, "speed fast" as fast as the host can
+struct SpeedCommand {  // "speed 2.5" times real time, "speed fast" as fast as the host can
     std::optional<double> timesRealTime;
 };
 struct WatchCommand {  // "watch PF1 PF2": the pins whose changes this page receives ("watch": none)
     std::vector<PinId> pins;
 };
 
-using ClientCommand = std::variant<SwitchCommand, KeyCommand, TypeCommand, PauseCommand, ResetCommand,
-                                   SpeedCommand, WatchCommand>;
+using ClientCommand = std::variant<StepCommand, TypeCommand, PauseCommand, SpeedCommand, WatchCommand>;
 
 // The pacing a page may ask for.
 inline constexpr double kSlowestSpeed = 0.001;

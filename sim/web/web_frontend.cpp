@@ -14,6 +14,7 @@
 #include "sim/api/simulation.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
+#include "sim/frontends/scenario.h"
 #include "sim/frontends/terminal.h"
 #include "sim/web/client_command.h"
 #include "sim/web/listen_address.h"
@@ -46,14 +47,16 @@ std::string message(std::string_view type, json::Object body) { return body.raw(
 
 class WebFrontend {
 public:
-    WebFrontend(const front::Options& options, const std::filesystem::path& assets, const tcp::endpoint& at)
-        : options_(options),
+    WebFrontend(Simulation& sim, const front::Options& options, const std::filesystem::path& assets,
+                const tcp::endpoint& at)
+        : sim_(sim),
+          options_(options),
           speed_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
           server_(io_, at, assets,
                   {.opened = [this](ClientId c) { opened(c); },
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
                    .closed = [this](ClientId c) { pages_.erase(c); }}) {
-        build();
+        attach();
     }
 
     tcp::endpoint endpoint() const { return server_.endpoint(); }
@@ -62,19 +65,19 @@ public:
         restartPacing();
         while (!front::quitSignalled()) {
             io_.poll();
-            if (paused_ || sim_->emulator().lockedUp()) {
+            if (paused_ || sim_.emulator().lockedUp()) {
                 publishIfDue();
                 io_.run_for(kSliceWall);
                 continue;
             }
             const auto before = WallClock::now();
-            sim_->runFor(slice_);
+            sim_.runFor(slice_);
             fitSlice(WallClock::now() - before);
             measurePace();
             publishIfDue();
             pace();
         }
-        if (const auto crash = front::crashReport(*sim_)) {
+        if (const auto crash = front::crashReport(sim_)) {
             std::cerr << "boardsim: " << *crash << "\n";
             return front::kExitCrashed;
         }
@@ -87,37 +90,19 @@ private:
         std::vector<std::string> pinEvents;  // [cycles, pin, level] as JSON arrays
     };
 
-    // The board as it leaves the factory, powered up with the image: after a reset as at the start.
-    void build() {
-        subscriptions_.clear();
-        sim_.reset();
-        sim_ = std::make_unique<Simulation>(options_.image,
-                                            Simulation::Options{.wiring = {.links = options_.links}, .line = options_.line});
-        if (options_.semihosting) sim_->emulator().setSemihosting(true);
-        subscriptions_.push_back(sim_->consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
-        if (options_.semihosting)
-            subscriptions_.push_back(sim_->emulator().semihostingOutput().subscribe(
-                [](std::string_view text) { std::cerr << text << std::flush; }));
-        for (GpioPort* port : sim_->board().gpioPorts()) {
-            const char letter = port->letter();
-            subscriptions_.push_back(port->levelChanged.subscribe(
-                [this, letter](const GpioPort::LevelChange& change) { pinsChanged(letter, change); }));
-        }
-        sim_->type(options_.typed);
-        restartPacing();
+    void attach() {
+        subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
+        // The same pin changes as the value change dump shows.
+        for (Subscription& s : sim_.watchPins([this](PinId pin, const Net::Change& change) { pinChanged(pin, change); }))
+            subscriptions_.push_back(std::move(s));
     }
 
-    void pinsChanged(char letter, const GpioPort::LevelChange& change) {
-        const std::uint8_t changed = change.before ^ change.after;
-        for (std::uint8_t bit = 0; bit < PinId::kPinsPerPort; ++bit) {
-            if (!(changed >> bit & 1)) continue;
-            const unsigned index = PinId{letter, bit}.index();
-            const std::string event = "[" + std::to_string(change.at) + "," + std::to_string(index) + "," +
-                                      std::to_string(change.after >> bit & 1) + "]";
-            for (auto& [id, page] : pages_)
-                if (page.watched[index] && page.pinEvents.size() < kPinEventsPerPublish)
-                    page.pinEvents.push_back(event);
-        }
+    void pinChanged(PinId pin, const Net::Change& change) {
+        const std::string event = "[" + std::to_string(change.at) + "," + std::to_string(pin.index()) + "," +
+                                  json::quote(levelName(change.level)) + "]";
+        for (auto& [id, page] : pages_)
+            if (page.watched[pin.index()] && page.pinEvents.size() < kPinEventsPerPublish)
+                page.pinEvents.push_back(event);
     }
 
     void opened(ClientId client) {
@@ -130,7 +115,7 @@ private:
             .add("slowest_speed", kSlowestSpeed)
             .add("fastest_speed", kFastestSpeed);
         server_.send(client, message("hello", std::move(hello)));
-        const std::string& output = sim_->consoleOutput();
+        const std::string& output = sim_.consoleOutput();
         const std::size_t from = output.size() > kConsoleHistory ? output.size() - kConsoleHistory : 0;
         server_.send(client, consoleMessage(std::string_view(output).substr(from)));
         server_.send(client, stateMessage());
@@ -145,26 +130,26 @@ private:
         return true;
     }
 
-    void apply(ClientId, const SwitchCommand& c) {
-        const auto which = c.number == 1 ? Simulation::Switch::SW1 : Simulation::Switch::SW2;
-        c.press ? sim_->press(which) : sim_->release(which);
-    }
-    void apply(ClientId client, const KeyCommand& c) {
+    void apply(ClientId client, const StepCommand& c) {
         try {
-            c.press ? sim_->pressKey(c.key) : sim_->releaseKey(c.key);
-        } catch (const InputError& e) {
+            const front::Scenario scenario = front::parseScenario(c.step, "step", sim_.devices());
+            const front::Step& step = scenario.steps.at(0);
+            if (step.kind == front::Step::Kind::Reset) {
+                sim_.reset();
+                server_.broadcast(message("reset", json::Object()));
+            } else if (step.kind == front::Step::Kind::Act && step.duration.picoseconds == 0) {
+                step.action.start();
+            } else {
+                throw front::ScenarioError("step: only a step that acts at once (press, release, set, reset)");
+            }
+        } catch (const front::ScenarioError& e) {
             server_.send(client, message("notice", json::Object().add("text", e.what())));
         }
     }
-    void apply(ClientId, const TypeCommand& c) { sim_->type(c.bytes); }
+    void apply(ClientId, const TypeCommand& c) { sim_.type(c.bytes); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
         if (!paused_) restartPacing();
-    }
-    void apply(ClientId, const ResetCommand&) {
-        console_.clear();
-        build();
-        server_.broadcast(message("reset", json::Object()));
     }
     void apply(ClientId, const SpeedCommand& c) {
         speed_ = c.timesRealTime;
@@ -177,47 +162,18 @@ private:
         std::string levels = "[";
         for (const PinId pin : c.pins) {
             page.watched.set(pin.index());
-            const int level = sim_->board().gpio(pin.port).levels() >> pin.pin & 1;
             levels += std::string(levels.size() > 1 ? "," : "") + "[" + std::to_string(pin.index()) + "," +
-                      std::to_string(level) + "]";
+                      json::quote(levelName(sim_.pinLevel(pin))) + "]";
         }
         json::Object body;
-        body.add("at", static_cast<std::uint64_t>(sim_->now())).raw("levels", levels + "]");
+        body.add("at", static_cast<std::uint64_t>(sim_.now())).raw("levels", levels + "]");
         server_.send(client, message("levels", std::move(body)));
     }
 
-    // What the devices on the board show, one member each, keyed by the kind of device.
+    // Each device's part of the state, as the state report gives it: the page draws each member.
     std::string devicesJson() const {
         json::Object devices;
-        json::Object led;
-        led.add("code", sim_->ledColour()).add("name", sim_->ledColourName());
-        devices.raw("led", led.str());
-        for (const auto& [key, which] : {std::pair{"sw1", Simulation::Switch::SW1}, {"sw2", Simulation::Switch::SW2}})
-            devices.raw(key, json::Object().add("pressed", sim_->pressed(which)).str());
-        if (sim_->hasKeypad()) {
-            const Keypad& keypad = sim_->board().device<Keypad>("keypad");
-            std::string labels = "[";
-            for (const auto& row : Keypad::kLabels)
-                for (const std::string_view label : row) labels += (labels.size() > 1 ? "," : "") + json::quote(label);
-            devices.raw("keypad", json::Object()
-                                      .raw("labels", labels + "]")
-                                      .add("columns", static_cast<int>(Keypad::kColumns))
-                                      .add("pressed", keypad.pressedKeys())
-                                      .str());
-        }
-        if (const auto digits = sim_->displayDigits()) {
-            const auto& display = sim_->board().device<SevenSegmentDisplay>("display");
-            std::string patterns = "[";
-            // Leftmost first, as the digits read.
-            for (unsigned d = SevenSegmentDisplay::kDigits; d-- > 0;)
-                patterns += (patterns.size() > 1 ? "," : "") + std::to_string(display.pattern(d));
-            devices.raw("display", json::Object().add("digits", *digits).raw("patterns", patterns + "]").str());
-        }
-        const Simulation::State state = sim_->state();
-        devices.raw("console", json::Object()
-                                   .add("bytes", static_cast<std::uint64_t>(state.consoleBytes))
-                                   .add("errors", state.consoleErrors)
-                                   .str());
+        for (const auto& device : sim_.devices()) device->writeState(devices);
         return devices.str();
     }
 
@@ -228,7 +184,7 @@ private:
             body.add("speed", *speed_);
         else
             body.null("speed");
-        body.add("rate", rate_).raw("board", sim_->stateJson()).raw("devices", devicesJson());
+        body.add("rate", rate_).raw("board", sim_.stateJson()).raw("devices", devicesJson());
         return message("state", std::move(body));
     }
 
@@ -271,18 +227,18 @@ private:
 
     void restartPacing() {
         wallStart_ = windowWall_ = WallClock::now();
-        simStart_ = windowSim_ = sim_ ? sim_->now() : 0;
+        simStart_ = windowSim_ = sim_.now();
     }
 
     // Serves the network until the wall clock has caught up with simulated time.
     void pace() {
         if (!speed_) return;
         const auto due = wallStart_ + std::chrono::duration_cast<WallClock::duration>(
-                                          Seconds(toSeconds(sim_->now() - simStart_) / *speed_));
+                                          Seconds(toSeconds(sim_.now() - simStart_) / *speed_));
         const auto now = WallClock::now();
         if (due < now - kBehindSlack) {
             wallStart_ = now;
-            simStart_ = sim_->now();
+            simStart_ = sim_.now();
             return;
         }
         if (due > now) io_.run_for(std::min(due - now, std::chrono::duration_cast<WallClock::duration>(kSliceWall)));
@@ -291,14 +247,14 @@ private:
     void measurePace() {
         const auto now = WallClock::now();
         if (now - windowWall_ < kRateWindow) return;
-        rate_ = toSeconds(sim_->now() - windowSim_) / Seconds(now - windowWall_).count();
+        rate_ = toSeconds(sim_.now() - windowSim_) / Seconds(now - windowWall_).count();
         windowWall_ = now;
-        windowSim_ = sim_->now();
+        windowSim_ = sim_.now();
     }
 
+    Simulation& sim_;
     const front::Options& options_;
     boost::asio::io_context io_;
-    std::unique_ptr<Simulation> sim_;
     std::optional<double> speed_;  // times real time; nullopt: as fast as the host can
     bool paused_ = false;
     std::string console_;  // output not yet sent to the pages
@@ -317,7 +273,7 @@ private:
 
 }  // namespace
 
-int runWeb(const front::Options& options, const std::filesystem::path& assets) {
+int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets) {
     tcp::endpoint at;
     try {
         at = parseListenAddress(options.webAddress.value_or(std::string(kDefaultListen)));
@@ -325,7 +281,7 @@ int runWeb(const front::Options& options, const std::filesystem::path& assets) {
         throw front::UsageError("bad --web address: " + std::string(e.what()));
     }
     front::catchQuitSignals();
-    WebFrontend frontend(options, assets, at);
+    WebFrontend frontend(sim, options, assets, at);
     if (!at.address().is_loopback())
         std::cerr << "boardsim: WARNING: listening on " << describe(frontend.endpoint())
                   << ", not only on this machine: anyone who can reach it can drive the board\n";

@@ -4,13 +4,14 @@
 // the simulated time between two slices of the run when it arrives.
 #include <filesystem>
 
+#include "sim/api/simulation.h"
 #include "sim/frontends/options.h"
 
 namespace sim::web {
 
-// Serves the page from `assets` on the address of options.web until a quit signal; returns the
-// exit status. A bad address throws front::UsageError, one that cannot be listened on
-// std::runtime_error.
-int runWeb(const front::Options& options, const std::filesystem::path& assets);
+// Serves the page for `sim` from `assets` on the address of options.webAddress until a quit
+// signal; returns the exit status. A bad address throws front::UsageError, one that cannot be
+// listened on std::runtime_error.
+int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets);
 
 }  // namespace sim::web

@@ -14,16 +14,12 @@ std::string described(const std::optional<ClientCommand>& command) {
     std::visit(
         [&](const auto& c) {
             using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, SwitchCommand>)
-                out << (c.press ? "press" : "release") << " SW" << c.number;
-            else if constexpr (std::is_same_v<T, KeyCommand>)
-                out << (c.press ? "press" : "release") << " key " << c.key;
+            if constexpr (std::is_same_v<T, StepCommand>)
+                out << "step [" << c.step << "]";
             else if constexpr (std::is_same_v<T, TypeCommand>)
                 out << "type [" << c.bytes << "]";
             else if constexpr (std::is_same_v<T, PauseCommand>)
                 out << (c.pause ? "pause" : "resume");
-            else if constexpr (std::is_same_v<T, ResetCommand>)
-                out << "reset";
             else if constexpr (std::is_same_v<T, SpeedCommand>)
                 out << "speed " << (c.timesRealTime ? std::to_string(*c.timesRealTime) : "fast");
             else
@@ -35,23 +31,19 @@ std::string described(const std::optional<ClientCommand>& command) {
 
 TEST(ClientCommand, ParsesWhatThePageSendsAndNothingElse) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"press SW1", "press SW1"},
-        {"release SW2", "release SW2"},
-        {"press SW3", "none"},
-        {"press sw1", "none"},
-        {"press  SW1", "none"},
-        {"press SW1 ", "none"},
-        {"press key 5", "press key 5"},
-        {"release key #", "release key #"},
-        {"press key", "none"},
-        {"press key 55", "none"},
+        {"step press SW1", "step [press SW1]"},
+        {"step release key \"#\"", "step [release key \"#\"]"},
+        {"step reset", "step [reset]"},
+        {"step press SW1\nwait 1s", "none"},
+        {"step ", "none"},
+        {"press SW1", "none"},
         {"type color red\r", "type [color red\r]"},
         {"type ", "type []"},
         {"type", "none"},
         {"pause", "pause"},
         {"resume", "resume"},
         {"pause now", "none"},
-        {"reset", "reset"},
+        {"reset", "none"},
         {"speed 2.5", "speed 2.500000"},
         {"speed fast", "speed fast"},
         {"speed 0.001", "speed 0.001000"},

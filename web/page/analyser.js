@@ -1,5 +1,6 @@
-// The logic-analyser strip: the levels of the pins the user picks over the latest window of
-// simulated time, from the pin changes the simulator reports.
+// The logic-analyser strip: the levels of the pins the user picks (high, low, or z where nobody
+// drives them, drawn between) over the latest window of simulated time, from the pin changes the
+// simulator reports.
 const kCyclesPerSecond = 16e6;
 const kTraceHeight = 28;
 const kLabelWidth = 48;
@@ -17,7 +18,11 @@ export class Analyser {
     connection.addEventListener('hello', ({ detail }) => {
       this.names = detail.pins;
       elements.choice.replaceChildren(
-        ...detail.pins.map((name, index) => new Option(name, String(index))),
+        ...detail.pins.map((name, index) => {
+          const option = new Option(name, String(index));
+          option.dataset.name = name;
+          return option;
+        }),
       );
       this.watch();
     });
@@ -71,22 +76,20 @@ export class Analyser {
     const x = (at) => kLabelWidth + Math.max(0, ((at - start) / span) * width);
     this.pins.forEach((pin, row) => {
       const top = row * kTraceHeight + 4;
-      const high = top + 2;
-      const low = top + kTraceHeight - 8;
+      const y = { high: top + 2, low: top + kTraceHeight - 8, z: top + kTraceHeight / 2 - 3 };
       g.fillStyle = '#9ab';
-      g.fillText(this.names[pin], 4, low);
+      g.fillText(this.names[pin], 4, y.low);
       const changes = this.traces.get(pin) ?? [];
       // Only the last change before the window matters for what the window shows.
       while (changes.length > 1 && changes[1][0] <= start) changes.shift();
       g.strokeStyle = '#4f4';
       g.beginPath();
       changes.forEach(([at, level], n) => {
-        const y = level ? high : low;
         const from = x(at);
-        if (n === 0) g.moveTo(from, y);
-        else g.lineTo(from, y);
+        if (n === 0) g.moveTo(from, y[level]);
+        else g.lineTo(from, y[level]);
         const next = n + 1 < changes.length ? changes[n + 1][0] : now;
-        g.lineTo(x(next), y);
+        g.lineTo(x(next), y[level]);
       });
       g.stroke();
     });

@@ -9,6 +9,7 @@ import './devices/push_switch.js';
 import './devices/keypad.js';
 import './devices/seven_segment.js';
 import './devices/serial_console.js';
+import './devices/pin_probe.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);
@@ -23,14 +24,18 @@ const analyser = new Analyser(connection, {
   list: $('pin-list'),
 });
 
-const places = { board: $('board-slots'), panel: $('parts'), console: $('console-status') };
+// Where each renderer's part goes: its own box on the board or among the add-on parts, or inside
+// an element the page already has.
+const places = { board: $('board-slots'), panel: $('parts') };
+const fixedPlaces = { console: $('console-status'), pins: $('pin-choice') };
 const devices = new Map(); // kind -> update(state)
 
 function deviceUpdate(kind) {
   if (!devices.has(kind)) {
     const renderer = rendererFor(kind);
-    const container = renderer.place === 'console' ? places.console : document.createElement('div');
-    if (container !== places.console) {
+    let container = fixedPlaces[renderer.place];
+    if (!container) {
+      container = document.createElement('div');
       container.className = 'part';
       container.dataset.kind = kind;
       places[renderer.place].append(container);
@@ -66,6 +71,10 @@ connection.addEventListener('hello', ({ detail }) => {
   $('image').textContent = detail.image;
   document.title = `boardsim: ${detail.image}`;
 });
+// How many resets this page has seen, for whoever watches the page.
+connection.addEventListener('reset', () => {
+  document.body.dataset.resets = String(Number(document.body.dataset.resets ?? 0) + 1);
+});
 connection.addEventListener('notice', ({ detail }) => {
   $('notice').textContent = detail.text;
 });
@@ -75,5 +84,5 @@ connection.addEventListener('status', ({ detail }) => {
 });
 
 $('pause').addEventListener('click', () => send(paused ? 'resume' : 'pause'));
-$('reset').addEventListener('click', () => send('reset'));
+$('reset').addEventListener('click', () => send('step reset'));
 $('speed').addEventListener('change', () => send(`speed ${$('speed').value}`));

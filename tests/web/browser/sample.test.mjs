@@ -17,14 +17,11 @@ import {
 const kClick = 150; // ms SW1 is held down
 const kLongestDark = 2500; // ms: a blink's dark half and then some
 
-// Presses the board's reset button and waits until the page shows the clock started again.
+// Presses the board's reset button and waits until the page has seen the reset.
 async function reset(page) {
-  const before = await simulatedCycles(page);
+  const before = Number((await page.locator('body').getAttribute('data-resets')) ?? 0);
   await page.click('#reset');
-  await page.waitForFunction(
-    (cycles) => Number(document.querySelector('#sim-time').dataset.cycles) < cycles,
-    before,
-  );
+  await page.waitForFunction((n) => Number(document.body.dataset.resets ?? 0) > n, before);
 }
 
 describe('sample', () => {

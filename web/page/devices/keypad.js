@@ -2,6 +2,14 @@
 // the same labels while the serial terminal does not have the focus.
 import { register } from './registry.js';
 
+// The keys' labels row by row, as printed on the keypad.
+const kLabels = [
+  ['1', '2', '3', 'A'],
+  ['4', '5', '6', 'B'],
+  ['7', '8', '9', 'C'],
+  ['*', '0', '#', 'D'],
+];
+
 register('keypad', {
   place: 'panel',
   create(container, { send }) {
@@ -16,30 +24,28 @@ register('keypad', {
     const press = (label) => {
       if (held.has(label)) return;
       held.add(label);
-      send(`press key ${label}`);
+      send(`step press key "${label}"`);
     };
     const release = (label) => {
       if (!held.delete(label)) return;
-      send(`release key ${label}`);
+      send(`step release key "${label}"`);
     };
 
-    const build = (labels, columns) => {
-      grid.style.gridTemplateColumns = `repeat(${columns}, 1fr)`;
-      for (const label of labels) {
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.textContent = label;
-        button.dataset.key = label;
-        button.addEventListener('pointerdown', (event) => {
-          button.setPointerCapture(event.pointerId);
-          press(label);
-        });
-        button.addEventListener('pointerup', () => release(label));
-        button.addEventListener('pointercancel', () => release(label));
-        grid.append(button);
-        buttons.set(label, button);
-      }
-    };
+    grid.style.gridTemplateColumns = `repeat(${kLabels[0].length}, 1fr)`;
+    for (const label of kLabels.flat()) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.dataset.key = label;
+      button.addEventListener('pointerdown', (event) => {
+        button.setPointerCapture(event.pointerId);
+        press(label);
+      });
+      button.addEventListener('pointerup', () => release(label));
+      button.addEventListener('pointercancel', () => release(label));
+      grid.append(button);
+      buttons.set(label, button);
+    }
 
     const keyLabel = (event) => {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
@@ -58,8 +64,7 @@ register('keypad', {
       if (label) release(label);
     });
 
-    return ({ labels, columns, pressed }) => {
-      if (!buttons.size) build(labels, columns);
+    return ({ pressed }) => {
       const down = new Set(pressed.split(' ').filter(Boolean));
       for (const [label, button] of buttons) button.classList.toggle('down', down.has(label));
     };

@@ -21,7 +21,7 @@ function pushSwitch(name) {
 
       let pointerDown = false;
       const wanted = () => (pointerDown || latch.checked ? 'press' : 'release');
-      const apply = () => send(`${wanted()} ${name}`);
+      const apply = () => send(`step ${wanted()} ${name}`);
       button.addEventListener('pointerdown', (event) => {
         button.setPointerCapture(event.pointerId);
         pointerDown = true;

@@ -1,5 +1,5 @@
-// The four-digit seven-segment display, drawn segment by segment from the pattern each digit
-// shows (segment a in bit 0 to g in bit 6, the point in bit 7).
+// The four-digit seven-segment display, drawn segment by segment: each digit lights the
+// segments of the figure the display shows there.
 import { register } from './registry.js';
 
 const kSvg = 'http://www.w3.org/2000/svg';
@@ -13,6 +13,11 @@ const kSegments = [
   '10,6 16,12 16,42 10,46',
   '12,50 18,46 42,46 48,50 42,54 18,54',
 ];
+// The segments each figure lights, a in bit 0 to g in bit 6; a pattern that is no figure ('?')
+// shows as a bar, a dark digit (' ') as nothing.
+const kFigures = {
+  0: 0x3f, 1: 0x06, 2: 0x5b, 3: 0x4f, 4: 0x66, 5: 0x6d, 6: 0x7d, 7: 0x07, 8: 0x7f, 9: 0x6f, '?': 0x40, ' ': 0,
+};
 
 function element(name, attributes) {
   const e = document.createElementNS(kSvg, name);
@@ -30,18 +35,18 @@ register('display', {
     const digits = [];
     for (let d = 0; d < 4; ++d) {
       const group = element('g', { transform: `translate(${10 + d * 68},5)` });
-      const parts = kSegments.map((points) => element('polygon', { points }));
-      parts.push(element('circle', { cx: 56, cy: 94, r: 4 }));
-      group.append(...parts);
+      const segments = kSegments.map((points) => element('polygon', { points }));
+      group.append(...segments);
       svg.append(group);
-      digits.push(parts);
+      digits.push(segments);
     }
     container.append(title, svg);
-    return ({ digits: text, patterns }) => {
+    return (text) => {
       svg.dataset.digits = text;
-      patterns.forEach((pattern, d) =>
-        digits[d].forEach((segment, bit) => segment.classList.toggle('lit', ((pattern >> bit) & 1) === 1)),
-      );
+      digits.forEach((segments, d) => {
+        const pattern = kFigures[text[d]] ?? 0;
+        segments.forEach((segment, bit) => segment.classList.toggle('lit', ((pattern >> bit) & 1) === 1));
+      });
     };
   },
 });

@@ -1,0 +1,14 @@
+// Every chip pin's level and function: shown where pins are picked for the logic analyser.
+import { register } from './registry.js';
+
+register('pins', {
+  place: 'pins',
+  create(choice) {
+    return (pins) => {
+      for (const option of choice.options) {
+        const pin = pins[option.dataset.name];
+        if (pin) option.textContent = `${option.dataset.name} ${pin.function} (${pin.level})`;
+      }
+    };
+  },
+});
