@@ -89,8 +89,8 @@ int run(const std::vector<std::string>& args) {
 
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
                                                   std::cerr, pty.get())
-                       : options.web ? sim::web::runWeb(simulation, options, WEB_ASSETS)
-                                     : runInteractive(simulation, options, pty.get());
+                       : options.web   ? sim::web::runWeb(simulation, options, WEB_ASSETS)
+                                       : runInteractive(simulation, options, pty.get());
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";

@@ -1,8 +1,8 @@
 #include "sim/web/origin.h"
 
 #include <algorithm>
-#include <optional>
 #include <boost/asio/ip/address.hpp>
+#include <optional>
 
 namespace sim::web {
 

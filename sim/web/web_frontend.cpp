@@ -93,7 +93,7 @@ private:
     void attach() {
         subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
         // The same pin changes as the value change dump shows.
-        for (Subscription& s : sim_.watchPins([this](PinId pin, const Net::Change& change) { pinChanged(pin, change); }))
+        for (Subscription& s : sim_.watchPins([this](PinId pin, const Net::Change&change) { pinChanged(pin, change); }))
             subscriptions_.push_back(std::move(s));
     }
 
@@ -214,10 +214,10 @@ private:
 
     // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
     void fitSlice(WallClock::duration took) {
-        const Cycles longest = speed_ ? std::clamp(static_cast<Cycles>(*speed_ * Seconds(kSliceWall).count() *
-                                                                       kSystemClockHz),
-                                                   kShortestSlice, kLongestSlice)
-                                      : kLongestSlice;
+        const Cycles longest =
+            speed_ ? std::clamp(static_cast<Cycles>(*speed_ * Seconds(kSliceWall).count() * kSystemClockHz),
+                                kShortestSlice, kLongestSlice)
+                   : kLongestSlice;
         if (took > kSliceWall)
             slice_ = std::max(slice_ / 2, kShortestSlice);
         else if (took < kSliceWall / 4)

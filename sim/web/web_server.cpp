@@ -95,9 +95,8 @@ public:
 
 private:
     void read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            self->onRead(error);
-        });
+        ws_.async_read(buffer_,
+                       [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
     }
 
     void onRead(beast::error_code error) {
@@ -118,18 +117,19 @@ private:
 
     void write() {
         ws_.text(true);
-        ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            self->backlog_ -= self->queue_.front().size();
-            self->queue_.pop_front();
-            if (error) {
-                self->finish();
-                return;
-            }
-            if (!self->queue_.empty())
-                self->write();
-            else if (self->closing_)
-                self->sendClose();
-        });
+        ws_.async_write(asio::buffer(queue_.front()),
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            self->backlog_ -= self->queue_.front().size();
+                            self->queue_.pop_front();
+                            if (error) {
+                                self->finish();
+                                return;
+                            }
+                            if (!self->queue_.empty())
+                                self->write();
+                            else if (self->closing_)
+                                self->sendClose();
+                        });
     }
 
     void sendClose() {
@@ -250,8 +250,7 @@ public:
         if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
         if (!error) acceptor_.bind(at, error);
         if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
-        if (error)
-            throw std::runtime_error("cannot listen on " + web::describe(at) + ": " + error.message());
+        if (error) throw std::runtime_error("cannot listen on " + web::describe(at) + ": " + error.message());
     }
 
     void accept() {

@@ -58,7 +58,8 @@ TEST(ClientCommand, ParsesWhatThePageSendsAndNothingElse) {
         {"", "none"},
         {"{\"press\":\"SW1\"}", "none"},
     };
-    for (const auto& [message, expected] : cases) EXPECT_EQ(described(parseClientCommand(message)), expected) << message;
+    for (const auto& [message, expected] : cases)
+        EXPECT_EQ(described(parseClientCommand(message)), expected) << message;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(OriginPolicy, OnlyPagesOfThisServer) {
         {"127.0.0.1", "http://127.0.0.1:8080", "127.0.0.1:8080", true},
         {"127.0.0.1", "http://localhost:8080", "localhost:8080", true},
         {"127.0.0.1", "http://[::1]:8080", "[::1]:8080", true},
-        {"127.0.0.1", "http://127.0.0.1:8081", "127.0.0.1:8081", false},       // another port
+        {"127.0.0.1", "http://127.0.0.1:8081", "127.0.0.1:8081", false},        // another port
         {"127.0.0.1", "http://evil.example:8080", "evil.example:8080", false},  // a name rebound to us
         {"127.0.0.1", "http://evil.example", "127.0.0.1:8080", false},          // a page from elsewhere
         {"127.0.0.1", "https://127.0.0.1:8080", "127.0.0.1:8080", false},
@@ -40,9 +40,8 @@ TEST(OriginPolicy, OnlyPagesOfThisServer) {
 
 TEST(ListenAddress, HostAndPort) {
     const std::pair<const char*, const char*> cases[] = {
-        {"8080", "127.0.0.1:8080"},       {"0", "127.0.0.1:0"},
-        {"localhost:9000", "127.0.0.1:9000"}, {"0.0.0.0:8080", "0.0.0.0:8080"},
-        {"[::1]:8080", "[::1]:8080"},     {"::1:8080", "[::1]:8080"},
+        {"8080", "127.0.0.1:8080"},       {"0", "127.0.0.1:0"},         {"localhost:9000", "127.0.0.1:9000"},
+        {"0.0.0.0:8080", "0.0.0.0:8080"}, {"[::1]:8080", "[::1]:8080"}, {"::1:8080", "[::1]:8080"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(describe(parseListenAddress(text)), expected) << text;
     for (const char* bad : {"", "http", "65536", "-1", "8080x", "example.com:80", "1.2.3:80", ":"})

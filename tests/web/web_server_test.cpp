@@ -167,12 +167,9 @@ TEST_F(Server, OpensWebSocketsOnlyForItsOwnPages) {
         bool opens;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:" + port, "", true},
-        {"http://localhost:" + port, "localhost:" + port, true},
-        {"http://evil.example", "", false},
-        {"http://evil.example:" + port, "evil.example:" + port, false},
-        {"http://127.0.0.1:1", "", false},
-        {"", "", false},
+        {"http://127.0.0.1:" + port, "", true}, {"http://localhost:" + port, "localhost:" + port, true},
+        {"http://evil.example", "", false},     {"http://evil.example:" + port, "evil.example:" + port, false},
+        {"http://127.0.0.1:1", "", false},      {"", "", false},
     };
     for (const Case& c : cases) EXPECT_EQ(open(c.origin, c.host) != nullptr, c.opens) << c.origin << " " << c.host;
     waitFor([&] { return opened_ == 2; });
