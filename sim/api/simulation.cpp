@@ -4,7 +4,6 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
-#include "board/regs/uart.h"
 #include "sim/api/json.h"
 
 namespace sim {
@@ -118,9 +117,7 @@ void Simulation::traceSerialLines() {
     txLine_ = std::make_unique<LineWaveform>(board_->clock, [&portA](bool high) {
         portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
     });
-    subscriptions_.push_back(console_.frameStarted.subscribe([this, &uart](Cycles, char c, Cycles frame) {
-        // The terminal frames its bytes as the UART expects them; 8N1 until it is set up.
-        const std::uint32_t lcrh = uart.frameCycles() ? uart.lineControl() : UARTLCRH_WLEN_8;
+    subscriptions_.push_back(console_.frameStarted.subscribe([this](Cycles, char c, std::uint32_t lcrh, Cycles frame) {
         rxLine_->frame(static_cast<std::uint8_t>(c), lcrh, frame);
     }));
     subscriptions_.push_back(uart.frameStarted.subscribe(

@@ -9,13 +9,14 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint64_t kSixtyFourths = 64;
+constexpr std::uint64_t kSixtyFourths = LineReceiver::kSixtyFourths;
 // The frame bits a receiver must agree on; the number of stop bits does not matter to it.
 constexpr std::uint32_t kFrameBits = UARTLCRH_WLEN_MASK | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_SPS;
+// The frame bits a sender uses.
+constexpr std::uint32_t kSentFrameBits = kFrameBits | UARTLCRH_STP2;
 
-LineDecoder decoderFor(const LineSetting& line) {
-    return LineDecoder(line.lcrh, kSixtyFourths * kSystemClockHz, line.baud);
-}
+// One bit at `baud`, in sixty-fourths of a cycle: kTerminalBit / baud.
+constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
 
 }  // namespace
 
@@ -25,15 +26,23 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
       uart_(uart),
       receiveRouted_(std::move(receiveRouted)),
       transmitRouted_(std::move(transmitRouted)),
-      decoder_(decoderFor(line_)) {
-    frameStart_ = uart_.frameStarted.subscribe([this](Cycles at, std::uint8_t byte) {
-        const bool direct = uartMatchesLine() && !decoder_.pendingUntil();
+      terminalReceiver_(
+          clock,
+          [this](Cycles at, const DecodedFrame& f) {
+              const bool bad = f.framingError || f.parityError || f.breakError;
+              if (bad) ++receiveErrors_;
+              const char data = static_cast<char>(f.data);
+              show(at, bad ? kErrorMarker : std::string_view(&data, 1));
+          },
+          line_.lcrh, kTerminalBit, line_.baud),
+      // Set to the UART's own format before each frame it samples.
+      uartReceiver_(
+          clock, [this](Cycles, const DecodedFrame& f) { receiveDecoded(f); }, line_.lcrh, kTerminalBit, line_.baud) {
+    frameStart_ = uart_.frameStarted.subscribe([this](Cycles, std::uint8_t byte) {
+        const bool direct = uartMatchesLine() && !terminalReceiver_.receiving();
         direct_.push_back(direct);
         if (direct || (transmitRouted_ && !transmitRouted_())) return;
-        const std::uint64_t start = at * kSixtyFourths;
-        const std::uint64_t length = uart_.frameSixtyFourths();
-        decoder_.frame(start, frameLevels(byte, uart_.lineControl()), length);
-        decodeUntil(start + length);
+        terminalReceiver_.frame(frameLevels(byte, uart_.lineControl()), uart_.frameSixtyFourths());
     });
     transmit_ = uart_.transmitted.subscribe([this](Cycles at, std::uint8_t byte) {
         const bool direct = direct_.empty() || direct_.front();
@@ -46,12 +55,11 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
 
 SerialConsole::~SerialConsole() {
     if (scheduled_) clock_.cancel(event_);
-    for (const auto& [id, at] : events_) clock_.cancel(id);
 }
 
 void SerialConsole::setLine(const LineSetting& line) {
     line_ = line;
-    decoder_ = decoderFor(line);
+    terminalReceiver_.setFormat(line.lcrh, kTerminalBit, line.baud);
 }
 
 bool SerialConsole::uartMatchesLine() const {
@@ -59,37 +67,9 @@ bool SerialConsole::uartMatchesLine() const {
     if (frame == 0 || (uart_.lineControl() & kFrameBits) != (line_.lcrh & kFrameBits)) return false;
     // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal.
     const std::uint64_t uartBit = frame / frameBits(uart_.lineControl());
-    const std::uint64_t terminalBit = kSixtyFourths * kSystemClockHz;  // x line_.baud
     const std::uint64_t scaled = uartBit * line_.baud;
-    const std::uint64_t difference = scaled > terminalBit ? scaled - terminalBit : terminalBit - scaled;
-    return difference * 100 <= terminalBit * kTolerancePercent;
-}
-
-void SerialConsole::decodeUntil(std::uint64_t horizon) {
-    for (const DecodedFrame& f : decoder_.decodeUntil(horizon)) {
-        const Cycles at = (f.at + kSixtyFourths - 1) / kSixtyFourths;
-        const bool bad = f.framingError || f.parityError || f.breakError;
-        const char data = static_cast<char>(f.data);
-        schedule(at, [this, at, bad, data] {
-            if (bad) ++receiveErrors_;
-            show(at, bad ? kErrorMarker : std::string_view(&data, 1));
-        });
-    }
-    // A frame still in reception completes on an idle line if no other frame comes first.
-    if (const auto until = decoder_.pendingUntil()) {
-        const Cycles at = *until / kSixtyFourths + 1;
-        schedule(at, [this, at] { decodeUntil(at * kSixtyFourths); });
-    }
-}
-
-void SerialConsole::schedule(Cycles at, std::function<void()> action) {
-    events_.emplace_back(clock_.schedule(at,
-                                         [this, action = std::move(action)] {
-                                             std::erase_if(events_,
-                                                           [this](const auto& e) { return e.second <= clock_.now(); });
-                                             action();
-                                         }),
-                         at);
+    const std::uint64_t difference = scaled > kTerminalBit ? scaled - kTerminalBit : kTerminalBit - scaled;
+    return difference * 100 <= kTerminalBit * kTolerancePercent;
 }
 
 void SerialConsole::show(Cycles at, std::string_view bytes) {
@@ -143,8 +123,9 @@ void SerialConsole::scheduleNext() {
         });
         return;
     }
-    const Cycles frame = uart_.frameCycles() ? uart_.frameCycles() : kTerminalFrame;
-    frameStarted.emit(clock_.now(), input_.front(), frame);
+    if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front());
+    const Cycles frame = uart_.frameCycles();
+    frameStarted.emit(clock_.now(), input_.front(), uart_.lineControl() & kSentFrameBits, frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
 
@@ -154,6 +135,33 @@ void SerialConsole::deliver() {
     input_.pop_front();
     if (!receiverReady() || !uart_.receive(static_cast<std::uint8_t>(byte))) ++lost_;
     scheduleNext();
+}
+
+void SerialConsole::sendForDecoding(char byte) {
+    const std::uint64_t length = frameBits(line_.lcrh) * kTerminalBit / line_.baud;
+    const Cycles frame = (length + kSixtyFourths - 1) / kSixtyFourths;
+    frameStarted.emit(clock_.now(), byte, line_.lcrh, frame);
+    if (const std::uint64_t uartFrame = uart_.frameSixtyFourths(); uartFrame != 0) {
+        const std::uint32_t lcrh = uart_.lineControl() & kSentFrameBits;
+        const std::uint64_t bit = uartFrame / frameBits(lcrh);
+        if (!uartReceiver_.hasFormat(lcrh, bit, 1)) uartReceiver_.setFormat(lcrh, bit, 1);
+        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.lcrh), length);
+    } else {
+        ++lost_;
+    }
+    event_ = clock_.scheduleIn(frame, [this] {
+        scheduled_ = false;
+        input_.pop_front();
+        scheduleNext();
+    });
+}
+
+void SerialConsole::receiveDecoded(const DecodedFrame& f) {
+    std::uint32_t errors = 0;
+    if (f.framingError) errors |= UARTDR_FE;
+    if (f.parityError) errors |= UARTDR_PE;
+    if (f.breakError) errors |= UARTDR_BE;
+    if (!receiverReady() || !uart_.receive(f.data, errors)) ++lost_;
 }
 
 }  // namespace sim

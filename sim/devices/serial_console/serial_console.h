@@ -3,8 +3,9 @@
 // collects everything the firmware transmits. Scenario steps `type "TEXT"` and
 // `expect console "TEXT" [within DURATION]`, "console_bytes" in the state. The terminal has a line setting of its own;
 // while the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree, bytes arrive
-// as sent. Otherwise the terminal samples the UART's waveform at its own rate and gets what a real receiver decodes:
-// other bytes, and frames with a framing or parity error (or a break), which it shows as kErrorMarker and counts.
+// as sent, both ways. Otherwise each end samples the other's waveform at its own rate and gets what a real receiver
+// decodes: other bytes, and frames with a framing or parity error (or a break). The terminal shows those as
+// kErrorMarker and counts them; the UART receives them with its error bits.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "sim/devices/device.h"
-#include "sim/devices/serial_console/line_decoder.h"
+#include "sim/devices/serial_console/line_receiver.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/uart/uart.h"
@@ -24,8 +25,6 @@ namespace sim {
 
 class SerialConsole : public Device {
 public:
-    // A 115200-baud 8N1 frame, the terminal's own rate while the UART has no valid divisor.
-    static constexpr Cycles kTerminalFrame = (10 * kSystemClockHz + 115200 / 2) / 115200;
     // How often held input checks again whether the firmware has enabled the receiver.
     static constexpr Cycles kReceiverCheck = milliseconds(1);
     static constexpr std::size_t kShownOutput = 60;  // output bytes quoted in a failed expectation
@@ -46,19 +45,22 @@ public:
     const LineSetting& line() const { return line_; }
 
     // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
-    // its pin, then goes out one frame time apart at the line rate the UART is set to; a byte
-    // that finds the receive FIFO full is lost there, as on the chip.
+    // its pin, then goes out one frame after the other: at the UART's own rate while the two
+    // settings agree, else at the terminal's, for the UART to decode what it samples. A byte that
+    // finds the receive FIFO full is lost there, as on the chip; so is everything sent to a UART
+    // whose baud generator is stopped (no valid divisor).
     void type(std::string_view bytes);
     std::size_t pendingInput() const { return input_.size(); }
-    std::uint64_t lostInput() const { return lost_; }
+    std::uint64_t lostInput() const { return lost_; }  // bytes, or decoded frames, the UART did not take
 
     // Every byte received from the firmware, in order, kErrorMarker for each bad frame.
     const std::string& output() const { return output_; }
     std::uint64_t receiveErrors() const { return receiveErrors_; }  // frames shown as kErrorMarker
     // Each byte received from the firmware as it arrives, with its time.
     Signal<Cycles, char> received;
-    // Each typed byte as it starts on the line: its time, the byte and the frame's length.
-    Signal<Cycles, char, Cycles> frameStarted;
+    // Each typed byte as it starts on the line: its time, the byte, the frame as UARTLCRH bits and
+    // the frame's length.
+    Signal<Cycles, char, std::uint32_t, Cycles> frameStarted;
 
     void writeState(json::Object& state) const override;
     std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
@@ -71,10 +73,11 @@ private:
     bool receiverReady() const;
     void scheduleNext();
     void deliver();
+    // Sends the next typed byte at the terminal's own rate and frame, for the UART to sample.
+    void sendForDecoding(char byte);
+    void receiveDecoded(const DecodedFrame& frame);
     // The UART's latched rate and frame arrive intact at the terminal's setting.
     bool uartMatchesLine() const;
-    void decodeUntil(std::uint64_t horizon);
-    void schedule(Cycles at, std::function<void()> action);
     void show(Cycles at, std::string_view bytes);
 
     Clock& clock_;
@@ -88,11 +91,10 @@ private:
     std::string output_;
     std::size_t expectedUpTo_ = 0;  // output before this has been matched by an expectation
     LineSetting line_;
-    LineDecoder decoder_;
-    std::deque<bool> direct_;  // for each frame in flight: it reaches the terminal as sent
+    LineReceiver terminalReceiver_;  // the terminal sampling the UART's transmit line
+    LineReceiver uartReceiver_;      // the UART's receiver sampling the terminal's line
+    std::deque<bool> direct_;        // for each frame in flight: it reaches the terminal as sent
     std::uint64_t receiveErrors_ = 0;
-    // Decoded frames to show and checks of a frame in reception, with their times.
-    std::vector<std::pair<Clock::EventId, Cycles>> events_;
     Subscription frameStart_;
     Subscription transmit_;
 };

@@ -2,6 +2,8 @@
 // loss at a full FIFO, and collection of the firmware's output.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "board/regs/uart.h"
 #include "sim/devices/serial_console/serial_console.h"
 
@@ -30,7 +32,9 @@ protected:
 };
 
 TEST_F(SerialConsoleTest, TypedBytesArriveOneFrameApartAtTheProgrammedRate) {
-    for (auto [ibrd, fbrd] : {std::pair{8u, 43u}, std::pair{104u, 11u}}) {
+    // 115,315 and 9,600 baud: each within tolerance of the terminal's rate.
+    for (auto [ibrd, fbrd, baud] : {std::tuple{8u, 43u, 115200u}, std::tuple{104u, 11u, 9600u}}) {
+        console.setLine({baud, UARTLCRH_WLEN_8});
         enable(ibrd, fbrd);
         const Cycles frame = uart.frameCycles();
         const Cycles start = clock.now();

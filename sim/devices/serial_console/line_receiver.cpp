@@ -1,0 +1,59 @@
+#include "sim/devices/serial_console/line_receiver.h"
+
+#include <algorithm>
+
+namespace sim {
+
+LineReceiver::LineReceiver(Clock& clock, Decoded decoded, std::uint32_t lcrh, std::uint64_t bitNum,
+                           std::uint64_t bitDen)
+    : clock_(clock),
+      decoded_(std::move(decoded)),
+      lcrh_(lcrh),
+      bitNum_(bitNum),
+      bitDen_(bitDen),
+      decoder_(lcrh, bitNum, bitDen) {}
+
+LineReceiver::~LineReceiver() {
+    for (const auto& [id, at] : events_) clock_.cancel(id);
+}
+
+void LineReceiver::setFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) {
+    lcrh_ = lcrh;
+    bitNum_ = bitNum;
+    bitDen_ = bitDen;
+    decoder_ = LineDecoder(lcrh, bitNum, bitDen);
+}
+
+bool LineReceiver::hasFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) const {
+    return lcrh == lcrh_ && bitNum == bitNum_ && bitDen == bitDen_;
+}
+
+void LineReceiver::frame(const std::vector<bool>& levels, std::uint64_t length) {
+    const std::uint64_t start = clock_.now() * kSixtyFourths;
+    decoder_.frame(start, levels, length);
+    decodeUntil(start + length);
+}
+
+void LineReceiver::decodeUntil(std::uint64_t horizon) {
+    for (const DecodedFrame& f : decoder_.decodeUntil(horizon)) {
+        const Cycles at = (f.at + kSixtyFourths - 1) / kSixtyFourths;
+        schedule(at, [this, at, f] { decoded_(at, f); });
+    }
+    // A frame still in reception completes on an idle line if no other frame comes first.
+    if (const auto until = decoder_.pendingUntil()) {
+        const Cycles at = *until / kSixtyFourths + 1;
+        schedule(at, [this, at] { decodeUntil(at * kSixtyFourths); });
+    }
+}
+
+void LineReceiver::schedule(Cycles at, std::function<void()> action) {
+    events_.emplace_back(clock_.schedule(at,
+                                         [this, action = std::move(action)] {
+                                             std::erase_if(events_,
+                                                           [this](const auto& e) { return e.second <= clock_.now(); });
+                                             action();
+                                         }),
+                         at);
+}
+
+}  // namespace sim

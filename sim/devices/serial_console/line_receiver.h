@@ -1,0 +1,51 @@
+#pragma once
+// A receiver at one end of a serial line, on the simulated clock: it is handed each frame the
+// other end sends as the frame starts, samples the waveform with a LineDecoder at its own rate
+// and frame, and hands over each frame it decodes at the time of its stop-bit sample. A frame
+// still in reception when the line goes idle completes on its own.
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "sim/devices/serial_console/line_decoder.h"
+#include "sim/time/clock.h"
+
+namespace sim {
+
+class LineReceiver {
+public:
+    using Decoded = std::function<void(Cycles at, const DecodedFrame& frame)>;
+
+    // Times are in 1/64ths of a cycle, as LineDecoder counts them.
+    static constexpr std::uint64_t kSixtyFourths = 64;
+
+    // `lcrh`: the frame it expects, as UARTLCRH bits; one bit lasts bitNum / bitDen sixty-fourths.
+    LineReceiver(Clock& clock, Decoded decoded, std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen);
+    ~LineReceiver();
+    LineReceiver(const LineReceiver&) = delete;
+    LineReceiver& operator=(const LineReceiver&) = delete;
+
+    // Samples at another rate or frame from now on; a frame in reception is dropped.
+    void setFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen);
+    bool hasFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) const;
+
+    // A frame that starts now on the line: its bit levels in order, lasting `length` sixty-fourths.
+    void frame(const std::vector<bool>& levels, std::uint64_t length);
+    // A frame is being received: the line is not idle to this receiver.
+    bool receiving() const { return decoder_.pendingUntil().has_value(); }
+
+private:
+    void decodeUntil(std::uint64_t horizon);
+    void schedule(Cycles at, std::function<void()> action);
+
+    Clock& clock_;
+    Decoded decoded_;
+    std::uint32_t lcrh_;
+    std::uint64_t bitNum_, bitDen_;
+    LineDecoder decoder_;
+    // Decoded frames to hand over and checks of a frame in reception, with their times.
+    std::vector<std::pair<Clock::EventId, Cycles>> events_;
+};
+
+}  // namespace sim
