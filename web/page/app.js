@@ -10,6 +10,7 @@ import './devices/keypad.js';
 import './devices/seven_segment.js';
 import './devices/serial_console.js';
 import './devices/pin_probe.js';
+import './devices/thermal_sensor.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);
