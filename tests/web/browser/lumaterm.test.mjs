@@ -1,0 +1,46 @@
+// lumaterm in the browser: a colour command typed in the terminal lights the LED, and a line with
+// neither command is refused with the help text.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { openBrowser, openPage, screenshot, startBoard, terminalText, waitForLed, waitForTerminal } from './harness.mjs';
+
+const kBlinkCycle = 2500; // ms: a blink's two halves and then some
+
+describe('lumaterm', () => {
+  let board;
+  let browser;
+  let page;
+  before(async () => {
+    board = await startBoard('lumaterm');
+    browser = await openBrowser();
+    page = await openPage(browser.context, board.url);
+    await waitForTerminal(page, '>');
+  });
+  after(async () => {
+    await browser?.close();
+    assert.equal(await board?.stop(), 0);
+  });
+
+  test('color blue typed in the terminal: the echo and the blue LED', async () => {
+    await page.click('#terminal');
+    await page.keyboard.type('color blue');
+    await page.keyboard.press('Enter');
+    await waitForTerminal(page, 'color blue');
+    await waitForLed(page, 'blue', kBlinkCycle);
+    await screenshot(page, 'lumaterm-blue');
+  });
+
+  test('a line with neither command gets the notice and the help text again', async () => {
+    const helpBefore = (await terminalText(page)).split('COLOR = {').length;
+    await page.click('#terminal');
+    await page.keyboard.type('hello');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+      (n) => document.querySelector('#terminal .xterm-rows')?.innerText.split('COLOR = {').length > n,
+      helpBefore,
+      { timeout: kBlinkCycle * 2, polling: 50 },
+    );
+    await screenshot(page, 'lumaterm-refused');
+  });
+});
