@@ -31,7 +31,23 @@ constexpr std::pair<const char*, std::uint32_t> kFaultStatusRegisters[] = {
 
 constexpr unsigned kU0TxPin = 1;  // PA1
 
+const char* faultHandler(unsigned exception) {
+    switch (exception) {
+    case EXC_HARDFAULT: return "HardFault";
+    case EXC_MEMMANAGE: return "MemManage";
+    case EXC_BUSFAULT: return "BusFault";
+    case EXC_USAGEFAULT: return "UsageFault";
+    default: return nullptr;
+    }
+}
+
 }  // namespace
+
+struct Simulation::Periodic {
+    Cycles period;
+    std::function<void()> action;
+    Clock::EventId event = 0;
+};
 
 Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
 
@@ -51,6 +67,29 @@ Simulation::Simulation(ElfImage image, Options options)
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
+}
+
+Subscription Simulation::every(Cycles period, std::function<void()> action) {
+    auto periodic = std::make_shared<Periodic>(Periodic{period, std::move(action)});
+    periodic_.push_back(periodic);
+    schedule(periodic);
+    // The simulation may end first: then its clock and the periodic action are gone with it.
+    return Subscription([this, weak = std::weak_ptr(periodic)] {
+        const auto p = weak.lock();
+        if (!p) return;
+        board_->clock.cancel(p->event);
+        std::erase(periodic_, p);
+    });
+}
+
+void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
+    periodic->event = board_->clock.scheduleIn(periodic->period, [this, weak = std::weak_ptr(periodic)] {
+        // Kept while it runs, should the action end its own subscription.
+        const auto p = weak.lock();
+        // Scheduled again first, so that an action that throws keeps its period.
+        schedule(p);
+        p->action();
+    });
 }
 
 void Simulation::reset() {
@@ -132,6 +171,21 @@ std::vector<Subscription> Simulation::watchPins(const std::function<void(PinId, 
             board_->net(pin).changed.subscribe([listener, pin](const Net::Change& c) { listener(pin, c); }));
     }
     return subscriptions;
+}
+
+bool Simulation::crashed() const { return emulator_->lockedUp() || faultHandler(emulator_->activeException()); }
+
+std::optional<Simulation::Crash> Simulation::crash() const {
+    if (!crashed()) return std::nullopt;
+    const Emulator& core = *emulator_;
+    const auto told = [&core](const Emulator::Fault& f) {
+        return CrashFault{f.at, f.pc, core.image().symbolAt(f.pc), f.cause};
+    };
+    Crash c{core.lockedUp(), "", core.currentFunction(), std::nullopt, std::nullopt, core.faultStatus()};
+    if (const char* handler = faultHandler(core.activeException()); handler && !c.lockedUp) c.handler = handler;
+    if (!core.faults().empty()) c.fault = told(core.faults().back());
+    if (core.lockup()) c.lockup = told(*core.lockup());
+    return c;
 }
 
 Simulation::State Simulation::state() const {

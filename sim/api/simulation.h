@@ -59,6 +59,24 @@ public:
         std::vector<std::pair<std::string, std::uint32_t>> faultStatus;
     };
 
+    // A fault the crash report tells: when, the faulting instruction (the PC stacked on entry to
+    // the handler, or the instruction that locked the core up) with the function holding it.
+    struct CrashFault {
+        Cycles at;
+        std::uint32_t pc;
+        std::string function;  // "" where no function of the image holds pc
+        std::string cause;
+    };
+    // How the firmware crashed: the core locked up, or it sits in the handler of a fault.
+    struct Crash {
+        bool lockedUp;
+        std::string handler;                // "HardFault", "MemManage", "BusFault", "UsageFault"; "" for a lockup
+        std::string function;               // the function the core is in
+        std::optional<CrashFault> fault;    // the latest fault the core took, if any
+        std::optional<CrashFault> lockup;   // what locked it up
+        Emulator::FaultStatus faultStatus;  // CFSR, HFSR, DFSR, MMFAR and BFAR
+    };
+
     // Loads the image; a file that is missing or is not an image for this board throws
     // LoadError with a message naming the file and the problem.
     explicit Simulation(const std::string& elfPath) : Simulation(elfPath, Options{}) {}
@@ -67,6 +85,8 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
+    // The models themselves, for tests and tools that look inside them; the front ends use the
+    // calls below.
     Board& board() { return *board_; }
     Emulator& emulator() { return *emulator_; }
     const Emulator& emulator() const { return *emulator_; }
@@ -85,6 +105,10 @@ public:
     // Runs until the LED shows `colour`, for at most `timeout`; a colour shown only between two
     // checks counts too. True when it did (also when it shows it already).
     bool waitForLed(int colour, Cycles timeout);
+
+    // Calls `action` every `period` of simulated time from now on, between two instructions, until
+    // the subscription ends. An exception it throws ends the run and leaves runFor or runUntil.
+    Subscription every(Cycles period, std::function<void()> action);
 
     // A system reset, as the reset button or the firmware's AIRCR.SYSRESETREQ gives it: the chip's
     // models and the core back to their reset values, SRAM as it is, the devices as they are.
@@ -120,6 +144,25 @@ public:
     // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
     void traceSerialLines();
 
+    // The firmware crashed: the core locked up, or it sits in the handler of a fault (HardFault,
+    // MemManage, BusFault or UsageFault), whatever that handler is named. crash() tells how.
+    bool crashed() const;
+    bool lockedUp() const { return emulator_->lockedUp(); }
+    std::optional<Crash> crash() const;
+
+    // Semihosting requests (BKPT 0xAB) served as a debugger serves them: off by default, when a
+    // BKPT is a HardFault as on a chip without a debugger. The firmware's output comes through
+    // semihostingOutput(); an exit request ends the run with the status exitStatus() gives.
+    void setSemihosting(bool on) { emulator_->setSemihosting(on); }
+    Signal<std::string_view>& semihostingOutput() { return emulator_->semihostingOutput(); }
+    std::optional<int> exitStatus() const { return emulator_->exitStatus(); }
+
+    // Each register of a block the chip has but the simulator does not model that the firmware
+    // touched since the start, in the order first seen.
+    const std::vector<UnmodelledAccesses::Entry>& unmodelledAccesses() const {
+        return board_->bus.unmodelled.entries();
+    }
+
     State state() const;
     // The state as one JSON object on one line.
     std::string stateJson() const;
@@ -128,6 +171,8 @@ public:
 private:
     PushSwitch& pushSwitch(Switch s) const { return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2"); }
     void stopIfWaiting();  // a wait ends at each console byte and pin change
+    struct Periodic;       // an action every() repeats
+    void schedule(const std::shared_ptr<Periodic>& periodic);
 
     std::unique_ptr<Board> board_;
     SerialConsole& console_;
@@ -135,6 +180,7 @@ private:
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
+    std::vector<std::shared_ptr<Periodic>> periodic_;
     std::vector<Subscription> subscriptions_;  // last: they end before what they reach
     bool stopOnActivity_ = false;  // a wait is running: stop the core at the next console byte or pin change
 };

@@ -15,6 +15,8 @@ namespace sim {
 class Subscription {
 public:
     Subscription() = default;
+    // A listening that ends some other way than a Signal's: `cancel` runs once, when it ends.
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
@@ -34,10 +36,6 @@ public:
     explicit operator bool() const { return static_cast<bool>(cancel_); }
 
 private:
-    template <typename...>
-    friend class Signal;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-
     std::function<void()> cancel_;
 };
 
@@ -54,7 +52,8 @@ public:
         const std::uint64_t id = slots_->next++;
         slots_->entries.push_back({id, std::make_shared<Listener>(std::move(listener))});
         return Subscription([weak = std::weak_ptr<Slots>(slots_), id] {
-            if (const auto slots = weak.lock()) std::erase_if(slots->entries, [id](const Entry& e) { return e.id == id; });
+            if (const auto slots = weak.lock())
+                std::erase_if(slots->entries, [id](const Entry& e) { return e.id == id; });
         });
     }
 

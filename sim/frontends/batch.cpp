@@ -64,10 +64,7 @@ std::string outputFailure() { return std::string("writing the console output fai
 class Service {
 public:
     Service(Simulation& sim, std::ostream& out, PtyConsole* pty)
-        : sim_(sim), clock_(sim.board().clock), out_(out), pty_(pty) {
-        schedule();
-    }
-    ~Service() { clock_.cancel(event_); }
+        : sim_(sim), out_(out), pty_(pty), periodic_(sim.every(kServiceInterval, [this] { check(); })) {}
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
@@ -79,18 +76,10 @@ public:
     }
 
 private:
-    void schedule() {
-        event_ = clock_.scheduleIn(kServiceInterval, [this] {
-            schedule();
-            check();
-        });
-    }
-
     Simulation& sim_;
-    Clock& clock_;
     std::ostream& out_;
     PtyConsole* pty_;
-    Clock::EventId event_ = 0;
+    const Subscription periodic_;  // last: it calls check(), which needs the members above
 };
 
 // To options.stateFile, else to `out` (none: stdout failed) on a line of its own after whatever
@@ -139,7 +128,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
 
     // A crash explains a failed expectation too, and its status wins.
     int status = outcome == ScenarioOutcome::ExpectationFailed ? kExitExpectationFailed : kExitOk;
-    if (const auto exited = sim.emulator().exitStatus(); exited && status == kExitOk) status = *exited;
+    if (const auto exited = sim.exitStatus(); exited && status == kExitOk) status = *exited;
     if (const auto crash = crashReport(sim)) {
         errors << "boardsim: " << *crash << "\n";
         status = kExitCrashed;

@@ -82,9 +82,9 @@ int run(const std::vector<std::string>& args) {
     }
     sim::Subscription semihostingOutput;
     if (options.semihosting) {
-        simulation.emulator().setSemihosting(true);
-        semihostingOutput = simulation.emulator().semihostingOutput().subscribe(
-            [](std::string_view text) { std::cerr << text << std::flush; });
+        simulation.setSemihosting(true);
+        semihostingOutput =
+            simulation.semihostingOutput().subscribe([](std::string_view text) { std::cerr << text << std::flush; });
     }
 
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
@@ -92,7 +92,7 @@ int run(const std::vector<std::string>& args) {
                        : options.web   ? sim::web::runWeb(simulation, options, WEB_ASSETS)
                                        : runInteractive(simulation, options, pty.get());
     if (options.unmodelled)
-        for (const sim::UnmodelledAccesses::Entry& e : simulation.board().bus.unmodelled.entries())
+        for (const sim::UnmodelledAccesses::Entry& e : simulation.unmodelledAccesses())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
     if (vcd.writer) vcd.writer->finish(simulation.now());
     // A full disk must not pass for a complete dump.

@@ -9,11 +9,7 @@
 
 namespace sim::front {
 
-// The core locked up or sits in the handler of a fault (HardFault, MemManage, BusFault or
-// UsageFault), whatever that handler is named.
-bool crashed(const Emulator& core);
-
 // The line (without a line feed), or nullopt when the firmware has not crashed.
-std::optional<std::string> crashReport(Simulation& simulation);
+std::optional<std::string> crashReport(const Simulation& simulation);
 
 }  // namespace sim::front

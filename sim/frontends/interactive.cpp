@@ -182,7 +182,7 @@ private:
         if (help_) return message_;
         std::string text;
         if (paused_) text += "PAUSED  ";
-        if (crashed(sim_.emulator())) text += "CRASHED (in a fault handler)  ";
+        if (sim_.crashed()) text += "CRASHED (in a fault handler)  ";
         if (behind_) {
             char pace[64];
             std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", rate_, options_.speed);

@@ -33,7 +33,7 @@ public:
             break;
         case Step::Kind::Expect: expect(step); break;
         }
-        if (sim_.emulator().lockedUp()) throw LockedUp{};
+        if (sim_.lockedUp()) throw LockedUp{};
     }
 
     // Where a failure happened, for its message.
@@ -91,7 +91,7 @@ ScenarioOutcome runScenario(Simulation& simulation, const Scenario& scenario, st
             return ScenarioOutcome::LockedUp;
         } catch (const Failure& f) {
             // An expectation that a lockup kept from holding is the crash's to report.
-            if (simulation.emulator().lockedUp()) return ScenarioOutcome::LockedUp;
+            if (simulation.lockedUp()) return ScenarioOutcome::LockedUp;
             errors << scenario.name << ":" << step.line << ": " << f.message << runner.at() << "\n";
             return ScenarioOutcome::ExpectationFailed;
         }

@@ -1,0 +1,99 @@
+// What the Simulation API tells the front ends: how the firmware crashed, and actions repeated
+// on simulated time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/regs/scb.h"
+#include "sim/api/simulation.h"
+
+namespace sim {
+namespace {
+
+std::string imagePath(const std::string& name) { return std::string(FIRMWARE_DIR) + "/" + name + ".elf"; }
+
+TEST(SimulationCrash, TellsTheHandlerTheFaultAndTheLockup) {
+    const struct {
+        const char* image;
+        bool lockedUp;
+        const char* handler;
+        const char* function;       // where the core is
+        const char* faultFunction;  // holding the stacked PC of the latest fault
+        const char* lockupFunction;
+        std::uint32_t cfsr;
+        bool bfarValid;
+    } cases[] = {
+        {"lockup", true, "", "FaultISR", "main", "FaultISR", CFSR_UNDEFINSTR, false},
+        {"handler_fault", false, "HardFault", "FaultISR", "SysTick_Handler", nullptr, CFSR_UNDEFINSTR, false},
+        {"bus_fault_named", false, "HardFault", "HardFault_Handler", "ResetISR", nullptr,
+         CFSR_PRECISERR | CFSR_BFARVALID, true},
+    };
+    for (const auto& c : cases) {
+        Simulation sim(imagePath(c.image));
+        sim.runFor(milliseconds(10));
+        ASSERT_TRUE(sim.crashed()) << c.image;
+        EXPECT_EQ(sim.lockedUp(), c.lockedUp) << c.image;
+        const auto crash = sim.crash();
+        ASSERT_TRUE(crash) << c.image;
+        EXPECT_EQ(crash->lockedUp, c.lockedUp) << c.image;
+        EXPECT_EQ(crash->handler, c.handler) << c.image;
+        EXPECT_EQ(crash->function, c.function) << c.image;
+        ASSERT_TRUE(crash->fault) << c.image;
+        EXPECT_EQ(crash->fault->function, c.faultFunction) << c.image;
+        EXPECT_FALSE(crash->fault->cause.empty()) << c.image;
+        EXPECT_EQ(crash->lockup.has_value(), c.lockupFunction != nullptr) << c.image;
+        if (crash->lockup) EXPECT_EQ(crash->lockup->function, c.lockupFunction) << c.image;
+        EXPECT_EQ(crash->faultStatus.cfsr, c.cfsr) << c.image;
+        EXPECT_EQ(crash->faultStatus.hfsr, HFSR_FORCED) << c.image;
+        EXPECT_EQ(crash->faultStatus.bfarValid(), c.bfarValid) << c.image;
+    }
+}
+
+TEST(SimulationCrash, NoneWhileTheFirmwareRunsOrSitsInTheDefaultHandler) {
+    for (const char* image : {"sample", "default_systick"}) {
+        Simulation sim(imagePath(image));
+        sim.runFor(milliseconds(10));
+        EXPECT_FALSE(sim.crashed()) << image;
+        EXPECT_FALSE(sim.crash()) << image;
+    }
+}
+
+TEST(SimulationEvery, RepeatsOnSimulatedTimeUntilItsSubscriptionEnds) {
+    Simulation sim(imagePath("sample"));
+    std::vector<Cycles> calls;
+    Subscription every = sim.every(milliseconds(2), [&] { calls.push_back(sim.now()); });
+    sim.runFor(milliseconds(7));
+    EXPECT_EQ(calls, (std::vector<Cycles>{milliseconds(2), milliseconds(4), milliseconds(6)}));
+    every.reset();
+    sim.runFor(milliseconds(4));
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST(SimulationEvery, AnActionThatThrowsEndsTheRunAndKeepsItsPeriod) {
+    Simulation sim(imagePath("sample"));
+    struct Stop {};
+    int calls = 0;
+    const Subscription every = sim.every(milliseconds(1), [&] {
+        if (++calls == 2) throw Stop{};
+    });
+    EXPECT_THROW(sim.runFor(milliseconds(5)), Stop);
+    EXPECT_EQ(sim.now(), milliseconds(2));
+    sim.runFor(milliseconds(2));
+    EXPECT_EQ(calls, 4);
+}
+
+TEST(SimulationEvery, AnActionMayEndItsOwnSubscription) {
+    Simulation sim(imagePath("sample"));
+    int calls = 0;
+    Subscription every;
+    every = sim.every(milliseconds(1), [&] {
+        ++calls;
+        every.reset();
+    });
+    sim.runFor(milliseconds(5));
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace sim
