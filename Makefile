@@ -14,7 +14,7 @@ PROGRAMS := $(call image_names,*/CMakeLists.txt)
 TEST_IMAGES := $(call image_names,tests/images/CMakeLists.txt)
 
 # An unknown APP is refused before anything is built.
-ifneq ($(filter run web flash,$(MAKECMDGOALS)),)
+ifneq ($(filter run web debug flash,$(MAKECMDGOALS)),)
 ifeq ($(filter $(APP),$(PROGRAMS) $(TEST_IMAGES)),)
 $(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_IMAGES))
 endif
@@ -23,7 +23,7 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test run web flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test run web debug flash clean
 
 all: firmware sim host
 
@@ -65,6 +65,12 @@ web: image sim-tree
 # Only the tests in a real browser.
 browser-test: firmware sim host
 	ctest --test-dir $(HOST) --output-on-failure -L browser
+
+# APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
+debug: image sim-tree
+	@tools/install-deps.sh debug
+	cmake --build $(SIM) -j $(JOBS) --target boardsim
+	@tools/debug.sh $(SIM)/boardsim $(FW)/$(APP).elf
 
 flash: firmware
 	@tools/install-deps.sh flash

@@ -16,7 +16,9 @@ list(LENGTH FIRMWARE_MEMORY_SYMBOLS memory_map_count)
 if(NOT memory_map_count EQUAL 4)
   message(FATAL_ERROR "${FIRMWARE_MEMORY_MAP}: expected FLASH_BASE, FLASH_SIZE, SRAM_BASE and SRAM_SIZE")
 endif()
-add_compile_options(-Wall -Wextra)
+# Debug information for GDB (line numbers, and the call frames it unwinds through); the
+# images themselves do not change with it.
+add_compile_options(-Wall -Wextra -g)
 
 function(add_firmware name)
   cmake_parse_arguments(FW "" "" "SOURCES;LIBS" ${ARGN})

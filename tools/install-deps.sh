@@ -2,7 +2,7 @@
 # Installs the Debian packages that the firmware and host builds need, and only those missing:
 # Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
-# clang-format for tools/check-format.sh.
+# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests.
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,7 @@ command -v npm >/dev/null || packages+=(nodejs npm)
 case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;
+  debug) packages+=(gdb-multiarch) ;;
 esac
 
 missing=()

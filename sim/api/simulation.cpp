@@ -101,10 +101,19 @@ void Simulation::stopIfWaiting() {
     if (stopOnActivity_) emulator_->requestStop();
 }
 
+Emulator::StopReason Simulation::runCore(Cycles when) {
+    for (;;) {
+        const Emulator::StopReason reason = emulator_->runUntil(when);
+        if (reason != Emulator::StopReason::Debug) return reason;
+        debugHalted.emit();
+        if (emulator_->debugStop()) return reason;  // nobody resumed the core
+    }
+}
+
 Emulator::StopReason Simulation::runUntil(Cycles when) {
     // A stop requested by a listener outside a wait would end this run early: run on to `when`.
     for (;;) {
-        const Emulator::StopReason reason = emulator_->runUntil(when);
+        const Emulator::StopReason reason = runCore(when);
         if (reason != Emulator::StopReason::Requested || now() >= when) return reason;
     }
 }
@@ -114,7 +123,7 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
     stopOnActivity_ = true;
     bool held = done();
     while (!held && now() < deadline && !emulator_->lockedUp() && !emulator_->exitStatus()) {
-        emulator_->runUntil(std::min(deadline, now() + kPollStep));
+        if (runCore(std::min(deadline, now() + kPollStep)) == Emulator::StopReason::Debug) break;
         held = done();
     }
     stopOnActivity_ = false;

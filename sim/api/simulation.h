@@ -93,7 +93,12 @@ public:
     SerialConsole& console() { return console_; }
 
     Cycles now() const { return emulator_->now(); }
-    // Both return early only when the core locks up.
+    // Emitted when the core halts for a debugger (Emulator::debugStop()), inside the run. A
+    // listener that resumes the core (Emulator::resumeFromDebug) lets the run go on as if it had
+    // never stopped; otherwise the run returns StopReason::Debug.
+    Signal<> debugHalted;
+
+    // Both return early only when the core locks up or stays halted for a debugger.
     Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
     Emulator::StopReason runUntil(Cycles when);
     // Runs until `done` holds (checked at least every kPollStep and after each console byte, pin
@@ -173,6 +178,7 @@ private:
     void stopIfWaiting();  // a wait ends at each console byte and pin change
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);
+    Emulator::StopReason runCore(Cycles when);  // the emulator's run, through debug halts
 
     std::unique_ptr<Board> board_;
     SerialConsole& console_;

@@ -1,6 +1,7 @@
 #pragma once
 // A memory-mapped block of registers as the processor sees it.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace sim {
@@ -18,6 +19,12 @@ public:
     virtual void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) {
         write(offset, value & lanes);
     }
+
+    // What a read of the word at `offset` returns, without the read's side effects (a FIFO not
+    // popped, a read-to-clear bit not cleared, nothing counted): for a debugger. nullopt where
+    // the block has no register, and by default: a block that cannot tell a read's value
+    // without making the read shows a debugger nothing.
+    virtual std::optional<std::uint32_t> peek(std::uint32_t) { return std::nullopt; }
 
     // A block whose reads have no side effects may publish an image of its register page that
     // always holds what each word reads. The emulator serves reads straight from that memory

@@ -134,6 +134,8 @@ struct Emulator::Impl {
 
     // --- faults.cpp
     void takeFault(const FaultCause& cause, std::uint32_t pc);
+    // The rest of takeFault once the handler is chosen: lockup, or entry to the handler.
+    void deliverFault(const FaultCause& cause, std::uint32_t pc, unsigned handler, int priority);
     // SVCall, or HardFault when the current priority does not let SVCall run.
     void supervisorCall(std::uint32_t returnAddress);
     void lockUp(const FaultCause& cause, std::uint32_t pc);
@@ -334,6 +336,41 @@ struct Emulator::Impl {
     std::uint64_t resets = 0;
     bool semihosting = false;
     std::optional<int> exitStatus;  // the firmware ended the run through semihosting
+
+    // --- debug.cpp
+    struct Watchpoint {
+        std::uint32_t address, length;
+        Access access;
+        uc_hook hook;
+    };
+    struct CaughtFault {
+        FaultCause cause;
+        std::uint32_t pc;
+        unsigned handler;
+        int priority;
+    };
+    // A breakpoint lies in [address, address + size).
+    bool breakpointIn(std::uint32_t address, std::uint32_t size) const;
+    // True: stop before the instruction at `address` for a breakpoint there.
+    bool breakpointAt(std::uint32_t address);
+    void watchpointHit(std::uint32_t address, unsigned size, Access access);
+    // Breakpoints, watchpoints or a step keep the run on the precise engine and off idle skipping
+    // where they need to see every instruction or access.
+    bool debugNeedsPrecise() const { return stepping || !watchpoints.empty(); }
+    // At the top of the run loop: a step that is done becomes a debug stop.
+    void noteStepDone();
+    std::vector<std::uint32_t> breakpoints;  // sorted
+    std::vector<Watchpoint> watchpoints;
+    bool breakpointBlock = false;  // the block now running holds a breakpoint
+    // The instruction a resume starts with runs even where a breakpoint is: at this PC, while
+    // this many instructions have executed.
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> breakpointSkip;
+    bool stepping = false;
+    std::uint64_t stepExecuted = 0;  // executed and exceptionsTaken when the step began
+    std::uint64_t stepExceptions = 0;
+    bool faultCatch = false;
+    std::optional<CaughtFault> caughtFault;
+    std::optional<DebugStop> debugStop;
     Signal<std::string_view> semihostingOutput;
     Signal<> resetRequests;
     std::vector<Fault> faults;

@@ -45,6 +45,9 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
 void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     const auto at = static_cast<std::uint32_t>(address);
+    // A block with a breakpoint has each of its instructions checked; it never goes to the fast engine.
+    core.breakpointBlock = core.breakpointIn(at, size);
+    if (core.breakpointBlock) core.checkpoint = core.executed;
     if (at - Emulator::kFlashBase >= Emulator::kFlashSize) {
         if (at - Emulator::kSramBase < Emulator::kSramSize)
             core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
@@ -57,7 +60,8 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
     if (core.peripheralAccesses != core.accessesSeen) {
         core.accessesSeen = core.peripheralAccesses;
         core.quietSince = core.executed;
-    } else if (core.executed - core.quietSince >= Emulator::Impl::kQuietInstructions && core.handBackToFast(at, info)) {
+    } else if (!core.breakpointBlock && core.executed - core.quietSince >= Emulator::Impl::kQuietInstructions &&
+               core.handBackToFast(at, info)) {
         return;
     }
     if (info.sev) core.eventRegister = true;
@@ -192,7 +196,7 @@ void Emulator::Impl::fail(std::exception_ptr e) {
 
 void Emulator::Impl::updateCheckpoint() {
     const bool everyInstruction = needsInstructionChecks() || stopAddress || watchPrimask || !restores.empty() ||
-                                  stopRequestedByCore || idle.stage != IdleProbe::Stage::Watching;
+                                  stopRequestedByCore || idle.stage != IdleProbe::Stage::Watching || breakpointBlock;
     checkpoint = everyInstruction ? executed : budgetEnd;
 }
 
@@ -203,7 +207,8 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
         stopIssued = false;
     }
     restoreImageWords();
-    bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress);
+    bool stop = stopRequestedByCore || executed >= budgetEnd || (stopAddress && address == *stopAddress) ||
+                (breakpointBlock && breakpointAt(address));
     if (needsInstructionChecks() && checkInstruction(address)) stop = true;
     if (watchPrimask && pendingCanPreempt()) stop = true;
     if (stop) {
@@ -287,8 +292,12 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         if (board.clock.now() > base + cyclesFor(executed)) base = board.clock.now() - cyclesFor(executed);
         syncClock();
         if (protectionsDirty) applyProtections();
+        // A debug halt comes before any exception the next instruction would see taken.
+        noteStepDone();
+        if (debugStop) return StopReason::Debug;
         takePendingException();
         if (lockup) return StopReason::LockedUp;
+        if (debugStop) return StopReason::Debug;  // a fault caught on exception entry
         noteWakeEvents();
         stopRequestedByCore = false;
         if (stopRequested) {
@@ -304,7 +313,7 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
 
         Cycles until = target;
         if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
-        budgetEnd = std::max(instructionsToReach(until), executed + 1);
+        budgetEnd = stepping ? executed + 1 : std::max(instructionsToReach(until), executed + 1);
         // A closer look at a loop never spans two chunks: the clock event or the core's work in
         // between may have changed what the loop reads from a page image, unseen by the probe.
         idle.stage = IdleProbe::Stage::Watching;
@@ -356,7 +365,11 @@ std::uint64_t Emulator::fastInstructions() const { return impl_->fastExecuted; }
 std::uint64_t Emulator::forwardedInstructions() const { return impl_->forwarded; }
 std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 
-void Emulator::reset() { impl_->systemReset(); }
+void Emulator::reset() {
+    impl_->caughtFault.reset();  // a fault the debugger held back goes with the state it came from
+    impl_->stepping = false;
+    impl_->systemReset();
+}
 Signal<>& Emulator::resetRequests() { return impl_->resetRequests; }
 void Emulator::setSemihosting(bool on) { impl_->semihosting = on; }
 Signal<std::string_view>& Emulator::semihostingOutput() { return impl_->semihostingOutput; }
@@ -371,6 +384,11 @@ Cycles Emulator::now() const { return impl_->board.clock.now(); }
 std::uint64_t Emulator::instructions() const { return impl_->executed; }
 std::uint32_t Emulator::pc() const { return impl_->read(UC_ARM_REG_PC); }
 std::uint32_t Emulator::reg(Reg r) const { return impl_->read(unicornRegister(r)); }
+
+void Emulator::setReg(Reg r, std::uint32_t value) {
+    if (r == Reg::PC) value |= 1u;  // a PC write takes the Thumb state from bit 0
+    impl_->write(unicornRegister(r), value);
+}
 
 Emulator::CoreRegisters Emulator::coreRegisters() const {
     CoreRegisters values{};

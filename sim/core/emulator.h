@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,6 +90,22 @@ public:
         Requested,  // requestStop() was called
         LockedUp,   // a fault in HardFault or NMI: the core stops for good
         Exited,     // the firmware ended the run through semihosting (exitStatus())
+        Debug,      // a breakpoint, watchpoint, step, fault catch or debugger's stop (debugStop())
+    };
+
+    // Why the core halted for the debugger.
+    enum class Access { Read, Write, Either };
+    struct DebugStop {
+        enum class Kind {
+            Breakpoint,   // before the instruction at `address`
+            Watchpoint,   // after an access of `address` that a watchpoint for `access` covers
+            Step,         // one instruction executed (or a caught fault's handler entered)
+            Interrupted,  // requestDebugStop()
+            Fault,        // a fault about to enter its handler (or lock the core up), on the faulting instruction
+        };
+        Kind kind;
+        std::uint32_t address = 0;
+        Access access = Access::Read;
     };
 
     // Maps memory and the board's peripherals, loads the image and takes the initial stack
@@ -126,6 +143,39 @@ public:
     // Ends the current run before the next instruction; for models and listeners called during
     // a run (same thread). Without a run in progress it ends the next one at once.
     void requestStop();
+
+    // --- Debugging (core/debug.cpp). Stopping, stepping and inspecting never move simulated
+    // time: a run that a debugger halts and resumes ends in the state of one that ran through.
+    //
+    // A breakpoint halts the core before the instruction at its address (Thumb bit ignored), as
+    // often as it is reached; a watchpoint halts it after an access that touches its range
+    // (SRAM, flash, peripherals). There is no limit on how many are set (the chip's FPB has six
+    // instruction comparators and its DWT four data comparators). With the fault catch on, a
+    // fault halts the core on the faulting instruction, its status registers already set,
+    // before it enters the handler or locks up.
+    void setBreakpoint(std::uint32_t address, bool present);
+    void setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present);
+    void setFaultCatch(bool on);
+    // Ends the current run with StopReason::Debug (DebugStop::Interrupted) before the next
+    // instruction; without a run in progress, the next one ends at once.
+    void requestDebugStop();
+    // Why the last run ended with StopReason::Debug; nullopt while the core is not halted.
+    const std::optional<DebugStop>& debugStop() const;
+    // Leaves the debug halt: the next run starts with the instruction at PC even where a
+    // breakpoint is, delivers a caught fault, and with `step` halts again after one instruction.
+    void resumeFromDebug(bool step);
+    // Registers as the debugger writes them; FP registers by their double-precision pairs.
+    void setReg(Reg r, std::uint32_t value);
+    std::uint64_t fpDouble(unsigned n) const;  // d0-d15
+    void setFpDouble(unsigned n, std::uint64_t value);
+    std::uint32_t fpscr() const;
+    void setFpscr(std::uint32_t value);
+    // Memory as the debugger reads and writes it: flash, SRAM, the ROM region, and the
+    // peripherals through their models; reads have no side effect (a FIFO is not popped). Both
+    // stop at the first byte that cannot be accessed (nothing there, or a peripheral's clock off)
+    // and return how many bytes were.
+    std::size_t debugRead(std::uint32_t address, std::span<std::uint8_t> bytes) const;
+    std::size_t debugWrite(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
     // Reset as the chip's system reset does it: the core takes its stack pointer and reset
     // address from the vector table again and the system control space (SysTick included)

@@ -47,7 +47,7 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
         const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
         if (info.size != size) core.blockAt(at, size);
         if (!info.slow && !info.preciseOnly && !(info.divides && (core.scs.ccr() & CCR_DIV_0_TRP)) &&
-            core.executed + info.instructions <= core.budgetEnd) {
+            core.executed + info.instructions <= core.budgetEnd && !core.breakpointIn(at, size)) {
             if (info.countingLoop) core.fastForwardLoop(at);
             if (info.counterLoop) core.fastForwardCounter(at);
             core.executed += info.instructions;
@@ -259,7 +259,7 @@ bool Emulator::Impl::fastAllowed() const {
     // The checks the precise engine makes before each instruction while needsInstructionChecks()
     // concern FP instructions and divisions, which the fast engine leaves to it.
     return fastEnabled && !stopAddress && !watchPrimask && restores.empty() && !stopRequestedByCore && !pendingFault &&
-           idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
+           !debugNeedsPrecise() && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
 }
 
 bool Emulator::Impl::runFast() {

@@ -51,6 +51,18 @@ void Emulator::Impl::takeFault(const FaultCause& cause, std::uint32_t pc) {
         handler = EXC_HARDFAULT;  // disabled or held back by the current priority: escalate
         scs.recordFault({.hfsr = HFSR_FORCED});
     }
+    if (faultCatch) {
+        // A debugger's vector catch: halt on the faulting instruction; resuming delivers it.
+        caughtFault = CaughtFault{cause, pc, handler, priority};
+        write(UC_ARM_REG_PC, pc | 1u);
+        debugStop = DebugStop{DebugStop::Kind::Fault, pc};
+        stopSoon();
+        return;
+    }
+    deliverFault(cause, pc, handler, priority);
+}
+
+void Emulator::Impl::deliverFault(const FaultCause& cause, std::uint32_t pc, unsigned handler, int priority) {
     if (handler == EXC_HARDFAULT && priority <= SystemControlSpace::kHardFaultPriority) {
         lockUp(cause, pc);  // in HardFault or NMI, or with FAULTMASK set
         return;

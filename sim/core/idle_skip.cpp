@@ -40,7 +40,8 @@ void Emulator::Impl::noteIdleRead(std::uint32_t address, std::uint32_t value) {
     p.at = executed;
     p.stores = stores;
     p.accesses = peripheralAccesses;
-    if (idleSkipping && p.stage == IdleProbe::Stage::Watching &&
+    // A debugger's breakpoint, watchpoint or step must see every pass of the loop.
+    if (idleSkipping && breakpoints.empty() && !debugNeedsPrecise() && p.stage == IdleProbe::Stage::Watching &&
         p.repeats >= IdleProbe::kRepeats << std::min(p.failures, IdleProbe::kMaxBackoff)) {
         p.stage = IdleProbe::Stage::Snapshot;
         checkpoint = executed;

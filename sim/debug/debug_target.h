@@ -53,7 +53,8 @@ public:
     virtual std::string timeReport() const = 0;
     // The client leaves: every breakpoint and watchpoint goes, and the target runs on freely.
     virtual void detach() = 0;
-    // The client ends the program.
+    // The client ends the program: the chip is reset and held at the reset vector until the
+    // client runs it again.
     virtual void kill() = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sim/debug/hex.h"
@@ -156,7 +157,7 @@ void GdbSession::onPacket(std::string_view packet) {
         return;
     case 'k':
         target_.kill();
-        ended_ = true;
+        last_ = {StopEvent::Kind::Halted};
         return;
     default: break;
     }
@@ -177,9 +178,8 @@ void GdbSession::onPacket(std::string_view packet) {
     if (packet.starts_with("vCont;")) return vCont(packet.substr(6));
     if (packet.starts_with("vKill")) {
         target_.kill();
-        reply("OK");
-        ended_ = true;
-        return;
+        last_ = {StopEvent::Kind::Halted};
+        return reply("OK");
     }
     if (packet.starts_with("vRun")) {
         target_.reset();

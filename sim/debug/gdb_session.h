@@ -27,7 +27,7 @@ public:
     std::string stopped(const StopEvent& event);
 
     bool running() const { return running_; }
-    // Detached, killed, or the program exited: the connection is over.
+    // Detached, or the program exited: the connection is over.
     bool ended() const { return ended_; }
 
 private:

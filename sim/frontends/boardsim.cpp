@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "sim/api/simulation.h"
+#include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/interactive.h"
@@ -87,10 +88,23 @@ int run(const std::vector<std::string>& args) {
             simulation.semihostingOutput().subscribe([](std::string_view text) { std::cerr << text << std::flush; });
     }
 
+    std::unique_ptr<sim::debug::GdbServer> gdb;
+    if (options.gdb) {
+        gdb = std::make_unique<sim::debug::GdbServer>(simulation, *options.gdb);
+        const std::string where = options.gdb->host + ":" + std::to_string(gdb->port());
+        if (!options.gdb->loopback())
+            std::cerr << "boardsim: WARNING: the GDB server on " << where
+                      << " is open to other machines; whoever connects controls the board and reads its memory"
+                      << std::endl;
+        std::cerr << "boardsim: waiting for GDB on " << where << " (target extended-remote " << where << ")"
+                  << std::endl;
+    }
+
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
                                                   std::cerr, pty.get())
                        : options.web   ? sim::web::runWeb(simulation, options, WEB_ASSETS)
-                                       : runInteractive(simulation, options, pty.get());
+                                       : runInteractive(simulation, options, pty.get(), gdb.get());
+    if (gdb) gdb->finish(status);
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.unmodelledAccesses())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";

@@ -55,7 +55,9 @@ std::string helpText(const std::vector<DeviceKey>& keys) {
 
 class Session {
 public:
-    Session(Simulation& sim, const Options& options, PtyConsole* pty) : sim_(sim), options_(options), pty_(pty) {
+    Session(Simulation& sim, const Options& options, PtyConsole* pty, debug::GdbServer* gdb)
+        : sim_(sim), options_(options), pty_(pty), gdb_(gdb) {
+        if (gdb_) debugWaiting_ = gdb_->waiting.subscribe([this] { whileHalted(); });
         if (!terminal_.rawInput()) say("input is not a terminal: reading bytes as typed");
         if (!options_.fast)
             longest_ =
@@ -68,12 +70,7 @@ public:
     int run() {
         restartPacing();
         while (!quit_ && !quitSignalled()) {
-            // Input waits where it is while the board has not taken what came before; a paused
-            // board still hears its keys (what it is sent meanwhile is kept only up to the limit).
-            const bool room = sim_.console().pendingInput() < kInputBacklog;
-            if (paused_ || room)
-                for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
-            if (pty_ && room) sim_.type(pty_->read());
+            readInput();
             if (paused_) {
                 drawStatus();
                 std::this_thread::sleep_for(kSliceWall);
@@ -81,7 +78,13 @@ public:
             }
             const auto before = WallClock::now();
             const bool lockedUp = sim_.runFor(slice_) == Emulator::StopReason::LockedUp;
-            fitSlice(WallClock::now() - before);
+            if (halted_) {
+                // Time stood still while the debugger held the core: pace on from now.
+                halted_ = false;
+                restartPacing();
+            } else {
+                fitSlice(WallClock::now() - before);
+            }
             flushOutput();
             if (lockedUp) {
                 std::fprintf(stderr, "\r\nboardsim: %s\r\n", crashReport(sim_).value_or("").c_str());
@@ -101,6 +104,26 @@ public:
 
 private:
     static Cycles toCycles(double seconds) { return static_cast<Cycles>(seconds * kSystemClockHz); }
+
+    void readInput() {
+        // Input waits where it is while the board has not taken what came before; a paused board,
+        // or one the debugger holds, still hears its keys (what it is sent meanwhile is kept only
+        // up to the limit).
+        const bool room = sim_.console().pendingInput() < kInputBacklog;
+        if (paused_ || halted_ || room)
+            for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
+        if (pty_ && room) sim_.type(pty_->read());
+    }
+
+    // Called while the debugger holds the core: keys, output and the status line go on, and
+    // quitting lets the core go.
+    void whileHalted() {
+        halted_ = true;
+        readInput();
+        flushOutput();
+        drawStatus();
+        if (quit_ || quitSignalled()) gdb_->release();
+    }
 
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
@@ -182,6 +205,7 @@ private:
         if (help_) return message_;
         std::string text;
         if (paused_) text += "PAUSED  ";
+        if (halted_) text += "HALTED (debugger)  ";
         if (sim_.crashed()) text += "CRASHED (in a fault handler)  ";
         if (behind_) {
             char pace[64];
@@ -223,6 +247,9 @@ private:
     bool inputClosed_ = false;
     bool quit_ = false;
     bool paused_ = false;
+    debug::GdbServer* gdb_;
+    Subscription debugWaiting_;
+    bool halted_ = false;  // the debugger held the core during the current slice
     bool help_ = false;
     std::string message_;
     WallClock::time_point messageUntil_;
@@ -241,9 +268,9 @@ private:
 
 }  // namespace
 
-int runInteractive(Simulation& sim, const Options& options, PtyConsole* pty) {
+int runInteractive(Simulation& sim, const Options& options, PtyConsole* pty, debug::GdbServer* gdb) {
     catchQuitSignals();
-    return Session(sim, options, pty).run();
+    return Session(sim, options, pty, gdb).run();
 }
 
 }  // namespace sim::front

@@ -40,6 +40,8 @@ const char* usageText() {
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
            "  --serial pty    the console on a new pseudo-terminal, its name on stderr\n"
            "  --semihosting   serve BKPT 0xAB: its output on stderr, its exit status\n"
+           "  --gdb [HOST:]PORT  serve GDB's remote protocol there (default\n"
+           "                  127.0.0.1:3333); the core waits at reset for GDB\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
@@ -118,6 +120,17 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--unmodelled") {
                 flag();
                 o.unmodelled = true;
+            } else if (arg == "--gdb") {
+                // The address is optional: an argument that cannot be one is the image.
+                const auto addressNext = [&] {
+                    if (i + 1 == args.size() || args[i + 1].empty() || args[i + 1].starts_with("-")) return false;
+                    const std::string& next = args[i + 1];
+                    return next.find_first_not_of("0123456789") == std::string::npos ||
+                           next.find(':') != std::string::npos;
+                };
+                o.gdb = inlineValue   ? debug::ListenAddress::parse(*inlineValue)
+                        : addressNext() ? debug::ListenAddress::parse(args[++i])
+                                        : debug::ListenAddress{};
             } else if (arg == "--semihosting") {
                 flag();
                 o.semihosting = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/debug/listen_address.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/time/clock.h"
 
@@ -22,6 +23,7 @@ struct Options {
     enum class Serial { Terminal, Pty };
     Serial serial = Serial::Terminal;       // --serial pty: the console on a pseudo-terminal
     bool semihosting = false;               // --semihosting: serve BKPT 0xAB output and exit requests
+    std::optional<debug::ListenAddress> gdb;  // --gdb [HOST:]PORT: serve GDB there
     bool unmodelled = false;                // --unmodelled: list accesses to unmodelled blocks on stderr at exit
     double speed = 1.0;                     // --speed: interactive pacing, times real time
     bool fast = false;                      // --fast: interactive without pacing

@@ -23,6 +23,7 @@ public:
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
+    std::optional<std::uint32_t> peek(std::uint32_t offset) override { return table_.peek(offset); }
     // Registers back to their reset values; a model with state beyond its registers extends it.
     virtual void reset() { table_.reset(); }
 

@@ -54,6 +54,21 @@ std::optional<std::uint32_t> RegisterTable::read(std::uint32_t offset) {
     return result & widthMask(r.width);
 }
 
+std::optional<std::uint32_t> RegisterTable::peek(std::uint32_t offset) const {
+    const std::size_t row = indexOf(offset);
+    if (row == registers_.size()) return std::nullopt;
+    const Register& r = registers_[row];
+    const std::uint32_t stored = values_[row];
+    std::uint32_t result = 0;
+    if (r.onPeek)
+        result = r.onPeek(stored);
+    else if (r.onRead)
+        result = r.onRead(stored);
+    else if (r.access != Access::WriteOnly)
+        result = stored;
+    return result & widthMask(r.width);
+}
+
 bool RegisterTable::write(std::uint32_t offset, std::uint32_t value) {
     const std::size_t row = indexOf(offset);
     if (row == registers_.size()) return false;

@@ -34,6 +34,9 @@ struct Register {
     // Called after a write has been applied: `written` as the processor wrote it, `before` the
     // stored value it replaced.
     std::function<void(std::uint32_t written, std::uint32_t before)> onWrite = {};
+    // What a read returns without its side effects, for a register whose onRead has some (a
+    // FIFO pops); empty: onRead has none, and a peek calls it.
+    std::function<std::uint32_t(std::uint32_t stored)> onPeek = {};
 };
 
 // A table row that contradicts itself or another row.
@@ -48,6 +51,8 @@ public:
 
     // nullopt / false: no register at that offset.
     std::optional<std::uint32_t> read(std::uint32_t offset);
+    // What read() would return, with no callback side effect and no bit cleared.
+    std::optional<std::uint32_t> peek(std::uint32_t offset) const;
     bool write(std::uint32_t offset, std::uint32_t value);
     // A byte or halfword store with ones in `lanes` on the bytes written. A stored register keeps
     // the bytes outside the lanes; any other sees them as 0.

@@ -116,8 +116,8 @@ TEST(GdbSession, AnswersEachCommand) {
         {"p0", "00000000"},
         {"p1", "12111111"},
         {"pf", "00010000"},  // pc, little-endian
-        {"p17", "2900000000000000"},  // d0: eight bytes
-        {"p27", "3927272727000000"},  // fpscr's number 0x27, but only four of its bytes
+        {"p17", "9f88888800000000"},  // d0: eight bytes
+        {"p27", "c0999999"},          // fpscr: four
         {"p28", "E16"},
         {"p", "E01"},
         {"pxyz", "E01"},
@@ -186,7 +186,7 @@ TEST(GdbSession, CommandsReachTheTarget) {
     client.ask("M1000,2:abcd");
     EXPECT_EQ(client.target.memory[0], 0xAB);
     EXPECT_EQ(client.target.memory[1], 0xCD);
-    client.ask(std::string("X1002,3:") + "#}\x03*");  // binary data, the '#' escaped on the line
+    client.ask("X1002,3:##*");  // binary data, escaped on the line
     EXPECT_EQ(client.target.memory[2], '#');
     EXPECT_EQ(client.target.memory[3], '#');
     EXPECT_EQ(client.target.memory[4], '*');
@@ -378,21 +378,29 @@ TEST(GdbSession, RunRestartsFromReset) {
     EXPECT_EQ(client.target.resets, 1);
 }
 
-TEST(GdbSession, DetachAndKillEndTheSession) {
+TEST(GdbSession, DetachEndsTheSession) {
     Client detaching;
     EXPECT_EQ(detaching.ask("D"), "OK");
     EXPECT_TRUE(detaching.target.detached);
     EXPECT_TRUE(detaching.session.ended());
     EXPECT_EQ(detaching.session.receive(framePacket("?")), "");  // nothing more is answered
 
+}
+
+TEST(GdbSession, KillLeavesTheSessionToRunAgain) {
     Client killing;
+    killing.send("c");
+    killing.session.stopped({StopEvent::Kind::Interrupted});
     EXPECT_TRUE(killing.send("k").empty());
     EXPECT_TRUE(killing.target.killed);
-    EXPECT_TRUE(killing.session.ended());
+    EXPECT_FALSE(killing.session.ended());
+    EXPECT_EQ(killing.ask("?"), "T05");
 
     Client vkill;
     EXPECT_EQ(vkill.ask("vKill;1"), "OK");
     EXPECT_TRUE(vkill.target.killed);
+    EXPECT_FALSE(vkill.session.ended());
+    EXPECT_EQ(vkill.ask("vRun;"), "T05");
 }
 
 }  // namespace

@@ -58,6 +58,33 @@ TEST(RegisterTableTest, ReadClearsItsBitsAfterReturningThem) {
     EXPECT_EQ(table.read(0x0), 1u);
 }
 
+TEST(RegisterTableTest, PeekReadsWithoutSideEffects) {
+    std::vector<std::uint32_t> fifo{7, 8};
+    RegisterTable table({
+        {"STATUS", 0x0, 0, 0x1, Access::ReadWrite, 32, 1u << 16},
+        {"FLAGS", 0x4, 0, 0, Access::ReadOnly, 8, 0, [](std::uint32_t) { return 0x1FFu; }},
+        {"DATA", 0x8, 0, 0, Access::ReadOnly, 32, 0,
+         [&](std::uint32_t) {
+             const std::uint32_t front = fifo.front();
+             fifo.erase(fifo.begin());
+             return front;
+         },
+         {}, [&](std::uint32_t) { return fifo.front(); }},
+        {"KEY", 0xC, 0, 0xFF, Access::WriteOnly},
+    });
+    table.value(0x0) = (1u << 16) | 1u;
+    table.value(0xC) = 0x55;
+    EXPECT_EQ(table.peek(0x0), (1u << 16) | 1u);
+    EXPECT_EQ(table.peek(0x0), (1u << 16) | 1u) << "a peek clears nothing";
+    EXPECT_EQ(table.peek(0x4), 0xFFu) << "computed as a read is, within the register's width";
+    EXPECT_EQ(table.peek(0x8), 7u);
+    EXPECT_EQ(table.peek(0x8), 7u) << "nothing popped";
+    EXPECT_EQ(table.read(0x8), 7u);
+    EXPECT_EQ(table.peek(0x8), 8u);
+    EXPECT_EQ(table.peek(0xC), 0u) << "write-only reads 0";
+    EXPECT_EQ(table.peek(0x10), std::nullopt);
+}
+
 TEST(RegisterTableTest, NarrowStoresMergeOnlyIntoPlainStoredRegisters) {
     int popped = 0;
     std::uint32_t pushed = 0;

@@ -251,6 +251,11 @@ std::uint32_t GpioPort::read(std::uint32_t offset) {
     return RegisterBlock::read(offset);
 }
 
+std::optional<std::uint32_t> GpioPort::peek(std::uint32_t offset) {
+    if (offset < kDataAliasesEnd) return image_[word(offset)];
+    return RegisterBlock::peek(offset);
+}
+
 void GpioPort::write(std::uint32_t offset, std::uint32_t value) {
     if (offset >= kDataAliasesEnd) return RegisterBlock::write(offset, value);
     // Only the pins selected by the address change; input pins keep the value without driving it.

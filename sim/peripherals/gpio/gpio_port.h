@@ -34,6 +34,7 @@ public:
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
+    std::optional<std::uint32_t> peek(std::uint32_t offset) override;
     // Every register and GPIODATA back to its reset value (the special pins' alternate functions
     // included); the pins' inputs stay as the nets have them.
     void reset() override;

@@ -302,6 +302,14 @@ void SystemControlSpace::mpuWrite(std::uint32_t address, std::uint32_t value) {
 std::uint32_t SystemControlSpace::readRegister(std::uint32_t address) {
     if (address >= SYSTICK_BASE && SysTick::implements(address - SYSTICK_BASE))
         return systick_.read(address - SYSTICK_BASE);
+    if (const std::optional<std::uint32_t> value = registerValue(address)) return *value;
+    reportUnknown(false, address - SCS_BASE, 0);
+    return 0;
+}
+
+std::optional<std::uint32_t> SystemControlSpace::registerValue(std::uint32_t address) const {
+    if (address >= SYSTICK_BASE && SysTick::implements(address - SYSTICK_BASE))
+        return systick_.peek(address - SYSTICK_BASE);
     if (auto i = bankIndex(address, NVIC_EN0, NVIC_IRQ_WORDS)) return enabled_[*i];
     if (auto i = bankIndex(address, NVIC_DIS0, NVIC_IRQ_WORDS)) return enabled_[*i];
     if (auto i = bankIndex(address, NVIC_PEND0, NVIC_IRQ_WORDS)) return lineBits(pending_, *i);
@@ -335,7 +343,7 @@ std::uint32_t SystemControlSpace::readRegister(std::uint32_t address) {
     case FPCCR: return fpccr_;
     case FPCAR: return fpcar_;
     case FPDSCR: return fpdscr_;
-    default: reportUnknown(false, address - SCS_BASE, 0); return 0;
+    default: return std::nullopt;
     }
 }
 
@@ -426,6 +434,8 @@ std::uint32_t SystemControlSpace::read(std::uint32_t offset) {
     }
     return readRegister(SCS_BASE + offset);
 }
+
+std::optional<std::uint32_t> SystemControlSpace::peek(std::uint32_t offset) { return registerValue(SCS_BASE + offset); }
 
 void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) { writeLanes(offset, value, 0xFFFFFFFF); }
 

@@ -31,6 +31,7 @@ public:
     explicit SystemControlSpace(Clock& clock);
 
     std::uint32_t read(std::uint32_t offset) override;
+    std::optional<std::uint32_t> peek(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
     // Every register and all exception state back to reset values, SysTick included.
@@ -111,6 +112,8 @@ public:
 
 private:
     std::uint32_t readRegister(std::uint32_t address);
+    // What a read of `address` returns, with no side effect; nullopt where there is no register.
+    std::optional<std::uint32_t> registerValue(std::uint32_t address) const;
     void writeRegister(std::uint32_t address, std::uint32_t value, std::uint32_t lanes);
     bool privileged() const { return !privilegeSource_ || privilegeSource_(); }
     std::uint32_t icsr() const;

@@ -75,12 +75,14 @@ void SysTick::reachedZero() {
 }
 
 std::uint32_t SysTick::read(std::uint32_t offset) {
+    const std::uint32_t value = peek(offset);
+    if (offset == STCTRL) count_ = false;  // COUNT clears on read
+    return value;
+}
+
+std::uint32_t SysTick::peek(std::uint32_t offset) const {
     switch (offset) {
-    case STCTRL: {
-        const std::uint32_t value = ctrl_ | (count_ ? STCTRL_COUNT : 0);
-        count_ = false;  // COUNT clears on read
-        return value;
-    }
+    case STCTRL: return ctrl_ | (count_ ? STCTRL_COUNT : 0);
     case STRELOAD: return reload_;
     case STCURRENT: return valueAt(tickNow());
     default: return 0;

@@ -24,6 +24,7 @@ public:
 
     // Offsets from SYSTICK_BASE: STCTRL, STRELOAD, STCURRENT.
     std::uint32_t read(std::uint32_t offset);
+    std::uint32_t peek(std::uint32_t offset) const;  // read() without clearing COUNT
     void write(std::uint32_t offset, std::uint32_t value);
     static bool implements(std::uint32_t offset);
 

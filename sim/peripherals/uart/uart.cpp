@@ -27,7 +27,8 @@ std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
 Uart::Uart(Clock& clock) : clock_(clock) {
     std::vector<Register> rows{
         {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
-         [this](std::uint32_t written, std::uint32_t) { writeData(written); }},
+         [this](std::uint32_t written, std::uint32_t) { writeData(written); },
+         [this](std::uint32_t) { return nextData(); }},
         // A write of any value to UARTECR clears the receive status.
         {"UARTRSR",
          UARTRSR,
@@ -196,6 +197,11 @@ void Uart::lineControlWritten(std::uint32_t before) {
         rx_.clear();
     }
     updateFifoInterrupts();
+}
+
+std::uint32_t Uart::nextData() const {
+    if (rx_.empty()) return 0;
+    return rx_.front().data | rx_.front().errors | (overrunPending_ ? UARTDR_OE : 0);
 }
 
 std::uint32_t Uart::readData() {

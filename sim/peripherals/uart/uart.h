@@ -57,6 +57,7 @@ private:
     std::uint32_t ctl() const { return registers().value(UARTCTL); }
     std::uint32_t flags() const;
     std::uint32_t readData();
+    std::uint32_t nextData() const;  // what readData() would return, nothing popped
     void writeData(std::uint32_t value);
     void lineControlWritten(std::uint32_t before);
     void startTransmit();

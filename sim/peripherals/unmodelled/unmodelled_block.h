@@ -21,6 +21,7 @@ public:
         return 0;
     }
     void write(std::uint32_t offset, std::uint32_t) override { report_.record(name_, offset, true); }
+    std::optional<std::uint32_t> peek(std::uint32_t) override { return 0; }
 
     const std::string& name() const { return name_; }
 

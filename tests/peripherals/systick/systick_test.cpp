@@ -51,6 +51,7 @@ TEST_F(SysTickTest, CountFlagSetAtZeroAndClearedByReading) {
     clock.advanceTo(9);
     EXPECT_EQ(systick.read(STCTRL) & STCTRL_COUNT, 0u);
     clock.advanceTo(10);
+    EXPECT_EQ(systick.peek(STCTRL), STCTRL_ENABLE | STCTRL_CLK_SRC | STCTRL_COUNT) << "a peek clears nothing";
     EXPECT_EQ(systick.read(STCTRL), STCTRL_ENABLE | STCTRL_CLK_SRC | STCTRL_COUNT);
     EXPECT_EQ(systick.read(STCTRL) & STCTRL_COUNT, 0u) << "cleared by the first read";
     EXPECT_TRUE(interrupts.empty()) << "no interrupt without INTEN";

@@ -231,6 +231,20 @@ TEST_F(UartTest, ReceivedBytesComeOutInOrderWithoutErrors) {
     EXPECT_TRUE(fr() & UARTFR_RXFE);
 }
 
+TEST_F(UartTest, PeekShowsTheNextByteWithoutPoppingIt) {
+    configure();
+    EXPECT_EQ(uart.peek(UARTDR), 0u);
+    uart.receive('x');
+    uart.receive('y');
+    EXPECT_EQ(uart.peek(UARTDR), static_cast<std::uint32_t>('x'));
+    EXPECT_EQ(uart.peek(UARTDR), static_cast<std::uint32_t>('x'));
+    EXPECT_EQ(uart.receiveCount(), 2u);
+    EXPECT_EQ(uart.peek(UARTFR), fr());
+    EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('x'));
+    EXPECT_EQ(uart.peek(UARTDR), static_cast<std::uint32_t>('y'));
+    EXPECT_EQ(uart.peek(0x800), std::nullopt) << "no register there";
+}
+
 TEST_F(UartTest, ReceiverOffLosesBytesWithoutOverrun) {
     for (std::uint32_t ctl : {std::uint32_t{UARTCTL_TXE | UARTCTL_RXE}, std::uint32_t{UARTCTL_UARTEN | UARTCTL_TXE}}) {
         configure(kLcrh8N1Fifo, 8, 43, ctl);

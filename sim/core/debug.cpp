@@ -1,0 +1,204 @@
+// The core as a debugger sees it: breakpoints, watchpoints, single steps, the fault catch, and
+// registers and memory reached without running an instruction.
+//
+// Breakpoints are checked a block at a time: a block holding one runs on the precise engine with
+// each of its instructions looked at, every other block runs as it would without a debugger.
+// Watchpoints are Unicorn memory hooks on their ranges; Unicorn 2.0.1 calls them for flash,
+// SRAM, peripheral page images and MMIO pages alike, before the access, so the core halts once
+// the instruction has completed. The fast engine has no such hooks and stays unused while a
+// watchpoint is set.
+#include <algorithm>
+#include <cstring>
+
+#include "board/regs/bitband.h"
+#include "sim/board/board.h"
+#include "sim/core/core_state.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kWidestAccess = 8;  // LDRD, STRD
+
+void onWatchedAccess(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* user) {
+    const bool write = type == UC_MEM_WRITE;
+    static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address),
+                                                       static_cast<unsigned>(size),
+                                                       write ? Emulator::Access::Write : Emulator::Access::Read);
+}
+
+bool covers(Emulator::Access watched, Emulator::Access access) {
+    return watched == Emulator::Access::Either || watched == access;
+}
+
+}  // namespace
+
+bool Emulator::Impl::breakpointIn(std::uint32_t address, std::uint32_t size) const {
+    if (breakpoints.empty()) return false;
+    const auto first = std::lower_bound(breakpoints.begin(), breakpoints.end(), address);
+    return first != breakpoints.end() && *first - address < size;
+}
+
+bool Emulator::Impl::breakpointAt(std::uint32_t address) {
+    if (!std::binary_search(breakpoints.begin(), breakpoints.end(), address)) return false;
+    if (breakpointSkip && breakpointSkip->first == address && breakpointSkip->second == executed) return false;
+    debugStop = DebugStop{DebugStop::Kind::Breakpoint, address};
+    return true;
+}
+
+void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {
+    if (!running || debugStop) return;
+    for (const Watchpoint& w : watchpoints) {
+        if (!covers(w.access, access) || address + size <= w.address || address >= w.address + w.length) continue;
+        debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w.address), w.access};
+        stopSoon();
+        return;
+    }
+}
+
+void Emulator::Impl::noteStepDone() {
+    if (!stepping || debugStop) return;
+    if (executed == stepExecuted && exceptionsTaken == stepExceptions) return;
+    stepping = false;
+    debugStop = DebugStop{DebugStop::Kind::Step, read(UC_ARM_REG_PC)};
+}
+
+void Emulator::setBreakpoint(std::uint32_t address, bool present) {
+    auto& points = impl_->breakpoints;
+    address &= ~1u;
+    const auto at = std::lower_bound(points.begin(), points.end(), address);
+    const bool there = at != points.end() && *at == address;
+    if (present && !there) points.insert(at, address);
+    if (!present && there) points.erase(at);
+}
+
+void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
+    auto& points = impl_->watchpoints;
+    const auto same = [&](const Impl::Watchpoint& w) {
+        return w.address == address && w.length == length && w.access == access;
+    };
+    const auto at = std::find_if(points.begin(), points.end(), same);
+    if (present == (at != points.end()) || length == 0) return;
+    // Translations made without the hook would not call it: Unicorn retranslates after a flush.
+    if (present) {
+        const int types = access == Access::Read    ? UC_HOOK_MEM_READ
+                          : access == Access::Write ? UC_HOOK_MEM_WRITE
+                                                    : UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE;
+        // Unicorn calls a memory hook for accesses that start in its range: begin early enough
+        // for the widest access (8 bytes) that ends inside the watched range.
+        const std::uint32_t begin = address >= kWidestAccess - 1 ? address - (kWidestAccess - 1) : 0;
+        uc_hook hook;
+        check(uc_hook_add(impl_->uc, &hook, types, reinterpret_cast<void*>(onWatchedAccess), impl_.get(), begin,
+                          std::uint64_t{address} + length - 1),
+              "hooking a watched range");
+        points.push_back({address, length, access, hook});
+    } else {
+        check(uc_hook_del(impl_->uc, at->hook), "removing a watched range's hook");
+        points.erase(at);
+    }
+    check(uc_ctl_flush_tlb(impl_->uc), "flushing translations");
+}
+
+void Emulator::setFaultCatch(bool on) { impl_->faultCatch = on; }
+
+void Emulator::requestDebugStop() {
+    if (!impl_->debugStop) impl_->debugStop = DebugStop{DebugStop::Kind::Interrupted, pc()};
+    impl_->stopSoon();
+}
+
+const std::optional<Emulator::DebugStop>& Emulator::debugStop() const { return impl_->debugStop; }
+
+void Emulator::resumeFromDebug(bool step) {
+    Impl& core = *impl_;
+    core.debugStop.reset();
+    core.stepping = step;
+    core.stepExecuted = core.executed;
+    core.stepExceptions = core.exceptionsTaken;
+    core.breakpointSkip = std::pair{pc(), core.executed};
+    if (core.caughtFault) {
+        // The step, if any, ends with the entry: it halts at the handler's first instruction.
+        const Impl::CaughtFault f = *core.caughtFault;
+        core.caughtFault.reset();
+        core.deliverFault(f.cause, f.pc, f.handler, f.priority);
+    }
+}
+
+std::uint64_t Emulator::fpDouble(unsigned n) const {
+    std::uint64_t value = 0;
+    check(uc_reg_read(impl_->uc, UC_ARM_REG_D0 + static_cast<int>(n), &value), "reading a register");
+    return value;
+}
+
+void Emulator::setFpDouble(unsigned n, std::uint64_t value) {
+    check(uc_reg_write(impl_->uc, UC_ARM_REG_D0 + static_cast<int>(n), &value), "writing a register");
+}
+
+std::uint32_t Emulator::fpscr() const { return impl_->read(UC_ARM_REG_FPSCR); }
+void Emulator::setFpscr(std::uint32_t value) { impl_->write(UC_ARM_REG_FPSCR, value); }
+
+std::size_t Emulator::debugRead(std::uint32_t address, std::span<std::uint8_t> bytes) const {
+    const Impl& core = *impl_;
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(n);
+        if (at < address) break;  // past the top of the address space
+        if (at - kFlashBase < kFlashSize) {
+            bytes[n++] = core.flash[at - kFlashBase];
+        } else if (at - kSramBase < kSramSize) {
+            bytes[n++] = core.sram[at - kSramBase];
+        } else if (at - ROM_BASE < ROM_SIZE) {
+            bytes[n++] = 0;
+        } else {
+            const Bus::Region* region = core.board.bus.find(at);
+            if (!region || !region->isClocked()) break;
+            const std::uint32_t offset = at - region->base;
+            const std::optional<std::uint32_t> word = region->peripheral->peek(offset & ~3u);
+            if (!word) break;
+            // The rest of this word from the same peek.
+            for (std::uint32_t lane = offset & 3; lane < 4 && n < bytes.size(); ++lane)
+                bytes[n++] = static_cast<std::uint8_t>(*word >> (8 * lane));
+        }
+    }
+    return n;
+}
+
+std::size_t Emulator::debugWrite(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    Impl& core = *impl_;
+    std::size_t n = 0;
+    bool code = false;  // flash or SRAM changed: translations of it must go
+    while (n < bytes.size()) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(n);
+        if (at < address) break;
+        if (at - kFlashBase < kFlashSize) {
+            core.flash[at - kFlashBase] = bytes[n++];
+            code = true;
+        } else if (at - kSramBase < kSramSize) {
+            core.sram[at - kSramBase] = bytes[n++];
+            code = true;
+        } else {
+            const Bus::Region* region = core.board.bus.find(at);
+            if (!region || !region->isClocked()) break;
+            // A peripheral takes the bytes of one word as a store of those lanes.
+            const std::uint32_t offset = at - region->base;
+            std::uint32_t value = 0, lanes = 0;
+            for (std::uint32_t lane = offset & 3; lane < 4 && n < bytes.size(); ++lane) {
+                value |= std::uint32_t{bytes[n++]} << (8 * lane);
+                lanes |= 0xFFu << (8 * lane);
+            }
+            if (lanes == 0xFFFFFFFFu)
+                region->peripheral->write(offset & ~3u, value);
+            else
+                region->peripheral->writeLanes(offset & ~3u, value, lanes);
+        }
+    }
+    if (code && n > 0) {
+        const std::uint64_t end = std::uint64_t{address} + n;
+        check(uc_ctl_remove_cache(core.uc, address, end), "dropping translations");
+        check(uc_ctl_remove_cache(core.fast.uc, address, end), "dropping translations");
+        // Block sizes and counts were learnt from the old code.
+        std::fill(core.flashBlocks.begin(), core.flashBlocks.end(), Impl::BlockInfo{});
+    }
+    return n;
+}
+
+}  // namespace sim

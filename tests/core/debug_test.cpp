@@ -1,0 +1,266 @@
+// The core as a debugger drives it: breakpoints, steps, watchpoints, the fault catch, and
+// memory and registers reached between instructions; halting and resuming never change the run.
+#include <gtest/gtest.h>
+
+#include "board/regs/gpio.h"
+#include "board/regs/scb.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "tests/core/emulated_board.h"
+
+namespace sim::test {
+namespace {
+
+using Stop = Emulator::DebugStop::Kind;
+using Reason = Emulator::StopReason;
+
+constexpr std::uint32_t kPortFData = GPIO_PORTF_BASE + GPIODATA_MASKED(0xFF);
+
+// Runs to `when`, resuming after every debug halt; counts the halts of each kind.
+std::map<Stop, int> runThroughHalts(EmulatedBoard& run, Cycles when) {
+    std::map<Stop, int> halts;
+    while (run.emu.runUntil(when) == Reason::Debug) {
+        ++halts[run.emu.debugStop()->kind];
+        run.emu.resumeFromDebug(false);
+    }
+    return halts;
+}
+
+// sample with SW1 pressed and released, then SW2: a colour and a faster blink.
+void pressSwitches(EmulatedBoard& run, const std::function<void(Cycles)>& runTo) {
+    runTo(milliseconds(100));
+    run.board->device<PushSwitch>("SW1").press();
+    runTo(milliseconds(250));
+    run.board->device<PushSwitch>("SW1").release();
+    runTo(milliseconds(600));
+    run.board->device<PushSwitch>("SW2").press();
+    runTo(milliseconds(750));
+    run.board->device<PushSwitch>("SW2").release();
+    runTo(milliseconds(1500));
+}
+
+TEST(Debug, BreakpointHaltsBeforeItsInstructionAndResumesPastIt) {
+    EmulatedBoard plain("sample"), debugged("sample");
+    plain.runToMain();
+    debugged.emu.setBreakpoint(debugged.address("main"), true);
+    ASSERT_EQ(debugged.emu.runUntil(milliseconds(10)), Reason::Debug);
+    EXPECT_EQ(debugged.emu.debugStop()->kind, Stop::Breakpoint);
+    EXPECT_EQ(debugged.emu.debugStop()->address, debugged.address("main"));
+    EXPECT_EQ(debugged.emu.pc(), plain.emu.pc());
+    EXPECT_EQ(debugged.emu.instructions(), plain.emu.instructions());
+    EXPECT_EQ(debugged.emu.now(), plain.emu.now());
+    // Halted, the core stays where it is.
+    EXPECT_EQ(debugged.emu.runUntil(milliseconds(10)), Reason::Debug);
+    EXPECT_EQ(debugged.emu.instructions(), plain.emu.instructions());
+    debugged.emu.resumeFromDebug(false);
+    EXPECT_EQ(debugged.emu.runUntil(milliseconds(10)), Reason::Target);  // main is not entered again
+    EXPECT_FALSE(debugged.emu.debugStop());
+}
+
+TEST(Debug, BreakpointInALoopHaltsEveryPass) {
+    EmulatedBoard run("systick_msp");
+    run.emu.setBreakpoint(run.address("SysTick_Handler"), true);
+    const auto halts = runThroughHalts(run, milliseconds(3));
+    EXPECT_GT(run.word("ticks"), 2u);
+    EXPECT_EQ(halts.at(Stop::Breakpoint), static_cast<int>(run.word("ticks")));
+    run.emu.setBreakpoint(run.address("SysTick_Handler"), false);
+    const std::uint32_t ticks = run.word("ticks");
+    EXPECT_EQ(run.emu.runUntil(milliseconds(6)), Reason::Target);
+    EXPECT_GT(run.word("ticks"), ticks);
+}
+
+TEST(Debug, StepRunsExactlyOneInstruction) {
+    EmulatedBoard run("sample");
+    run.runToMain();
+    for (int n = 1; n <= 50; ++n) {
+        const std::uint64_t before = run.emu.instructions();
+        run.emu.resumeFromDebug(true);
+        ASSERT_EQ(run.emu.runUntil(milliseconds(10)), Reason::Debug);
+        EXPECT_EQ(run.emu.debugStop()->kind, Stop::Step);
+        EXPECT_EQ(run.emu.instructions(), before + 1) << "step " << n;
+    }
+}
+
+TEST(Debug, StepFromABreakpointLeavesIt) {
+    EmulatedBoard run("sample");
+    run.emu.setBreakpoint(run.address("main"), true);
+    ASSERT_EQ(run.emu.runUntil(milliseconds(10)), Reason::Debug);
+    run.emu.resumeFromDebug(true);
+    ASSERT_EQ(run.emu.runUntil(milliseconds(10)), Reason::Debug);
+    EXPECT_EQ(run.emu.debugStop()->kind, Stop::Step);
+    EXPECT_EQ(run.emu.pc(), run.address("main") + 2);  // push {r3, lr}
+}
+
+TEST(Debug, WatchpointsHaltAfterTheAccess) {
+    const struct {
+        const char* what;
+        std::function<std::uint32_t(EmulatedBoard&)> address;
+        std::uint32_t length;
+        Emulator::Access access;
+    } cases[] = {
+        {"a write of delay", [](EmulatedBoard& b) { return b.address("delay"); }, 4, Emulator::Access::Write},
+        {"a read of i", [](EmulatedBoard& b) { return b.address("i"); }, 4, Emulator::Access::Read},
+        {"an access of i's top byte", [](EmulatedBoard& b) { return b.address("i") + 3; }, 1, Emulator::Access::Either},
+        {"a read of Port F's data", [](EmulatedBoard&) { return kPortFData; }, 4, Emulator::Access::Read},
+        {"a write of Port F's direction", [](EmulatedBoard&) { return GPIO_PORTF_BASE + GPIODIR; }, 4,
+         Emulator::Access::Write},
+    };
+    for (const auto& c : cases) {
+        EmulatedBoard run("sample");
+        const std::uint32_t address = c.address(run);
+        run.emu.setWatchpoint(address, c.length, c.access, true);
+        bool halted = false;
+        pressSwitches(run, [&](Cycles when) {
+            if (halted) return (void)run.emu.runUntil(when);
+            if (run.emu.runUntil(when) == Reason::Debug) halted = true;
+        });
+        ASSERT_TRUE(halted) << c.what;
+        const Emulator::DebugStop stop = *run.emu.debugStop();
+        EXPECT_EQ(stop.kind, Stop::Watchpoint) << c.what;
+        EXPECT_EQ(stop.access, c.access) << c.what;
+        EXPECT_GE(stop.address, address) << c.what;
+        EXPECT_LT(stop.address, address + c.length) << c.what;
+    }
+}
+
+TEST(Debug, WriteWatchpointSeesTheNewValue) {
+    EmulatedBoard run("sample");
+    run.emu.setWatchpoint(run.address("delay"), 4, Emulator::Access::Write, true);
+    std::vector<std::uint32_t> seen;
+    pressSwitches(run, [&](Cycles when) {
+        while (run.emu.runUntil(when) == Reason::Debug) {
+            seen.push_back(run.word("delay"));
+            run.emu.resumeFromDebug(false);
+        }
+    });
+    // The start-up code's copy of the initial data, then SW2's release halving it.
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1000, 500}));
+}
+
+TEST(Debug, FaultCatchHaltsOnTheFaultingInstructionBeforeTheHandler) {
+    EmulatedBoard plain("bus_fault_named"), caught("bus_fault_named");
+    caught.emu.setFaultCatch(true);
+    ASSERT_EQ(caught.emu.runUntil(milliseconds(1)), Reason::Debug);
+    EXPECT_EQ(caught.emu.debugStop()->kind, Stop::Fault);
+    EXPECT_EQ(caught.emu.activeException(), 0u) << "the handler has not been entered";
+    EXPECT_TRUE(caught.emu.faults().empty());
+    const Emulator::FaultStatus status = caught.emu.faultStatus();
+    EXPECT_TRUE(status.cfsr & CFSR_PRECISERR);
+    EXPECT_TRUE(status.bfarValid());
+    EXPECT_EQ(status.bfar, 0x30000000u);
+    const std::uint32_t faultingPc = caught.emu.pc();
+    EXPECT_EQ(caught.emu.debugStop()->address, faultingPc);
+    EXPECT_EQ(caught.emu.image().symbolAt(faultingPc), "ResetISR");
+
+    caught.emu.resumeFromDebug(false);
+    EXPECT_EQ(caught.emu.runUntil(milliseconds(1)), Reason::Target);
+    plain.emu.runUntil(milliseconds(1));
+    EXPECT_TRUE(caught.emu.inFaultHandler());
+    ASSERT_EQ(caught.emu.faults().size(), 1u);
+    EXPECT_EQ(caught.emu.faults()[0].pc, faultingPc);
+    EXPECT_EQ(caught.emu.faults()[0].pc, plain.emu.faults().at(0).pc);
+    EXPECT_EQ(caught.emu.instructions(), plain.emu.instructions());
+    EXPECT_EQ(caught.emu.coreRegisters(), plain.emu.coreRegisters());
+}
+
+TEST(Debug, StepFromACaughtFaultHaltsAtTheHandlersFirstInstruction) {
+    EmulatedBoard run("bus_fault_named");
+    run.emu.setFaultCatch(true);
+    ASSERT_EQ(run.emu.runUntil(milliseconds(1)), Reason::Debug);
+    const std::uint64_t instructions = run.emu.instructions();
+    run.emu.resumeFromDebug(true);
+    ASSERT_EQ(run.emu.runUntil(milliseconds(1)), Reason::Debug);
+    EXPECT_EQ(run.emu.debugStop()->kind, Stop::Step);
+    EXPECT_EQ(run.emu.pc(), run.address("HardFault_Handler"));
+    EXPECT_EQ(run.emu.activeException(), unsigned{EXC_HARDFAULT});
+    EXPECT_EQ(run.emu.instructions(), instructions);
+}
+
+TEST(Debug, InterruptHaltsARunAndChangesNothing) {
+    EmulatedBoard plain("systick_msp"), debugged("systick_msp");
+    plain.emu.runUntil(milliseconds(2));
+    debugged.emu.requestDebugStop();
+    ASSERT_EQ(debugged.emu.runUntil(milliseconds(2)), Reason::Debug);
+    EXPECT_EQ(debugged.emu.debugStop()->kind, Stop::Interrupted);
+    EXPECT_EQ(debugged.emu.instructions(), 0u);
+    debugged.emu.resumeFromDebug(false);
+    EXPECT_EQ(debugged.emu.runUntil(milliseconds(2)), Reason::Target);
+    EXPECT_EQ(debugged.emu.instructions(), plain.emu.instructions());
+    EXPECT_EQ(debugged.emu.coreRegisters(), plain.emu.coreRegisters());
+}
+
+// Breakpoints, watchpoints and steps along the way: the same instructions, registers and LED.
+TEST(Debug, ADebuggedRunEndsWhereAPlainRunEnds) {
+    EmulatedBoard plain("sample"), debugged("sample");
+    pressSwitches(plain, [&](Cycles when) { plain.emu.runUntil(when); });
+
+    debugged.emu.setBreakpoint(debugged.address("_Z7delayMsi"), true);
+    debugged.emu.setWatchpoint(debugged.address("i"), 4, Emulator::Access::Write, true);
+    int steps = 0;
+    std::map<Stop, int> halts;
+    pressSwitches(debugged, [&](Cycles when) {
+        while (debugged.emu.runUntil(when) == Reason::Debug) {
+            ++halts[debugged.emu.debugStop()->kind];
+            debugged.emu.resumeFromDebug(steps < 200);  // step a while after each halt
+            ++steps;
+        }
+    });
+    EXPECT_GE(halts[Stop::Breakpoint], 2);
+    EXPECT_GE(halts[Stop::Watchpoint], 1);
+    EXPECT_GE(halts[Stop::Step], 100);
+    EXPECT_EQ(debugged.emu.now(), plain.emu.now());
+    EXPECT_EQ(debugged.emu.instructions(), plain.emu.instructions());
+    EXPECT_EQ(debugged.emu.coreRegisters(), plain.emu.coreRegisters());
+    const auto& a = plain.board->device<RgbLed>("RGB LED").history();
+    const auto& b = debugged.board->device<RgbLed>("RGB LED").history();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        EXPECT_EQ(a[n].at, b[n].at);
+        EXPECT_EQ(a[n].colour, b[n].colour);
+    }
+}
+
+TEST(Debug, RegistersWrittenBetweenInstructions) {
+    EmulatedBoard run("sample");
+    run.runToMain();
+    run.emu.setReg(Emulator::Reg::R7, 0x12345678);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::R7), 0x12345678u);
+    run.emu.setFpDouble(3, 0x400921FB54442D18ull);
+    EXPECT_EQ(run.emu.fpDouble(3), 0x400921FB54442D18ull);
+    run.emu.setFpscr(0x03000000);
+    EXPECT_EQ(run.emu.fpscr(), 0x03000000u);
+    // A PC written without the Thumb bit still runs Thumb code.
+    run.emu.setReg(Emulator::Reg::PC, run.address("main"));
+    EXPECT_EQ(run.emu.pc(), run.address("main"));
+    run.emu.runUntil(run.emu.now() + 1000);
+    EXPECT_FALSE(run.emu.inFaultHandler());
+}
+
+TEST(Debug, MemoryReadAndWrittenWithoutRunning) {
+    EmulatedBoard run("sample");
+    run.runToMain();
+    const struct {
+        std::uint32_t address;
+        std::size_t length;
+        std::size_t readable;
+    } reads[] = {
+        {0x00000000, 8, 8},            // the vector table in flash
+        {0x0003FFFC, 8, 4},            // flash ends
+        {0x20007FFE, 4, 2},            // SRAM ends
+        {0x01000000, 4, 4},            // the ROM region reads 0
+        {0x30000000, 4, 0},            // nothing there
+        {GPIO_PORTF_BASE + GPIODIR, 4, 0},  // Port F before its clock is on
+        {0xE000ED00, 4, 4},            // CPUID
+        {0xFFFFFFFE, 4, 0},
+    };
+    for (const auto& r : reads) {
+        std::vector<std::uint8_t> bytes(r.length);
+        EXPECT_EQ(run.emu.debugRead(r.address, bytes), r.readable) << std::hex << r.address;
+    }
+    const std::uint8_t data[] = {1, 2, 3, 4};
+    EXPECT_EQ(run.emu.debugWrite(run.address("delay"), data), 4u);
+    EXPECT_EQ(run.word("delay"), 0x04030201u);
+    EXPECT_EQ(run.emu.debugWrite(0x30000000, data), 0u);
+}
+
+}  // namespace
+}  // namespace sim::test
