@@ -22,9 +22,8 @@ constexpr std::uint32_t kWidestAccess = 8;  // LDRD, STRD
 
 void onWatchedAccess(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* user) {
     const bool write = type == UC_MEM_WRITE;
-    static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address),
-                                                       static_cast<unsigned>(size),
-                                                       write ? Emulator::Access::Write : Emulator::Access::Read);
+    static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
+                                                      write ? Emulator::Access::Write : Emulator::Access::Read);
 }
 
 bool covers(Emulator::Access watched, Emulator::Access access) {

@@ -14,8 +14,8 @@ enum class WatchKind { Write, Read, Access };
 // Why the target is halted, as the stop reply tells it.
 struct StopEvent {
     enum class Kind {
-        Halted,      // at the start, or after a reset: stopped by the debugger
-        Interrupted, // the client's interrupt (Ctrl-C)
+        Halted,       // at the start, or after a reset: stopped by the debugger
+        Interrupted,  // the client's interrupt (Ctrl-C)
         Step,
         Breakpoint,
         Watchpoint,  // after the access at `address`

@@ -14,10 +14,10 @@ namespace sim::debug {
 namespace {
 
 // Error replies; GDB shows the number only, so each names one kind of failure.
-constexpr std::string_view kMalformed = "E01";     // arguments that do not parse
-constexpr std::string_view kTooLong = "E02";       // a packet longer than kPacketSize
-constexpr std::string_view kNoAccess = "E0e";      // memory that cannot be read or written
-constexpr std::string_view kNotPossible = "E16";   // no such register, or a point the target cannot place
+constexpr std::string_view kMalformed = "E01";    // arguments that do not parse
+constexpr std::string_view kTooLong = "E02";      // a packet longer than kPacketSize
+constexpr std::string_view kNoAccess = "E0e";     // memory that cannot be read or written
+constexpr std::string_view kNotPossible = "E16";  // no such register, or a point the target cannot place
 
 constexpr int kSigInt = 2;
 constexpr int kSigTrap = 5;
@@ -118,7 +118,9 @@ std::string GdbSession::stopReply(const StopEvent& event) const {
         return text;
     }
     case StopEvent::Kind::Watchpoint: {
-        const char* name = event.watch == WatchKind::Write ? "watch" : event.watch == WatchKind::Read ? "rwatch" : "awatch";
+        const char* name = event.watch == WatchKind::Write  ? "watch"
+                           : event.watch == WatchKind::Read ? "rwatch"
+                                                            : "awatch";
         char text[40];
         std::snprintf(text, sizeof text, "T%02x%s:%x;", kSigTrap, name, event.address);
         return text;
@@ -217,7 +219,8 @@ void GdbSession::readFeatures(std::string_view args) {
 void GdbSession::monitor(std::string_view hexCommand) {
     const auto bytes = fromHex(hexCommand);
     if (!bytes) return reply(kMalformed);
-    const std::string_view command = trimmed(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::string_view command =
+        trimmed(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     std::string output;
     if (command == "reset" || command == "reset halt") {
         target_.reset();
@@ -311,8 +314,8 @@ void GdbSession::point(std::string_view args, bool insert) {
     // TYPE,ADDR,KIND (conditions after a ';' are not offered, so never sent)
     if (args.size() < 2 || args[1] != ',') return reply(kMalformed);
     const char type = args[0];
-    const auto where = parsePair(args.substr(2, args.find(';') == std::string_view::npos ? std::string_view::npos
-                                                                                        : args.find(';') - 2));
+    const auto where = parsePair(
+        args.substr(2, args.find(';') == std::string_view::npos ? std::string_view::npos : args.find(';') - 2));
     if (!where || where->first > 0xFFFFFFFFu) return reply(kMalformed);
     const auto address = static_cast<std::uint32_t>(where->first);
     bool done = false;

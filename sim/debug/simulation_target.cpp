@@ -11,9 +11,9 @@ namespace {
 using Reg = Emulator::Reg;
 
 // The core and system registers by their numbers in the target description.
-constexpr Reg kIntegerRegisters[] = {Reg::R0,  Reg::R1,  Reg::R2,      Reg::R3,      Reg::R4,        Reg::R5,
-                                     Reg::R6,  Reg::R7,  Reg::R8,      Reg::R9,      Reg::R10,       Reg::R11,
-                                     Reg::R12, Reg::SP,  Reg::LR,      Reg::PC,      Reg::XPSR,      Reg::MSP,
+constexpr Reg kIntegerRegisters[] = {Reg::R0,  Reg::R1,      Reg::R2,      Reg::R3,        Reg::R4,     Reg::R5,
+                                     Reg::R6,  Reg::R7,      Reg::R8,      Reg::R9,        Reg::R10,    Reg::R11,
+                                     Reg::R12, Reg::SP,      Reg::LR,      Reg::PC,        Reg::XPSR,   Reg::MSP,
                                      Reg::PSP, Reg::PRIMASK, Reg::BASEPRI, Reg::FAULTMASK, Reg::CONTROL};
 static_assert(std::size(kIntegerRegisters) == kFirstDoubleRegister);
 

@@ -10,9 +10,9 @@
 namespace sim::debug {
 
 enum class RegisterKind {
-    Core,     // r0-r12, sp, lr, pc, xpsr
-    System,   // msp, psp, primask, basepri, faultmask, control
-    Double,   // d0-d15: the pairs s(2n), s(2n+1)
+    Core,    // r0-r12, sp, lr, pc, xpsr
+    System,  // msp, psp, primask, basepri, faultmask, control
+    Double,  // d0-d15: the pairs s(2n), s(2n+1)
     Fpscr,
 };
 

@@ -128,7 +128,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                     return next.find_first_not_of("0123456789") == std::string::npos ||
                            next.find(':') != std::string::npos;
                 };
-                o.gdb = inlineValue   ? debug::ListenAddress::parse(*inlineValue)
+                o.gdb = inlineValue     ? debug::ListenAddress::parse(*inlineValue)
                         : addressNext() ? debug::ListenAddress::parse(args[++i])
                                         : debug::ListenAddress{};
             } else if (arg == "--semihosting") {

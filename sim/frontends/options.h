@@ -21,15 +21,15 @@ struct Options {
     bool state = false;                    // --state: JSON state on the last line of stdout
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
     enum class Serial { Terminal, Pty };
-    Serial serial = Serial::Terminal;       // --serial pty: the console on a pseudo-terminal
-    bool semihosting = false;               // --semihosting: serve BKPT 0xAB output and exit requests
+    Serial serial = Serial::Terminal;         // --serial pty: the console on a pseudo-terminal
+    bool semihosting = false;                 // --semihosting: serve BKPT 0xAB output and exit requests
     std::optional<debug::ListenAddress> gdb;  // --gdb [HOST:]PORT: serve GDB there
-    bool unmodelled = false;                // --unmodelled: list accesses to unmodelled blocks on stderr at exit
-    double speed = 1.0;                     // --speed: interactive pacing, times real time
-    bool fast = false;                      // --fast: interactive without pacing
-    bool links = true;                      // --no-links: the board without its PB6-PD0 and PB7-PD1 links
-    bool web = false;                       // --web: serve the board to a web browser
-    std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
+    bool unmodelled = false;                  // --unmodelled: list accesses to unmodelled blocks on stderr at exit
+    double speed = 1.0;                       // --speed: interactive pacing, times real time
+    bool fast = false;                        // --fast: interactive without pacing
+    bool links = true;                        // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    bool web = false;                         // --web: serve the board to a web browser
+    std::optional<std::string> webAddress;    // --web [HOST:]PORT: where to listen
     bool help = false;
     bool version = false;
 

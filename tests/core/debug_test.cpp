@@ -243,13 +243,13 @@ TEST(Debug, MemoryReadAndWrittenWithoutRunning) {
         std::size_t length;
         std::size_t readable;
     } reads[] = {
-        {0x00000000, 8, 8},            // the vector table in flash
-        {0x0003FFFC, 8, 4},            // flash ends
-        {0x20007FFE, 4, 2},            // SRAM ends
-        {0x01000000, 4, 4},            // the ROM region reads 0
-        {0x30000000, 4, 0},            // nothing there
+        {0x00000000, 8, 8},                 // the vector table in flash
+        {0x0003FFFC, 8, 4},                 // flash ends
+        {0x20007FFE, 4, 2},                 // SRAM ends
+        {0x01000000, 4, 4},                 // the ROM region reads 0
+        {0x30000000, 4, 0},                 // nothing there
         {GPIO_PORTF_BASE + GPIODIR, 4, 0},  // Port F before its clock is on
-        {0xE000ED00, 4, 4},            // CPUID
+        {0xE000ED00, 4, 4},                 // CPUID
         {0xFFFFFFFE, 4, 0},
     };
     for (const auto& r : reads) {

@@ -115,7 +115,7 @@ TEST(GdbSession, AnswersEachCommand) {
         {"?", "T05"},
         {"p0", "00000000"},
         {"p1", "12111111"},
-        {"pf", "00010000"},  // pc, little-endian
+        {"pf", "00010000"},           // pc, little-endian
         {"p17", "9f88888800000000"},  // d0: eight bytes
         {"p27", "c0999999"},          // fpscr: four
         {"p28", "E16"},
@@ -288,8 +288,8 @@ TEST(GdbSession, ResumesAndTellsWhyTheTargetStopped) {
         std::string request;
         bool step;
     } resumes[] = {
-        {"c", false}, {"s", true}, {"C05", false}, {"S0b", true}, {"vCont;c", false}, {"vCont;s:1", true},
-        {"vCont;s:1;c", true}, {"vCont;C05:1", false}, {"vCont;S05", true},
+        {"c", false},        {"s", true},           {"C05", false},         {"S0b", true},       {"vCont;c", false},
+        {"vCont;s:1", true}, {"vCont;s:1;c", true}, {"vCont;C05:1", false}, {"vCont;S05", true},
     };
     for (const auto& r : resumes) {
         Client client;
@@ -384,7 +384,6 @@ TEST(GdbSession, DetachEndsTheSession) {
     EXPECT_TRUE(detaching.target.detached);
     EXPECT_TRUE(detaching.session.ended());
     EXPECT_EQ(detaching.session.receive(framePacket("?")), "");  // nothing more is answered
-
 }
 
 TEST(GdbSession, KillLeavesTheSessionToRunAgain) {

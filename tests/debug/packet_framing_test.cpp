@@ -84,10 +84,12 @@ TEST(PacketReader, GoesOnAfterEveryKindOfBadPacket) {
 TEST(FramePacket, EscapesTheProtocolsOwnBytes) {
     EXPECT_EQ(framePacket("OK"), "$OK#9a");
     EXPECT_EQ(framePacket(""), "$#00");
-    EXPECT_EQ(framePacket("a#b"), frame("a}\x03" "b"));
+    EXPECT_EQ(framePacket("a#b"), frame("a}\x03"
+                                        "b"));
     EXPECT_EQ(framePacket("$}*"), frame("}\x04}]}\x0a"));
     // Whatever it frames reads back as it was.
-    for (const std::string& payload : {std::string("<reg name=\"r0\"/>"), std::string("#$}*"), std::string("\0\x03\xff", 3)}) {
+    for (const std::string& payload :
+         {std::string("<reg name=\"r0\"/>"), std::string("#$}*"), std::string("\0\x03\xff", 3)}) {
         const auto received = readAll(framePacket(payload), 256);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0].kind, Kind::Packet);

@@ -26,24 +26,26 @@ using namespace std::chrono_literals;
 
 bool haveGdb() { return runShell("command -v gdb-multiarch").status == 0; }
 
-#define REQUIRE_GDB()                                                                               \
+#define REQUIRE_GDB() \
     if (!haveGdb()) GTEST_SKIP() << "gdb-multiarch is not installed (tools/install-deps.sh debug)"
 
 // gdb-multiarch -batch on `image` with the script, connected to `port` first.
 ProcessResult runGdb(const std::string& image, std::uint16_t port, const std::string& script) {
     static int scripts = 0;
-    const std::string path = writeTempFile("gdb" + std::to_string(++scripts) + ".gdb",
-                                           "set pagination off\nset confirm off\ntarget extended-remote 127.0.0.1:" +
-                                               std::to_string(port) + "\n" + script);
+    const std::string path =
+        writeTempFile("gdb" + std::to_string(++scripts) + ".gdb",
+                      "set pagination off\nset confirm off\ntarget extended-remote 127.0.0.1:" + std::to_string(port) +
+                          "\n" + script);
     return runShell("timeout 120 gdb-multiarch -nx -batch -x " + shellQuote(path) + " " + shellQuote(image) + " 2>&1");
 }
 
 // The same with SIGINT sent to GDB `after` its start, as Ctrl-C at its terminal sends it.
 ProcessResult runGdbInterrupted(const std::string& image, std::uint16_t port, const std::string& script,
                                 std::chrono::milliseconds after) {
-    const std::string scriptPath = writeTempFile("interrupted.gdb", "set pagination off\nset confirm off\n"
-                                                                    "target extended-remote 127.0.0.1:" +
-                                                                        std::to_string(port) + "\n" + script);
+    const std::string scriptPath = writeTempFile("interrupted.gdb",
+                                                 "set pagination off\nset confirm off\n"
+                                                 "target extended-remote 127.0.0.1:" +
+                                                     std::to_string(port) + "\n" + script);
     const std::string outPath = tempPath("interrupted.out");
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -125,9 +127,7 @@ std::vector<std::string> registerListings(const std::string& text) {
     return listings;
 }
 
-std::uint32_t symbol(const sim::Simulation& s, const std::string& name) {
-    return *s.emulator().image().symbol(name);
-}
+std::uint32_t symbol(const sim::Simulation& s, const std::string& name) { return *s.emulator().image().symbol(name); }
 
 TEST(Gdb, RegistersMatchTheEmulatorsAtEachHalt) {
     REQUIRE_GDB();
@@ -153,7 +153,8 @@ TEST(Gdb, RegistersMatchTheEmulatorsAtEachHalt) {
     for (std::size_t n = 0; n < 3; ++n) {
         const auto printed = printedRegisters(listings[n]);
         for (const auto& [name, value] : states[n]->registers) {
-            const auto it = std::find_if(printed.begin(), printed.end(), [&](const auto& r) { return r.first == name; });
+            const auto it =
+                std::find_if(printed.begin(), printed.end(), [&](const auto& r) { return r.first == name; });
             ASSERT_NE(it, printed.end()) << name << " not listed\n" << listings[n];
             EXPECT_EQ(it->second, value) << name << " in listing " << n;
         }
@@ -337,7 +338,9 @@ public:
         fd_ = -1;
     }
     bool connected() const { return connected_; }
-    void send(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     // What arrives until `done` holds of it, for up to ten seconds.
     std::string receiveUntil(const std::function<bool(const std::string&)>& done) {
         std::string got;
@@ -374,15 +377,15 @@ TEST(Gdb, BadPacketsAreAnsweredAndTheBoardRunsOn) {
             std::string sent;
             std::string answer;
         } cases[] = {
-            {"$?#00", "-"},                                           // bad checksum
-            {"$?#zz", "-"},                                           // not a checksum
-            {framePacket("qNoSuchThing"), "+" + framePacket("")},     // unknown command
-            {framePacket("m20000000"), "+" + framePacket("E01")},     // malformed
-            {framePacket("m30000000,4"), "+" + framePacket("E0e")},   // nothing there
-            {framePacket("p99"), "+" + framePacket("E16")},           // no such register
+            {"$?#00", "-"},                                                                    // bad checksum
+            {"$?#zz", "-"},                                                                    // not a checksum
+            {framePacket("qNoSuchThing"), "+" + framePacket("")},                              // unknown command
+            {framePacket("m20000000"), "+" + framePacket("E01")},                              // malformed
+            {framePacket("m30000000,4"), "+" + framePacket("E0e")},                            // nothing there
+            {framePacket("p99"), "+" + framePacket("E16")},                                    // no such register
             {framePacket("X20000000,4:" + std::string(5000, 'a')), "+" + framePacket("E02")},  // too long
-            {"$* #4a", "+" + framePacket("E01")},                     // a repeat of nothing
-            {framePacket("?"), "+" + framePacket("T05")},             // still answering
+            {"$* #4a", "+" + framePacket("E01")},                                              // a repeat of nothing
+            {framePacket("?"), "+" + framePacket("T05")},                                      // still answering
         };
         for (const auto& c : cases) EXPECT_EQ(client.exchange(c.sent), c.answer) << c.sent.substr(0, 40);
         // Let it run, then go away mid-run without a word.

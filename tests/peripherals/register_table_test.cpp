@@ -63,13 +63,20 @@ TEST(RegisterTableTest, PeekReadsWithoutSideEffects) {
     RegisterTable table({
         {"STATUS", 0x0, 0, 0x1, Access::ReadWrite, 32, 1u << 16},
         {"FLAGS", 0x4, 0, 0, Access::ReadOnly, 8, 0, [](std::uint32_t) { return 0x1FFu; }},
-        {"DATA", 0x8, 0, 0, Access::ReadOnly, 32, 0,
+        {"DATA",
+         0x8,
+         0,
+         0,
+         Access::ReadOnly,
+         32,
+         0,
          [&](std::uint32_t) {
              const std::uint32_t front = fifo.front();
              fifo.erase(fifo.begin());
              return front;
          },
-         {}, [&](std::uint32_t) { return fifo.front(); }},
+         {},
+         [&](std::uint32_t) { return fifo.front(); }},
         {"KEY", 0xC, 0, 0xFF, Access::WriteOnly},
     });
     table.value(0x0) = (1u << 16) | 1u;
