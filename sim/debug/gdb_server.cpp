@@ -47,23 +47,13 @@ GdbServer::GdbServer(Simulation& sim, const ListenAddress& address) : sim_(sim),
     sim_.emulator().setFaultCatch(true);
     sim_.emulator().requestDebugStop();  // the core waits at the reset vector
     halted_ = sim_.debugHalted.subscribe([this] { onHalted(); });
-    schedulePoll();
+    polling_ = sim_.every(kPollInterval, [this] { serve(0); });
 }
 
 GdbServer::~GdbServer() {
-    sim_.board().clock.cancel(pollEvent_);
     dropClient();
     ::close(listener_);
 }
-
-void GdbServer::schedulePoll() {
-    pollEvent_ = sim_.board().clock.scheduleIn(kPollInterval, [this] {
-        schedulePoll();
-        poll();
-    });
-}
-
-void GdbServer::poll() { serve(0); }
 
 void GdbServer::onHalted() {
     Emulator& core = sim_.emulator();

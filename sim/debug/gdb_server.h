@@ -4,7 +4,7 @@
 // stays so until a client resumes it.
 //
 // Everything happens on the simulation's own thread. While the core runs, the server looks at
-// the socket every few milliseconds of simulated time (a clock event), for a new client and for
+// the socket every few milliseconds of simulated time, for a new client and for
 // the client's interrupt; while the core is halted for the debugger, the run waits inside the
 // simulation's debugHalted signal and the server serves the client until it resumes the core.
 // A client that goes away leaves the core running with no breakpoint or watchpoint.
@@ -45,8 +45,6 @@ public:
 
 private:
     void onHalted();
-    void poll();  // the running core's look at the socket
-    void schedulePoll();
     // Waits up to `timeoutMs` for a client or its bytes and serves them.
     void serve(int timeoutMs);
     void accept();
@@ -60,8 +58,8 @@ private:
     int client_ = -1;
     std::uint16_t port_ = 0;
     bool released_ = false;
-    Clock::EventId pollEvent_ = 0;
     Subscription halted_;
+    Subscription polling_;  // the running core's look at the socket
 };
 
 }  // namespace sim::debug
