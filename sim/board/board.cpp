@@ -8,7 +8,6 @@
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
-#include "sim/board/parts.h"
 #include "sim/peripherals/unmodelled/chip_blocks.h"
 
 namespace sim {
@@ -23,7 +22,9 @@ constexpr PinId kI2c3Sda{'D', 1};
 
 }  // namespace
 
-Board::Board(const WiringOptions& options)
+Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
+
+Board::Board(const Wiring& wiring)
     : gpio_{GpioPort{'A', clock}, GpioPort{'B', clock}, GpioPort{'C', clock},
             GpioPort{'D', clock}, GpioPort{'E', clock}, GpioPort{'F', clock}} {
     mapBlock(SYSCTL_BASE, kBlockSize, sysctl, "System Control");
@@ -47,7 +48,6 @@ Board::Board(const WiringOptions& options)
     // UART0's transmitter holds its line high between frames.
     gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);
 
-    const Wiring wiring = boardWiring(options);
     buildNets(wiring);
     for (GpioPort& port : gpio_) connectPort(port);
     i2c3Bus.connect(net(kI2c3Scl), net(kI2c3Sda));
@@ -89,9 +89,10 @@ void Board::buildNets(const Wiring& wiring) {
         for (unsigned j = 0; j < PinId::kCount; ++j)
             if (group[j] == i) pinNets_[j] = &net;
     }
-    for (const Wire& wire : wiring.wires)
-        if (wire.pulledUp)
-            net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-up resistor"), Drive::PullUp);
+    for (const Part& part : wiring.parts)
+        for (const Wire& wire : part.wires)
+            if (wire.pulledUp)
+                net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-up resistor"), Drive::PullUp);
 }
 
 void Board::connectPort(GpioPort& port) {
@@ -126,22 +127,17 @@ void Board::applyDrives(const GpioPort& port, std::uint8_t pins) {
 }
 
 void Board::addDevices(const Wiring& wiring) {
-    for (const Wire& wire : wiring.wires) {
-        Net& wireNet = net(wire.pin);
-        const Net::Party party = wireNet.attach(std::string(wire.part) + " " + std::string(wire.terminal));
-        std::function<bool()> routed = [] { return true; };
-        if (wire.function != 0)
-            routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
-        terminals_.emplace(std::pair{std::string(wire.part), std::string(wire.terminal)},
-                           std::make_unique<Terminal>(wire.pin, wireNet, party, std::move(routed)));
-    }
-    for (const PartModel& model : partModels()) {
-        const bool wired =
-            std::any_of(wiring.wires.begin(), wiring.wires.end(), [&](const Wire& w) { return w.part == model.part; });
-        if (!wired && !model.onEveryBoard) continue;
-        devices_.push_back(model.make(
-            *this, [this, &model](std::string_view name) -> Terminal& { return terminal(model.part, name); }));
-    }
+    for (const Part& part : wiring.parts)
+        for (const Wire& wire : part.wires) {
+            Net& wireNet = net(wire.pin);
+            const Net::Party party = wireNet.attach(std::string(part.name) + " " + std::string(wire.terminal));
+            std::function<bool()> routed = [] { return true; };
+            if (wire.function != 0)
+                routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
+            terminals_.emplace(std::pair{std::string(part.name), std::string(wire.terminal)},
+                               std::make_unique<Terminal>(wire.pin, wireNet, party, std::move(routed)));
+        }
+    for (const Part& part : wiring.parts) devices_.push_back(part.model({*this, part}));
 }
 
 void Board::resetChip() {
@@ -150,6 +146,8 @@ void Board::resetChip() {
     uart0.reset();
     i2c3.reset();
 }
+
+Terminal& PartSite::terminal(std::string_view name) const { return board.terminal(part.name, name); }
 
 Terminal& Board::terminal(std::string_view part, std::string_view name) const {
     const auto found = terminals_.find(std::pair{std::string(part), std::string(name)});

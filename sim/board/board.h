@@ -44,7 +44,8 @@ public:
     static constexpr unsigned kGpioPorts = SysCtl::kGpioPorts;
     static constexpr std::uint32_t kBlockSize = 0x1000;  // every peripheral owns a 4 KB page
 
-    explicit Board(const WiringOptions& options = {});
+    explicit Board(const WiringOptions& options = {});  // the board as it ships, or without its links
+    explicit Board(const Wiring& wiring);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 

@@ -2,8 +2,9 @@
 // What every device on the board has in common: a name, as the wiring table gives it; its
 // terminals, the ends of its connections to the board's nets; and what it brings to the front
 // ends: its part of the state report and of the interactive status line, its scenario steps
-// and its interactive keys. A new device is a new folder and a line of the board's parts; the
-// front ends find it through this interface.
+// and its interactive keys. A new device is a new folder, with a `build` that makes it from its
+// part's line of the board's wiring table (sim/board/wiring.h), and that line; the front ends find
+// it through this interface.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "sim/time/clock.h"
 
 namespace sim {
+
+struct PartSite;  // where the board puts a device (sim/board/wiring.h)
 
 // One connection of a device to a net: the device drives it through its own party on the net
 // and reads the net's level.

@@ -1,5 +1,6 @@
-// The board built from its wiring table: devices on the pins the board has them on, alternate
-// functions routed only while selected, the board's pull-ups, the links and the wiring without them.
+// The board built from its wiring table: one device per part line, on the pins the board has them
+// on, alternate functions routed only while selected, the board's pull-ups, the links and the
+// wiring without them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
 #include "sim/board/board.h"
+#include "sim/devices/mlx90640/mlx90640.h"
 
 namespace sim {
 namespace {
@@ -51,6 +53,27 @@ TEST_F(WiringTest, DevicesSitOnTheBoardsPins) {
     for (const auto& c : cases) EXPECT_EQ(board.terminal(c.part, c.terminal).pin().name(), c.pin) << c.part;
     EXPECT_THROW(board.terminal("SW3", "contact"), std::out_of_range);
     EXPECT_THROW(board.device<RgbLed>("SW1"), std::out_of_range) << "SW1 is no LED";
+}
+
+TEST_F(WiringTest, EachPartOfTheTableIsOneDeviceInItsOrder) {
+    std::vector<std::string> parts, devices;
+    for (const Part& part : boardWiring().parts) parts.emplace_back(part.name);
+    for (const auto& device : board.devices()) devices.push_back(device->name());
+    EXPECT_EQ(devices, parts);
+    EXPECT_EQ(board.device<Mlx90640>("sensor").address(), 0x33) << "the address its line gives";
+    EXPECT_EQ(board.device<PushSwitch>("SW2").keys().at(0).key, '2') << "the key its line gives";
+}
+
+TEST(WiringTable, APartIsItsLineOfTheTable) {
+    Wiring wiring = boardWiring();
+    wiring.parts.push_back({"SW3", PushSwitch::build, {{"contact", {'E', 4}, 0, true}}, {.key = '3'}});
+    Board board(wiring);
+    PushSwitch& sw3 = board.device<PushSwitch>("SW3");
+    EXPECT_EQ(sw3.contact().pin().name(), "PE4");
+    EXPECT_EQ(sw3.keys().at(0).key, '3');
+    EXPECT_EQ(board.net({'E', 4}).level(), Level::High) << "its pull-up";
+    sw3.press();
+    EXPECT_EQ(board.net({'E', 4}).level(), Level::Low);
 }
 
 TEST_F(WiringTest, LedLightsFromItsPinsAndSwitchesPullTheirPinsLow) {

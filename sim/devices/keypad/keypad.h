@@ -6,6 +6,7 @@
 // in contention on their nets, as the wires would. Scenario steps `press key K [for DURATION]`
 // and `release key K`, an interactive key that taps one for kTap, "keypad" in the state.
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ public:
     static constexpr Cycles kTap = milliseconds(200);  // how long the interactive key holds a key
 
     Keypad(std::string name, Clock& clock, std::array<Terminal*, kRows> rows, std::array<Terminal*, kColumns> columns);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
 
     // Key by its label; an unknown label throws std::invalid_argument.
     void press(std::string_view label);

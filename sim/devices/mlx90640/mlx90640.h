@@ -18,6 +18,7 @@
 // scene on the status line and "sensor" in the state.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sim/board/i2c_bus.h"
@@ -42,6 +43,8 @@ public:
     };
 
     Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t address, Terminal& scl);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
     ~Mlx90640() override;
 
     std::uint8_t address() const { return address_; }

@@ -5,6 +5,7 @@
 // interactive key that takes the same as a line (`PB0 low`, `PB0 float`); "pins" in the state.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "sim/devices/device.h"
@@ -17,6 +18,8 @@ public:
     using FunctionOf = std::function<std::string(PinId)>;
 
     PinProbe(std::string name, const NetOf& netOf, FunctionOf functionOf);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
 
     // Drive::None lets go of the pin.
     void drive(PinId pin, Drive drive);

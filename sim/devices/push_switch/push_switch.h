@@ -2,6 +2,7 @@
 // A push switch between a pin and ground: pressed it drives the net low, released it lets go and
 // the pin's pull-up (if enabled) brings it back high. Scenario steps `press NAME [for DURATION]`
 // and `release NAME`, an interactive key that toggles it, "sw1":{"pressed":...} in the state.
+#include <memory>
 #include <string>
 
 #include "sim/devices/device.h"
@@ -12,6 +13,8 @@ class PushSwitch : public Device {
 public:
     // `key`: the interactive key (after Ctrl-A) that toggles the switch.
     PushSwitch(std::string name, Terminal& contact, char key);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
 
     void press();
     void release();

@@ -2,6 +2,7 @@
 // The board's RGB LED: three diodes, each lit while the net at its terminal ("red", "blue",
 // "green") is high. Scenario step `expect led COLOUR [within DURATION]`, "led" in the state.
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     };
 
     RgbLed(std::string name, Terminal& red, Terminal& blue, Terminal& green);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
 
     int colour() const { return history_.back().colour; }
     static std::string_view colourName(int code);  // "off", "green", ... "white"; "?" out of range

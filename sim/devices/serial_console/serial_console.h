@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,8 @@ public:
     // receive pin, `transmitRouted` for its transmit pin (empty: always).
     using Routed = std::function<bool()>;
     SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
     ~SerialConsole() override;
 
     // The terminal's line setting (115200 8N1 until set); it applies to the frames that start

@@ -8,6 +8,7 @@
 // `expect display "DIGITS" [within DURATION]`, "display" in the state and on the status line.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "sim/devices/device.h"
@@ -24,6 +25,8 @@ public:
     // segments: a to g, then the point; selects: digit 0 (rightmost) to digit 3 (leftmost).
     SevenSegmentDisplay(std::string name, Clock& clock, std::array<Terminal*, kSegments> segments,
                         std::array<Terminal*, kDigits> selects);
+    // The device of its part on the board, built from the part's line of the wiring table.
+    static std::unique_ptr<Device> build(const PartSite& site);
 
     // The digits as seen now, leftmost first: '0'-'9' for a digit's pattern, ' ' for a dark digit,
     // '?' for a pattern that is no digit. The point is not shown.

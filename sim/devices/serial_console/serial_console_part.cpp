@@ -1,0 +1,15 @@
+#include "sim/board/board.h"
+#include "sim/board/wiring.h"
+#include "sim/devices/serial_console/serial_console.h"
+
+namespace sim {
+
+std::unique_ptr<Device> SerialConsole::build(const PartSite& site) {
+    Terminal& tx = site.terminal("tx");
+    Terminal& rx = site.terminal("rx");
+    tx.drive(Drive::High);  // the terminal's transmit line idles high
+    return std::make_unique<SerialConsole>(
+        site.name(), site.board.clock, site.board.uart0, [&tx] { return tx.routed(); }, [&rx] { return rx.routed(); });
+}
+
+}  // namespace sim
