@@ -23,14 +23,14 @@ inline constexpr int COLOUR_COUNT   = 8;
 // Port F GPIODATA value that lights each colour code; writing one replaces the whole register.
 // Code 0 has no pattern of its own: the LED is switched off by writing 0.
 inline constexpr std::uint32_t kLedPatterns[COLOUR_COUNT] = {
-    0,                                // off
-    LED_GREEN,                        // green   0x08
-    LED_BLUE,                         // blue    0x04
-    LED_BLUE | LED_GREEN,             // cyan    0x0C
-    LED_RED,                          // red     0x02
-    LED_RED | LED_GREEN,              // yellow  0x0A
-    LED_RED | LED_BLUE,               // magenta 0x06
-    LED_RED | LED_BLUE | LED_GREEN,   // white   0x0E
+    0,                               // off
+    LED_GREEN,                       // green   0x08
+    LED_BLUE,                        // blue    0x04
+    LED_BLUE | LED_GREEN,            // cyan    0x0C
+    LED_RED,                         // red     0x02
+    LED_RED | LED_GREEN,             // yellow  0x0A
+    LED_RED | LED_BLUE,              // magenta 0x06
+    LED_RED | LED_BLUE | LED_GREEN,  // white   0x0E
 };
 
 // LED pattern of a colour code; codes outside 0-7 light nothing.

@@ -6,9 +6,7 @@
 namespace reg {
 
 #if defined(__arm__)
-inline std::uint32_t read(std::uint32_t address) {
-    return *reinterpret_cast<volatile std::uint32_t*>(address);
-}
+inline std::uint32_t read(std::uint32_t address) { return *reinterpret_cast<volatile std::uint32_t*>(address); }
 inline void write(std::uint32_t address, std::uint32_t value) {
     *reinterpret_cast<volatile std::uint32_t*>(address) = value;
 }

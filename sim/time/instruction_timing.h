@@ -12,7 +12,9 @@ inline constexpr Cycles kCyclesPerInstructionBlock = 5;
 inline constexpr std::uint64_t kInstructionsPerBlock = 3;
 
 // Time the first n instructions since a point take, counted from that point (rounded down).
-constexpr Cycles cyclesOfInstructions(std::uint64_t n) { return n * kCyclesPerInstructionBlock / kInstructionsPerBlock; }
+constexpr Cycles cyclesOfInstructions(std::uint64_t n) {
+    return n * kCyclesPerInstructionBlock / kInstructionsPerBlock;
+}
 
 // Instructions it takes to let at least `cycles` pass.
 constexpr std::uint64_t instructionsForCycles(Cycles cycles) {

@@ -40,18 +40,20 @@ std::vector<Section> parseSections(const std::string& text) {
         R"(^\s*\[\s*\d+\]\s+(\S+)\s+(\S+)\s+([0-9a-f]{8})\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([A-Za-z]*)\s+\d+\s+\d+\s+(\d+)\s*$)");
     std::vector<Section> sections;
     forEachMatch(text, row, [&](const std::smatch& m) {
-        sections.push_back({m[1], m[2], hex(m[3]), hex(m[4]), hex(m[5]), m[6],
-                            static_cast<std::uint32_t>(std::stoul(m[7]))});
+        sections.push_back(
+            {m[1], m[2], hex(m[3]), hex(m[4]), hex(m[5]), m[6], static_cast<std::uint32_t>(std::stoul(m[7]))});
     });
     return sections;
 }
 
 std::vector<Segment> parseSegments(const std::string& text) {
     // "  LOAD  0x002000 0x20000000 0x00000410 0x00004 0x00004 RW  0x1000"
-    static const std::regex row(R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s.*$)");
+    static const std::regex row(
+        R"(^\s*LOAD\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s.*$)");
     std::vector<Segment> segments;
-    forEachMatch(text, row,
-                 [&](const std::smatch& m) { segments.push_back({hex(m[1]), hex(m[2]), hex(m[3]), hex(m[4])}); });
+    forEachMatch(text, row, [&](const std::smatch& m) {
+        segments.push_back({hex(m[1]), hex(m[2]), hex(m[3]), hex(m[4])});
+    });
     return segments;
 }
 
@@ -121,7 +123,8 @@ std::uint32_t ImageFacts::word(std::uint32_t addr) const {
             if (at + 4 > file_.size()) {
                 break;
             }
-            return file_[at] | file_[at + 1] << 8 | file_[at + 2] << 16 | static_cast<std::uint32_t>(file_[at + 3]) << 24;
+            return file_[at] | file_[at + 1] << 8 | file_[at + 2] << 16 |
+                   static_cast<std::uint32_t>(file_[at + 3]) << 24;
         }
     }
     throw std::runtime_error("no section holds a word at " + std::to_string(addr));

@@ -81,14 +81,16 @@ std::vector<Loop> loopsIn(const std::vector<Instruction>& code) {
 }
 
 bool accessesMemory(const Instruction& i) {
-    static const std::regex memory(R"(^(ldr|str|ldm|stm|ldrex|strex|ldrd|strd|push|pop|vldr|vstr|vldm|vstm|vpush|vpop|tbb|tbh).*)");
+    static const std::regex memory(
+        R"(^(ldr|str|ldm|stm|ldrex|strex|ldrd|strd|push|pop|vldr|vstr|vldm|vstm|vpush|vpop|tbb|tbh).*)");
     return std::regex_match(i.mnemonic, memory);
 }
 
 std::vector<std::string> registers(const Instruction& i) {
     static const std::regex reg(R"(\b(r\d+|sp|lr|pc|ip|fp|sl|sb)\b)");
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(i.operands.begin(), i.operands.end(), reg); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(i.operands.begin(), i.operands.end(), reg); it != std::sregex_iterator();
+         ++it) {
         found.push_back((*it)[1]);
     }
     return found;
@@ -151,7 +153,7 @@ std::optional<CountingLoop> runCountingLoop(const std::vector<Instruction>& code
         for (const Instruction& i : loop.body) {
             const auto parts = splitOperands(i.operands);
             if (std::regex_match(i.mnemonic, add)) {
-                const auto step = parts.size() == 2 ? immediate(parts[1])
+                const auto step = parts.size() == 2                          ? immediate(parts[1])
                                   : parts.size() == 3 && parts[1] == counter ? immediate(parts[2])
                                                                              : std::nullopt;
                 if (parts[0] != counter || !step) {

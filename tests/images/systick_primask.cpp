@@ -39,7 +39,8 @@ int main() {
         "    ldr   r0, [r0]\n"
         "    ldr   r1, =ticksAfterCpsie\n"
         "    str   r0, [r1]\n"
-        "    cpsid i\n" ::: "r0", "r1", "memory");
+        "    cpsid i\n" ::
+            : "r0", "r1", "memory");
     waitWhileMasked();
     asm volatile(
         "    movs  r0, #0\n"
@@ -48,7 +49,8 @@ int main() {
         "    ldr   r0, [r0]\n"
         "    ldr   r1, =ticksAfterMsr\n"
         "    str   r0, [r1]\n"
-        "    cpsid i\n" ::: "r0", "r1", "memory");
+        "    cpsid i\n" ::
+            : "r0", "r1", "memory");
     reg::write(SYSTICK_BASE + STCTRL, 0);
     for (;;) {}
 }

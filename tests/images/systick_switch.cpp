@@ -108,8 +108,8 @@ int main() {
     const Thread functions[kThreads] = {threadA, threadB};
     for (unsigned k = 0; k < kThreads; ++k) {
         std::uint32_t* context = threadStacks[k] + kStackWords - kContextWords;
-        for (unsigned i = 0; i < 8; ++i) context[i] = 14 - i;       // r4-r11: 14 down to 7
-        for (unsigned i = 0; i < 6; ++i) context[8 + i] = 6 - i;    // r0-r3, r12, lr: 6 down to 1
+        for (unsigned i = 0; i < 8; ++i) context[i] = 14 - i;     // r4-r11: 14 down to 7
+        for (unsigned i = 0; i < 6; ++i) context[8 + i] = 6 - i;  // r0-r3, r12, lr: 6 down to 1
         context[14] = reinterpret_cast<std::uint32_t>(functions[k]);
         context[15] = kThumbState;
         threadSp[k] = context;
