@@ -235,21 +235,37 @@ TEST(SystemReset, RequestResetsTheCoreAndTheSystemControlSpaceButNotSram) {
     EXPECT_TRUE(run.emu.faults().empty());
 }
 
-// The Thumb bit comes from the stacked xPSR: without it the first instruction after the return
-// faults, and the HardFault frame shows the return address and the bit still clear.
-TEST(Faults, ReturnToAFrameWithoutTheThumbBitFaultsOnItsFirstInstruction) {
-    EmulatedBoard run("thumb_return");
-    run.emu.runFor(milliseconds(1));
-    EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
-    ASSERT_EQ(run.emu.faults().size(), 1u);
-    const std::uint32_t resumed = run.word("returnAddress");
-    EXPECT_EQ(run.emu.faults()[0].pc, resumed);
-    EXPECT_EQ(run.emu.image().symbolAt(resumed), "main");
-    EXPECT_EQ(run.emu.faultStatus().cfsr, CFSR_INVSTATE);
-    EXPECT_EQ(run.emu.faultStatus().hfsr, HFSR_FORCED);
-    const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
-    EXPECT_EQ(run.emu.readWord(frame + 6 * 4), resumed);
-    EXPECT_EQ(run.emu.readWord(frame + 7 * 4) & (1u << 24), 0u) << "stacked xPSR without the Thumb bit";
+// The Thumb bit comes from the stacked xPSR on an exception return and from bit 0 of the reset
+// vector: without it the first instruction faults (INVSTATE, escalated to HardFault), the
+// HardFault handler runs, and its frame shows the faulting address with the bit still clear.
+TEST(Faults, CodeEnteredWithoutTheThumbBitFaultsOnItsFirstInstruction) {
+    const struct {
+        const char* image;
+        std::uint32_t (*faultAddress)(const EmulatedBoard&);
+        const char* faultedIn;  // the function that holds it
+        const char* handler;
+    } cases[] = {
+        {"thumb_return", [](const EmulatedBoard& run) { return run.word("returnAddress"); }, "main", "FaultISR"},
+        {"reset_arm_vector", [](const EmulatedBoard& run) { return run.address("ResetISR") & ~1u; }, "ResetISR",
+         "HardFault_Handler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        EmulatedBoard run(c.image);
+        run.emu.runFor(milliseconds(1));
+        EXPECT_EQ(run.emu.activeException(), EXC_HARDFAULT);
+        EXPECT_FALSE(run.emu.lockedUp());
+        EXPECT_EQ(run.emu.currentFunction(), c.handler);
+        ASSERT_EQ(run.emu.faults().size(), 1u);
+        const std::uint32_t faulted = run.emu.faults()[0].pc;
+        EXPECT_EQ(faulted, c.faultAddress(run));
+        EXPECT_EQ(run.emu.image().symbolAt(faulted), c.faultedIn);
+        EXPECT_EQ(run.emu.faultStatus().cfsr, CFSR_INVSTATE);
+        EXPECT_EQ(run.emu.faultStatus().hfsr, HFSR_FORCED);
+        const std::uint32_t frame = run.emu.reg(Emulator::Reg::MSP);
+        EXPECT_EQ(run.emu.readWord(frame + 6 * 4), faulted);
+        EXPECT_EQ(run.emu.readWord(frame + 7 * 4) & (1u << 24), 0u) << "stacked xPSR without the Thumb bit";
+    }
 }
 
 }  // namespace

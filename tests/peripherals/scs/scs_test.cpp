@@ -3,7 +3,6 @@
 // status registers, privilege and the reset request.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "board/regs/scb.h"
 #include "board/regs/systick.h"
 #include "sim/board/board.h"
+#include "tests/peripherals/register_contract.h"
 
 namespace sim::test {
 namespace {
@@ -23,131 +23,80 @@ protected:
     SystemControlSpace& scs = board.scs;
 };
 
-// What the architecture and the Cortex-M4 give each register.
-struct Row {
-    enum class Kind {
-        Stored,           // a write stores the writable bits
-        ReadOnly,         // a write changes nothing
-        WriteOnly,        // reads 0
-        WriteOneToClear,  // writing 1 clears a writable bit
-        Live,             // depends on the block's state; only the reset value is checked here
-    };
-    std::string name;
-    std::uint32_t address;
-    std::uint32_t reset;
-    std::uint32_t writable = 0;
-    Kind kind = Kind::Stored;
-};
+using Kind = ExpectedRegister::Kind;
 
-std::vector<Row> contract() {
-    using K = Row::Kind;
-    std::vector<Row> rows{
-        {"ICTR", ICTR, ICTR_INTLINESNUM, 0, K::ReadOnly},
-        {"ACTLR", ACTLR, 0, ACTLR_MASK},
-        {"STCTRL", SYSTICK_BASE + STCTRL, 0, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC},
-        {"STRELOAD", SYSTICK_BASE + STRELOAD, 0, STRELOAD_MASK},
-        {"STCURRENT", SYSTICK_BASE + STCURRENT, 0, 0, K::Live},
-        {"STCALIB", 0xE000E01C, 0x40000000, 0, K::ReadOnly},
-        {"CPUID", CPUID, CPUID_CORTEX_M4_R0P1, 0, K::ReadOnly},
-        {"ICSR", ICSR, ICSR_RETTOBASE, 0, K::Live},
-        {"VTOR", VTOR, 0, VTOR_TBLOFF_MASK},
-        {"AIRCR", AIRCR, AIRCR_VECTKEYSTAT, 0, K::Live},
-        {"SCR", SCR, 0, SCR_MASK},
-        {"CCR", CCR, CCR_STKALIGN,
+// A register's offset in the system control space's page.
+constexpr std::uint32_t at(std::uint32_t address) { return address - SCS_BASE; }
+
+// What the architecture and the Cortex-M4 give each register.
+std::vector<ExpectedRegister> contract() {
+    std::vector<ExpectedRegister> rows{
+        {"ICTR", at(ICTR), ICTR_INTLINESNUM, 0, Kind::ReadOnly},
+        {"ACTLR", at(ACTLR), 0, ACTLR_MASK},
+        {"STCTRL", at(SYSTICK_BASE + STCTRL), 0, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC},
+        {"STRELOAD", at(SYSTICK_BASE + STRELOAD), 0, STRELOAD_MASK},
+        {"STCURRENT", at(SYSTICK_BASE + STCURRENT), 0, 0, Kind::Live},
+        {"STCALIB", at(0xE000E01C), 0x40000000, 0, Kind::ReadOnly},
+        {"CPUID", at(CPUID), CPUID_CORTEX_M4_R0P1, 0, Kind::ReadOnly},
+        {"ICSR", at(ICSR), ICSR_RETTOBASE, 0, Kind::Live},
+        {"VTOR", at(VTOR), 0, VTOR_TBLOFF_MASK},
+        {"AIRCR", at(AIRCR), AIRCR_VECTKEYSTAT, 0, Kind::Live},
+        {"SCR", at(SCR), 0, SCR_MASK},
+        {"CCR", at(CCR), CCR_STKALIGN,
          CCR_NONBASETHRDENA | CCR_USERSETMPEND | CCR_UNALIGN_TRP | CCR_DIV_0_TRP | CCR_BFHFNMIGN | CCR_STKALIGN},
-        {"SHPR1", SHPR1, 0, 0x00E0E0E0},  // MemManage, BusFault, UsageFault; byte 3 reserved
-        {"SHPR2", SHPR2, 0, 0xE0000000},  // SVCall
-        {"SHPR3", SHPR3, 0, 0xE0E000E0},  // debug monitor, PendSV, SysTick
-        {"SHCSR", SHCSR, 0, 0x0007FD8B},
-        {"CFSR", CFSR, 0, 0x030FBFBB, K::WriteOneToClear},
-        {"HFSR", HFSR, 0, HFSR_VECTTBL | HFSR_FORCED | HFSR_DEBUGEVT, K::WriteOneToClear},
-        {"DFSR", DFSR, 0, 0x1F, K::WriteOneToClear},
-        {"MMFAR", MMFAR, 0, 0xFFFFFFFF},
-        {"BFAR", BFAR, 0, 0xFFFFFFFF},
-        {"AFSR", AFSR, 0, 0xFFFFFFFF},
-        {"CPACR", CPACR, 0, CPACR_CP10_FULL | CPACR_CP11_FULL},
-        {"MPU_TYPE", MPU_TYPE, MPU_TYPE_DREGION_8, 0, K::ReadOnly},
-        {"MPU_CTRL", MPU_CTRL, 0, MPU_CTRL_MASK},
-        {"MPU_RNR", MPU_RNR, 0, MPU_RNR_MASK},
-        {"MPU_RBAR", MPU_RBAR, 0, 0, K::Live},
-        {"MPU_RASR", MPU_RASR, 0, MPU_RASR_MASK},
-        {"DHCSR", DHCSR, 0, 0, K::ReadOnly},
-        {"DCRSR", DCRSR, 0, 0, K::WriteOnly},
-        {"DCRDR", DCRDR, 0, 0xFFFFFFFF},
-        {"DEMCR", DEMCR, 0, DEMCR_MASK},
-        {"STIR", STIR, 0, 0, K::WriteOnly},
-        {"FPCCR", FPCCR, FPCCR_ASPEN | FPCCR_LSPEN, FPCCR_ASPEN | FPCCR_LSPEN | FPCCR_LAZY_STATE_MASK},
-        {"FPCAR", FPCAR, 0, FPCAR_ADDRESS_MASK},
-        {"FPDSCR", FPDSCR, 0, FPDSCR_MASK},
-        {"MVFR0", MVFR0, 0x10110021, 0, K::ReadOnly},
-        {"MVFR1", MVFR1, 0x11000011, 0, K::ReadOnly},
-        {"MVFR2", MVFR2, 0, 0, K::ReadOnly},
+        {"SHPR1", at(SHPR1), 0, 0x00E0E0E0},  // MemManage, BusFault, UsageFault; byte 3 reserved
+        {"SHPR2", at(SHPR2), 0, 0xE0000000},  // SVCall
+        {"SHPR3", at(SHPR3), 0, 0xE0E000E0},  // debug monitor, PendSV, SysTick
+        {"SHCSR", at(SHCSR), 0, 0x0007FD8B},
+        {"CFSR", at(CFSR), 0, 0x030FBFBB, Kind::WriteOneToClear},
+        {"HFSR", at(HFSR), 0, HFSR_VECTTBL | HFSR_FORCED | HFSR_DEBUGEVT, Kind::WriteOneToClear},
+        {"DFSR", at(DFSR), 0, 0x1F, Kind::WriteOneToClear},
+        {"MMFAR", at(MMFAR), 0, 0xFFFFFFFF},
+        {"BFAR", at(BFAR), 0, 0xFFFFFFFF},
+        {"AFSR", at(AFSR), 0, 0xFFFFFFFF},
+        {"CPACR", at(CPACR), 0, CPACR_CP10_FULL | CPACR_CP11_FULL},
+        {"MPU_TYPE", at(MPU_TYPE), MPU_TYPE_DREGION_8, 0, Kind::ReadOnly},
+        {"MPU_CTRL", at(MPU_CTRL), 0, MPU_CTRL_MASK},
+        {"MPU_RNR", at(MPU_RNR), 0, MPU_RNR_MASK},
+        {"MPU_RBAR", at(MPU_RBAR), 0, 0, Kind::Live},
+        {"MPU_RASR", at(MPU_RASR), 0, MPU_RASR_MASK},
+        {"DHCSR", at(DHCSR), 0, 0, Kind::ReadOnly},
+        {"DCRSR", at(DCRSR), 0, 0, Kind::WriteOnly},
+        {"DCRDR", at(DCRDR), 0, 0xFFFFFFFF},
+        {"DEMCR", at(DEMCR), 0, DEMCR_MASK},
+        {"STIR", at(STIR), 0, 0, Kind::WriteOnly},
+        {"FPCCR", at(FPCCR), FPCCR_ASPEN | FPCCR_LSPEN, FPCCR_ASPEN | FPCCR_LSPEN | FPCCR_LAZY_STATE_MASK},
+        {"FPCAR", at(FPCAR), 0, FPCAR_ADDRESS_MASK},
+        {"FPDSCR", at(FPDSCR), 0, FPDSCR_MASK},
+        {"MVFR0", at(MVFR0), 0x10110021, 0, Kind::ReadOnly},
+        {"MVFR1", at(MVFR1), 0x11000011, 0, Kind::ReadOnly},
+        {"MVFR2", at(MVFR2), 0, 0, Kind::ReadOnly},
     };
     const std::uint32_t features[] = {0x00000030, 0x00000200, 0x00100000, 0x00000000, 0x00100030,
                                       0x00000000, 0x01000000, 0x00000000, 0x01101110, 0x02111000,
                                       0x21112231, 0x01111110, 0x01310132};
     for (unsigned i = 0; i < std::size(features); ++i)
-        rows.push_back({"CPUID feature " + std::to_string(i), ID_PFR0 + 4 * i, features[i], 0, K::ReadOnly});
+        rows.push_back({"CPUID feature", at(ID_PFR0) + 4 * i, features[i], 0, Kind::ReadOnly});
     const std::uint32_t ids[] = {0x04, 0, 0, 0, 0x0C, 0xB0, 0x0B, 0, 0x0D, 0xE0, 0x05, 0xB1};
     for (unsigned i = 0; i < std::size(ids); ++i)
-        rows.push_back({"identification " + std::to_string(i), SCS_PID4 + 4 * i, ids[i], 0, K::ReadOnly});
-    for (std::uint32_t a = MPU_RASR + 4; a <= MPU_RASR_A3; a += 4) rows.push_back({"MPU alias", a, 0, 0, K::Live});
+        rows.push_back({"identification", at(SCS_PID4) + 4 * i, ids[i], 0, Kind::ReadOnly});
+    for (std::uint32_t a = MPU_RASR + 4; a <= MPU_RASR_A3; a += 4)
+        rows.push_back({"MPU alias", at(a), 0, 0, Kind::Live});
     for (unsigned w = 0; w < NVIC_IRQ_WORDS; ++w) {
-        const std::string n = std::to_string(w);
-        rows.push_back({"EN" + n, NVIC_EN0 + 4 * w, 0, 0, K::Live});
-        rows.push_back({"DIS" + n, NVIC_DIS0 + 4 * w, 0, 0, K::Live});
-        rows.push_back({"PEND" + n, NVIC_PEND0 + 4 * w, 0, 0, K::Live});
-        rows.push_back({"UNPEND" + n, NVIC_UNPEND0 + 4 * w, 0, 0, K::Live});
-        rows.push_back({"ACTIVE" + n, NVIC_ACTIVE0 + 4 * w, 0, 0, K::ReadOnly});
+        rows.push_back({"NVIC_EN", at(NVIC_EN0) + 4 * w, 0, 0, Kind::Live});
+        rows.push_back({"NVIC_DIS", at(NVIC_DIS0) + 4 * w, 0, 0, Kind::Live});
+        rows.push_back({"NVIC_PEND", at(NVIC_PEND0) + 4 * w, 0, 0, Kind::Live});
+        rows.push_back({"NVIC_UNPEND", at(NVIC_UNPEND0) + 4 * w, 0, 0, Kind::Live});
+        rows.push_back({"NVIC_ACTIVE", at(NVIC_ACTIVE0) + 4 * w, 0, 0, Kind::ReadOnly});
     }
     for (unsigned w = 0; w < NVIC_PRI_WORDS; ++w)  // IRQ 139, the last byte of the last word, does not exist
-        rows.push_back(
-            {"PRI" + std::to_string(w), NVIC_PRI0 + 4 * w, 0, w + 1 < NVIC_PRI_WORDS ? 0xE0E0E0E0 : 0x00E0E0E0});
+        rows.push_back({"NVIC_PRI", at(NVIC_PRI0) + 4 * w, 0, w + 1 < NVIC_PRI_WORDS ? 0xE0E0E0E0 : 0x00E0E0E0});
     return rows;
 }
 
 TEST(ScsContract, RegistersResetWritableBitsAndReservedOffsets) {
-    using K = Row::Kind;
-    std::set<std::uint32_t> listed;
-    for (const Row& r : contract()) {
-        SCOPED_TRACE(r.name);
-        EXPECT_TRUE(listed.insert(r.address).second) << "listed twice";
-        Board board;
-        EXPECT_EQ(board.bus.read(r.address), r.reset) << "reset value";
-        board.bus.write(r.address, 0xFFFFFFFF);
-        const std::uint32_t ones = board.bus.read(r.address);
-        board.bus.write(r.address, 0);
-        const std::uint32_t zeros = board.bus.read(r.address);
-        switch (r.kind) {
-        case K::Stored:
-            EXPECT_EQ(ones, r.reset | r.writable);
-            EXPECT_EQ(zeros, r.reset & ~r.writable);
-            break;
-        case K::ReadOnly:
-            EXPECT_EQ(ones, r.reset);
-            EXPECT_EQ(zeros, r.reset);
-            break;
-        case K::WriteOnly:
-            EXPECT_EQ(ones, 0u);
-            EXPECT_EQ(zeros, 0u);
-            break;
-        case K::WriteOneToClear:
-            EXPECT_EQ(ones, r.reset & ~r.writable);
-            EXPECT_EQ(zeros, r.reset & ~r.writable);
-            break;
-        case K::Live: break;
-        }
-        EXPECT_TRUE(board.bus.faults().empty()) << "a register the chip has must not fault";
-    }
-    // Every other word of the page is reserved: read and write alike fault.
-    Board board;
-    for (std::uint32_t a = SCS_BASE; a < SCS_BASE + SCS_SIZE; a += 4) {
-        if (listed.count(a)) continue;
-        const std::size_t before = board.bus.faults().size();
-        EXPECT_EQ(board.bus.read(a), 0u);
-        board.bus.write(a, 0xA5A5A5A5);
-        EXPECT_EQ(board.bus.faults().size(), before + 2) << "reserved offset 0x" << std::hex << a;
-    }
+    Clock clock;
+    expectRegisterContract([&] { return std::make_unique<SystemControlSpace>(clock); }, contract(), SCS_SIZE);
 }
 
 TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
