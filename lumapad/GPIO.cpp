@@ -38,7 +38,9 @@ void GPIOA_INIT() {
     clockPort(kPortA);
     awaitReady(kPortA);
     reg::setBits(GPIO_PORTA_BASE + GPIODIR, kHighSix);
-    keepBits(GPIO_PORTA_BASE + GPIOAFSEL, kLowTwo);  // PA2-PA5 leave reset with SSI0 as their function
+    // PA2-PA5 leave reset with SSI0 as their function, and a pin under its alternate function does
+    // not follow GPIODATA: they become outputs only once it is cleared. PA0 and PA1 keep UART0.
+    keepBits(GPIO_PORTA_BASE + GPIOAFSEL, kLowTwo);
     keepBits(GPIO_PORTA_BASE + GPIOPCTL, kPinsPctlLowTwo);
     reg::setBits(GPIO_PORTA_BASE + GPIODEN, kHighSix);
 }

@@ -33,8 +33,9 @@ void SSD_init() {
     reg::setBits(GPIO_PORTB_BASE + GPIODIR, kSegmentPins);
     reg::setBits(GPIO_PORTA_BASE + GPIODEN, kSelectPins);
     reg::setBits(GPIO_PORTB_BASE + GPIODEN, kSegmentPins);
-    // PA4 and PA5 leave reset with SSI0, PB2 and PB3 with I2C0 as their function; as GPIO the
-    // data register drives them. PA0 and PA1 keep UART0.
+    // PA4 and PA5 leave reset with SSI0, PB2 and PB3 with I2C0 as their function, under which they
+    // do not follow GPIODATA: the last two digits and segments c and d would stay dark. Only the
+    // display's pins go to GPIO; PA0 and PA1 keep UART0.
     reg::clearBits(GPIO_PORTA_BASE + GPIOAFSEL, kSelectPins);
     reg::clearBits(GPIO_PORTB_BASE + GPIOAFSEL, kSegmentPins);
 }

@@ -102,6 +102,8 @@ TEST_F(ControllerTest, RejectedLinesLeaveTheStateAndAnswerWithTheHelp) {
     }
 }
 
+// A line ends with a blink cycle only while running, then a display refresh and the hold
+// routines: one refresh inside led() or inside the routine that holds the LED, one of its own.
 TEST_F(ControllerTest, LineRunsOneBlinkCycleOnlyWhileRunning) {
     const struct {
         int pause, stop;
@@ -111,7 +113,9 @@ TEST_F(ControllerTest, LineRunsOneBlinkCycleOnlyWhileRunning) {
         set({c.pause, c.stop, 4, 5, kNoWait});
         lumapad::readValue = 0x0A;
         const std::size_t before = host().ledHistory().size();
+        const std::uint64_t ms = host().busyWaitMilliseconds();
         line("color red");
+        EXPECT_EQ(host().busyWaitMilliseconds() - ms, 16u) << "two refreshes; pause " << c.pause << ", stop " << c.stop;
         std::vector<int> colours;
         for (std::size_t n = before; n < host().ledHistory().size(); ++n)
             colours.push_back(host().ledHistory()[n].colour);
@@ -191,6 +195,21 @@ TEST_F(SwitchTest, SwitchesActInEveryState) {
     color = 0;
     click(console.sw1(), sw1);
     EXPECT_EQ(color, 1) << "from 0 to green";
+}
+
+// The display is refreshed as the press is seen and then once for every read that still finds the
+// switch down: released after four reads, four refreshes.
+TEST_F(SwitchTest, SwitchesRefreshTheDisplayFromThePressToTheRelease) {
+    const struct {
+        const char* name;
+        sim::PushSwitch& sw;
+        void (*routine)();
+    } cases[] = {{"SW1", console.sw1(), sw1}, {"SW2", console.sw2(), sw2}};
+    for (const auto& c : cases) {
+        const std::uint64_t before = host().busyWaitMilliseconds();
+        click(c.sw, c.routine);
+        EXPECT_EQ(host().busyWaitMilliseconds() - before, 4u * 8) << c.name;
+    }
 }
 
 TEST_F(SwitchTest, SwOneChangesTheColourAtThePressAndCountsAtTheRelease) {

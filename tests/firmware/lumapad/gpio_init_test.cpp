@@ -21,12 +21,13 @@ struct Routine {
     void (*init)();
     std::uint32_t base;
     bool waitsForReady;
+    bool gatesRcgcgpio;  // besides the legacy RCGC2
 };
 
 constexpr Routine kRoutines[] = {
-    {"GPIOA_INIT", GPIOA_INIT, GPIO_PORTA_BASE, true},  {"GPIOB_INIT", GPIOB_INIT, GPIO_PORTB_BASE, true},
-    {"GPIOC_INIT", GPIOC_INIT, GPIO_PORTC_BASE, false}, {"GPIOD_INIT", GPIOD_INIT, GPIO_PORTD_BASE, false},
-    {"GPIOE_INIT", GPIOE_INIT, GPIO_PORTE_BASE, false}, {"GPIOF_INIT", GPIOF_INIT, GPIO_PORTF_BASE, false},
+    {"GPIOA_INIT", GPIOA_INIT, GPIO_PORTA_BASE, true, true},  {"GPIOB_INIT", GPIOB_INIT, GPIO_PORTB_BASE, true, true},
+    {"GPIOC_INIT", GPIOC_INIT, GPIO_PORTC_BASE, false, true}, {"GPIOD_INIT", GPIOD_INIT, GPIO_PORTD_BASE, false, false},
+    {"GPIOE_INIT", GPIOE_INIT, GPIO_PORTE_BASE, false, true}, {"GPIOF_INIT", GPIOF_INIT, GPIO_PORTF_BASE, false, true},
 };
 
 std::vector<std::uint32_t> portState(std::uint32_t base) {
@@ -67,15 +68,21 @@ TEST(GpioInit, EachRoutineLeavesItsPortSetUp) {
     }
 }
 
-TEST(GpioInit, OnlyPortsAAndBWaitForTheirReadyBit) {
-    for (const Routine& r : kRoutines) {
+// Every routine gates its port's clock in RCGC2, all but GPIOD_INIT in RCGCGPIO too; only Ports A
+// and B wait for the ready bit.
+TEST(GpioInit, EachRoutineGatesItsClockAndOnlyPortsAAndBWaitForReady) {
+    for (unsigned port = 0; port < std::size(kRoutines); ++port) {
+        const Routine& r = kRoutines[port];
         sim::HostBoard host;
-        std::size_t readyReads = 0;
+        std::size_t readyReads = 0, rcgcgpioWrites = 0;
         const sim::Subscription watch = host.registerAccessed.subscribe([&](const sim::RegisterAccess& a) {
             if (!a.write && a.address == SYSCTL_BASE + PRGPIO) ++readyReads;
+            if (a.write && a.address == SYSCTL_BASE + RCGCGPIO) ++rcgcgpioWrites;
         });
         r.init();
         EXPECT_EQ(readyReads > 0, r.waitsForReady) << r.name;
+        EXPECT_EQ(rcgcgpioWrites > 0, r.gatesRcgcgpio) << r.name;
+        EXPECT_EQ(reg::read(SYSCTL_BASE + RCGC2), GPIO_PORT_BIT(port)) << r.name;
     }
 }
 

@@ -2,9 +2,11 @@
 // pause and stop/start commands of keys 1 and 2.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "board/regs/gpio.h"
+#include "ledconsole/led_port.h"
 #include "tests/firmware/lumapad/lumapad_host.h"
 
 namespace {
@@ -70,8 +72,10 @@ protected:
 
 TEST_F(KeypadCommandTest, KeyOneTogglesPauseUnlessStopped) {
     color = 4;
+    lumapad::readValue = 0x0A | 0x11;  // yellow lit, both switch inputs high
     click(1);
     EXPECT_EQ(lumapad::pause, 1);
+    EXPECT_EQ(console.ledColour(), 5) << "paused: the latched pattern relit at once";
     click(1);
     EXPECT_EQ(lumapad::pause, 0);
     lumapad::stop = 1;
@@ -105,12 +109,17 @@ TEST_F(KeypadCommandTest, KeyTwoStepsThroughStopAndStart) {
         color = 4;
         lumapad::count = 9;
         delay = 30;
+        lumapad::readValue = 0x02;
+        writeLed(0x02);
         click(c.key);
         EXPECT_EQ(s, c.sAfter) << "s " << c.s << ", key " << c.key;
         EXPECT_EQ(lumapad::stop, c.stopAfter) << "s " << c.s << ", key " << c.key;
         EXPECT_EQ(color, c.colourAfter) << "s " << c.s << ", key " << c.key;
         EXPECT_EQ(lumapad::count, c.countAfter) << "s " << c.s << ", key " << c.key;
-        if (c.countAfter == 1) EXPECT_EQ(delay, 1000);
+        EXPECT_EQ(console.ledColour(), c.stopAfter ? 0 : 4) << "stopped: darkened at once";
+        if (c.countAfter == 1) {
+            EXPECT_EQ(delay, 1000);
+        }
     }
 }
 
@@ -139,10 +148,17 @@ TEST_F(KeypadCommandTest, TwoKeysOfOneRowDecodeAsNoKey) {
 TEST_F(KeypadCommandTest, KeyIsReadThenWaitedOutWithTheDisplayRefreshedUntilRelease) {
     keypad.press(1);
     const std::uint64_t start = host().busyWaitMilliseconds();
+    std::optional<std::uint64_t> firstRefresh;  // busy-wait milliseconds from the start
+    const sim::Subscription watch = host().registerAccessed.subscribe([&](const sim::RegisterAccess& a) {
+        if (a.write && a.address == GPIO_PORTA_BASE + GPIODATA_ALL && !firstRefresh)
+            firstRefresh = host().busyWaitMilliseconds() - start;
+    });
     // Released after the 100 ms wait and three refreshes.
     host().stopWhen([this, start] { return host().busyWaitMilliseconds() - start >= 124; }, "held");
     const auto stopped = host().run([this] { keypad_blink(); });
     ASSERT_TRUE(stopped);
+    ASSERT_TRUE(firstRefresh);
+    EXPECT_EQ(*firstRefresh, 100u) << "the 100 ms after the key was read pass without a refresh";
     EXPECT_EQ(key, 1);
     EXPECT_EQ(lumapad::pause, 0) << "a held key acts only after its release";
     keypad.release(1);
