@@ -11,6 +11,7 @@
 #include "ledconsole/line_editor.h"
 #include "lumaterm/lumaterm.h"
 #include "tests/firmware/console_host.h"
+#include "tests/firmware/console_startup.h"
 #include "tests/firmware/expected_console_texts.h"
 
 int lumaterm_main();
@@ -147,6 +148,21 @@ TEST_F(LumatermTest, StartsWithTheHelpAndThePromptAndKeepsTheLedDark) {
     EXPECT_EQ(console.takeSent(), kHelp + ">");
     EXPECT_EQ(console.ledColour(), 0);
     EXPECT_EQ(BlinkCycle::depth(), 0);
+}
+
+// The start-up of lumapad without the keypad and the display: no access to Ports B, C or E.
+TEST(LumatermStartUp, SetsUpInOrderThenSendsTheHelpAndTheFirstPrompt) {
+    using namespace firmware_test;
+    sim::HostBoard host;
+    const StartUp s = startUp(host, lumaterm_main);
+    ASSERT_GE(s.accesses.size(), kPortFSetUp.size());
+    EXPECT_EQ(std::vector(s.accesses.begin(), s.accesses.begin() + kPortFSetUp.size()), kPortFSetUp);
+    expectStepsInOrder(s.accesses, {kClockUart0, kClockPortA, kPa0Receive, kPa1Transmit, kPinsToUart, kIntegerDivisor,
+                                    kFractionalDivisor, kLine8N1, kUartOn, kFirstByte});
+    for (const sim::RegisterAccess& a : s.accesses)
+        for (const std::uint32_t port : {GPIO_PORTB_BASE, GPIO_PORTC_BASE, GPIO_PORTE_BASE})
+            EXPECT_FALSE(a.address >= port && a.address < port + 0x1000) << std::hex << a.address;
+    EXPECT_EQ(s.sent, kHelp + ">");
 }
 
 }  // namespace
