@@ -121,6 +121,24 @@ TEST_F(LumapadTest, PauseHoldsTheLitPatternAndStopDarkens) {
     EXPECT_EQ(global("lumapad::count"), 1);
 }
 
+// "pause" typed during the on half of a cycle the main loop runs: the LED stays lit, the
+// interrupted cycle still passes its off half dark, and from then on the main loop holds the
+// latched pattern.
+TEST_F(LumapadTest, PauseDuringAMainLoopCycleRelightsAfterItsOffHalf) {
+    started();
+    typeExpecting("color green\r", kPrompt);
+    ASSERT_TRUE(sim.waitForLed(0, milliseconds(1000))) << "the off half of the line's own cycle";
+    ASSERT_TRUE(sim.waitForLed(1, milliseconds(1000))) << "the main loop's next cycle";
+    const Cycles typed = sim.now();
+    typeExpecting("pause\r", kPrompt, milliseconds(300));
+    sim.runFor(milliseconds(2500));
+    EXPECT_EQ(coloursSince(typed), (std::vector<int>{0, 1}));
+    const Cycles dark = firstChangeTo(0, typed), relit = firstChangeTo(1, typed);
+    EXPECT_NEAR(static_cast<double>(relit - dark), static_cast<double>(milliseconds(640)), milliseconds(640) * 0.03)
+        << "dark for the off half only";
+    EXPECT_EQ(global("lumapad::pause"), 1);
+}
+
 TEST_F(LumapadTest, SwitchPressEndsALongHalfPeriod) {
     started();
     typeExpecting("blink 1\r", kPrompt);  // 30000: halves of about 19 s
