@@ -210,6 +210,7 @@ Simulation::State Simulation::state() const {
     s.inFaultHandler = core.inFaultHandler();
     s.inDefaultHandler = core.inDefaultHandler();
     s.lockedUp = core.lockedUp();
+    s.sleep = core.sleep();
     if (core.lockup()) s.lockupCause = core.lockup()->cause;
     s.stackLowest = core.stackLowWater();
     s.stackSize = core.startupStackBytes();
@@ -247,7 +248,10 @@ std::string Simulation::toJson(const State& s) {
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)
         .add("in_default_handler", s.inDefaultHandler)
-        .add("locked_up", s.lockedUp);
+        .add("locked_up", s.lockedUp)
+        .add("sleep", s.sleep == Emulator::Sleep::Wfi   ? "wfi"
+                      : s.sleep == Emulator::Sleep::Wfe ? "wfe"
+                                                        : "awake");
     if (s.lockedUp)
         out.add("lockup_cause", s.lockupCause);
     else

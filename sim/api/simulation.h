@@ -57,6 +57,7 @@ public:
         // faultmask, control) and the fault status and address registers (cfsr, hfsr, mmfar, bfar).
         std::vector<std::pair<std::string, std::uint32_t>> registers;
         std::vector<std::pair<std::string, std::uint32_t>> faultStatus;
+        Emulator::Sleep sleep = Emulator::Sleep::Awake;  // the core waits in WFI or WFE
     };
 
     // A fault the crash report tells: when, the faulting instruction (the PC stacked on entry to

@@ -4,6 +4,7 @@
 // Workloads: `sample` blinking (SW1 pressed once, so the LED blinks green); the echo console
 // image idle (polling UART0's UARTFR with nothing to receive), with idle skipping (the default)
 // and with every instruction executed; a SysTick-heavy image (a thread switch every 4000 cycles);
+// an exception every 997 cycles into a check loop with an IT block (systick_msp);
 // an image idling in WFI with a SysTick every millisecond; the LED consoles: lumapad idle at its
 // prompt (scanning the keypad), lumapad blinking with its display multiplexed, and lumaterm
 // blinking. Each line gives M instructions/s, times real time, and the share of the
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         report("idle console", measure(dir + "/uart_echo.elf", seconds, true, warmUp));
         report("idle console, no idle skipping", measure(dir + "/uart_echo.elf", seconds, false, warmUp));
         report("SysTick thread switch, 4 kHz", measure(dir + "/systick_switch.elf", seconds, true, warmUp));
+        report("SysTick every 997 cycles, IT", measure(dir + "/systick_msp.elf", seconds, true, warmUp));
         report("WFI idle, SysTick every 1 ms", measure(dir + "/sleep_systick.elf", seconds, true, warmUp));
 
         // A colour command typed after the first prompt sets the console blinking.

@@ -3,9 +3,9 @@
 //
 // Unicorn 2.0.1 behaviour this relies on (measured): the block hook runs before any instruction
 // of the block, with the block's address and its size in bytes; a block is straight-line code,
-// so once entered all its instructions run unless one of them faults or raises an exception. The
-// code hook does not run for an instruction of an IT block whose condition fails, so such an
-// instruction has never been counted as executed; a block with one depends on the flags.
+// so once entered all its instructions run unless one of them faults or raises an exception. An
+// instruction of an IT block whose condition fails counts as executed, as on the chip, so a
+// block's count does not depend on the flags (it_blocks.cpp counts them on the precise engine).
 #include "sim/core/core_state.h"
 
 namespace sim {
@@ -18,11 +18,10 @@ constexpr unsigned kWideFirst = 0b11101;
 constexpr std::uint16_t kSev16 = 0xBF40;
 constexpr std::uint16_t kHint32First = 0xF3AF;
 constexpr std::uint16_t kSev32Second = 0x8004;
-// IT is 0xBFxy with a mask y other than 0; it covers up to four instructions of up to 4 bytes.
+// IT is 0xBFxy with a mask y other than 0.
 constexpr std::uint16_t kItMask = 0xFF00;
 constexpr std::uint16_t kIt = 0xBF00;
 constexpr std::uint16_t kItBlockMask = 0x000F;
-constexpr std::uint32_t kItReach = 16;
 
 // SDIV and UDIV: 1111 1011 1001 / 1011 Rn, then 1111 Rd 1111 Rm.
 constexpr std::uint16_t kDivideMask = 0xFFD0;
@@ -128,14 +127,12 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         const std::uint16_t first = fetchHalf(at);
         const bool wide = (first >> kWideShift) >= kWideFirst;
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
-        if ((!wide && itAt(first)) || (wide && fpInstructionAt(at))) info.preciseOnly = true;
+        if (!wide && itAt(first)) info.holdsIt = true;
+        if (wide && fpInstructionAt(at)) info.preciseOnly = true;
         if (wide && (first & kDivideMask) == kDivide && (fetchHalf(at + 2) & kDivideSecondFixed) == kDivideSecondFixed)
             info.divides = true;
         at += wide ? 4 : 2;
     }
-    // Any halfword that reads as IT just before the block may be one that covers its start.
-    for (std::uint32_t back = 2; back <= kItReach && back <= address; back += 2)
-        if (itAt(fetchHalf(address - back))) info.preciseOnly = true;
     info.countingLoop = info.instructions == 3 && size == 6 && countingLoopAt(address).has_value();
     if (info.instructions == 4) {
         const auto counter = counterLoopAt(address);

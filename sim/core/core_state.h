@@ -171,9 +171,9 @@ struct Emulator::Impl {
         std::uint16_t instructions = 0;
         std::uint16_t lastOffset = 0;  // of its last instruction
         bool sev = false;              // holds a SEV
-        // Only the precise engine runs it right: it holds an IT instruction or may start inside
-        // an IT block (the code hook skips the instructions whose condition fails, so its count
-        // depends on the flags), or it holds a floating-point instruction.
+        bool holdsIt = false;          // holds an IT instruction: the code hook follows its block
+        // Only the precise engine runs it right: it holds a floating-point instruction, which the
+        // core may have to fault or preserve state for first.
         bool preciseOnly = false;
         bool slow = false;          // reached a peripheral model or faulted on the fast engine
         bool divides = false;       // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
@@ -203,9 +203,40 @@ struct Emulator::Impl {
     };
     std::optional<CounterLoop> counterLoopAt(std::uint32_t address) const;
 
+    // --- it_blocks.cpp
+    // The IT block the core is in, as far as the code hook has followed it: the code hook does
+    // not run for an instruction whose condition fails, yet the chip spends a cycle on it, so the
+    // core counts such instructions itself, and stacks the IT state when an exception comes
+    // inside the block.
+    struct ItBlock {
+        std::uint32_t next = 0;  // the block's next instruction not yet counted
+        std::uint8_t state = 0;  // ITSTATE for that instruction; 0: not in an IT block
+        // The instruction whose code hook ran last in the block, and its ITSTATE: a run may stop
+        // after its hook but before it executes.
+        std::uint32_t last = 0;
+        std::uint8_t lastState = 0;
+    };
+    // From the code hook, in a block with an IT instruction or while in an IT block: counts the
+    // instructions skipped before `address`. True: the core must stop before `address`, an IT
+    // instruction, to stop inside its block (runs with exits, see itExit).
+    bool followIt(std::uint32_t address);
+    // Before a run of the precise engine that starts inside an IT block: the exit where it must
+    // stop inside the block, if it must.
+    void planItExit(std::uint32_t start);
+    // After a run of the precise engine stopped before `pc`: counts the instructions skipped
+    // before it and keeps the state at it.
+    void settleIt(std::uint32_t pc);
+    void itFromXpsr(std::uint32_t pc);               // after a run of the fast engine, from Unicorn's xPSR
+    std::uint32_t itBitsAt(std::uint32_t pc) const;  // xPSR IT bits to stack for a return to pc
+    void itFromStackedXpsr(std::uint32_t xpsr, std::uint32_t pc);
+    void leaveIt();
+    // Where inside the IT block starting at `first` (with ITSTATE `state`) the run must stop,
+    // if it must: at the end of the chunk, at the address a run goes to, at a breakpoint.
+    std::optional<std::uint32_t> exitInIt(std::uint32_t first, std::uint8_t state, std::uint64_t before) const;
+    std::uint32_t instructionSize(std::uint32_t address) const;
+
     // --- sleep.cpp
     enum class Hint { Nop, Yield, Wfe, Wfi, Sev };
-    enum class Sleep { Awake, Wfi, Wfe };
     std::optional<Hint> hintAt(std::uint32_t address, std::uint32_t& size) const;
     // When the instruction at `address` is a hint that left PC at `pc`, acts on it and says so.
     bool hintEndsAt(std::uint32_t address, std::uint32_t pc);
@@ -248,8 +279,9 @@ struct Emulator::Impl {
     // --- emulator.cpp
     Cycles cyclesFor(std::uint64_t instructions) const;
     std::uint64_t instructionsToReach(Cycles when) const;
-    void syncClock();  // board clock up to the exact time of the current instruction
-    void stopSoon();   // stop before the next instruction
+    void syncClock();                        // board clock up to the exact time of the current instruction
+    void stopSoon();                         // stop before the next instruction
+    void stopBefore(std::uint32_t address);  // from the code hook of the instruction at address
     // After a model call during a chunk: a newly scheduled earlier event ends the chunk sooner.
     void clampBudgetToNextEvent();
     bool atCheckpoint(std::uint32_t address);  // true: stopped before this instruction
@@ -285,9 +317,17 @@ struct Emulator::Impl {
     bool running = false;              // inside uc_emu_start
     // The code hook asked Unicorn to stop before the instruction at stopIssuedAt. Inside an IT
     // block Unicorn 2.0.1 defers the stop to the block's last instruction, so the hook can run
-    // again: the instruction it was to stop before has then run and is counted after all.
+    // again: the instruction it was to stop before has then run and is counted after all. Stops
+    // the core knows of ahead (the end of the chunk, a run's address) are made exact with an
+    // exit instead (itExit).
     bool stopIssued = false;
     std::uint32_t stopIssuedAt = 0;
+    ItBlock it;
+    bool itInBlock = false;  // the translation block running on the precise engine holds an IT instruction
+    // A run that starts at the IT instruction at itExitFrom ends at itExit, inside its block:
+    // Unicorn stops there exactly, with the IT state kept, at an exit address uc_emu_start is given.
+    std::optional<std::uint32_t> itExit;
+    std::uint32_t itExitFrom = 0;
     bool watchPrimask = false;  // an exception waits for PRIMASK, FAULTMASK or BASEPRI to change
     bool fpuEnabled = false;
     std::optional<std::uint32_t> stopAddress;

@@ -38,6 +38,7 @@ int unicornRegister(Emulator::Reg r) {
 void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     core.instructionAddress = static_cast<std::uint32_t>(address);
+    if ((core.itInBlock || core.it.state != 0) && core.followIt(static_cast<std::uint32_t>(address))) return;
     if (core.executed >= core.checkpoint && core.atCheckpoint(static_cast<std::uint32_t>(address))) return;
     ++core.executed;
 }
@@ -51,12 +52,15 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
     if (at - Emulator::kFlashBase >= Emulator::kFlashSize) {
         if (at - Emulator::kSramBase < Emulator::kSramSize)
             core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
-        if (core.blockAt(at, size).sev) core.eventRegister = true;
+        const Emulator::Impl::BlockInfo info = core.blockAt(at, size);
+        core.itInBlock = info.holdsIt;
+        if (info.sev) core.eventRegister = true;
         return;
     }
     // Runs for every block: the cached entry is read in place.
     const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
     if (info.size != size) core.blockAt(at, size);
+    core.itInBlock = info.holdsIt;
     if (core.peripheralAccesses != core.accessesSeen) {
         core.accessesSeen = core.peripheralAccesses;
         core.quietSince = core.executed;
@@ -200,6 +204,13 @@ void Emulator::Impl::updateCheckpoint() {
     checkpoint = everyInstruction ? executed : budgetEnd;
 }
 
+void Emulator::Impl::stopBefore(std::uint32_t address) {
+    uc_emu_stop(uc);
+    stopIssued = true;
+    stopIssuedAt = address;
+    checkpoint = executed;
+}
+
 bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
     if (handedBack) return true;
     if (stopIssued) {
@@ -212,10 +223,7 @@ bool Emulator::Impl::atCheckpoint(std::uint32_t address) {
     if (needsInstructionChecks() && checkInstruction(address)) stop = true;
     if (watchPrimask && pendingCanPreempt()) stop = true;
     if (stop) {
-        uc_emu_stop(uc);
-        stopIssued = true;
-        stopIssuedAt = address;
-        checkpoint = executed;
+        stopBefore(address);
         return true;
     }
     // Only once the core is sure to run this instruction: a skip must not count past a stop.
@@ -322,17 +330,33 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         handedBack = false;
         quietSince = executed;
         accessesSeen = peripheralAccesses;
+        const std::uint32_t start = read(UC_ARM_REG_PC);
+        planItExit(start);
+        std::uint64_t exit = kNoExit;
+        if (itExit && start == itExitFrom) {
+            exit = *itExit;
+            // A translation cached without the exit would run past it.
+            check(uc_ctl_remove_cache(uc, std::uint64_t{start}, std::uint64_t{exit} + 2), "dropping a translation");
+        } else {
+            itExit.reset();
+        }
         running = true;
-        const uc_err result = uc_emu_start(uc, read(UC_ARM_REG_PC) | 1u, kNoExit, 0, 0);
+        const uc_err result = uc_emu_start(uc, start | 1u, exit, 0, 0);
         running = false;
+        if (exit != kNoExit && itExitFrom == start) itExit.reset();
         if (handedBack) write(UC_ARM_REG_PC, handedBackAt | 1u);  // PC may still show the block before
         const bool issued = stopIssued;
         if (stopIssued && read(UC_ARM_REG_PC) != stopIssuedAt) ++executed;
         stopIssued = false;
+        const std::uint32_t pc = read(UC_ARM_REG_PC);
+        settleIt(pc);
         restoreImageWords();
+        const bool atExit = exit != kNoExit && pc == exit;
+        // The code hook of an instruction inside an IT block cannot stop the run: the exit does.
+        if (atExit && breakpointIn(pc, 1)) breakpointAt(pc);
         // Unicorn stops on its own after a WFI.
-        if (result == UC_ERR_OK && !issued && !pendingInterrupt && !handedBack)
-            hintEndsAt(instructionAddress, read(UC_ARM_REG_PC));
+        if (result == UC_ERR_OK && !issued && !pendingInterrupt && !handedBack && !atExit)
+            hintEndsAt(instructionAddress, pc);
         serviceCore(result);
     }
 }
@@ -442,6 +466,7 @@ std::optional<std::uint32_t> Emulator::startupStackBytes() const {
 }
 const std::vector<Emulator::Fault>& Emulator::faults() const { return impl_->faults; }
 bool Emulator::lockedUp() const { return impl_->lockup.has_value(); }
+Emulator::Sleep Emulator::sleep() const { return impl_->sleep; }
 const std::optional<Emulator::Fault>& Emulator::lockup() const { return impl_->lockup; }
 
 Emulator::FaultStatus Emulator::faultStatus() const {

@@ -84,6 +84,9 @@ public:
         bool bfarValid() const;
     };
 
+    // Whether the core sleeps in WFI or WFE, waiting for an exception or an event.
+    enum class Sleep { Awake, Wfi, Wfe };
+
     enum class StopReason {
         Target,     // simulated time reached the requested time
         Address,    // execution reached the requested address (runToAddress)
@@ -217,6 +220,7 @@ public:
     const std::vector<Fault>& faults() const;                // every fault handler entry, in order
     FaultStatus faultStatus() const;
     bool lockedUp() const;
+    Sleep sleep() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up
 
     // The core's internal state (core/core_state.h), reached by its Unicorn callbacks.

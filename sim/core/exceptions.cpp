@@ -10,11 +10,8 @@
 // touching the stack pointers; CONTROL.FPCA is set by the first FP instruction and may be
 // written. MSR to PRIMASK, BASEPRI and FAULTMASK and CPS are ignored in unprivileged Thread mode
 // as on the chip, but BASEPRI keeps all eight bits written (the chip implements three), so the
-// core only ever uses its top three. The IT state is not part of Unicorn's XPSR (reads show 0,
-// writes leave it alone): Unicorn keeps it internally, and since a stop inside an IT block only
-// takes effect at the block's last instruction, an exception is never entered with more of a
-// block to run than Unicorn itself carries over; the check loop of the systick_frames test images
-// sees blocks complete correctly around exceptions.
+// core only ever uses its top three. The IT state of an exception inside an IT block is the one
+// the core followed (it_blocks.cpp); the return writes it back with the rest of the xPSR.
 //
 // Floating-point frames: with FPCCR.ASPEN set and CONTROL.FPCA showing an FP context, entry
 // reserves the extended frame (S0-S15, FPSCR and a reserved word after the basic frame). With
@@ -38,6 +35,7 @@ constexpr std::uint32_t kControlSpsel = 1u << 1;  // Thread mode uses PSP
 constexpr std::uint32_t kControlFpca = 1u << 2;   // FP context active
 constexpr std::uint32_t kXpsrAligned = 1u << 9;   // stacked xPSR: a padding word was inserted
 constexpr std::uint32_t kXpsrFlags = 0xF80F0000;  // N Z C V Q and GE
+constexpr std::uint32_t kXpsrIt = 0x0600FC00;     // IT state, bits 26:25 and 15:10
 constexpr std::size_t kBasicFrameWords = 8;       // r0-r3, r12, lr, pc, xPSR
 constexpr std::size_t kFpFrameWords = 18;         // S0-S15, FPSCR, reserved
 constexpr std::size_t kExtendedFrameWords = kBasicFrameWords + kFpFrameWords;
@@ -164,8 +162,10 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
     }
     for (std::size_t i = 0; i < kStackedRegisters.size(); ++i) frame[i] = read(kStackedRegisters[i]);
     frame[6] = returnAddress;
-    frame[7] = (xpsr & ~(kXpsrAligned | kXpsrThumb)) | (thumb ? kXpsrThumb : 0) | (padded ? kXpsrAligned : 0);
+    frame[7] = (xpsr & ~(kXpsrAligned | kXpsrThumb | kXpsrIt)) | itBitsAt(returnAddress) | (thumb ? kXpsrThumb : 0) |
+               (padded ? kXpsrAligned : 0);
     thumb = true;
+    leaveIt();
     if (fpFrame && !lazyFp) {
         for (int s = 0; s < kFpRegisters; ++s) frame[kBasicFrameWords + s] = read(UC_ARM_REG_S0 + s);
         frame[kBasicFrameWords + kFpRegisters] = read(UC_ARM_REG_FPSCR);
@@ -292,7 +292,9 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     write(UC_ARM_REG_CONTROL, control & ~kControlNpriv);
     write(UC_ARM_REG_MSP, msp);
     write(UC_ARM_REG_PSP, psp);
+    // With its IT bits: the block goes on where the exception came.
     write(UC_ARM_REG_XPSR, (stackedXpsr & ~kXpsrAligned) | kXpsrThumb);
+    itFromStackedXpsr(stackedXpsr, frame[6] & ~1u);
     write(UC_ARM_REG_CONTROL, control | (usePsp ? kControlSpsel : 0) | (fpFrame ? kControlFpca : 0));
     write(UC_ARM_REG_PC, frame[6] & ~1u);
     if (!(stackedXpsr & kXpsrThumb)) {  // the first instruction after the return faults
@@ -352,6 +354,8 @@ void Emulator::Impl::systemReset() {
     watchPrimask = false;
     lowWater.reset();
     exceptionsTaken = 0;
+    leaveIt();
+    itExit.reset();
     wakeAtReset();
     resetCore();
     stopSoon();

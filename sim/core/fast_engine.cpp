@@ -6,7 +6,7 @@
 //
 // The fast engine cannot stop inside a block, so it leaves to the precise engine the block in
 // which a stop must land (the next clock event, the run's target), blocks in SRAM, blocks with
-// an IT instruction (whose count depends on the flags), with FP instructions, or with divisions
+// FP instructions, or with divisions
 // while CCR.DIV_0_TRP is set, and any block that once reached a peripheral model or faulted. The
 // first time a block does that, the fast run is undone: the precise engine still holds the CPU
 // state of the run's start, and SRAM gets back the words the run stored, newest first. Nothing
@@ -259,7 +259,7 @@ bool Emulator::Impl::fastAllowed() const {
     // The checks the precise engine makes before each instruction while needsInstructionChecks()
     // concern FP instructions and divisions, which the fast engine leaves to it.
     return fastEnabled && !stopAddress && !watchPrimask && restores.empty() && !stopRequestedByCore && !pendingFault &&
-           !debugNeedsPrecise() && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
+           !debugNeedsPrecise() && !itExit && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
 }
 
 bool Emulator::Impl::runFast() {
@@ -311,6 +311,7 @@ bool Emulator::Impl::runFast() {
     check(uc_context_restore(uc, fast.context), "loading the CPU state");
     fastExecuted += executed - saved.executed;
     instructionAddress = fast.block;
+    itFromXpsr(pc);  // a run may end between two blocks inside an IT block
     if (pendingInterrupt) serviceCore(UC_ERR_OK);
     return !fast.stopped || executed >= budgetEnd;
 }

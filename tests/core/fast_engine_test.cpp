@@ -116,10 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
     Images, FastEngine,
     ::testing::Values(
         FastCase{"sample", sampleWithPresses, {"i", "delay"}, 0.9, true},
-        // The systick_frames check loop holds an IT block, which only the precise engine runs.
-        FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
+        // Check loops with an IT block, interrupted before each of its instructions.
+        FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.5, false},
         FastCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, 0.02, false},
-        FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.005, false},
+        FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.5, false},
+        FastCase{"it_blocks",
+                 runTo(milliseconds(5)),
+                 {"ticks", "itTicks", "itPositions", "loops", "faultResult"},
+                 0.5,
+                 false},
+        FastCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, 0.2, false},
         FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5, true},
         FastCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, 0.5, true},
         FastCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, 0.1, false},

@@ -295,13 +295,14 @@ TEST(BoardsimBatch, UnmodelledAccessesAreReportedNotFaulted) {
     EXPECT_NE(none.out.find(R"("unmodelled_accesses":[],)"), std::string::npos) << none.out;
 }
 
-// Where the processor ended up shows in the state; a crash also on stderr and in the status.
+// Where the processor ended up shows in the state (asleep too); a crash also on stderr and in the status.
 TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
     const struct {
         const char* image;
         int status;
         std::vector<std::string> fields;
         std::string err;
+        const char* duration = "10ms";
     } cases[] = {
         {"lockup",
          sim::front::kExitCrashed,
@@ -311,11 +312,13 @@ TEST(BoardsimBatch, StateReportsFaultsDefaultHandlerAndLockup) {
         {"default_systick",
          sim::front::kExitOk,
          {R"("function":"IntDefaultHandler")", R"("in_fault_handler":false)", R"("in_default_handler":true)",
-          R"("locked_up":false)"},
+          R"("locked_up":false)", R"("sleep":"awake")"},
          ""},
+        // Between two SysTicks, once its phases are done, it sleeps in WFI.
+        {"sleep_systick", sim::front::kExitOk, {R"("function":"main")", R"("sleep":"wfi")"}, "", "40.5ms"},
     };
     for (const auto& c : cases) {
-        const e2e::ProcessResult r = runBoardsim({"--for", "10ms", "--state", e2e::firmwareImage(c.image)});
+        const e2e::ProcessResult r = runBoardsim({"--for", c.duration, "--state", e2e::firmwareImage(c.image)});
         EXPECT_EQ(r.status, c.status) << c.image;
         for (const std::string& field : c.fields)
             EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
@@ -334,11 +337,11 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
     } cases[] = {
         {"lockup",
          {"--for", "10ms"},
-         "boardsim: the core locked up at 5.5us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"lockup",
          {"--script", waitThenExpect},
-         "boardsim: the core locked up at 5.5us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"bus_fault_named",
          {"--for", "10ms"},
@@ -356,7 +359,7 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
              "0x00000044 in ResetISR\n"},
         {"handler_fault",
          {"--for", "10ms"},
-         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.625us: undefined "
+         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.8125us: undefined "
          "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x0000011C in SysTick_Handler\n"},
     };
     for (const auto& c : cases) {
@@ -408,7 +411,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
     } cases[] = {
         {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off since 0s (at 10ms)"},
         {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 0.05s\n",
-         ":3: expected the LED red within 0.05s, it shows green since 150.002375ms (at 200.002375ms)"},
+         ":3: expected the LED red within 0.05s, it shows green since 150.0025ms (at 200.0025ms)"},
         {"wait 1ms\nexpect console \"hello\" within 5000us\n",
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"expect pin PF4 high\n", ":1: expected PF4 high, it is z (at 0s)"},
@@ -533,7 +536,7 @@ TEST(BoardsimVcd, ExpectationTimesAgreeWithTheDumpToTheCycle) {
     const std::string since = " since ";
     const std::size_t from = r.err.find(since) + since.size();
     ASSERT_NE(r.err.find(since), std::string::npos) << r.err;
-    const std::string moment = r.err.substr(from, r.err.find(' ', from) - from);  // e.g. 150.002375ms
+    const std::string moment = r.err.substr(from, r.err.find(' ', from) - from);  // e.g. 150.0025ms
     ASSERT_TRUE(moment.ends_with("ms")) << moment;
     const sim::Cycles reported = sim::front::parseDuration(moment);
 
