@@ -53,6 +53,7 @@ TEST_F(LumapadTest, ColorRedEchoesPromptsCountsAndBlinksRed) {
         EXPECT_NEAR(static_cast<double>(lengths[n]), static_cast<double>(milliseconds(640)), milliseconds(640) * 0.03)
             << "half " << n;
     EXPECT_EQ(coloursSince(typed).front(), 4);
+    EXPECT_EQ(sim.device<SevenSegmentDisplay>("display").digits(), "0104") << "counter 01, a 0, colour 4";
     expectHealthy("after color red");
 }
 

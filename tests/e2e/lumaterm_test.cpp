@@ -91,6 +91,21 @@ TEST_F(LumatermTest, SwitchesActOnReleaseAfterAtLeastAHundredMilliseconds) {
     EXPECT_GE(sim.now() - pressed, milliseconds(100));
 }
 
+// While a switch is held nothing else runs: a typed byte waits in the receive FIFO and is echoed
+// once the switch is up.
+TEST_F(LumatermTest, TypingWaitsWhileASwitchIsHeld) {
+    started();
+    sim.press(Switch::SW2);
+    sim.runFor(milliseconds(50));
+    const std::size_t from = sim.consoleOutput().size();
+    sim.type("z");
+    sim.runFor(milliseconds(300));
+    EXPECT_EQ(outputSince(from), "");
+    sim.release(Switch::SW2);
+    EXPECT_TRUE(sim.waitForOutput("z", milliseconds(50), from));
+    EXPECT_EQ(global("delay"), 500);
+}
+
 TEST_F(LumatermTest, DeepestNestingStaysWellInsideTheStack) {
     started();
     typeExpecting("blink 4\r", kPrompt);  // 7500: halves of about 3.75 s
