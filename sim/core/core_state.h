@@ -389,13 +389,18 @@ struct Emulator::Impl {
         unsigned handler;
         int priority;
     };
-    // A breakpoint lies in [address, address + size).
-    bool breakpointIn(std::uint32_t address, std::uint32_t size) const;
+    // A breakpoint lies in [address, address + size). Asked for every block: the common answers
+    // come without a search.
+    bool breakpointIn(std::uint32_t address, std::uint32_t size) const {
+        if (breakpoints.empty() || address > breakpoints.back() || address + size <= breakpoints.front()) return false;
+        return breakpointSearch(address, size);
+    }
+    bool breakpointSearch(std::uint32_t address, std::uint32_t size) const;
     // True: stop before the instruction at `address` for a breakpoint there.
     bool breakpointAt(std::uint32_t address);
     void watchpointHit(std::uint32_t address, unsigned size, Access access);
-    // Breakpoints, watchpoints or a step keep the run on the precise engine and off idle skipping
-    // where they need to see every instruction or access.
+    // Watchpoints and a step keep the run on the precise engine and off idle skipping: they must
+    // see every access and every instruction. Breakpoints are checked a block at a time.
     bool debugNeedsPrecise() const { return stepping || !watchpoints.empty(); }
     // At the top of the run loop: a step that is done becomes a debug stop.
     void noteStepDone();

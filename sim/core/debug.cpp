@@ -32,8 +32,7 @@ bool covers(Emulator::Access watched, Emulator::Access access) {
 
 }  // namespace
 
-bool Emulator::Impl::breakpointIn(std::uint32_t address, std::uint32_t size) const {
-    if (breakpoints.empty()) return false;
+bool Emulator::Impl::breakpointSearch(std::uint32_t address, std::uint32_t size) const {
     const auto first = std::lower_bound(breakpoints.begin(), breakpoints.end(), address);
     return first != breakpoints.end() && *first - address < size;
 }

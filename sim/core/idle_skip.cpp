@@ -40,8 +40,9 @@ void Emulator::Impl::noteIdleRead(std::uint32_t address, std::uint32_t value) {
     p.at = executed;
     p.stores = stores;
     p.accesses = peripheralAccesses;
-    // A debugger's breakpoint, watchpoint or step must see every pass of the loop.
-    if (idleSkipping && breakpoints.empty() && !debugNeedsPrecise() && p.stage == IdleProbe::Stage::Watching &&
+    // A watchpoint or a step must see every pass of the loop. A breakpoint needs nothing: a loop
+    // that passes one halts in its first pass, before it could qualify.
+    if (idleSkipping && !debugNeedsPrecise() && p.stage == IdleProbe::Stage::Watching &&
         p.repeats >= IdleProbe::kRepeats << std::min(p.failures, IdleProbe::kMaxBackoff)) {
         p.stage = IdleProbe::Stage::Snapshot;
         checkpoint = executed;
