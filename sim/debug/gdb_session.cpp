@@ -67,7 +67,9 @@ std::string GdbSession::receive(std::string_view bytes) {
         switch (r->kind) {
         case Received::Kind::Packet:
             if (!noAck_) out_ += '+';
-            onPacket(r->payload);
+            // In all-stop mode the client waits for the stop reply: a packet meanwhile is not
+            // answered, and nothing touches a target that is running.
+            if (!running_) onPacket(r->payload);
             break;
         case Received::Kind::Interrupt:
             if (running_) target_.interrupt();

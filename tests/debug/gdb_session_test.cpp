@@ -337,6 +337,18 @@ TEST(GdbSession, StopReplies) {
     }
 }
 
+TEST(GdbSession, PacketsWhileRunningAreNotCarriedOut) {
+    Client client;
+    client.send("c");
+    EXPECT_EQ(client.session.receive(framePacket("P1=44332211")), "+");
+    EXPECT_EQ(client.session.receive(framePacket("qRcmd," + toHex("reset"))), "+");
+    EXPECT_EQ(client.target.registers[1], 0x11111112u);
+    EXPECT_EQ(client.target.resets, 0);
+    EXPECT_EQ(client.target.resumes.size(), 1u);
+    EXPECT_EQ(packetsIn(client.session.stopped({StopEvent::Kind::Step})), std::vector<std::string>{"T05"});
+    EXPECT_EQ(client.ask("p1"), "12111111");
+}
+
 TEST(GdbSession, InterruptByteStopsARunningTarget) {
     Client client;
     EXPECT_EQ(client.session.receive("\x03"), "");

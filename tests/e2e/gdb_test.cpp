@@ -1,9 +1,11 @@
 // GDB on the simulated board: gdb-multiarch driven by scripts against boardsim's server, and a
 // raw client sending what GDB never would.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -319,6 +321,45 @@ TEST(Gdb, ADebuggedScenarioGivesTheSameTranscript) {
     EXPECT_NE(gdb.out.find("exited normally"), std::string::npos) << gdb.out;
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, plain.out);  // the console transcript and the state, instructions and cycles included
+}
+
+TEST(Gdb, KeysWorkWhileTheDebuggerHoldsTheCore) {
+    REQUIRE_GDB();
+    // Interactive boardsim with its keys coming from a FIFO that GDB's script writes to as well.
+    const std::string keys = tempPath("keys.fifo");
+    ASSERT_EQ(::mkfifo(keys.c_str(), 0600), 0);
+    const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 30000);
+    ProcessResult boardsim;
+    std::thread interactive([&] {
+        boardsim = runShell(shellQuote(BOARDSIM) + " --gdb " + std::to_string(port) + " " +
+                            shellQuote(firmwareImage("sample")) + " <" + shellQuote(keys));
+    });
+    const int writer = ::open(keys.c_str(), O_WRONLY);  // waits for boardsim to open it
+    ASSERT_GE(writer, 0);
+    ProcessResult gdb;
+    for (int tries = 0; tries < 100; ++tries) {  // until the server listens
+        gdb = runGdb(firmwareImage("sample"), port,
+                     "rwatch *(unsigned*)0x400253fc\n"  // the loop's first look at the switches
+                     "continue\n"
+                     "delete\n"
+                     "x/w 0x400253fc\n"
+                     "shell printf '\\0011' >" +
+                         shellQuote(keys) +
+                         "\n"  // Ctrl-A 1: SW1 down
+                         "shell sleep 0.3\n"
+                         "x/w 0x400253fc\n"
+                         "detach\n");
+        if (gdb.out.find("Connection refused") == std::string::npos) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    const char quit[] = "\001q";
+    ASSERT_EQ(::write(writer, quit, 2), 2);
+    ::close(writer);
+    interactive.join();
+    EXPECT_EQ(boardsim.status, 0) << boardsim.err;
+    const std::size_t before = gdb.out.find("0x400253fc:\t17");  // both switches up
+    ASSERT_NE(before, std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("0x400253fc:\t1\n", before), std::string::npos) << "SW1 down\n" << gdb.out;
 }
 
 // A client of our own, for what GDB would never send.
