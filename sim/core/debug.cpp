@@ -8,7 +8,6 @@
 // the instruction has completed. The fast engine has no such hooks and stays unused while a
 // watchpoint is set.
 #include <algorithm>
-#include <cstring>
 
 #include "board/regs/bitband.h"
 #include "sim/board/board.h"

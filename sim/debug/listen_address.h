@@ -15,7 +15,6 @@ struct ListenAddress {
     static ListenAddress parse(std::string_view text);
     std::uint32_t ipv4() const;  // host byte order
     bool loopback() const;       // 127.0.0.0/8: only this machine reaches it
-    std::string text() const { return host + ":" + std::to_string(port); }
 };
 
 }  // namespace sim::debug
