@@ -104,7 +104,7 @@ bool writeState(const Simulation& sim, const Options& options, std::ostream* out
 }  // namespace
 
 int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out, std::ostream& errors,
-             PtyConsole* pty) {
+             PtyConsole* pty, debug::GdbServer* gdb) {
     const StopSignals signals;
     const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) {
         if (pty)
@@ -119,6 +119,8 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
     Stopped stopped;
     try {
         Service service(sim, out, pty);
+        // Simulated time stands still while the debugger holds the core: look meanwhile.
+        const Subscription whileHalted = gdb ? gdb->waiting.subscribe([&] { service.check(); }) : Subscription{};
         if (scenario) outcome = runScenario(sim, *scenario, errors);
         if (outcome == ScenarioOutcome::Passed && options.runFor) sim.runFor(*options.runFor);
         service.check();

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "sim/api/simulation.h"
+#include "sim/debug/gdb_server.h"
 #include "sim/frontends/options.h"
 #include "sim/frontends/pty_console.h"
 #include "sim/frontends/scenario.h"
@@ -13,8 +14,9 @@ namespace sim::front {
 // arrives (to `pty` instead when given, whose input is typed as it comes), then the JSON state
 // line with options.state (or the state to options.stateFile).
 // SIGINT and SIGTERM stop the run early and give the state even without options.state; a failed
-// write to `out` stops it too. Returns the exit status (exit_status.h).
+// write to `out` stops it too, also while `gdb` holds the core. Returns the exit status
+// (exit_status.h).
 int runBatch(Simulation& simulation, const Options& options, const Scenario* scenario, std::ostream& out,
-             std::ostream& errors, PtyConsole* pty = nullptr);
+             std::ostream& errors, PtyConsole* pty = nullptr, debug::GdbServer* gdb = nullptr);
 
 }  // namespace sim::front

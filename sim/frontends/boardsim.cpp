@@ -101,7 +101,7 @@ int run(const std::vector<std::string>& args) {
     }
 
     const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
-                                                  std::cerr, pty.get())
+                                                  std::cerr, pty.get(), gdb.get())
                        : options.web   ? sim::web::runWeb(simulation, options, WEB_ASSETS)
                                        : runInteractive(simulation, options, pty.get(), gdb.get());
     if (gdb) gdb->finish(status);

@@ -455,6 +455,16 @@ TEST(Gdb, InterruptByteFromARawClient) {
     EXPECT_EQ(debugged.wait().status, 128 + SIGTERM);
 }
 
+TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
+    BackgroundBoardsim waiting({"--gdb", "0", "--for", "1s", firmwareImage("sample")});
+    listeningPort(waiting);  // halted at reset, no client yet
+    waiting.signal(SIGTERM);
+    const ProcessResult run = waiting.wait();
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_NE(run.err.find("stopped by SIGTERM at 0s"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"instructions\":0,"), std::string::npos) << run.out;
+}
+
 TEST(Gdb, RefusesAnAddressItCannotListenOn) {
     const ProcessResult bad = runBoardsim({"--gdb", "nowhere:3333", "--for", "1ms", firmwareImage("sample")});
     EXPECT_EQ(bad.status, 2);
