@@ -46,11 +46,13 @@ void awaitRelease(std::uint32_t sw) {
 }  // namespace
 
 // Runs n wait steps; a step ends after kPollsPerWaitStep polls or at the first poll that finds a
-// switch down. A poll reads Port F for SW1 and, when SW1 is up, a second time for SW2.
+// switch down. A poll always reads Port F twice, first for SW1, then for SW2.
 void delayM(int n) {
     for (int step = 0; step < n; ++step) {
         for (int poll = 0; poll < kPollsPerWaitStep; ++poll) {
-            if (down(SW1) || down(SW2)) {
+            const bool sw1Down = down(SW1);
+            const bool sw2Down = down(SW2);
+            if (sw1Down || sw2Down) {
                 break;
             }
         }

@@ -322,8 +322,10 @@ struct WaitCase {
 TEST_F(SampleTest, DelayMPollsTwiceAPollAndAPressCutsEachRemainingStepToOnePoll) {
     const WaitCase cases[] = {
         {"no press", 3, nullptr, 0, 3 * kPollsPerStep * kReadsPerPoll},
-        {"SW2 down in step 1", 5, &sw2(), 100, 100 + 2 + 4 * 2},  // SW2 is the second read of a poll
-        {"SW1 down in step 1", 5, &sw1(), 100, 100 + 1 + 4 * 1},  // SW1 down ends the poll at its first read
+        // Whichever switch is down, the poll that finds it still makes both its reads.
+        {"SW2 down in step 1", 5, &sw2(), 100, 100 + 2 + 4 * 2},
+        {"SW1 down in step 1", 5, &sw1(), 100, 100 + 2 + 4 * 2},
+        {"SW1 down from the start", 4, &sw1(), 0, 4 * 2},
         {"SW2 down from the start", 4, &sw2(), 0, 4 * 2},
     };
     setUpPortF();
