@@ -17,6 +17,7 @@
 #include "tests/firmware/fake_i2c_master.h"
 #include "tests/firmware/fake_mlx90640.h"
 #include "tests/firmware/returning_call.h"
+#include "thermal/sensorbus/i2c_bus.h"
 
 namespace {
 
@@ -275,8 +276,10 @@ TEST_F(SensorBusTest, ABusThatStaysBusyStallsTheCaller) {
 // that System Control reports, then the 100-pass delay.
 TEST_F(SensorBusTest, FreqSetSelects100kHzFromTheSystemClock) {
     initialised();
+    g_ui32SysClock = 0;
     const sim::Cycles before = host.board.clock.now();
     MLX90640_I2CFreqSet();
+    EXPECT_EQ(g_ui32SysClock, 16'000'000u);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
     for (const RegisterAccess& a : accesses)
         if (a.write) writes.push_back({a.address, a.value});

@@ -1,5 +1,6 @@
 // The sensor library's bus operations on the I2C3 master (SCL PD0, SDA PD1), polled byte by
 // byte. Words and word addresses travel high byte first.
+#include "thermal/sensorbus/i2c_bus.h"
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
@@ -7,6 +8,8 @@
 #include "platform/i2c.h"
 #include "platform/mlx90640/i2c_driver.h"
 #include "platform/sysctl.h"
+
+std::uint32_t g_ui32SysClock = 0;
 
 namespace {
 
@@ -106,7 +109,10 @@ void MLX90640_I2CInit() {
 
 void MLX90640_I2CFreqSet() {
     I2CMasterEnable(I2C3_BASE);
-    I2CMasterInitExpClk(I2C3_BASE, SysCtlClockGet(), false);
+    // Nothing else sets the clock, and a zero clock would give the shortest timer period, far
+    // faster than 100 kHz: take it from System Control first.
+    g_ui32SysClock = SysCtlClockGet();
+    I2CMasterInitExpClk(I2C3_BASE, g_ui32SysClock, false);
     SysCtlDelay(kDelayAfterFreqSet);
 }
 
