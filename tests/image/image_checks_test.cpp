@@ -24,7 +24,7 @@
 namespace image {
 namespace {
 
-constexpr std::uint32_t kSramBudget = 4 * 1024;
+constexpr std::uint32_t kSramBudget = 4 * 1024;  // the LED programs' SRAM
 constexpr std::uint32_t kVtableAddress = 0x20000800;
 constexpr std::uint32_t kVtableExtent = 1024;
 constexpr std::uint32_t kVectorCount = 155;
@@ -50,6 +50,8 @@ struct ImageCase {
     const char* name;
     bool hasVtable;
     std::vector<InitialWord> initialData;  // variables that start non-zero
+    bool busyWaits = true;                 // links the busy-wait millisecond
+    std::uint32_t sramBudget = kSramBudget;
 };
 
 void PrintTo(const ImageCase& image, std::ostream* os) { *os << image.name; }
@@ -59,6 +61,9 @@ const ImageCase kImages[] = {
     {"vtable_layout", true, {{"marker", 1234}}},
     {"lumapad", true, {{"delay", 1000}, {"TCB_Size", 12}}},
     {"lumaterm", true, {{"delay", 1000}, {"TCB_Size", 12}}},
+    // thermal waits on the sensor and the console, not in busy-wait milliseconds, and its frame
+    // buffers alone take some 5 KB.
+    {"thermal", true, {{"check", 46000}}, false, SRAM_SIZE},
 };
 
 // Each image's facts are gathered once for all its checks.
@@ -201,14 +206,14 @@ TEST_P(ImageCheck, VtableSitsOnItsKilobyteOrIsAbsent) {
     }
 }
 
-TEST_P(ImageCheck, UsesLessThanFourKilobytesOfSram) {
+TEST_P(ImageCheck, UsesLessSramThanItsBudget) {
     std::uint32_t top = SRAM_BASE;
     for (const Section& s : facts().sections()) {
         if (s.flags.find('A') != std::string::npos && s.address >= SRAM_BASE) {
             top = std::max(top, s.address + s.size);
         }
     }
-    EXPECT_LT(top - SRAM_BASE, kSramBudget);
+    EXPECT_LT(top - SRAM_BASE, GetParam().sramBudget);
 }
 
 // The .bin that gets flashed starts with the vector table and carries the initial data values
@@ -235,6 +240,10 @@ TEST_P(ImageCheck, FlashImageHoldsVectorsAndInitialData) {
 }
 
 TEST_P(ImageCheck, BusyWaitCountsInARegisterForExactlyItsIterations) {
+    if (!GetParam().busyWaits) {
+        EXPECT_FALSE(facts().symbol(kBusyWait)) << "linked, so it must be checked";
+        return;
+    }
     const auto code = facts().function(kBusyWait);
     const auto loops = loopsIn(code);
     ASSERT_EQ(loops.size(), 1u) << "busyWaitMillisecond must be one loop";
