@@ -6,9 +6,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/reg.h"
 #include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
 #include "sim/host/host_board.h"
 #include "thermal/sensorbus/console.h"
@@ -39,6 +42,25 @@ TEST_F(ConsoleHelpersTest, InitConsoleSetsUart0To115200Baud8N1OnPa0AndPa1AndSend
     EXPECT_TRUE(host.board.muxedTo(sim::PinId{'A', 0}, GPIOPCTL_PA0_U0RX));
     EXPECT_TRUE(host.board.muxedTo(sim::PinId{'A', 1}, GPIOPCTL_PA1_U0TX));
     EXPECT_EQ(sent, "");
+}
+
+// The driver-library calls in their order: the UART's clock, then Port A's, PA0 and PA1 to the
+// UART, the pins made digital, and only then the baud rate.
+TEST(InitConsoleTest, EnablesClocksThenPinsThenTheLine) {
+    sim::HostBoard host;
+    const std::pair<std::uint32_t, const char*> watched[] = {
+        {SYSCTL_BASE + RCGCUART, "RCGCUART"},     {SYSCTL_BASE + RCGCGPIO, "RCGCGPIO"},
+        {GPIO_PORTA_BASE + GPIOPCTL, "GPIOPCTL"}, {GPIO_PORTA_BASE + GPIODEN, "GPIODEN"},
+        {UART0_BASE + UARTIBRD, "UARTIBRD"},
+    };
+    std::vector<std::string> writes;
+    const sim::Subscription watch = host.registerAccessed.subscribe([&](const RegisterAccess& a) {
+        for (const auto& [address, name] : watched)
+            if (a.write && a.address == address) writes.push_back(name);
+    });
+    InitConsole();
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"RCGCUART", "RCGCGPIO", "GPIOPCTL", "GPIOPCTL", "GPIODEN", "UARTIBRD"}));
 }
 
 TEST_F(ConsoleHelpersTest, UartWriteSendsFiveDigitsWithLeadingZeros) {

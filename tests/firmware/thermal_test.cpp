@@ -3,6 +3,7 @@
 // calibration of the threshold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -119,6 +120,12 @@ TEST_F(ThermalTest, StartUpReadsTheSensorAndSetsPortFUpWithoutAWordOnTheConsole)
         {GPIO_PORTF_BASE + GPIOPUR, 0x11}, {kLedData, kRed},
     };
     EXPECT_EQ(portF, expected);
+    // Port F's clock comes from RCGC2 alone.
+    const auto rcgc2 = std::find_if(accesses.begin(), accesses.end(), [](const RegisterAccess& a) {
+        return a.write && a.address == SYSCTL_BASE + RCGC2;
+    });
+    EXPECT_TRUE(std::none_of(rcgc2, accesses.end(),
+                             [](const RegisterAccess& a) { return a.write && a.address == SYSCTL_BASE + RCGCGPIO; }));
     EXPECT_EQ(sent.size(), kFrameLength);
     EXPECT_EQ(sent.substr(0, 6), "40000 ");
 }
