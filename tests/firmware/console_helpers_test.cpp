@@ -65,14 +65,14 @@ TEST(InitConsoleTest, EnablesClocksThenPinsThenTheLine) {
 
 TEST_F(ConsoleHelpersTest, UartWriteSendsFiveDigitsWithLeadingZeros) {
     struct Case {
-        int value;  // a wider integer hands over its low 16 bits
+        int value;  // passed as it stands: a wider integer hands over its low 16 bits
         const char* text;
     };
     const Case cases[] = {{0, "00000"},     {7, "00007"},     {12345, "12345"},
                           {65535, "65535"}, {65536, "00000"}, {65539, "00003"}};
     for (const Case& c : cases) {
         sent.clear();
-        uart_write(static_cast<std::uint16_t>(c.value));
+        uart_write(c.value);
         EXPECT_EQ(sent, c.text) << c.value;
     }
 }
