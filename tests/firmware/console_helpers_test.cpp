@@ -90,6 +90,10 @@ TEST(FloatToStringTest, GivesTheIntegerPartAndTwoTruncatedDecimals) {
         {100.5f, "100.50"},
         {99.99f, "99.98"},  // the single-precision value lies just below
         {1.15f, "1.14"},
+        // Each step of the decimals rounds to single precision: exact arithmetic on these
+        // values would give 0.14 and 0.10.
+        {0.14f, "0.13"},
+        {0.11f, "0.11"},
         {2147483520.0f, "2147483520.00"},  // the largest float below 2^31: ten digits
         {-3.14159f, "-3.14"},
         {-0.5f, "-0.50"},
