@@ -326,6 +326,26 @@ TEST_P(ImageCheck, StartupFillLoopStoresOnlyARegisterHoldingZero) {
     EXPECT_EQ(literalValue(*limit), facts().address("__bss_end__"));
 }
 
+// An empty region is neither copied nor cleared, and the word at an end symbol is never written:
+// each start-up loop compares its pointer with its limit, and leaves once it is at or past it,
+// before it stores anything.
+TEST_P(ImageCheck, StartupLoopsTestTheirBoundsBeforeEachStore) {
+    const auto loops = loopsIn(facts().function("ResetISR"));
+    for (const char* label : {"copy_loop", "zero_loop"}) {
+        SCOPED_TRACE(label);
+        const std::uint32_t head = facts().address(label);
+        const auto loop = std::find_if(loops.begin(), loops.end(), [head](const Loop& l) { return l.head == head; });
+        ASSERT_NE(loop, loops.end()) << "no loop back to its label";
+        ASSERT_GE(loop->body.size(), 3u);
+        const Instruction& compare = loop->body[0];
+        const Instruction& exit = loop->body[1];
+        EXPECT_TRUE(compare.mnemonic.starts_with("cmp")) << compare.mnemonic << " " << compare.operands;
+        // objdump names "branch if higher or same" bcs.
+        EXPECT_TRUE(exit.mnemonic.starts_with("bcs") || exit.mnemonic.starts_with("bhs")) << exit.mnemonic;
+        EXPECT_GT(branchTarget(exit).value_or(0), loop->body.back().address) << "the branch must leave the loop";
+    }
+}
+
 TEST_P(ImageCheck, StartupEnablesTheFpuBeforeCallingMain) {
     const auto code = facts().function("ResetISR");
     const std::uint32_t main = facts().address("main");
