@@ -96,13 +96,14 @@ void waitForBusIdle() {
 void MLX90640_I2CInit() {
     reg::setBits(SYSCTL_BASE + RCGCI2C, RCGCI2C_R3);
     reg::setBits(SYSCTL_BASE + RCGCGPIO, GPIO_PORT_BIT(kPortD));
-    // A block's registers may be touched only once its clock has settled.
+    // A block's registers may be touched only once its clock has settled, so each block's first
+    // access waits for its ready bit.
     while ((reg::read(SYSCTL_BASE + PRGPIO) & GPIO_PORT_BIT(kPortD)) == 0) {}
     reg::setBits(GPIO_PORTD_BASE + GPIOAFSEL, kI2cPins);
     reg::setBits(GPIO_PORTD_BASE + GPIOPCTL, kI2cPinFunctions);
     reg::setBits(GPIO_PORTD_BASE + GPIODEN, kI2cPins);
-    reg::setBits(GPIO_PORTD_BASE + GPIOODR, kSdaPin);  // open drain on the data line only
-    while ((reg::read(SYSCTL_BASE + PRI2C) & PRI2C_R3) == 0) {}
+    reg::setBits(GPIO_PORTD_BASE + GPIOODR, kSdaPin);            // open drain on the data line only
+    while ((reg::read(SYSCTL_BASE + PRI2C) & PRI2C_R3) == 0) {}  // wait for I2C3's clock
     reg::write(I2C3_BASE + I2CMCR, I2CMCR_MFE);
     reg::write(I2C3_BASE + I2CMTPR, kFastModeTpr);
 }
