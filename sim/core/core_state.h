@@ -399,13 +399,18 @@ struct Emulator::Impl {
     // True: stop before the instruction at `address` for a breakpoint there.
     bool breakpointAt(std::uint32_t address);
     void watchpointHit(std::uint32_t address, unsigned size, Access access);
-    // Watchpoints and a step keep the run on the precise engine and off idle skipping: they must
-    // see every access and every instruction. Breakpoints are checked a block at a time.
-    bool debugNeedsPrecise() const { return stepping || !watchpoints.empty(); }
+    // The watchpoint that an access of `size` bytes at `address` triggers, if any.
+    const Watchpoint* watched(std::uint32_t address, unsigned size, Access access) const;
+    // A step, and a watchpoint on reads, keep the run on the precise engine and off idle
+    // skipping: they must see every instruction and every load. A write watchpoint needs
+    // neither: the fast engine gives a watched store to the precise engine, and a loop that
+    // idle skipping counts stores nothing. Breakpoints are checked a block at a time.
+    bool debugNeedsPrecise() const { return stepping || watchesReads; }
     // At the top of the run loop: a step that is done becomes a debug stop.
     void noteStepDone();
     std::vector<std::uint32_t> breakpoints;  // sorted
     std::vector<Watchpoint> watchpoints;
+    bool watchesReads = false;     // a watchpoint for reads (or any access) is set
     bool breakpointBlock = false;  // the block now running holds a breakpoint
     // The instruction a resume starts with runs even where a breakpoint is: at this PC, while
     // this many instructions have executed.

@@ -3,10 +3,11 @@
 //
 // Breakpoints are checked a block at a time: a block holding one runs on the precise engine with
 // each of its instructions looked at, every other block runs as it would without a debugger.
-// Watchpoints are Unicorn memory hooks on their ranges; Unicorn 2.0.1 calls them for flash,
-// SRAM, peripheral page images and MMIO pages alike, before the access, so the core halts once
-// the instruction has completed. The fast engine has no such hooks and stays unused while a
-// watchpoint is set.
+// Watchpoints are Unicorn memory hooks on their ranges of the precise engine; Unicorn 2.0.1
+// calls them for flash, SRAM, peripheral page images and MMIO pages alike, before the access, so
+// the core halts once the instruction has completed. The fast engine has no such hooks: it stays
+// unused while a watchpoint on reads is set, and gives a block that stores into a write
+// watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
 #include <algorithm>
 
 #include "board/regs/bitband.h"
@@ -43,13 +44,17 @@ bool Emulator::Impl::breakpointAt(std::uint32_t address) {
     return true;
 }
 
+const Emulator::Impl::Watchpoint* Emulator::Impl::watched(std::uint32_t address, unsigned size, Access access) const {
+    for (const Watchpoint& w : watchpoints)
+        if (covers(w.access, access) && address + size > w.address && address < w.address + w.length) return &w;
+    return nullptr;
+}
+
 void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {
     if (!running || debugStop) return;
-    for (const Watchpoint& w : watchpoints) {
-        if (!covers(w.access, access) || address + size <= w.address || address >= w.address + w.length) continue;
-        debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w.address), w.access};
+    if (const Watchpoint* w = watched(address, size, access)) {
+        debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w->address), w->access};
         stopSoon();
-        return;
     }
 }
 
@@ -93,6 +98,8 @@ void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access
         check(uc_hook_del(impl_->uc, at->hook), "removing a watched range's hook");
         points.erase(at);
     }
+    impl_->watchesReads =
+        std::any_of(points.begin(), points.end(), [](const Impl::Watchpoint& w) { return w.access != Access::Write; });
     check(uc_ctl_flush_tlb(impl_->uc), "flushing translations");
 }
 

@@ -78,9 +78,11 @@ bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, s
     const std::uint32_t first = (at - Emulator::kSramBase) & ~3u;
     const std::uint32_t last =
         std::min((at - Emulator::kSramBase + static_cast<std::uint32_t>(size) - 1) & ~3u, Emulator::kSramSize - 4);
+    // The precise engine has code there (its store lets Unicorn drop that translation), or a
+    // write watchpoint covers the store (the precise engine's hook halts after it).
     if (core.sramCodePages[first / Emulator::Impl::kSramCodePage] ||
-        core.sramCodePages[last / Emulator::Impl::kSramCodePage]) {
-        // The precise engine has code there: its store lets Unicorn drop that translation.
+        core.sramCodePages[last / Emulator::Impl::kSramCodePage] ||
+        (!core.watchpoints.empty() && core.watched(at, static_cast<unsigned>(size), Emulator::Access::Write))) {
         core.fastViolation();
         return false;
     }
