@@ -26,9 +26,10 @@ public:
     // without making the read shows a debugger nothing.
     virtual std::optional<std::uint32_t> peek(std::uint32_t) { return std::nullopt; }
 
-    // A block whose reads have no side effects may publish an image of its register page that
-    // always holds what each word reads. The emulator serves reads straight from that memory
-    // (a polled register then costs no callback) and sends only writes through write().
+    // A block whose reads have no side effects may publish an image of the start of its register
+    // page (whole 1 KB pages) that always holds what each word there reads. The emulator serves
+    // reads there straight from that memory (a polled register then costs no callback) and sends
+    // only writes through write(); the rest of the page goes through read() and write().
     virtual std::span<std::uint32_t> readImage() { return {}; }
 };
 

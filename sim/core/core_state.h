@@ -80,17 +80,20 @@ struct Emulator::Impl {
     Impl(Board& board, const ElfImage& image, std::uint64_t sramSeed);
     ~Impl();
 
-    // A peripheral page whose reads come straight from its image (GPIO ports).
+    // The start of a peripheral page whose reads come straight from its image (GPIO ports).
     struct ImagePage {
         Impl* core;
         const Bus::Region* region;
         std::uint32_t* image;
+        std::uint32_t bytes;  // how much of the page the image covers, from its start
         bool mappedReadable;  // protection currently in Unicorn
     };
-    // A peripheral page served by uc_mmio_map callbacks.
+    // A peripheral page, or the part of one after its image, served by uc_mmio_map callbacks.
     struct MmioPage {
         Impl* core;
         const Bus::Region* region;
+        std::uint32_t start;  // offset in the page of the first byte served
+        std::uint32_t size;
     };
     // A word of an image page that a store overwrote raw, and what the model had put there.
     struct Restore {

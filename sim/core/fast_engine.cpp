@@ -135,16 +135,17 @@ void Emulator::Impl::openFastEngine() {
           "hooking unmapped accesses");
     for (const auto& page : imagePages) {
         const Bus::Region& region = *page->region;
-        check(uc_mem_map_ptr(fast.uc, region.base, region.size, page->mappedReadable ? UC_PROT_READ : UC_PROT_NONE,
+        check(uc_mem_map_ptr(fast.uc, region.base, page->bytes, page->mappedReadable ? UC_PROT_READ : UC_PROT_NONE,
                              page->image),
               "mapping a peripheral image");
         check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_WRITE_PROT | UC_HOOK_MEM_READ_PROT,
                           reinterpret_cast<void*>(onFastRefused), this, region.base,
-                          std::uint64_t{region.base} + region.size - 1),
+                          std::uint64_t{region.base} + page->bytes - 1),
               "hooking peripheral accesses");
     }
     for (const auto& page : mmioPages)
-        check(uc_mmio_map(fast.uc, page->region->base, page->region->size, onFastMmioRead, this, onFastMmioWrite, this),
+        check(uc_mmio_map(fast.uc, page->region->base + page->start, page->size, onFastMmioRead, this, onFastMmioWrite,
+                          this),
               "mapping a peripheral");
     check(uc_hook_add(fast.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onFastBlock), this, 1, 0),
           "hooking blocks");

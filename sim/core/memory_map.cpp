@@ -132,7 +132,7 @@ bool onImageRead(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64
 std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
-    const auto off = static_cast<std::uint32_t>(offset);
+    const auto off = page.start + static_cast<std::uint32_t>(offset);
     try {
         if (!admitAccess(core, *page.region, page.region->base + off, false, 0)) return 0;
         const std::uint32_t word = page.region->peripheral->read(off & ~3u);
@@ -149,9 +149,12 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
 void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value, void* user) {
     auto& page = *static_cast<Emulator::Impl::MmioPage*>(user);
     auto& core = *page.core;
-    const auto off = static_cast<std::uint32_t>(offset);
+    const auto off = page.start + static_cast<std::uint32_t>(offset);
     try {
         if (!admitAccess(core, *page.region, page.region->base + off, true, static_cast<std::uint32_t>(value))) return;
+        // A store of several words that began on the page's image (STM, STRD) has landed raw
+        // there by now: the model's value goes back first, as this write may change it again.
+        core.restoreImageWords();
         if (size >= 4)
             page.region->peripheral->write(off & ~3u, static_cast<std::uint32_t>(value));
         else
@@ -199,14 +202,15 @@ void Emulator::Impl::mapPeripherals() {
         if (region.base % kUnicornPage != 0 || region.size % kUnicornPage != 0)
             throw EmulatorError("peripheral " + region.name + " is not mapped on whole 1 KB pages");
         const std::span<std::uint32_t> words = region.peripheral->readImage();
-        if (!words.empty()) {
-            if (words.size_bytes() < region.size)
-                throw EmulatorError("image of " + region.name + " is smaller than its page");
-            auto page = std::make_unique<ImagePage>(ImagePage{this, &region, words.data(), true});
-            check(uc_mem_map_ptr(uc, region.base, region.size, UC_PROT_READ, words.data()),
+        const auto imageBytes = static_cast<std::uint32_t>(words.size_bytes());
+        if (imageBytes % kUnicornPage != 0 || imageBytes > region.size)
+            throw EmulatorError("image of " + region.name + " is not whole 1 KB pages of its page");
+        if (imageBytes != 0) {
+            auto page = std::make_unique<ImagePage>(ImagePage{this, &region, words.data(), imageBytes, true});
+            check(uc_mem_map_ptr(uc, region.base, imageBytes, UC_PROT_READ, words.data()),
                   "mapping a peripheral image");
             uc_hook hook;
-            const std::uint64_t last = std::uint64_t{region.base} + region.size - 1;
+            const std::uint64_t last = std::uint64_t{region.base} + imageBytes - 1;
             check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onImageWrite), page.get(),
                               region.base, last),
                   "hooking peripheral writes");
@@ -214,10 +218,13 @@ void Emulator::Impl::mapPeripherals() {
                               region.base, last),
                   "hooking gated peripheral reads");
             imagePages.push_back(std::move(page));
-        } else {
-            auto page = std::make_unique<MmioPage>(MmioPage{this, &region});
-            check(uc_mmio_map(uc, region.base, region.size, onMmioRead, page.get(), onMmioWrite, page.get()),
-                  "mapping a peripheral");
+        }
+        // The rest of the page, every register of it and the offsets without one, reaches the model.
+        if (imageBytes < region.size) {
+            auto page = std::make_unique<MmioPage>(MmioPage{this, &region, imageBytes, region.size - imageBytes});
+            check(
+                uc_mmio_map(uc, region.base + imageBytes, page->size, onMmioRead, page.get(), onMmioWrite, page.get()),
+                "mapping a peripheral");
             mmioPages.push_back(std::move(page));
         }
     }
@@ -229,9 +236,8 @@ void Emulator::Impl::applyProtections() {
         const bool readable = page->region->isClocked();
         if (readable == page->mappedReadable) continue;
         for (uc_engine* engine : {uc, fast.uc})
-            check(
-                uc_mem_protect(engine, page->region->base, page->region->size, readable ? UC_PROT_READ : UC_PROT_NONE),
-                "changing a peripheral page's protection");
+            check(uc_mem_protect(engine, page->region->base, page->bytes, readable ? UC_PROT_READ : UC_PROT_NONE),
+                  "changing a peripheral page's protection");
         page->mappedReadable = readable;
     }
 }

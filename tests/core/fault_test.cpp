@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"UnprivilegedScsRead", 19,
                                 "unprivileged read of the system control space at 0xE000ED00",
                                 CFSR_PRECISERR | CFSR_BFARVALID, true, true},
-                      FaultCase{"UnalignedStrd", 20, "unaligned STRD", CFSR_UNALIGNED, true, false}),
+                      FaultCase{"UnalignedStrd", 20, "unaligned STRD", CFSR_UNALIGNED, true, false},
+                      // Past the data aliases the page is the model's: a word without a register faults.
+                      FaultCase{"ReservedGpioOffsetRead", 24, "read of an address no peripheral serves at 0x40005800",
+                                CFSR_PRECISERR | CFSR_BFARVALID, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {

@@ -34,6 +34,7 @@ enum FaultKind : std::uint32_t {
     kBusFaultHandler = 21,
     kDivideByZeroUntrapped = 22,
     kSystemReset = 23,
+    kReservedGpioRead = 24,
 };
 
 extern "C" {
@@ -48,6 +49,7 @@ constexpr std::uint32_t kUnmappedAddress = 0x30000000;
 constexpr std::uint32_t kFlashAddress = 0x00000100;
 constexpr std::uint32_t kPeripheralCode = GPIO_PORTB_BASE;  // a peripheral page: never executable
 constexpr std::uint32_t kUnalignedSram = 0x20004002;
+constexpr std::uint32_t kReservedGpioOffset = 0x800;  // no register between GPIODMACTL and the identification registers
 
 int main() {
     reg::setBits(SYSCTL_BASE + RCGCGPIO, kPortB);
@@ -113,6 +115,7 @@ int main() {
         reg::write(AIRCR, AIRCR_VECTKEY | AIRCR_SYSRESETREQ);
         asm volatile("dsb" ::: "memory");
         break;
+    case kReservedGpioRead: reg::read(GPIO_PORTB_BASE + kReservedGpioOffset); break;
     default: break;
     }
     for (;;) {}

@@ -11,6 +11,7 @@ namespace sim {
 namespace {
 
 constexpr std::uint32_t kDataAliasesEnd = GPIODATA_ALL + 4;  // the GPIODATA aliases fill the first 1 KB
+static_assert(GpioPort::kImageWords * 4 == kDataAliasesEnd, "the image is the data aliases");
 constexpr std::uint32_t kPinBits = GPIO_ALL_PINS;
 constexpr std::uint32_t kPctlBits = 0xFFFFFFFF;
 constexpr unsigned kPinWidth = 8;
@@ -297,10 +298,6 @@ void GpioPort::refreshLevels() {
     const std::uint8_t before = levels_;
     levels_ = den() & inputHigh_;
     latchEdges(before, levels_);
-    for (const Register& r : registerTable().registers())
-        image_[word(r.offset)] = r.access == Access::WriteOnly ? 0
-                                 : r.onRead                    ? r.onRead(registers().value(r.offset))
-                                                               : registers().value(r.offset);
     const bool interrupt = (ris_ & reg(GPIOIM)) != 0;
     if (interrupt != interrupt_) {
         interrupt_ = interrupt;

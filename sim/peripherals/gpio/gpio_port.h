@@ -18,7 +18,7 @@ namespace sim {
 class GpioPort : public RegisterBlock {
 public:
     static constexpr unsigned kPins = 8;
-    static constexpr std::size_t kPageWords = 1024;  // the port's 4 KB register page
+    static constexpr std::size_t kImageWords = 256;  // the GPIODATA aliases: the first 1 KB of the page
 
     struct LevelChange {
         Cycles at;
@@ -39,8 +39,8 @@ public:
     // included); the pins' inputs stay as the nets have them.
     void reset() override;
 
-    // Every word holds what a read at its offset returns: each GPIODATA alias its masked levels,
-    // every register its value, the offsets without a register 0.
+    // GPIODATA's aliases, each word what a read of it returns: the masked levels. The port's
+    // other registers, and the offsets without one, are read through read().
     std::span<std::uint32_t> readImage() override { return image_; }
 
     // What the port puts on a pin:
@@ -121,7 +121,7 @@ private:
     std::uint8_t levels_ = 0;
     std::uint64_t dataReads_ = 0;
 
-    alignas(4096) std::array<std::uint32_t, kPageWords> image_{};
+    alignas(4096) std::array<std::uint32_t, kImageWords> image_{};
 };
 
 }  // namespace sim

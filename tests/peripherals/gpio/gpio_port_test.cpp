@@ -248,7 +248,8 @@ TEST_F(GpioPortTest, PullUpAndPullDownExcludeEachOther) {
     EXPECT_EQ(p.read(GPIOPDR), 0x02u);
 }
 
-TEST_F(GpioPortTest, ImageHoldsWhatEachRegisterReads) {
+// The image is the data aliases alone, on a page of its own; every register reads through read().
+TEST_F(GpioPortTest, RegistersReadWhatWasWrittenAndTheImageIsTheDataAliases) {
     GpioPort& p = port('D');
     p.write(GPIOLOCK, GPIO_LOCK_KEY);
     p.write(GPIOCR, 0x80);
@@ -266,18 +267,15 @@ TEST_F(GpioPortTest, ImageHoldsWhatEachRegisterReads) {
     } expected[] = {{GPIODIR, 0x0F}, {GPIOAFSEL, 0x03}, {GPIOODR, 0x02}, {GPIOPUR, 0x30},   {GPIOPDR, 0x40},
                     {GPIODEN, 0xFF}, {GPIOLOCK, 0},     {GPIOCR, 0xFF},  {GPIOAMSEL, 0x80}, {GPIOPCTL, 0x33}};
     const auto image = p.readImage();
-    ASSERT_EQ(image.size(), GpioPort::kPageWords);
+    ASSERT_EQ(image.size_bytes(), GPIODATA_ALL + 4);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.data()) % 4096, 0u);
-    for (const auto& e : expected) {
-        EXPECT_EQ(p.read(e.offset), e.value) << "offset 0x" << std::hex << e.offset;
-        EXPECT_EQ(image[e.offset / 4], e.value) << "image at 0x" << std::hex << e.offset;
-    }
+    for (const auto& e : expected) EXPECT_EQ(p.read(e.offset), e.value) << "offset 0x" << std::hex << e.offset;
     EXPECT_EQ(p.pctl(), 0x33u);
     EXPECT_EQ(p.afsel(), 0x03);
     EXPECT_EQ(p.den(), 0xFF);
     EXPECT_EQ(p.dir(), 0x0F);
     p.write(GPIOLOCK, 0);
-    EXPECT_EQ(image[GPIOLOCK / 4], 1u);
+    EXPECT_EQ(p.read(GPIOLOCK), 1u);
 }
 
 TEST_F(GpioPortTest, ImageFollowsTheInputs) {
