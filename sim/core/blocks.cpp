@@ -23,6 +23,11 @@ constexpr std::uint16_t kItMask = 0xFF00;
 constexpr std::uint16_t kIt = 0xBF00;
 constexpr std::uint16_t kItBlockMask = 0x000F;
 
+// LDREX: 1110 1000 0101 Rn; LDREXB and LDREXH: 1110 1000 1101 Rn, then op 0100 or 0101 in bits 7:4.
+constexpr std::uint16_t kLdrexMask = 0xFFF0, kLdrex = 0xE850, kLdrexByteHalf = 0xE8D0;
+constexpr unsigned kExclusiveOpShift = 4;
+constexpr std::uint16_t kExclusiveOpMask = 0xF, kExclusiveByte = 0x4, kExclusiveHalf = 0x5;
+
 // SDIV and UDIV: 1111 1011 1001 / 1011 Rn, then 1111 Rd 1111 Rm.
 constexpr std::uint16_t kDivideMask = 0xFFD0;
 constexpr std::uint16_t kDivide = 0xFB90;
@@ -41,6 +46,11 @@ constexpr std::uint16_t kLdrImm12 = 0xF8D0, kStrImm12 = 0xF8C0;  // [Rn, #imm12]
 constexpr std::uint16_t kRegOffsetFixed = 0x0FC0;
 constexpr std::uint16_t kBranchAlwaysMask = 0xF800, kBranchAlways = 0xE000;  // B label, 11-bit offset
 constexpr unsigned kHighestGeneralRegister = 12;
+
+bool exclusiveByteOrHalf(std::uint16_t first, std::uint16_t second) {
+    const unsigned op = (second >> kExclusiveOpShift) & kExclusiveOpMask;
+    return (first & kLdrexMask) == kLdrexByteHalf && (op == kExclusiveByte || op == kExclusiveHalf);
+}
 
 bool itAt(std::uint16_t half) { return (half & kItMask) == kIt && (half & kItBlockMask) != 0; }
 
@@ -129,6 +139,8 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
         if (!wide && itAt(first)) info.holdsIt = true;
         if (wide && fpInstructionAt(at)) info.preciseOnly = true;
+        if (wide && ((first & kLdrexMask) == kLdrex || exclusiveByteOrHalf(first, fetchHalf(at + 2))))
+            info.loadsExclusive = true;
         if (wide && (first & kDivideMask) == kDivide && (fetchHalf(at + 2) & kDivideSecondFixed) == kDivideSecondFixed)
             info.divides = true;
         at += wide ? 4 : 2;

@@ -178,10 +178,11 @@ struct Emulator::Impl {
         // Only the precise engine runs it right: it holds a floating-point instruction, which the
         // core may have to fault or preserve state for first.
         bool preciseOnly = false;
-        bool slow = false;          // reached a peripheral model or faulted on the fast engine
-        bool divides = false;       // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
-        bool countingLoop = false;  // ADDS, CMP and a branch back to itself: see fastForwardLoop
-        bool counterLoop = false;   // LDR, ADDS, STR to the same word and a branch back
+        bool slow = false;            // reached a peripheral model or faulted on the fast engine
+        bool divides = false;         // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
+        bool countingLoop = false;    // ADDS, CMP and a branch back to itself: see fastForwardLoop
+        bool counterLoop = false;     // LDR, ADDS, STR to the same word and a branch back
+        bool loadsExclusive = false;  // holds an LDREX, LDREXB or LDREXH
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
     // ADDS Rc, #step; CMP Rc, Rl or #limit; B<cond> back to the ADDS.
@@ -237,6 +238,11 @@ struct Emulator::Impl {
     // if it must: at the end of the chunk, at the address a run goes to, at a breakpoint.
     std::optional<std::uint32_t> exitInIt(std::uint32_t first, std::uint8_t state, std::uint64_t before) const;
     std::uint32_t instructionSize(std::uint32_t address) const;
+
+    // --- exclusive_monitor.cpp
+    // Clears the local exclusive monitor, as exception entry and return do, if an exclusive load
+    // may have set it since it was last cleared.
+    void clearExclusiveMonitor();
 
     // --- sleep.cpp
     enum class Hint { Nop, Yield, Wfe, Wfi, Sev };
@@ -326,6 +332,11 @@ struct Emulator::Impl {
     bool stopIssued = false;
     std::uint32_t stopIssuedAt = 0;
     ItBlock it;
+    bool monitorMayBeSet = false;  // a block with an exclusive load ran since the monitor was cleared
+    // Where the core runs a CLREX of its own, mapped only meanwhile: the last page of the external
+    // RAM region, which this chip does not decode (and Unicorn executes only below the system
+    // region); the code and block hooks end below it.
+    static constexpr std::uint32_t kScratchPage = 0x9FFFFC00;
     bool itInBlock = false;  // the translation block running on the precise engine holds an IT instruction
     // A run that starts at the IT instruction at itExitFrom ends at itExit, inside its block:
     // Unicorn stops there exactly, with the IT state kept, at an exit address uc_emu_start is given.

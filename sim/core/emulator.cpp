@@ -55,6 +55,7 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
         const Emulator::Impl::BlockInfo info = core.blockAt(at, size);
         core.itInBlock = info.holdsIt;
         if (info.sev) core.eventRegister = true;
+        if (info.loadsExclusive) core.monitorMayBeSet = true;
         return;
     }
     // Runs for every block: the cached entry is read in place.
@@ -69,6 +70,7 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
         return;
     }
     if (info.sev) core.eventRegister = true;
+    if (info.loadsExclusive) core.monitorMayBeSet = true;
 }
 
 void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
@@ -89,8 +91,11 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         mapAliases();
         openFastEngine();
         uc_hook hook;
-        check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hooking code");
-        check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hooking blocks");
+        // Not on the core's own scratch page (exclusive_monitor.cpp).
+        check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 0, kScratchPage - 1),
+              "hooking code");
+        check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 0, kScratchPage - 1),
+              "hooking blocks");
         check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0),
               "hooking interrupts");
     } catch (...) {

@@ -201,6 +201,7 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
         write(UC_ARM_REG_MSP, framePtr);
     }
     write(UC_ARM_REG_XPSR, (xpsr & kXpsrFlags) | kXpsrThumb | exception);
+    clearExclusiveMonitor();  // with the IT state cleared: its CLREX is unconditional
     if (control & kControlNpriv) write(UC_ARM_REG_CONTROL, read(UC_ARM_REG_CONTROL) | kControlNpriv);
     std::uint32_t excReturn = handlerMode ? kExcReturnHandler : onPsp ? kExcReturnThreadPsp : kExcReturnThreadMsp;
     if (fpFrame) excReturn &= ~kExcReturnBasicFrame;
@@ -211,6 +212,7 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
 }
 
 void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
+    clearExclusiveMonitor();
     const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
     const unsigned returning = xpsr & kIpsrMask;
     if (returning == 0) {
@@ -358,6 +360,7 @@ void Emulator::Impl::systemReset() {
     itExit.reset();
     wakeAtReset();
     resetCore();
+    clearExclusiveMonitor();
     stopSoon();
 }
 

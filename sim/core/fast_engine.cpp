@@ -53,6 +53,7 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
             core.executed += info.instructions;
             fast.block = at;
             if (info.sev) core.eventRegister = true;
+            if (info.loadsExclusive) core.monitorMayBeSet = true;
             return;
         }
     }
