@@ -65,7 +65,7 @@ public:
         restartPacing();
         while (!front::quitSignalled()) {
             io_.poll();
-            if (paused_ || sim_.emulator().lockedUp()) {
+            if (paused_ || sim_.lockedUp()) {
                 publishIfDue();
                 io_.run_for(kSliceWall);
                 continue;

@@ -7,12 +7,6 @@
 
 namespace sim {
 
-namespace {
-
-constexpr unsigned kShortestWord = 5;
-
-}  // namespace
-
 LineDecoder::LineDecoder(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen)
     : lcrh_(lcrh), bitNum_(bitNum), bitDen_(bitDen) {}
 
@@ -97,11 +91,11 @@ std::vector<DecodedFrame> LineDecoder::decodeUntil(std::uint64_t horizon) {
             start_.reset();
             continue;
         }
-        const unsigned dataBits = kShortestWord + ((lcrh_ & UARTLCRH_WLEN_MASK) >> UARTLCRH_WLEN_SHIFT);
+        const unsigned wordBits = dataBits(lcrh_);
         std::uint8_t data = 0;
-        for (unsigned n = 0; n < dataBits; ++n)
+        for (unsigned n = 0; n < wordBits; ++n)
             if (levelAt(sampleTime(1 + n))) data |= static_cast<std::uint8_t>(1u << n);
-        unsigned next = 1 + dataBits;
+        unsigned next = 1 + wordBits;
         bool parityError = false;
         bool parityLevel = false;
         if (lcrh_ & UARTLCRH_PEN) {

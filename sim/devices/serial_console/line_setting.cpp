@@ -3,12 +3,12 @@
 #include <charconv>
 
 #include "board/regs/uart.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 
 namespace {
 
-constexpr unsigned kShortestWord = 5;
 constexpr std::uint32_t kFastestBaud = 1'000'000;  // a 16 MHz UART's limit with 16x sampling
 
 struct Parity {
@@ -30,7 +30,7 @@ std::string LineSetting::text() const {
     char parity = 'N';
     for (const Parity& p : kParities)
         if ((lcrh & (UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_SPS)) == p.bits) parity = p.letter;
-    const unsigned data = kShortestWord + ((lcrh & UARTLCRH_WLEN_MASK) >> UARTLCRH_WLEN_SHIFT);
+    const unsigned data = dataBits(lcrh);
     return std::to_string(baud) + ',' + std::to_string(data) + parity + ((lcrh & UARTLCRH_STP2) ? '2' : '1');
 }
 

@@ -6,13 +6,7 @@
 
 namespace sim {
 
-namespace {
-
-constexpr unsigned kShortestWord = 5;  // WLEN 0 means 5 data bits
-
 unsigned dataBits(std::uint32_t lcrh) { return kShortestWord + ((lcrh & UARTLCRH_WLEN_MASK) >> UARTLCRH_WLEN_SHIFT); }
-
-}  // namespace
 
 unsigned frameBits(std::uint32_t lcrh) {
     const unsigned parity = (lcrh & UARTLCRH_PEN) ? 1 : 0;

@@ -6,6 +6,9 @@
 
 namespace sim {
 
+inline constexpr unsigned kShortestWord = 5;  // WLEN 0 means 5 data bits
+
+unsigned dataBits(std::uint32_t lcrh);
 unsigned frameBits(std::uint32_t lcrh);
 
 // Line level of each bit of the frame in the order sent (start bit low, stop bits high).
