@@ -139,6 +139,10 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
         if (!wide && itAt(first)) info.holdsIt = true;
         if (wide && fpInstructionAt(at)) info.preciseOnly = true;
+        if (accessNeedsAlignment(at, true))
+            info.alignedAccesses = true;
+        else if (accessNeedsAlignment(at, false))
+            info.trappableAccesses = true;
         if (wide && ((first & kLdrexMask) == kLdrex || exclusiveByteOrHalf(first, fetchHalf(at + 2))))
             info.loadsExclusive = true;
         if (wide && (first & kDivideMask) == kDivide && (fetchHalf(at + 2) & kDivideSecondFixed) == kDivideSecondFixed)

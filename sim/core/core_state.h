@@ -153,7 +153,6 @@ struct Emulator::Impl {
     bool needsInstructionChecks() const;
     bool checkInstruction(std::uint32_t address);
     bool divisionByZeroAt(std::uint32_t address) const;
-    bool multiWordStoreAt(std::uint32_t address) const;  // STRD or STM, which need word alignment
     void preserveFpState();
 
     // --- semihosting.cpp
@@ -178,11 +177,13 @@ struct Emulator::Impl {
         // Only the precise engine runs it right: it holds a floating-point instruction, which the
         // core may have to fault or preserve state for first.
         bool preciseOnly = false;
-        bool slow = false;            // reached a peripheral model or faulted on the fast engine
-        bool divides = false;         // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
-        bool countingLoop = false;    // ADDS, CMP and a branch back to itself: see fastForwardLoop
-        bool counterLoop = false;     // LDR, ADDS, STR to the same word and a branch back
-        bool loadsExclusive = false;  // holds an LDREX, LDREXB or LDREXH
+        bool slow = false;               // reached a peripheral model or faulted on the fast engine
+        bool divides = false;            // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
+        bool countingLoop = false;       // ADDS, CMP and a branch back to itself: see fastForwardLoop
+        bool counterLoop = false;        // LDR, ADDS, STR to the same word and a branch back
+        bool loadsExclusive = false;     // holds an LDREX, LDREXB or LDREXH
+        bool alignedAccesses = false;    // holds an access that faults when unaligned (LDM, STRD, ...)
+        bool trappableAccesses = false;  // holds one that faults when unaligned with CCR.UNALIGN_TRP set
     };
     BlockInfo blockAt(std::uint32_t address, std::uint32_t size);
     // ADDS Rc, #step; CMP Rc, Rl or #limit; B<cond> back to the ADDS.
@@ -239,6 +240,16 @@ struct Emulator::Impl {
     std::optional<std::uint32_t> exitInIt(std::uint32_t first, std::uint8_t state, std::uint64_t before) const;
     std::uint32_t instructionSize(std::uint32_t address) const;
 
+    // --- alignment.cpp
+    // The instruction at address accesses memory at an address that must be aligned: always, or
+    // while CCR.UNALIGN_TRP is set (always false).
+    bool accessNeedsAlignment(std::uint32_t address, bool always) const;
+    // The UNALIGNED fault the instruction at address takes, as the registers stand, if it does.
+    std::optional<FaultCause> alignmentFaultAt(std::uint32_t address) const;
+    // From the code hook in a block with such accesses: true when the instruction must fault
+    // instead of running.
+    bool alignmentStop(std::uint32_t address);
+
     // --- exclusive_monitor.cpp
     // Clears the local exclusive monitor, as exception entry and return do, if an exclusive load
     // may have set it since it was last cleared.
@@ -280,7 +291,8 @@ struct Emulator::Impl {
     // The same for a counter loop in SRAM: passes before the chunk ends add to the word at once.
     std::uint64_t fastForwardCounter(std::uint32_t address);
     bool fastAllowed() const;
-    bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
+    bool fastCanRun(const BlockInfo& info) const;  // nothing in the block needs the precise engine
+    bool runFast();                                // on to the end of the chunk if it can; true when the chunk is done
     // From the precise engine's block hook: stops it before this block for the fast engine to
     // go on, once the core has left peripheral models alone for a while.
     bool handBackToFast(std::uint32_t address, const BlockInfo& info);
@@ -337,7 +349,8 @@ struct Emulator::Impl {
     // RAM region, which this chip does not decode (and Unicorn executes only below the system
     // region); the code and block hooks end below it.
     static constexpr std::uint32_t kScratchPage = 0x9FFFFC00;
-    bool itInBlock = false;  // the translation block running on the precise engine holds an IT instruction
+    bool itInBlock = false;         // the translation block running on the precise engine holds an IT instruction
+    bool alignmentInBlock = false;  // it holds accesses whose alignment the code hook checks
     // A run that starts at the IT instruction at itExitFrom ends at itExit, inside its block:
     // Unicorn stops there exactly, with the IT state kept, at an exit address uc_emu_start is given.
     std::optional<std::uint32_t> itExit;

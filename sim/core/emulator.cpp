@@ -39,6 +39,7 @@ void onCode(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     core.instructionAddress = static_cast<std::uint32_t>(address);
     if ((core.itInBlock || core.it.state != 0) && core.followIt(static_cast<std::uint32_t>(address))) return;
+    if (core.alignmentInBlock && core.alignmentStop(static_cast<std::uint32_t>(address))) return;
     if (core.executed >= core.checkpoint && core.atCheckpoint(static_cast<std::uint32_t>(address))) return;
     ++core.executed;
 }
@@ -54,6 +55,7 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
             core.sramCodePages[(at - Emulator::kSramBase) / Emulator::Impl::kSramCodePage] = true;
         const Emulator::Impl::BlockInfo info = core.blockAt(at, size);
         core.itInBlock = info.holdsIt;
+        core.alignmentInBlock = info.alignedAccesses || (info.trappableAccesses && (core.scs.ccr() & CCR_UNALIGN_TRP));
         if (info.sev) core.eventRegister = true;
         if (info.loadsExclusive) core.monitorMayBeSet = true;
         return;
@@ -62,6 +64,7 @@ void onBlock(uc_engine*, std::uint64_t address, std::uint32_t size, void* user) 
     const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
     if (info.size != size) core.blockAt(at, size);
     core.itInBlock = info.holdsIt;
+    core.alignmentInBlock = info.alignedAccesses || (info.trappableAccesses && (core.scs.ccr() & CCR_UNALIGN_TRP));
     if (core.peripheralAccesses != core.accessesSeen) {
         core.accessesSeen = core.peripheralAccesses;
         core.quietSince = core.executed;

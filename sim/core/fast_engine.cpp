@@ -6,12 +6,12 @@
 //
 // The fast engine cannot stop inside a block, so it leaves to the precise engine the block in
 // which a stop must land (the next clock event, the run's target), blocks in SRAM, blocks with
-// FP instructions, or with divisions
-// while CCR.DIV_0_TRP is set, and any block that once reached a peripheral model or faulted. The
-// first time a block does that, the fast run is undone: the precise engine still holds the CPU
-// state of the run's start, and SRAM gets back the words the run stored, newest first. Nothing
-// else changes during a fast run: no model is called and no clock event falls inside it. Two
-// kinds of loop have their passes counted at once (fastForwardLoop, fastForwardCounter).
+// FP instructions, with accesses whose alignment the core checks (alignment.cpp; all loads and
+// stores while CCR.UNALIGN_TRP is set), or with divisions while CCR.DIV_0_TRP is set, and any block that once reached a
+// peripheral model or faulted. The first time a block does that, the fast run is undone: the precise engine still holds
+// the CPU state of the run's start, and SRAM gets back the words the run stored, newest first. Nothing else changes
+// during a fast run: no model is called and no clock event falls inside it. Two kinds of loop have their passes counted
+// at once (fastForwardLoop, fastForwardCounter).
 //
 // Unicorn 2.0.1 behaviour this relies on (measured here): uc_emu_stop from a block hook stops
 // before the block's first instruction, though PC may still show an instruction of the block
@@ -46,8 +46,8 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
     if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
         const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
         if (info.size != size) core.blockAt(at, size);
-        if (!info.slow && !info.preciseOnly && !(info.divides && (core.scs.ccr() & CCR_DIV_0_TRP)) &&
-            core.executed + info.instructions <= core.budgetEnd && !core.breakpointIn(at, size)) {
+        if (core.fastCanRun(info) && core.executed + info.instructions <= core.budgetEnd &&
+            !core.breakpointIn(at, size)) {
             if (info.countingLoop) core.fastForwardLoop(at);
             if (info.counterLoop) core.fastForwardCounter(at);
             core.executed += info.instructions;
@@ -173,9 +173,7 @@ void Emulator::Impl::fastViolation() {
 bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info) {
     // The fast engine must be able to run this block: not slow, and all of it before the chunk
     // ends.
-    if (info.slow || info.preciseOnly || (info.divides && (scs.ccr() & CCR_DIV_0_TRP)) || stopIssued ||
-        executed + info.instructions > budgetEnd || !fastAllowed())
-        return false;
+    if (!fastCanRun(info) || stopIssued || executed + info.instructions > budgetEnd || !fastAllowed()) return false;
     // With a code hook, Unicorn carries out this stop only after the first instruction's code
     // hook has run (not the instruction itself): that hook must not count it.
     handedBack = true;
@@ -266,12 +264,18 @@ bool Emulator::Impl::fastAllowed() const {
            !debugNeedsPrecise() && !itExit && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
 }
 
+bool Emulator::Impl::fastCanRun(const BlockInfo& info) const {
+    const std::uint32_t ccr = scs.ccr();
+    return !info.slow && !info.preciseOnly && !info.alignedAccesses && !(info.divides && (ccr & CCR_DIV_0_TRP)) &&
+           !(info.trappableAccesses && (ccr & CCR_UNALIGN_TRP));
+}
+
 bool Emulator::Impl::runFast() {
     // A block known to stop the fast engine at once is not worth the copies of the CPU state.
     const std::uint32_t start = read(UC_ARM_REG_PC);
     if (start - kFlashBase < kFlashSize) {
         const BlockInfo& first = flashBlocks[(start - kFlashBase) / 2];
-        if (first.size != 0 && (first.slow || first.preciseOnly)) return false;
+        if (first.size != 0 && !fastCanRun(first)) return false;
     }
     struct Saved {
         std::uint64_t executed, stores, forwarded;

@@ -3,9 +3,8 @@
 // checks the core makes itself where Unicorn 2.0.1 does not fault.
 //
 // Measured on Unicorn 2.0.1: unaligned LDR, LDRH, LDRD, LDM, STRD and STM complete without any
-// exception (an unaligned store reaches the write hooks once at its size, then byte by byte);
-// LDREX and STREX at an unaligned address raise interrupt 4; UDIV and SDIV by zero give 0 with no
-// exception; a coprocessor instruction for any coprocessor but CP10 and CP11 raises interrupt 17
+// exception (alignment.cpp faults them); LDREX and STREX at an unaligned address raise interrupt 4; UDIV and SDIV by
+// zero give 0 with no exception; a coprocessor instruction for any coprocessor but CP10 and CP11 raises interrupt 17
 // with PC on it; BKPT raises interrupt 7 with PC on it; FP instructions run whatever CPACR says.
 #include <cstdio>
 #include <cstring>
@@ -138,17 +137,6 @@ bool Emulator::Impl::divisionByZeroAt(std::uint32_t address) const {
     if ((first & kDivideMask) != kDivide || (second & kSecondFixed) != kSecondFixed) return false;
     const unsigned rm = second & 0xF;
     return rm <= 12 && read(UC_ARM_REG_R0 + static_cast<int>(rm)) == 0;
-}
-
-bool Emulator::Impl::multiWordStoreAt(std::uint32_t address) const {
-    constexpr std::uint16_t kStm16Mask = 0xF800, kStm16 = 0xC000;  // STMIA Rn!, {list}
-    constexpr std::uint16_t kStmMask = 0xFFD0, kStmia = 0xE880, kStmdb = 0xE900;
-    constexpr std::uint16_t kStrdMask = 0xFE50, kStrd = 0xE840;  // 1110 100P U1W0 Rn
-    constexpr std::uint16_t kStrdIndexing = 0x0120;              // P and W both 0: STREX
-    const std::uint16_t first = fetchHalf(address);
-    if ((first & kStm16Mask) == kStm16) return true;
-    if ((first & kStmMask) == kStmia || (first & kStmMask) == kStmdb) return true;
-    return (first & kStrdMask) == kStrd && (first & kStrdIndexing) != 0;
 }
 
 void Emulator::Impl::preserveFpState() {

@@ -49,14 +49,8 @@ bool onFlashWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int6
     return false;
 }
 
-bool onSramWrite(uc_engine* uc, uc_mem_type, std::uint64_t address, int size, std::int64_t, void* user) {
+bool onSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
-    // Unicorn lets an unaligned word store through (then reports it byte by byte); STRD and STM
-    // fault on the chip whatever CCR says. PC is that of the store here.
-    if (size == 4 && (address & 3) && core.multiWordStoreAt(core.read(UC_ARM_REG_PC))) {
-        core.pendingFault = FaultCause{"unaligned STRD or STM", CFSR_UNALIGNED, {}};
-        return false;
-    }
     ++core.stores;
     core.noteStore(static_cast<std::uint32_t>(address));
     return true;  // the store goes ahead

@@ -68,29 +68,36 @@ TEST_P(Faults, EndInFaultIsrThroughHardFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Faults,
-    ::testing::Values(FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true, false},
-                      FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
-                                CFSR_PRECISERR | CFSR_BFARVALID, true, true},
-                      FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
-                      FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true, false},
-                      FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
-                      FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018",
-                                CFSR_PRECISERR, true, true},
-                      FaultCase{"UartBeforeItsClockSettled", 11,
-                                "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true, true},
-                      FaultCase{"MaskedSupervisorCall", 10, "masks SVCall", 0, true, false},
-                      FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false},
-                      FaultCase{"Breakpoint", 12, "breakpoint", 0, true, false, HFSR_DEBUGEVT},
-                      FaultCase{"AbsentCoprocessor", 13, "coprocessor CP0", CFSR_NOCP, true, false},
-                      FaultCase{"TrappedDivisionByZero", 14, "division by zero", CFSR_DIVBYZERO, true, false},
-                      FaultCase{"ExecuteNever", 16, "non-executable", CFSR_IACCVIOL, false, false},
-                      FaultCase{"UnprivilegedScsRead", 19,
-                                "unprivileged read of the system control space at 0xE000ED00",
-                                CFSR_PRECISERR | CFSR_BFARVALID, true, true},
-                      FaultCase{"UnalignedStrd", 20, "unaligned STRD", CFSR_UNALIGNED, true, false},
-                      // Past the data aliases the page is the model's: a word without a register faults.
-                      FaultCase{"ReservedGpioOffsetRead", 24, "read of an address no peripheral serves at 0x40005800",
-                                CFSR_PRECISERR | CFSR_BFARVALID, true, true}),
+    ::testing::Values(
+        FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true, false},
+        FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
+                  CFSR_PRECISERR | CFSR_BFARVALID, true, true},
+        FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
+        FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true, false},
+        FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
+        FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true,
+                  true},
+        FaultCase{"UartBeforeItsClockSettled", 11, "read of a peripheral whose clock is off at 0x4000C018",
+                  CFSR_PRECISERR, true, true},
+        FaultCase{"MaskedSupervisorCall", 10, "masks SVCall", 0, true, false},
+        FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false},
+        FaultCase{"Breakpoint", 12, "breakpoint", 0, true, false, HFSR_DEBUGEVT},
+        FaultCase{"AbsentCoprocessor", 13, "coprocessor CP0", CFSR_NOCP, true, false},
+        FaultCase{"TrappedDivisionByZero", 14, "division by zero", CFSR_DIVBYZERO, true, false},
+        FaultCase{"ExecuteNever", 16, "non-executable", CFSR_IACCVIOL, false, false},
+        FaultCase{"UnprivilegedScsRead", 19, "unprivileged read of the system control space at 0xE000ED00",
+                  CFSR_PRECISERR | CFSR_BFARVALID, true, true},
+        FaultCase{"UnalignedStrd", 20, "unaligned STRD at 0x20004002", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedLdm", 25, "unaligned LDM at 0x20004002", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedLdrdFromFlash", 26, "unaligned LDRD at 0x00000102", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedStmToAPeripheral", 27, "unaligned STM at 0x400053FE", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedLdrWithUnalignTrp", 28, "unaligned LDR at 0x20004001 with CCR.UNALIGN_TRP", CFSR_UNALIGNED,
+                  true, true},
+        FaultCase{"UnalignedStrhWithUnalignTrp", 29, "unaligned STRH at 0x20004001 with CCR.UNALIGN_TRP",
+                  CFSR_UNALIGNED, true, true},
+        // Past the data aliases the page is the model's: a word without a register faults.
+        FaultCase{"ReservedGpioOffsetRead", 24, "read of an address no peripheral serves at 0x40005800",
+                  CFSR_PRECISERR | CFSR_BFARVALID, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {
@@ -101,6 +108,14 @@ TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {
     EXPECT_EQ(status.dfsr, DFSR_BKPT);
     EXPECT_EQ(status.hfsr, HFSR_DEBUGEVT);
     EXPECT_EQ(status.cfsr, 0u);
+}
+
+TEST(Faults, UnalignedWordLoadReadsItsFourBytesUnlessTrapped) {
+    EmulatedBoard run("faults");
+    select(run, 30);
+    run.emu.runFor(milliseconds(1));
+    EXPECT_TRUE(run.emu.faults().empty());
+    EXPECT_EQ(run.word("unalignedResult"), 0x55443322u);
 }
 
 TEST(Faults, DivisionByZeroGivesZeroUnlessTrapped) {

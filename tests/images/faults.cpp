@@ -35,12 +35,19 @@ enum FaultKind : std::uint32_t {
     kDivideByZeroUntrapped = 22,
     kSystemReset = 23,
     kReservedGpioRead = 24,
+    kUnalignedLdm = 25,
+    kUnalignedLdrdFromFlash = 26,
+    kUnalignedStmToPeripheral = 27,
+    kUnalignedLdrTrapped = 28,
+    kUnalignedStrhTrapped = 29,
+    kUnalignedLdrUntrapped = 30,
 };
 
 extern "C" {
 volatile float fpOperand = 1.5f;
 std::uint32_t faultKind;
 std::uint32_t divideResult = 1;
+std::uint32_t unalignedResult;
 }
 
 constexpr std::uint32_t kPortB = GPIO_PORT_BIT(1);
@@ -49,6 +56,9 @@ constexpr std::uint32_t kUnmappedAddress = 0x30000000;
 constexpr std::uint32_t kFlashAddress = 0x00000100;
 constexpr std::uint32_t kPeripheralCode = GPIO_PORTB_BASE;  // a peripheral page: never executable
 constexpr std::uint32_t kUnalignedSram = 0x20004002;
+constexpr std::uint32_t kOddSram = 0x20004001;
+constexpr std::uint32_t kUnalignedFlash = 0x00000102;
+constexpr std::uint32_t kUnalignedPeripheral = GPIO_PORTB_BASE + GPIODATA_ALL + 2;
 constexpr std::uint32_t kReservedGpioOffset = 0x800;  // no register between GPIODMACTL and the identification registers
 
 int main() {
@@ -110,6 +120,30 @@ int main() {
         reg::read(CPUID);
         break;
     case kUnalignedStrd: asm volatile("strd %0, %0, [%1]" ::"r"(0), "r"(kUnalignedSram) : "memory"); break;
+    case kUnalignedLdm: asm volatile("ldm %0, {r1, r2}" ::"r"(kUnalignedSram) : "r1", "r2", "memory"); break;
+    case kUnalignedLdrdFromFlash:
+        asm volatile("ldrd r1, r2, [%0]" ::"r"(kUnalignedFlash) : "r1", "r2", "memory");
+        break;
+    case kUnalignedStmToPeripheral:
+        asm volatile("movs r1, #0\n movs r2, #0\n stm %0, {r1, r2}" ::"r"(kUnalignedPeripheral) : "r1", "r2", "memory");
+        break;
+    case kUnalignedLdrTrapped:
+        reg::setBits(CCR, CCR_UNALIGN_TRP);
+        asm volatile("ldr r1, [%0]" ::"r"(kOddSram) : "r1", "memory");
+        break;
+    case kUnalignedStrhTrapped:
+        reg::setBits(CCR, CCR_UNALIGN_TRP);
+        asm volatile("strh %0, [%1]" ::"r"(0), "r"(kOddSram) : "memory");
+        break;
+    case kUnalignedLdrUntrapped: {
+        // The word that starts at the second byte of the first.
+        reg::write(kOddSram - 1, 0x44332211);
+        reg::write(kOddSram + 3, 0x88776655);
+        std::uint32_t value;
+        asm volatile("ldr %0, [%1]" : "=r"(value) : "r"(kOddSram) : "memory");
+        unalignedResult = value;
+        break;
+    }
     case kSystemReset:
         reg::write(SHPR3, 0xE0000000);  // a setting the reset must undo
         reg::write(AIRCR, AIRCR_VECTKEY | AIRCR_SYSRESETREQ);
