@@ -138,7 +138,7 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         const bool wide = (first >> kWideShift) >= kWideFirst;
         if (first == kSev16 || (wide && first == kHint32First && fetchHalf(at + 2) == kSev32Second)) info.sev = true;
         if (!wide && itAt(first)) info.holdsIt = true;
-        if (wide && fpInstructionAt(at)) info.preciseOnly = true;
+        if (wide && fpInstructionAt(at)) info.fastStops |= BlockInfo::kPreciseOnly;
         if (accessNeedsAlignment(at, true))
             info.alignedAccesses = true;
         else if (accessNeedsAlignment(at, false))
@@ -146,7 +146,7 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         if (wide && ((first & kLdrexMask) == kLdrex || exclusiveByteOrHalf(first, fetchHalf(at + 2))))
             info.loadsExclusive = true;
         if (wide && (first & kDivideMask) == kDivide && (fetchHalf(at + 2) & kDivideSecondFixed) == kDivideSecondFixed)
-            info.divides = true;
+            info.fastStops |= BlockInfo::kDivides;
         at += wide ? 4 : 2;
     }
     info.countingLoop = info.instructions == 3 && size == 6 && countingLoopAt(address).has_value();
@@ -154,6 +154,9 @@ Emulator::Impl::BlockInfo Emulator::Impl::blockAt(std::uint32_t address, std::ui
         const auto counter = counterLoopAt(address);
         info.counterLoop = counter && counter->size == size;
     }
+    if (info.alignedAccesses) info.fastStops |= BlockInfo::kPreciseOnly;
+    if (info.trappableAccesses) info.fastStops |= BlockInfo::kTrappable;
+    info.extras = info.sev || info.loadsExclusive || info.countingLoop || info.counterLoop;
     if (inFlash) flashBlocks[(address - kFlashBase) / 2] = info;
     return info;
 }

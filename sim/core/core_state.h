@@ -169,19 +169,26 @@ struct Emulator::Impl {
     // --- blocks.cpp
     // What the core needs to know of a translation block Unicorn is about to run.
     struct BlockInfo {
+        // Why the fast engine leaves a block to the precise engine: always, or while CCR traps
+        // what it holds (see fastStopMask).
+        static constexpr std::uint8_t kSlow = 1 << 0;  // reached a peripheral model or faulted on the fast engine
+        // A floating-point instruction, which the core may have to fault or preserve state for
+        // first, or an access whose alignment the core checks (alignment.cpp).
+        static constexpr std::uint8_t kPreciseOnly = 1 << 1;
+        static constexpr std::uint8_t kDivides = 1 << 2;    // an SDIV or UDIV: CCR.DIV_0_TRP
+        static constexpr std::uint8_t kTrappable = 1 << 3;  // a load or store CCR.UNALIGN_TRP checks
+
         std::uint16_t size = 0;  // bytes, as Unicorn reported them; 0: not yet seen
         std::uint16_t instructions = 0;
         std::uint16_t lastOffset = 0;  // of its last instruction
-        bool sev = false;              // holds a SEV
-        bool holdsIt = false;          // holds an IT instruction: the code hook follows its block
-        // Only the precise engine runs it right: it holds a floating-point instruction, which the
-        // core may have to fault or preserve state for first.
-        bool preciseOnly = false;
-        bool slow = false;               // reached a peripheral model or faulted on the fast engine
-        bool divides = false;            // holds an SDIV or UDIV, which CCR.DIV_0_TRP may trap
+        std::uint8_t fastStops = 0;
+        // One of the four below: the block hook has more to do than count.
+        bool extras = false;
+        bool sev = false;                // holds a SEV
+        bool loadsExclusive = false;     // holds an LDREX, LDREXB or LDREXH
         bool countingLoop = false;       // ADDS, CMP and a branch back to itself: see fastForwardLoop
         bool counterLoop = false;        // LDR, ADDS, STR to the same word and a branch back
-        bool loadsExclusive = false;     // holds an LDREX, LDREXB or LDREXH
+        bool holdsIt = false;            // holds an IT instruction: the code hook follows its block
         bool alignedAccesses = false;    // holds an access that faults when unaligned (LDM, STRD, ...)
         bool trappableAccesses = false;  // holds one that faults when unaligned with CCR.UNALIGN_TRP set
     };
@@ -275,10 +282,11 @@ struct Emulator::Impl {
         uc_context* context = nullptr;   // carries the CPU state between the engines
         uc_context* ownState = nullptr;  // each engine's state as opened, for closing
         uc_context* preciseOwnState = nullptr;
-        std::vector<Undo> undo;   // SRAM words as they were before the run's stores
-        std::uint32_t block = 0;  // the block being run
-        bool violated = false;    // a block reached a model or faulted: the run is undone
-        bool stopped = false;     // the block hook stopped it before a block
+        std::vector<Undo> undo;     // SRAM words as they were before the run's stores
+        std::uint32_t block = 0;    // the block being run
+        bool violated = false;      // a block reached a model or faulted: the run is undone
+        bool stopped = false;       // the block hook stopped it before a block
+        std::uint8_t stopMask = 0;  // fastStopMask() for the run: CCR does not change during one
         std::uint32_t stoppedAt = 0;
     };
     void openFastEngine();
@@ -291,8 +299,9 @@ struct Emulator::Impl {
     // The same for a counter loop in SRAM: passes before the chunk ends add to the word at once.
     std::uint64_t fastForwardCounter(std::uint32_t address);
     bool fastAllowed() const;
-    bool fastCanRun(const BlockInfo& info) const;  // nothing in the block needs the precise engine
-    bool runFast();                                // on to the end of the chunk if it can; true when the chunk is done
+    // The BlockInfo::fastStops bits that leave a block to the precise engine as CCR stands.
+    std::uint8_t fastStopMask() const;
+    bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
     // From the precise engine's block hook: stops it before this block for the fast engine to
     // go on, once the core has left peripheral models alone for a while.
     bool handBackToFast(std::uint32_t address, const BlockInfo& info);

@@ -46,14 +46,16 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
     if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
         const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
         if (info.size != size) core.blockAt(at, size);
-        if (core.fastCanRun(info) && core.executed + info.instructions <= core.budgetEnd &&
-            !core.breakpointIn(at, size)) {
-            if (info.countingLoop) core.fastForwardLoop(at);
-            if (info.counterLoop) core.fastForwardCounter(at);
+        if ((info.fastStops & fast.stopMask) == 0 && core.executed + info.instructions <= core.budgetEnd &&
+            (core.breakpoints.empty() || !core.breakpointIn(at, size))) {
+            if (info.extras) {
+                if (info.countingLoop) core.fastForwardLoop(at);
+                if (info.counterLoop) core.fastForwardCounter(at);
+                if (info.sev) core.eventRegister = true;
+                if (info.loadsExclusive) core.monitorMayBeSet = true;
+            }
             core.executed += info.instructions;
             fast.block = at;
-            if (info.sev) core.eventRegister = true;
-            if (info.loadsExclusive) core.monitorMayBeSet = true;
             return;
         }
     }
@@ -166,14 +168,16 @@ void Emulator::Impl::closeFastEngine() {
 
 void Emulator::Impl::fastViolation() {
     fast.violated = true;
-    if (fast.block - kFlashBase < kFlashSize) flashBlocks[(fast.block - kFlashBase) / 2].slow = true;
+    if (fast.block - kFlashBase < kFlashSize) flashBlocks[(fast.block - kFlashBase) / 2].fastStops |= BlockInfo::kSlow;
     uc_emu_stop(fast.uc);
 }
 
 bool Emulator::Impl::handBackToFast(std::uint32_t address, const BlockInfo& info) {
     // The fast engine must be able to run this block: not slow, and all of it before the chunk
     // ends.
-    if (!fastCanRun(info) || stopIssued || executed + info.instructions > budgetEnd || !fastAllowed()) return false;
+    if ((info.fastStops & fastStopMask()) != 0 || stopIssued || executed + info.instructions > budgetEnd ||
+        !fastAllowed())
+        return false;
     // With a code hook, Unicorn carries out this stop only after the first instruction's code
     // hook has run (not the instruction itself): that hook must not count it.
     handedBack = true;
@@ -264,10 +268,10 @@ bool Emulator::Impl::fastAllowed() const {
            !debugNeedsPrecise() && !itExit && idle.stage == IdleProbe::Stage::Watching && sleep == Sleep::Awake;
 }
 
-bool Emulator::Impl::fastCanRun(const BlockInfo& info) const {
+std::uint8_t Emulator::Impl::fastStopMask() const {
     const std::uint32_t ccr = scs.ccr();
-    return !info.slow && !info.preciseOnly && !info.alignedAccesses && !(info.divides && (ccr & CCR_DIV_0_TRP)) &&
-           !(info.trappableAccesses && (ccr & CCR_UNALIGN_TRP));
+    return BlockInfo::kSlow | BlockInfo::kPreciseOnly | ((ccr & CCR_DIV_0_TRP) ? BlockInfo::kDivides : 0) |
+           ((ccr & CCR_UNALIGN_TRP) ? BlockInfo::kTrappable : 0);
 }
 
 bool Emulator::Impl::runFast() {
@@ -275,7 +279,7 @@ bool Emulator::Impl::runFast() {
     const std::uint32_t start = read(UC_ARM_REG_PC);
     if (start - kFlashBase < kFlashSize) {
         const BlockInfo& first = flashBlocks[(start - kFlashBase) / 2];
-        if (first.size != 0 && !fastCanRun(first)) return false;
+        if (first.size != 0 && (first.fastStops & fastStopMask()) != 0) return false;
     }
     struct Saved {
         std::uint64_t executed, stores, forwarded;
@@ -287,6 +291,7 @@ bool Emulator::Impl::runFast() {
     check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
     fast.undo.clear();
     fast.violated = fast.stopped = false;
+    fast.stopMask = fastStopMask();
     fast.block = start;
     const uc_err result = uc_emu_start(fast.uc, start | 1u, kNoExit, 0, 0);
 
