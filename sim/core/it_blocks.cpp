@@ -60,7 +60,7 @@ std::optional<std::uint32_t> Emulator::Impl::exitInIt(std::uint32_t first, std::
                                                       std::uint64_t before) const {
     std::uint64_t index = before;  // of the instruction at `at` among those executed
     for (std::uint32_t at = first; state != 0; at += instructionSize(at), state = advance(state), ++index)
-        if (index == budgetEnd || (stopAddress && at == *stopAddress)) return at;
+        if (index == budgetEnd || (stopAddress && at == *stopAddress) || breakpointIn(at, 1)) return at;
     return std::nullopt;
 }
 

@@ -59,6 +59,33 @@ TEST(ItBlocks, RunStopsAtEachInstructionOfABlock) {
     EXPECT_EQ(run.emu.reg(Emulator::Reg::R3), 0u);
 }
 
+// A debugger halts inside a block too: at a breakpoint on an instruction whose condition passes,
+// and after each single step, whether the stepped instruction's condition passed or failed.
+TEST(ItBlocks, BreakpointsAndStepsHaltInsideABlock) {
+    EmulatedBoard run("it_blocks");
+    const std::uint32_t start = run.address("itCount");
+    ASSERT_TRUE(run.emu.runToAddress(start, milliseconds(1)));
+    const std::uint64_t before = run.emu.instructions();
+    run.emu.setBreakpoint(start + 8, true);  // MOVEQ r2, #3: runs in the first call
+    ASSERT_EQ(run.emu.runUntil(milliseconds(1)), Emulator::StopReason::Debug);
+    EXPECT_EQ(run.emu.debugStop()->kind, Emulator::DebugStop::Kind::Breakpoint);
+    EXPECT_EQ(run.emu.pc(), start + 8);
+    EXPECT_EQ(run.emu.instructions() - before, 4u);
+    run.emu.setBreakpoint(start + 8, false);
+    // MOVEQ (runs), MOVNE (skipped), ITTT, ADDNE (skipped): each step halts on the next one.
+    for (const std::uint32_t next : {10u, 12u, 14u, 16u}) {
+        run.emu.resumeFromDebug(true);
+        ASSERT_EQ(run.emu.runUntil(milliseconds(1)), Emulator::StopReason::Debug);
+        EXPECT_EQ(run.emu.debugStop()->kind, Emulator::DebugStop::Kind::Step);
+        EXPECT_EQ(run.emu.pc(), start + next);
+    }
+    EXPECT_EQ(run.emu.instructions() - before, 8u);
+    run.emu.resumeFromDebug(false);
+    ASSERT_TRUE(run.emu.runToAddress(run.address("itCountEnd"), milliseconds(1)));
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::R2), 3u);
+    EXPECT_EQ(run.emu.reg(Emulator::Reg::R3), 0u);
+}
+
 TEST(ItBlocks, FaultInsideABlockStacksItsStateAndTheReturnResumesIt) {
     EmulatedBoard run("it_blocks");
     ASSERT_TRUE(run.emu.runToAddress(run.address("SysTick_Handler"), milliseconds(2)));
