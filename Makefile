@@ -51,8 +51,12 @@ host: deps
 	  -DUSER_BOARDSIM=$(abspath $(SIM))/boardsim
 	cmake --build $(HOST) -j $(JOBS)
 
+# A test that hangs fails after TEST_TIMEOUT seconds instead of holding up the rest; the slowest
+# take well under a minute.
+TEST_TIMEOUT ?= 600
+
 test: firmware sim host
-	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 run: image sim-tree
 	cmake --build $(SIM) -j $(JOBS) --target boardsim
@@ -64,7 +68,7 @@ web: image sim-tree
 
 # Only the tests in a real browser.
 browser-test: firmware sim host
-	ctest --test-dir $(HOST) --output-on-failure -L browser
+	ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT) -L browser
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree

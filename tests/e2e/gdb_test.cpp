@@ -41,9 +41,10 @@ ProcessResult runGdb(const std::string& image, std::uint16_t port, const std::st
     return runShell("timeout 120 gdb-multiarch -nx -batch -x " + shellQuote(path) + " " + shellQuote(image) + " 2>&1");
 }
 
-// The same with SIGINT sent to GDB `after` its start, as Ctrl-C at its terminal sends it.
+// The same with SIGINT sent to GDB once `resumed` holds, as Ctrl-C at its terminal sends it. A
+// signal that came while GDB still connects would stop its script instead of the core.
 ProcessResult runGdbInterrupted(const std::string& image, std::uint16_t port, const std::string& script,
-                                std::chrono::milliseconds after) {
+                                const std::atomic<bool>& resumed) {
     const std::string scriptPath = writeTempFile("interrupted.gdb",
                                                  "set pagination off\nset confirm off\n"
                                                  "target extended-remote 127.0.0.1:" +
@@ -57,11 +58,16 @@ ProcessResult runGdbInterrupted(const std::string& image, std::uint16_t port, co
         ::execlp("gdb-multiarch", "gdb-multiarch", "-nx", "-batch", "-x", scriptPath.c_str(), image.c_str(), nullptr);
         ::_exit(127);
     }
-    std::this_thread::sleep_for(after);
-    ::kill(pid, SIGINT);
     int raw = 0;
+    bool interrupted = false;
     for (int waited = 0; ::waitpid(pid, &raw, WNOHANG) == 0; waited += 10) {
-        if (waited > 60000) ::kill(pid, SIGKILL);
+        if (!interrupted && resumed) {
+            // Past the resume the core runs a while before GDB's Ctrl-C reaches it.
+            std::this_thread::sleep_for(200ms);
+            ::kill(pid, SIGINT);
+            interrupted = true;
+        }
+        if (waited > 120000) ::kill(pid, SIGKILL);
         std::this_thread::sleep_for(10ms);
     }
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), ""};
@@ -256,12 +262,17 @@ TEST(Gdb, InterruptStopsARunningCore) {
     const sim::Subscription recording = sim.debugHalted.subscribe([&] { halts.push_back(sim.state()); });
     sim::debug::GdbServer server(sim, sim::debug::ListenAddress::parse("127.0.0.1:0"));
     std::atomic<bool> done = false;
+    std::atomic<bool> resumed = false;
     ProcessResult gdb;
     std::thread client([&] {
-        gdb = runGdbInterrupted(firmwareImage("sample"), server.port(), "continue\ninfo registers pc\ndetach\n", 1s);
+        gdb =
+            runGdbInterrupted(firmwareImage("sample"), server.port(), "continue\ninfo registers pc\ndetach\n", resumed);
         done = true;
     });
-    while (!done) sim.runFor(sim::milliseconds(10));
+    while (!done) {
+        sim.runFor(sim::milliseconds(10));
+        if (sim.state().instructions > 0) resumed = true;  // GDB's continue let the core go from reset
+    }
     client.join();
     ASSERT_EQ(gdb.status, 0) << gdb.out;
     EXPECT_NE(gdb.out.find("received signal SIGINT"), std::string::npos) << gdb.out;

@@ -59,6 +59,7 @@ connection.addEventListener('state', ({ detail }) => {
   const { board } = detail;
   $('sim-time').textContent = `${board.time_s.toFixed(3)} s`;
   $('sim-time').dataset.cycles = String(board.cycles);
+  $('sim-time').dataset.seconds = String(board.time_s);
   $('rate').textContent = detail.paused ? 'paused' : `${detail.rate.toFixed(2)}× real time`;
   paused = detail.paused;
   $('pause').textContent = paused ? 'Resume' : 'Pause';

@@ -10,8 +10,10 @@ import { delimiter, join } from 'node:path';
 const require = createRequire(join(process.env.WEB_NODE_MODULES, '/'));
 const { chromium } = require('playwright-core');
 
-const kStartTimeoutMs = 20000;
-export const kTimeoutMs = 15000;
+// Bounds on waits for what does happen, so only a failing test waits them out: a loaded host may
+// run the board well below real time, so what the board does is waited for in its own time.
+const kStartTimeoutMs = 60000;
+export const kTimeoutMs = 60000;
 
 function findOnPath(name) {
   for (const dir of (process.env.PATH ?? '').split(delimiter)) {
@@ -68,6 +70,7 @@ export async function openBrowser() {
       '--disable-sync',
     ],
   });
+  context.setDefaultTimeout(kTimeoutMs);
   return {
     context,
     close: async () => {
@@ -119,12 +122,34 @@ export function waitForTerminal(page, text, timeout = kTimeoutMs) {
 }
 
 export const simulatedCycles = async (page) => Number(await page.locator('#sim-time').getAttribute('data-cycles'));
+const simulatedSeconds = async (page) => Number(await page.locator('#sim-time').getAttribute('data-seconds'));
 
-// A press of `ms` on an element, as a person holds a button down.
+// Waits until `ms` of the board's time have passed, whatever pace the host keeps.
+export async function waitSimulated(page, ms) {
+  const until = (await simulatedSeconds(page)) + ms / 1000;
+  await page.waitForFunction((s) => Number(document.querySelector('#sim-time').dataset.seconds) >= s, until, {
+    polling: 10,
+  });
+}
+
+// Whether the LED shows `colour` within `ms` of the board's time.
+export async function ledShowsWithin(page, colour, ms) {
+  const until = (await simulatedSeconds(page)) + ms / 1000;
+  await page.waitForFunction(
+    ([c, s]) =>
+      document.querySelector('#led')?.dataset.colour === c ||
+      Number(document.querySelector('#sim-time').dataset.seconds) >= s,
+    [colour, until],
+    { polling: 10 },
+  );
+  return (await ledColour(page)) === colour;
+}
+
+// A press of `ms` of the board's time on an element, as a person holds a button down.
 export async function hold(page, selector, ms) {
   const box = await page.locator(selector).boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
-  await page.waitForTimeout(ms);
+  await waitSimulated(page, ms);
   await page.mouse.up();
 }

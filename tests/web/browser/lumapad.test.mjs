@@ -13,6 +13,7 @@ import {
   waitForDigits,
   waitForLed,
   waitForTerminal,
+  waitSimulated,
 } from './harness.mjs';
 
 const kKeyHold = 300; // ms a keypad key is held down
@@ -38,7 +39,7 @@ describe('lumapad', () => {
     await page.keyboard.type('color red');
     await page.keyboard.press('Enter');
     await waitForTerminal(page, 'color red');
-    await waitForLed(page, 'red', kBlinkCycle);
+    await waitForLed(page, 'red');
     // The counter's tens and units, a 0 and the colour code 4.
     await waitForDigits(page, /^\d\d04$/);
     assert.match(await terminalText(page), /color red/);
@@ -48,15 +49,15 @@ describe('lumapad', () => {
   test('keypad key 2 clicked stops and typed on the keyboard starts again', async () => {
     await hold(page, '[data-key="2"]', kKeyHold);
     await waitForDigits(page, /^0000$/);
-    await page.waitForTimeout(kBlinkCycle);
+    await waitSimulated(page, kBlinkCycle);
     assert.equal(await ledColour(page), 'off');
     // The keyboard reaches the keypad while the terminal does not have the focus.
     await page.click('h1');
     await page.keyboard.down('2');
-    await page.waitForTimeout(kKeyHold);
+    await waitSimulated(page, kKeyHold);
     await page.keyboard.up('2');
     await waitForDigits(page, /^0101$/);
-    await waitForLed(page, 'green', kBlinkCycle);
+    await waitForLed(page, 'green');
     await screenshot(page, 'lumapad-keypad');
   });
 });

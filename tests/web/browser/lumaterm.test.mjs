@@ -5,8 +5,6 @@ import { after, before, describe, test } from 'node:test';
 
 import { openBrowser, openPage, screenshot, startBoard, terminalText, waitForLed, waitForTerminal } from './harness.mjs';
 
-const kBlinkCycle = 2500; // ms: a blink's two halves and then some
-
 describe('lumaterm', () => {
   let board;
   let browser;
@@ -27,7 +25,7 @@ describe('lumaterm', () => {
     await page.keyboard.type('color blue');
     await page.keyboard.press('Enter');
     await waitForTerminal(page, 'color blue');
-    await waitForLed(page, 'blue', kBlinkCycle);
+    await waitForLed(page, 'blue');
     await screenshot(page, 'lumaterm-blue');
   });
 
@@ -39,7 +37,7 @@ describe('lumaterm', () => {
     await page.waitForFunction(
       (n) => document.querySelector('#terminal .xterm-rows')?.innerText.split('COLOR = {').length > n,
       helpBefore,
-      { timeout: kBlinkCycle * 2, polling: 50 },
+      { polling: 50 },
     );
     await screenshot(page, 'lumaterm-refused');
   });

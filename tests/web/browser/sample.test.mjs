@@ -6,12 +6,14 @@ import { after, before, describe, test } from 'node:test';
 import {
   hold,
   ledColour,
+  ledShowsWithin,
   openBrowser,
   openPage,
   screenshot,
   simulatedCycles,
   startBoard,
   waitForLed,
+  waitSimulated,
 } from './harness.mjs';
 
 const kClick = 150; // ms SW1 is held down
@@ -41,10 +43,7 @@ describe('sample', () => {
     let green = false;
     for (let click = 0; click < 8 && !green; ++click) {
       await hold(page, '#sw1', kClick);
-      green = await waitForLed(page, 'green', kLongestDark).then(
-        () => true,
-        () => false,
-      );
+      green = await ledShowsWithin(page, 'green', kLongestDark);
     }
     assert.ok(green, 'the LED never showed green');
     await screenshot(page, 'sample-green');
@@ -55,10 +54,10 @@ describe('sample', () => {
     const page = await openPage(browser.context, board.url);
     await reset(page);
     // sample stays dark until SW1 is first released, and then starts from green again.
-    await page.waitForTimeout(kLongestDark);
+    await waitSimulated(page, kLongestDark);
     assert.equal(await ledColour(page), 'off');
     await hold(page, '#sw1', kClick);
-    await waitForLed(page, 'green', kLongestDark);
+    await waitForLed(page, 'green');
     await screenshot(page, 'sample-reset');
     await page.close();
   });
@@ -69,7 +68,7 @@ describe('sample', () => {
     await reset(first);
     await hold(first, '#sw1', kClick);
     // What one page pressed, the other sees: both follow the same LED.
-    await waitForLed(second, 'green', kLongestDark);
+    await waitForLed(second, 'green');
     await second.waitForFunction(() => document.querySelector('#sw1').dataset.pressed === 'false');
     const [a, b] = [await simulatedCycles(first), await simulatedCycles(second)];
     assert.ok(Math.abs(a - b) < 16e6, `the pages' clocks differ by ${Math.abs(a - b)} cycles`);

@@ -6,10 +6,9 @@ import { after, before, describe, test } from 'node:test';
 import { openBrowser, openPage, screenshot, startBoard, waitForLed } from './harness.mjs';
 
 // The twenty-first frame, about 22 s after reset, calibrates the threshold: at ten times real
-// time that is a few seconds.
+// time that is a few seconds on an idle host, and the wait allows for one far below that pace.
 const kSpeed = '10';
-const kCalibratedMs = 20000;
-const kFrameMs = 3000; // a frame or two at that speed, and then some
+const kCalibratedMs = 180000;
 const kNotches = 15; // of 2 C each: the hot spot from 35 C to well below the room's 25 C
 
 // The hot spot as the heatmap last drew it from the sensor's state.
@@ -53,12 +52,12 @@ describe('thermal', () => {
 
     for (let n = 0; n < kNotches; ++n) await page.mouse.wheel(0, 100);
     await hotspotBelow(page, 10);
-    await waitForLed(page, 'red', kFrameMs);
+    await waitForLed(page, 'red');
     await screenshot(page, 'thermal-cooled');
 
     for (let n = 0; n < 2 * kNotches; ++n) await page.mouse.wheel(0, -100);
     await hotspotAbove(page, 40);
-    await waitForLed(page, 'green', kFrameMs);
+    await waitForLed(page, 'green');
     await screenshot(page, 'thermal-warmed');
     await page.close();
   });
