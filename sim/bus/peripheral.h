@@ -26,6 +26,17 @@ public:
     // without making the read shows a debugger nothing.
     virtual std::optional<std::uint32_t> peek(std::uint32_t) { return std::nullopt; }
 
+    // What idle skipping may take for granted. A block that cannot tell answers false (the
+    // default), and a loop that makes such an access is never counted instead of run.
+    // - readIsSteady: a read of the word at `offset` now changes nothing in the block (no FIFO
+    //   pop, no bit cleared, nothing counted), and reads of it return the same value until the
+    //   next write to the block or clock event (a value that follows the clock between events,
+    //   such as a running counter's, is not steady).
+    // - writeChangesNothing: a write of `value` to the word at `offset` now would leave every
+    //   register, output and pending event of the block as it is, and emit nothing.
+    virtual bool readIsSteady(std::uint32_t) { return false; }
+    virtual bool writeChangesNothing(std::uint32_t, std::uint32_t) { return false; }
+
     // A block whose reads have no side effects may publish an image of the start of its register
     // page (whole 1 KB pages) that always holds what each word there reads. The emulator serves
     // reads there straight from that memory (a polled register then costs no callback) and sends

@@ -41,19 +41,21 @@ void writeSramBit(uc_engine*, std::uint64_t offset, unsigned, std::uint64_t valu
     const Target t = targetOf(0, offset);
     std::uint32_t word;
     std::memcpy(&word, core.sram + t.word, 4);
-    word = (word & ~(1u << t.bit)) | (static_cast<std::uint32_t>(value & 1) << t.bit);
-    std::memcpy(core.sram + t.word, &word, 4);
-    ++core.stores;
+    const std::uint32_t written = (word & ~(1u << t.bit)) | (static_cast<std::uint32_t>(value & 1) << t.bit);
+    core.noteSramStore(SRAM_BASE + t.word, sizeof written, written);
+    std::memcpy(core.sram + t.word, &written, 4);
     core.noteStore(SRAM_BASE + t.word);
 }
 
 // Peripheral targets go through the bus as the register layer's accesses do: a target no model
-// serves, or one whose clock is off, is reported there and faults.
+// serves, or one whose clock is off, is reported there and faults. Idle skipping takes each as a
+// change: the bus does not ask the model to vouch for it.
 std::uint64_t readPeripheralBit(uc_engine*, std::uint64_t offset, unsigned, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
     const Target t = targetOf(PERIPHERAL_BASE, offset);
     try {
         ++core.peripheralAccesses;
+        ++core.changes;
         core.syncClock();
         const std::uint32_t word = core.board.bus.read(t.word);
         core.clampBudgetToNextEvent();
@@ -69,7 +71,7 @@ void writePeripheralBit(uc_engine*, std::uint64_t offset, unsigned, std::uint64_
     const Target t = targetOf(PERIPHERAL_BASE, offset);
     try {
         ++core.peripheralAccesses;
-        ++core.stores;
+        ++core.changes;
         core.syncClock();
         const std::size_t faults = core.board.bus.faults().size();
         const std::uint32_t word = core.board.bus.read(t.word);

@@ -3,6 +3,7 @@
 // (memory_map.cpp), exception entry and return (exceptions.cpp) and the run loop (emulator.cpp).
 #include <unicorn/unicorn.h>
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -28,37 +29,67 @@ inline void check(uc_err result, const char* what) {
 }
 
 // Detects a polling loop that is idle until the next clock event, so that its iterations up to
-// that event can be counted without being executed. A loop qualifies when one period of it
-// (instructions from one peripheral read to the next) makes exactly one peripheral access, a
-// read of the same register returning the same value, stores nothing, and brings every core
-// register back to what it was, with no clock event inside that period (one that was may have
-// read a page image, such as a GPIO port's, before the event changed it): each further period
-// until a clock event changes a model's state is then the same, and counting them gives exactly
-// the state and time that running them would. The models keep to the rule this relies on: a
-// register's value changes only through an access or a clock event, and reading it again in the
-// same state changes nothing.
+// that event can be counted without being executed. The machine's state is the core's registers,
+// SRAM and the models' state. A period of the loop runs from one access of its anchor (a model
+// register accessed by the same instruction every pass) to the next; when one period brings every
+// register and every byte of SRAM back to what it was and makes only model accesses that change
+// nothing, with no clock event inside it (one that was may have changed a page image, such as a
+// GPIO port's, that the loop reads without the model seeing it), each further period up to a clock
+// event is the same, and counting them gives exactly the state and time that running them would.
+// A model access changes nothing when the model vouches for it (Peripheral::readIsSteady,
+// writeChangesNothing); any other counts as a change. SRAM may change within a period (stack
+// frames of different calls share their slots) as long as it is back at the period's end.
+// Periods are compared by their length, their number of model accesses, a fingerprint of those
+// accesses (address, value, read or write) and the absence of changes before a closer look; that
+// look, one period long, compares the registers and the SRAM words stored meanwhile.
 struct IdleProbe {
     enum class Stage { Watching, Snapshot, Confirm };
-    static constexpr unsigned kRepeats = 8;      // matching reads in a row before a closer look
+    static constexpr unsigned kRepeats = 8;      // matching periods in a row before a closer look
     static constexpr unsigned kMaxBackoff = 10;  // a failed look doubles the repeats needed, up to 2^10 times
+    // Anchors followed at once: a loop's several access sites, or a register accessed at two
+    // places, each have their own.
+    static constexpr std::size_t kAnchors = 4;
+    // An anchor not accessed for this many instructions is the first to give its place up.
+    static constexpr std::uint64_t kStaleInstructions = 1 << 16;
+
+    // An access site: the instruction and the register it accesses.
+    struct Anchor {
+        std::uint32_t pc = 0;
+        std::uint32_t address = 0;
+        bool write = false;
+        bool used = false;
+        std::uint32_t value = 0;        // at its last access
+        std::uint64_t at = 0;           // executed instructions at its last access
+        std::uint64_t changes = 0;      // changes counted by then
+        std::uint64_t accesses = 0;     // model accesses counted by then
+        std::uint64_t period = 0;       // instructions from the access before to the last
+        std::uint64_t perPeriod = 0;    // model accesses in that period, the last one included
+        std::uint64_t fingerprint = 0;  // of those accesses
+        std::uint64_t running = 0;      // fingerprint of the accesses since its last access
+        unsigned repeats = 0;           // periods in a row that matched the one before
+        unsigned hits = 0;              // accesses since it took its place, up to kRepeats
+    };
 
     Stage stage = Stage::Watching;
-    // The last peripheral read.
-    std::uint32_t address = 0;
-    std::uint32_t value = 0;
-    std::uint64_t at = 0;      // executed instructions at the read
-    std::uint64_t period = 0;  // instructions since the read before
-    std::uint64_t stores = 0;
-    std::uint64_t accesses = 0;
-    unsigned repeats = 0;
+    std::array<Anchor, kAnchors> anchors{};
     unsigned failures = 0;
-    // The loop head recorded for the closer look.
+    // The closer look: the anchor, and the loop head and state one instruction after its access.
+    std::size_t anchor = 0;
     std::uint32_t pc = 0;
+    std::uint64_t period = 0;
     std::uint64_t snapshotAt = 0;
-    std::uint64_t snapshotStores = 0;
-    std::uint64_t snapshotAccesses = 0;
+    std::uint64_t snapshotChanges = 0;
     unsigned snapshotRepeats = 0;
     std::vector<std::uint32_t> registers;
+    // SRAM words as they were before the look's stores that changed them, oldest first; a look
+    // that stores more words than the limit fails.
+    struct Overwritten {
+        std::uint32_t offset;
+        std::uint32_t word;
+    };
+    static constexpr std::size_t kMaxOverwritten = 4096;
+    std::vector<Overwritten> overwritten;
+    bool overflowed = false;
 };
 
 // Why the core must take a fault before the next instruction. The CFSR bits name the fault's
@@ -111,6 +142,8 @@ struct Emulator::Impl {
     void restoreImageWords();
     void noteStackWrite(std::uint32_t address);
     void noteStore(std::uint32_t address);  // a store by the instruction at instructionAddress
+    // Before a store of `size` bytes of `value` (from its lowest byte) to SRAM lands.
+    void noteSramStore(std::uint32_t address, unsigned size, std::uint64_t value);
     bool inSram(std::uint32_t address, std::uint32_t size) const;
     std::uint16_t fetchHalf(std::uint32_t address) const;  // 0 outside flash and SRAM
 
@@ -162,8 +195,12 @@ struct Emulator::Impl {
     std::optional<std::uint32_t> memoryWord(std::uint32_t address) const;
 
     // --- idle_skip.cpp
-    void noteIdleRead(std::uint32_t address, std::uint32_t value);  // from a peripheral read
-    void probeIdle(std::uint32_t pc);                               // from the code hook
+    // Every access that reaches a model, once it is made: counts a change unless the model
+    // vouched that it changes nothing, and follows the access sites as anchors.
+    void noteModelAccess(std::uint32_t address, std::uint32_t value, bool write, bool changesNothing);
+    IdleProbe::Anchor& anchorFor(std::uint32_t pc, std::uint32_t address, bool write);
+    void probeIdle(std::uint32_t pc);  // from the code hook
+    bool sramAsAtSnapshot();           // every SRAM word stored during the closer look is back
     std::vector<std::uint32_t> loopState() const;
 
     // --- blocks.cpp
@@ -373,7 +410,7 @@ struct Emulator::Impl {
 
     bool idleSkipping = true;
     IdleProbe idle;
-    std::uint64_t stores = 0;              // stores to SRAM and peripheral images
+    std::uint64_t changes = 0;             // model accesses that may have changed the model (see IdleProbe)
     std::uint64_t peripheralAccesses = 0;  // accesses that reached a model
     std::uint64_t skipped = 0;             // instructions counted by idle skipping
 
@@ -440,7 +477,8 @@ struct Emulator::Impl {
     // A step, and a watchpoint on reads, keep the run on the precise engine and off idle
     // skipping: they must see every instruction and every load. A write watchpoint needs
     // neither: the fast engine gives a watched store to the precise engine, and a loop that
-    // idle skipping counts stores nothing. Breakpoints are checked a block at a time.
+    // stores into its range halts in its first pass, before idle skipping could count it.
+    // Breakpoints are checked a block at a time.
     bool debugNeedsPrecise() const { return stepping || watchesReads; }
     // At the top of the run loop: a step that is done becomes a debug stop.
     void noteStepDone();

@@ -94,7 +94,6 @@ bool onFastSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, s
         std::memcpy(&word, core.sram + offset, 4);
         core.fast.undo.push_back({offset, word});
     }
-    ++core.stores;
     core.instructionAddress = core.fast.block;  // the block, for the reset handler's stores
     core.noteStore(at);
     return true;
@@ -253,7 +252,6 @@ std::uint64_t Emulator::Impl::fastForwardCounter(std::uint32_t address) {
     fast.undo.push_back({word - kSramBase, value});
     value += static_cast<std::uint32_t>(passes * loop->step);
     std::memcpy(sram + (word - kSramBase), &value, 4);
-    stores += passes;
     instructionAddress = address;
     noteStore(word);
     executed += passes * kPassInstructions;
@@ -282,11 +280,11 @@ bool Emulator::Impl::runFast() {
         if (first.size != 0 && (first.fastStops & fastStopMask()) != 0) return false;
     }
     struct Saved {
-        std::uint64_t executed, stores, forwarded;
+        std::uint64_t executed, forwarded;
         std::uint32_t instructionAddress;
         std::optional<std::uint32_t> lowWater;
         bool eventRegister;
-    } const saved{executed, stores, forwarded, instructionAddress, lowWater, eventRegister};
+    } const saved{executed, forwarded, instructionAddress, lowWater, eventRegister};
     check(uc_context_save(uc, fast.context), "saving the CPU state");
     check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
     fast.undo.clear();
@@ -312,7 +310,6 @@ bool Emulator::Impl::runFast() {
         for (auto undo = fast.undo.rbegin(); undo != fast.undo.rend(); ++undo)
             std::memcpy(sram + undo->offset, &undo->word, 4);
         executed = saved.executed;
-        stores = saved.stores;
         forwarded = saved.forwarded;
         instructionAddress = saved.instructionAddress;
         lowWater = saved.lowWater;

@@ -49,9 +49,10 @@ bool onFlashWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int6
     return false;
 }
 
-bool onSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
+bool onSramWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std::int64_t value, void* user) {
     auto& core = *static_cast<Emulator::Impl*>(user);
-    ++core.stores;
+    core.noteSramStore(static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
+                       static_cast<std::uint64_t>(value));
     core.noteStore(static_cast<std::uint32_t>(address));
     return true;  // the store goes ahead
 }
@@ -82,6 +83,7 @@ bool admitAccess(Emulator::Impl& core, const Bus::Region& region, std::uint32_t 
     ++core.peripheralAccesses;
     core.syncClock();
     if (region.isClocked()) return true;
+    ++core.changes;  // the fault it takes
     core.board.bus.report({BusFault::Kind::Unclocked, write, address, value});
     return false;
 }
@@ -91,15 +93,17 @@ bool onImageWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std:
     auto& core = *page.core;
     const auto where = static_cast<std::uint32_t>(address);
     const std::uint32_t offset = where - page.region->base;
-    ++core.stores;
     try {
         if (!admitAccess(core, *page.region, where, true, static_cast<std::uint32_t>(value))) return false;
         // An earlier word of the same instruction (STM, STRD) has landed raw by now: put the
         // model's value back first, as this write may change that word in the image once more.
         core.restoreImageWords();
         std::uint32_t& word = page.image[offset / 4];
-        page.region->peripheral->write(offset & ~3u, widen(word, offset, static_cast<unsigned>(size), value));
+        const std::uint32_t written = widen(word, offset, static_cast<unsigned>(size), value);
+        const bool changesNothing = page.region->peripheral->writeChangesNothing(offset & ~3u, written);
+        page.region->peripheral->write(offset & ~3u, written);
         core.clampBudgetToNextEvent();
+        core.noteModelAccess(where & ~3u, written, true, changesNothing);
         // Unicorn now lets the raw store land on the word; put the model's value back before the
         // next instruction reads it.
         core.restores.push_back({&word, word});
@@ -129,10 +133,11 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
     const auto off = page.start + static_cast<std::uint32_t>(offset);
     try {
         if (!admitAccess(core, *page.region, page.region->base + off, false, 0)) return 0;
+        const bool steady = page.region->peripheral->readIsSteady(off & ~3u);
         const std::uint32_t word = page.region->peripheral->read(off & ~3u);
         core.clampBudgetToNextEvent();
         const std::uint32_t value = (word >> (8 * (off & 3))) & laneMask(size);
-        core.noteIdleRead(page.region->base + off, value);
+        core.noteModelAccess(page.region->base + off, value, false, steady);
         return value;
     } catch (...) {
         core.fail(std::current_exception());
@@ -149,11 +154,16 @@ void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
         // A store of several words that began on the page's image (STM, STRD) has landed raw
         // there by now: the model's value goes back first, as this write may change it again.
         core.restoreImageWords();
-        if (size >= 4)
+        // Only a whole-word write may be vouched for: a narrow one counts as a change.
+        bool changesNothing = false;
+        if (size >= 4) {
+            changesNothing = page.region->peripheral->writeChangesNothing(off & ~3u, static_cast<std::uint32_t>(value));
             page.region->peripheral->write(off & ~3u, static_cast<std::uint32_t>(value));
-        else
+        } else {
             page.region->peripheral->writeLanes(off & ~3u, widen(0, off, size, value), widen(0, off, size, ~0ull));
+        }
         core.clampBudgetToNextEvent();
+        core.noteModelAccess(page.region->base + off, widen(0, off, size, value), true, changesNothing);
     } catch (...) {
         core.fail(std::current_exception());
     }

@@ -24,6 +24,9 @@ public:
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
     std::optional<std::uint32_t> peek(std::uint32_t offset) override { return table_.peek(offset); }
+    // A row's value changes only through accesses and the model's clock events, unless the model
+    // says otherwise by overriding this.
+    bool readIsSteady(std::uint32_t offset) override { return table_.readChangesNothing(offset); }
     // Registers back to their reset values; a model with state beyond its registers extends it.
     virtual void reset() { table_.reset(); }
 

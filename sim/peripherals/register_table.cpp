@@ -69,6 +69,13 @@ std::optional<std::uint32_t> RegisterTable::peek(std::uint32_t offset) const {
     return result & widthMask(r.width);
 }
 
+bool RegisterTable::readChangesNothing(std::uint32_t offset) const {
+    const std::size_t row = indexOf(offset);
+    if (row == registers_.size()) return false;
+    const Register& r = registers_[row];
+    return !r.onPeek && (values_[row] & r.readClears) == 0;
+}
+
 bool RegisterTable::write(std::uint32_t offset, std::uint32_t value) {
     const std::size_t row = indexOf(offset);
     if (row == registers_.size()) return false;

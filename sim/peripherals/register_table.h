@@ -53,6 +53,9 @@ public:
     std::optional<std::uint32_t> read(std::uint32_t offset);
     // What read() would return, with no callback side effect and no bit cleared.
     std::optional<std::uint32_t> peek(std::uint32_t offset) const;
+    // A read now would change nothing: a register whose read has no side effect (no onPeek) and
+    // whose read-to-clear bits are already clear. False where there is no register.
+    bool readChangesNothing(std::uint32_t offset) const;
     bool write(std::uint32_t offset, std::uint32_t value);
     // A byte or halfword store with ones in `lanes` on the bytes written. A stored register keeps
     // the bytes outside the lanes; any other sees them as 0.

@@ -257,6 +257,14 @@ std::optional<std::uint32_t> GpioPort::peek(std::uint32_t offset) {
     return RegisterBlock::peek(offset);
 }
 
+bool GpioPort::readIsSteady(std::uint32_t offset) {
+    return offset >= kDataAliasesEnd && RegisterBlock::readIsSteady(offset);
+}
+
+bool GpioPort::writeChangesNothing(std::uint32_t offset, std::uint32_t value) {
+    return offset < kDataAliasesEnd && ((data_ ^ value) & dataMask(offset)) == 0;
+}
+
 void GpioPort::write(std::uint32_t offset, std::uint32_t value) {
     if (offset >= kDataAliasesEnd) return RegisterBlock::write(offset, value);
     // Only the pins selected by the address change; input pins keep the value without driving it.

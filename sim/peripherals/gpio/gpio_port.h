@@ -35,6 +35,11 @@ public:
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
     std::optional<std::uint32_t> peek(std::uint32_t offset) override;
+    // A GPIODATA read through read() is counted (dataReads), so never steady. A GPIODATA write
+    // changes nothing when the pins it selects already hold what it writes: the data register,
+    // the drives and the levels stay, and the port emits nothing.
+    bool readIsSteady(std::uint32_t offset) override;
+    bool writeChangesNothing(std::uint32_t offset, std::uint32_t value) override;
     // Every register and GPIODATA back to its reset value (the special pins' alternate functions
     // included); the pins' inputs stay as the nets have them.
     void reset() override;

@@ -437,6 +437,14 @@ std::uint32_t SystemControlSpace::read(std::uint32_t offset) {
 
 std::optional<std::uint32_t> SystemControlSpace::peek(std::uint32_t offset) { return registerValue(SCS_BASE + offset); }
 
+bool SystemControlSpace::readIsSteady(std::uint32_t offset) {
+    const std::uint32_t address = SCS_BASE + offset;
+    if (!privileged()) return false;
+    if (address >= SYSTICK_BASE && SysTick::implements(address - SYSTICK_BASE))
+        return systick_.readIsSteady(address - SYSTICK_BASE);
+    return registerValue(address).has_value();
+}
+
 void SystemControlSpace::write(std::uint32_t offset, std::uint32_t value) { writeLanes(offset, value, 0xFFFFFFFF); }
 
 void SystemControlSpace::writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) {

@@ -32,6 +32,8 @@ public:
 
     std::uint32_t read(std::uint32_t offset) override;
     std::optional<std::uint32_t> peek(std::uint32_t offset) override;
+    // Every register but SysTick's holds its value until an access or an exception changes it.
+    bool readIsSteady(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
     // Every register and all exception state back to reset values, SysTick included.

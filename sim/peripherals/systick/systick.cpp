@@ -89,6 +89,14 @@ std::uint32_t SysTick::peek(std::uint32_t offset) const {
     }
 }
 
+bool SysTick::readIsSteady(std::uint32_t offset) const {
+    switch (offset) {
+    case STCTRL: return !count_;
+    case STCURRENT: return !(ctrl_ & STCTRL_ENABLE);
+    default: return true;
+    }
+}
+
 void SysTick::write(std::uint32_t offset, std::uint32_t value) {
     switch (offset) {
     case STCTRL: {

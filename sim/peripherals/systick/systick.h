@@ -25,6 +25,9 @@ public:
     // Offsets from SYSTICK_BASE: STCTRL, STRELOAD, STCURRENT.
     std::uint32_t read(std::uint32_t offset);
     std::uint32_t peek(std::uint32_t offset) const;  // read() without clearing COUNT
+    // A read now changes nothing and reads the same until an access or the next wrap: not STCTRL
+    // with COUNT set, not STCURRENT while the counter runs.
+    bool readIsSteady(std::uint32_t offset) const;
     void write(std::uint32_t offset, std::uint32_t value);
     static bool implements(std::uint32_t offset);
 
