@@ -6,8 +6,8 @@
 // and with every instruction executed; a SysTick-heavy image (a thread switch every 4000 cycles);
 // an exception every 997 cycles into a check loop with an IT block (systick_msp);
 // an image idling in WFI with a SysTick every millisecond; the LED consoles: lumapad idle at its
-// prompt (scanning the keypad), lumapad blinking with its display multiplexed, and lumaterm
-// blinking. Each line gives M instructions/s, times real time, and the share of the
+// prompt (scanning the keypad), lumaterm idle at its prompt, lumapad blinking with its display
+// multiplexed, and lumaterm blinking. Each line gives M instructions/s, times real time, and the share of the
 // instructions that idle skipping counted without running them, that the fast engine ran, and,
 // of those, the passes of busy-wait and counter loops it counted at once.
 #include <chrono>
@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("the console does not blink after a colour command");
         };
         report("lumapad idle at its prompt", measure(dir + "/lumapad.elf", seconds, true, warmUp));
+        report("lumaterm idle at its prompt", measure(dir + "/lumaterm.elf", seconds, true, warmUp));
         report("lumapad blinking, display", measure(dir + "/lumapad.elf", seconds, true, blinkRed));
         report("lumaterm blinking", measure(dir + "/lumaterm.elf", seconds, true, blinkRed));
     } catch (const std::exception& e) {

@@ -143,7 +143,9 @@ struct Emulator::Impl {
     void noteStackWrite(std::uint32_t address);
     void noteStore(std::uint32_t address);  // a store by the instruction at instructionAddress
     // Before a store of `size` bytes of `value` (from its lowest byte) to SRAM lands.
-    void noteSramStore(std::uint32_t address, unsigned size, std::uint64_t value);
+    void noteSramStore(std::uint32_t address, unsigned size, std::uint64_t value) {
+        if (idle.stage == IdleProbe::Stage::Confirm) keepOverwritten(address, size, value);
+    }
     bool inSram(std::uint32_t address, std::uint32_t size) const;
     std::uint16_t fetchHalf(std::uint32_t address) const;  // 0 outside flash and SRAM
 
@@ -195,12 +197,15 @@ struct Emulator::Impl {
     std::optional<std::uint32_t> memoryWord(std::uint32_t address) const;
 
     // --- idle_skip.cpp
+    // Idle skipping looks for loops to count: the model accesses are followed only meanwhile.
+    bool idleProbing() const { return idleSkipping && !debugNeedsPrecise(); }
     // Every access that reaches a model, once it is made: counts a change unless the model
     // vouched that it changes nothing, and follows the access sites as anchors.
     void noteModelAccess(std::uint32_t address, std::uint32_t value, bool write, bool changesNothing);
     IdleProbe::Anchor& anchorFor(std::uint32_t pc, std::uint32_t address, bool write);
-    void probeIdle(std::uint32_t pc);  // from the code hook
-    bool sramAsAtSnapshot();           // every SRAM word stored during the closer look is back
+    void probeIdle(std::uint32_t pc);                                                 // from the code hook
+    void keepOverwritten(std::uint32_t address, unsigned size, std::uint64_t value);  // during the closer look
+    bool sramAsAtSnapshot();  // every SRAM word stored during the closer look is back
     std::vector<std::uint32_t> loopState() const;
 
     // --- blocks.cpp

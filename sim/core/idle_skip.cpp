@@ -44,9 +44,8 @@ std::vector<std::uint32_t> Emulator::Impl::loopState() const {
     return state;
 }
 
-void Emulator::Impl::noteSramStore(std::uint32_t address, unsigned size, std::uint64_t value) {
+void Emulator::Impl::keepOverwritten(std::uint32_t address, unsigned size, std::uint64_t value) {
     IdleProbe& p = idle;
-    if (p.stage != IdleProbe::Stage::Confirm) return;
     // The store has not landed yet: a store of the bytes already there changes nothing.
     const std::uint32_t offset = address - kSramBase;
     const auto bytes = std::min<std::uint32_t>({size, sizeof value, kSramSize - offset});
@@ -101,6 +100,9 @@ IdleProbe::Anchor& Emulator::Impl::anchorFor(std::uint32_t pc, std::uint32_t add
 }
 
 void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value, bool write, bool changesNothing) {
+    // A watchpoint or a step must see every pass of the loop. A breakpoint needs nothing: a loop
+    // that passes one halts in its first pass, before it could qualify.
+    if (!idleProbing()) return;
     if (!changesNothing) ++changes;
     IdleProbe& p = idle;
     const std::uint64_t code = accessCode(address, value, write);
@@ -120,10 +122,8 @@ void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value,
     a.perPeriod = accesses;
     a.fingerprint = a.running;
     a.running = 0;
-    // A watchpoint or a step must see every pass of the loop. A breakpoint needs nothing: a loop
-    // that passes one halts in its first pass, before it could qualify.
-    if (idleSkipping && !debugNeedsPrecise() && p.stage == IdleProbe::Stage::Watching &&
-        a.repeats >= IdleProbe::kRepeats << std::min(p.failures, IdleProbe::kMaxBackoff)) {
+    if (p.stage == IdleProbe::Stage::Watching && a.repeats >= IdleProbe::kRepeats
+                                                                  << std::min(p.failures, IdleProbe::kMaxBackoff)) {
         p.stage = IdleProbe::Stage::Snapshot;
         p.anchor = static_cast<std::size_t>(&a - p.anchors.data());
         checkpoint = executed;

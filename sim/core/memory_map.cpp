@@ -100,7 +100,8 @@ bool onImageWrite(uc_engine*, uc_mem_type, std::uint64_t address, int size, std:
         core.restoreImageWords();
         std::uint32_t& word = page.image[offset / 4];
         const std::uint32_t written = widen(word, offset, static_cast<unsigned>(size), value);
-        const bool changesNothing = page.region->peripheral->writeChangesNothing(offset & ~3u, written);
+        const bool changesNothing =
+            core.idleProbing() && page.region->peripheral->writeChangesNothing(offset & ~3u, written);
         page.region->peripheral->write(offset & ~3u, written);
         core.clampBudgetToNextEvent();
         core.noteModelAccess(where & ~3u, written, true, changesNothing);
@@ -133,7 +134,7 @@ std::uint64_t onMmioRead(uc_engine*, std::uint64_t offset, unsigned size, void* 
     const auto off = page.start + static_cast<std::uint32_t>(offset);
     try {
         if (!admitAccess(core, *page.region, page.region->base + off, false, 0)) return 0;
-        const bool steady = page.region->peripheral->readIsSteady(off & ~3u);
+        const bool steady = core.idleProbing() && page.region->peripheral->readIsSteady(off & ~3u);
         const std::uint32_t word = page.region->peripheral->read(off & ~3u);
         core.clampBudgetToNextEvent();
         const std::uint32_t value = (word >> (8 * (off & 3))) & laneMask(size);
@@ -157,7 +158,8 @@ void onMmioWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
         // Only a whole-word write may be vouched for: a narrow one counts as a change.
         bool changesNothing = false;
         if (size >= 4) {
-            changesNothing = page.region->peripheral->writeChangesNothing(off & ~3u, static_cast<std::uint32_t>(value));
+            changesNothing = core.idleProbing() &&
+                             page.region->peripheral->writeChangesNothing(off & ~3u, static_cast<std::uint32_t>(value));
             page.region->peripheral->write(off & ~3u, static_cast<std::uint32_t>(value));
         } else {
             page.region->peripheral->writeLanes(off & ~3u, widen(0, off, size, value), widen(0, off, size, ~0ull));
