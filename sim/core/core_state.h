@@ -49,8 +49,9 @@ struct IdleProbe {
     // Anchors followed at once: a loop's several access sites, or a register accessed at two
     // places, each have their own.
     static constexpr std::size_t kAnchors = 4;
-    // An anchor not accessed for this many instructions is the first to give its place up.
-    static constexpr std::uint64_t kStaleInstructions = 1 << 16;
+    // An anchor not accessed for this many instructions is the first to give its place up: the
+    // sites of the code that ran before the loop (its set-up, an earlier loop) go soon.
+    static constexpr std::uint64_t kStaleInstructions = 1 << 10;
 
     // An access site: the instruction and the register it accesses.
     struct Anchor {

@@ -79,12 +79,12 @@ IdleProbe::Anchor& Emulator::Impl::anchorFor(std::uint32_t pc, std::uint32_t add
     auto& anchors = idle.anchors;
     for (IdleProbe::Anchor& a : anchors)
         if (a.used && a.pc == pc && a.address == address && a.write == write) return a;
-    // A new site takes a free place, else a stale one, else the one with the fewest hits, the
+    // A new site takes a free place, else the stalest, else the one with the fewest hits, the
     // latest among them: a loop with more sites than places keeps most of them rather than
     // replacing each before it comes round again. The anchor under a closer look keeps its place.
     const auto rank = [this](const IdleProbe::Anchor& a) {
         const bool fresh = executed - a.at < IdleProbe::kStaleInstructions;
-        return std::tuple(a.used, fresh, a.hits, ~a.at);
+        return std::tuple(a.used, fresh, fresh ? a.hits : 0u, fresh ? ~a.at : a.at);
     };
     IdleProbe::Anchor* place = nullptr;
     for (std::size_t i = 0; i < anchors.size(); ++i) {

@@ -1,5 +1,8 @@
 // Idle skipping changes nothing but host time: the echo console, idle between bytes arriving at
 // set times, reaches the same state and echoes the same bytes at the same times with it on or off.
+#include <array>
+#include <cstring>
+
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {
@@ -113,6 +116,107 @@ TEST_P(TwoSourcePoll, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
 INSTANTIATE_TEST_SUITE_P(Loops, TwoSourcePoll,
                          ::testing::Values(PollCase{"idle_two_sources", true}, PollCase{"idle_two_sources_fp", false}),
                          [](const auto& info) { return std::string(info.param.image); });
+
+// The loops of idle_loops, numbered as its LoopKind numbers them, each making several model
+// accesses per pass.
+enum LoopKind : std::uint32_t {
+    kSeveralAccesses = 1,
+    kTwoPlaces,
+    kSixSites,
+    kSilentStores,
+    kChangingStore,
+    kTogglingPin,
+    kClockRead,
+    kCountFlag,
+};
+
+struct LoopRun {
+    std::uint64_t instructions;
+    std::uint64_t skipped;
+    Emulator::CoreRegisters registers;
+    std::uint32_t passes;
+    std::uint32_t mirror;
+    std::vector<RgbLed::Change> led;
+};
+
+constexpr Cycles kLoopRun = milliseconds(3);
+
+// Starts main with `loopKind` set, so that it enters that loop.
+void enterLoop(EmulatedBoard& run, std::uint32_t kind) {
+    run.runToMain();
+    std::array<std::uint8_t, sizeof kind> bytes{};
+    std::memcpy(bytes.data(), &kind, sizeof kind);
+    ASSERT_EQ(run.emu.debugWrite(run.address("loopKind"), bytes), bytes.size());
+}
+
+LoopRun runLoop(std::uint32_t kind, bool skipping) {
+    EmulatedBoard run("idle_loops");
+    run.emu.setIdleSkipping(skipping);
+    enterLoop(run, kind);
+    run.emu.runUntil(kLoopRun);
+    EXPECT_FALSE(run.emu.inFaultHandler());
+    return {run.emu.instructions(),  run.emu.skippedInstructions(),
+            run.emu.coreRegisters(), run.word("passes"),
+            run.word("mirror"),      run.board->device<RgbLed>("RGB LED").history()};
+}
+
+struct LoopCase {
+    const char* name;
+    std::uint32_t kind;
+    bool idle;                  // most of the run is counted, not executed
+    std::size_t minLedChanges;  // the LED history the loop makes, at the least
+    bool counts;                // the loop counts in `passes`
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+class SeveralAccessLoop : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(SeveralAccessLoop, SkippingOnlyIdleLoopsAndChangingNothingElse) {
+    const LoopCase& c = GetParam();
+    const LoopRun executed = runLoop(c.kind, false);
+    const LoopRun skipped = runLoop(c.kind, true);
+    EXPECT_EQ(executed.skipped, 0u);
+    if (c.idle)
+        EXPECT_GT(skipped.skipped, skipped.instructions / 2);
+    else
+        EXPECT_EQ(skipped.skipped, 0u);
+    EXPECT_EQ(skipped.instructions, executed.instructions);
+    EXPECT_EQ(skipped.registers, executed.registers);
+    EXPECT_EQ(skipped.passes, executed.passes);
+    EXPECT_EQ(skipped.mirror, executed.mirror);
+    EXPECT_EQ(skipped.led, executed.led);
+    EXPECT_GE(executed.led.size(), c.minLedChanges);
+    EXPECT_EQ(executed.passes > 0, c.counts);
+}
+
+// One pass of the toggling loop is some 20 instructions: thousands of LED changes in a run.
+constexpr std::size_t kTogglesAtLeast = 1000;
+
+INSTANTIATE_TEST_SUITE_P(Loops, SeveralAccessLoop,
+                         ::testing::Values(LoopCase{"SeveralAccesses", kSeveralAccesses, true, 0, false},
+                                           LoopCase{"TwoPlaces", kTwoPlaces, true, 0, false},
+                                           LoopCase{"SixSites", kSixSites, true, 0, false},
+                                           LoopCase{"SilentStores", kSilentStores, true, 0, false},
+                                           LoopCase{"ChangingStore", kChangingStore, false, 0, true},
+                                           LoopCase{"TogglingPin", kTogglingPin, false, kTogglesAtLeast, false},
+                                           LoopCase{"ClockRead", kClockRead, false, 0, false},
+                                           LoopCase{"CountFlag", kCountFlag, true, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdleSkipping, SilentStoreIntoAWriteWatchpointHaltsTheLoop) {
+    // A store of the same value is still a write: the watchpoint halts the first pass.
+    EmulatedBoard run("idle_loops");
+    enterLoop(run, kSilentStores);
+    run.emu.setWatchpoint(run.address("mirror"), 4, Emulator::Access::Write, true);
+    EXPECT_EQ(run.emu.runUntil(kLoopRun), Emulator::StopReason::Debug);
+    EXPECT_EQ(run.emu.skippedInstructions(), 0u);
+    const std::uint64_t first = run.emu.instructions();
+    run.emu.resumeFromDebug(false);
+    EXPECT_EQ(run.emu.runUntil(kLoopRun), Emulator::StopReason::Debug);
+    EXPECT_EQ(run.emu.skippedInstructions(), 0u);
+    EXPECT_LT(run.emu.instructions() - first, 100u) << "halted again on the next pass";
+}
 
 }  // namespace
 }  // namespace sim::test

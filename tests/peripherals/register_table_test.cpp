@@ -92,6 +92,34 @@ TEST(RegisterTableTest, PeekReadsWithoutSideEffects) {
     EXPECT_EQ(table.peek(0x10), std::nullopt);
 }
 
+TEST(RegisterTableTest, ReadChangesNothingWithoutSideEffectsOrBitsToClear) {
+    int pops = 0;
+    RegisterTable table({
+        {"STATUS", 0x0, 0, 0x1, Access::ReadWrite, 32, 1u << 16},
+        {"FLAGS", 0x4, 0, 0, Access::ReadOnly, 8, 0, [](std::uint32_t) { return 0x1Fu; }},
+        {"DATA",
+         0x8,
+         0,
+         0,
+         Access::ReadOnly,
+         32,
+         0,
+         [&](std::uint32_t) { return std::uint32_t(++pops); },
+         {},
+         [&](std::uint32_t) { return std::uint32_t(pops + 1); }},
+        {"KEY", 0xC, 0, 0xFF, Access::WriteOnly},
+    });
+    table.value(0x0) = 1u;
+    EXPECT_TRUE(table.readChangesNothing(0x0)) << "its read-to-clear bit is clear";
+    table.value(0x0) = (1u << 16) | 1u;
+    EXPECT_FALSE(table.readChangesNothing(0x0)) << "a read would clear bit 16";
+    EXPECT_TRUE(table.readChangesNothing(0x4)) << "a read callback without a peek has no side effect";
+    EXPECT_FALSE(table.readChangesNothing(0x8)) << "a register with a peek pops on read";
+    EXPECT_TRUE(table.readChangesNothing(0xC));
+    EXPECT_FALSE(table.readChangesNothing(0x10)) << "no register there";
+    EXPECT_EQ(pops, 0) << "asking reads nothing";
+}
+
 TEST(RegisterTableTest, NarrowStoresMergeOnlyIntoPlainStoredRegisters) {
     int popped = 0;
     std::uint32_t pushed = 0;

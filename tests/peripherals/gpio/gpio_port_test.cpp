@@ -296,6 +296,51 @@ TEST_F(GpioPortTest, CountsOnlyDataReads) {
     EXPECT_EQ(p.dataReads(), 2u);
 }
 
+struct VouchedWrite {
+    const char* name;
+    std::uint32_t offset;
+    std::uint32_t value;
+    bool changesNothing;
+};
+
+TEST_F(GpioPortTest, DataWriteThatChangesNoPinIsVouchedForAndEmitsNothing) {
+    // PE0-PE3 outputs driving 0x05, PE4-PE7 inputs holding 0x00 in the data register.
+    const VouchedWrite cases[] = {
+        {"the same value on all pins", GPIODATA_ALL, 0x05, true},
+        {"a selected output pin differs", GPIODATA_ALL, 0x07, false},
+        {"only the pins that match are selected", GPIODATA_MASKED(0x05), 0xFF, true},
+        {"no pin selected", GPIODATA, 0xFF, true},
+        {"an input pin's data bit differs: the register changes", GPIODATA_MASKED(0x10), 0x10, false},
+        {"a register other than GPIODATA", GPIODIR, 0x0F, false},
+    };
+    for (const VouchedWrite& c : cases) {
+        GpioPort& p = port('E');
+        p.write(GPIODIR, 0x0F);
+        p.write(GPIODEN, 0xFF);
+        p.write(GPIODATA_ALL, 0x05);
+        int emitted = 0;
+        const Subscription drives = p.drivesChanged.subscribe([&](std::uint8_t) { ++emitted; });
+        const Subscription levels = p.levelChanged.subscribe([&](const GpioPort::LevelChange&) { ++emitted; });
+        const Subscription interrupt = p.interruptChanged.subscribe([&](bool) { ++emitted; });
+        EXPECT_EQ(p.writeChangesNothing(c.offset, c.value), c.changesNothing) << c.name;
+        const std::uint8_t data = p.data();
+        p.write(c.offset, c.value);
+        if (c.changesNothing) {
+            EXPECT_EQ(emitted, 0) << c.name;
+            EXPECT_EQ(p.data(), data) << c.name;
+        }
+    }
+}
+
+TEST_F(GpioPortTest, OnlyReadsOutsideTheDataAliasesAreSteady) {
+    GpioPort& p = port('A');
+    EXPECT_FALSE(p.readIsSteady(GPIODATA_ALL)) << "counted in dataReads";
+    EXPECT_FALSE(p.readIsSteady(GPIODATA_MASKED(0x10)));
+    EXPECT_TRUE(p.readIsSteady(GPIODIR));
+    EXPECT_TRUE(p.readIsSteady(GPIORIS));
+    EXPECT_FALSE(p.readIsSteady(0x800)) << "no register there";
+}
+
 TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
     GpioPort& p = port('F');
     struct Seen {

@@ -280,6 +280,19 @@ TEST_F(ScsTest, UnprivilegedCodeMayOnlyTriggerInterruptsThroughStirWithUsersetmp
     EXPECT_EQ(denied.size(), 2u);
 }
 
+TEST_F(ScsTest, ReadsAreSteadyButARunningSysTickAndUnprivilegedOnes) {
+    EXPECT_TRUE(scs.readIsSteady(at(NVIC_EN0)));
+    EXPECT_TRUE(scs.readIsSteady(at(ICSR)));
+    EXPECT_FALSE(scs.readIsSteady(at(SCS_BASE))) << "no register there";
+    write(SYSTICK_BASE + STRELOAD, 99);
+    write(SYSTICK_BASE + STCTRL, STCTRL_ENABLE | STCTRL_CLK_SRC);
+    EXPECT_FALSE(scs.readIsSteady(at(SYSTICK_BASE + STCURRENT)));
+    EXPECT_TRUE(scs.readIsSteady(at(SYSTICK_BASE + STRELOAD)));
+    bool privileged = false;
+    scs.privilegeFrom([&] { return privileged; });
+    EXPECT_FALSE(scs.readIsSteady(at(NVIC_EN0))) << "an unprivileged read faults";
+}
+
 TEST_F(ScsTest, SysresetreqWithTheKeyRequestsAResetAndResetRestoresEverything) {
     int requests = 0;
     const Subscription counting = scs.resetRequested.subscribe([&] { ++requests; });

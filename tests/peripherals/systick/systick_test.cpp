@@ -57,6 +57,18 @@ TEST_F(SysTickTest, CountFlagSetAtZeroAndClearedByReading) {
     EXPECT_TRUE(interrupts.empty()) << "no interrupt without INTEN";
 }
 
+TEST_F(SysTickTest, ReadsAreSteadyUntilTheCounterRunsOrCountIsSet) {
+    EXPECT_TRUE(systick.readIsSteady(STCURRENT)) << "a stopped counter holds its value";
+    start(9, STCTRL_ENABLE | STCTRL_CLK_SRC);
+    EXPECT_FALSE(systick.readIsSteady(STCURRENT)) << "a running counter follows the clock";
+    EXPECT_TRUE(systick.readIsSteady(STRELOAD));
+    EXPECT_TRUE(systick.readIsSteady(STCTRL));
+    clock.advanceTo(10);
+    EXPECT_FALSE(systick.readIsSteady(STCTRL)) << "a read clears COUNT";
+    systick.read(STCTRL);
+    EXPECT_TRUE(systick.readIsSteady(STCTRL));
+}
+
 TEST_F(SysTickTest, WritingCurrentClearsItAndCount) {
     start(99, kRunWithInterrupt);
     clock.advanceTo(150);  // wrapped at 100, now 50 clocks into the next period
