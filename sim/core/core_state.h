@@ -415,7 +415,6 @@ struct Emulator::Impl {
     std::exception_ptr error;
 
     bool idleSkipping = true;
-    IdleProbe idle;
     std::uint64_t changes = 0;             // model accesses that may have changed the model (see IdleProbe)
     std::uint64_t peripheralAccesses = 0;  // accesses that reached a model
     std::uint64_t skipped = 0;             // instructions counted by idle skipping
@@ -505,6 +504,10 @@ struct Emulator::Impl {
     Signal<> resetRequests;
     std::vector<Fault> faults;
     std::optional<Fault> lockup;
+
+    // Last: it is large, and the hooks that run for every instruction, block and store look only
+    // at its stage.
+    IdleProbe idle;
 };
 
 }  // namespace sim
