@@ -1,5 +1,6 @@
-// Idle skipping: a firmware loop that polls a peripheral register which cannot change before the
-// next clock event has its remaining iterations up to that event counted instead of executed.
+// Idle skipping: a firmware loop that polls peripheral registers which cannot change before the
+// next clock event, and changes nothing itself, has its remaining iterations up to that event
+// counted instead of executed.
 // The instruction count, the simulated time and every register come out exactly as if they had
 // run; only the host time is saved. See IdleProbe for when a loop qualifies.
 #include <algorithm>
