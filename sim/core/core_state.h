@@ -290,6 +290,22 @@ struct Emulator::Impl {
     std::optional<std::uint32_t> exitInIt(std::uint32_t first, std::uint8_t state, std::uint64_t before) const;
     std::uint32_t instructionSize(std::uint32_t address) const;
 
+    // --- it_engine.cpp
+    struct ItEngine {
+        // Room for a copy: the IT, the up to three instructions of its block before a stop, the BKPT.
+        static constexpr std::uint32_t kSlotHalves = 8;
+        static constexpr std::uint32_t kSlots = 64;  // a 1 KB page of them
+        uc_engine* uc = nullptr;
+        std::uint16_t* page = nullptr;  // host memory behind its one page
+        bool stopped = false;           // the run ended at the copy's BKPT
+    };
+    void openItEngine();
+    void closeItEngine();
+    // Instead of a run of the precise engine from the IT instruction at `start` to `exit` inside
+    // its block: false when the instructions before the exit do more than compute in registers
+    // (nothing has changed then).
+    bool runItCopy(std::uint32_t start, std::uint32_t exit);
+
     // --- alignment.cpp
     // The instruction at address accesses memory at an address that must be aligned: always, or
     // while CCR.UNALIGN_TRP is set (always false).
@@ -425,6 +441,7 @@ struct Emulator::Impl {
     std::vector<BlockInfo> flashBlocks;  // by halfword of flash; SRAM code is decoded afresh each time
 
     FastEngine fast;
+    ItEngine itEngine;
     // Instructions without a model access on the precise engine before it hands back to the fast
     // one: a loop that polls a model keeps to the precise engine rather than switching every pass.
     static constexpr std::uint64_t kQuietInstructions = 1000;

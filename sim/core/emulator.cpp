@@ -93,6 +93,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         mapPeripherals();
         mapAliases();
         openFastEngine();
+        openItEngine();
         uc_hook hook;
         // Not on the core's own scratch page (exclusive_monitor.cpp).
         check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 0, kScratchPage - 1),
@@ -102,6 +103,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0),
               "hooking interrupts");
     } catch (...) {
+        closeItEngine();
         closeFastEngine();
         uc_close(uc);
         std::free(flash);
@@ -163,6 +165,7 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
 Emulator::Impl::~Impl() {
     scs.activeExceptionFrom({});
     scs.privilegeFrom({});
+    closeItEngine();
     closeFastEngine();
     uc_close(uc);
     std::free(flash);
@@ -343,14 +346,18 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
         std::uint64_t exit = kNoExit;
         if (itExit && start == itExitFrom) {
             exit = *itExit;
-            // A translation cached without the exit would run past it.
-            check(uc_ctl_remove_cache(uc, std::uint64_t{start}, std::uint64_t{exit} + 2), "dropping a translation");
         } else {
             itExit.reset();
         }
-        running = true;
-        const uc_err result = uc_emu_start(uc, start | 1u, exit, 0, 0);
-        running = false;
+        uc_err result = UC_ERR_OK;
+        if (exit == kNoExit || !runItCopy(start, *itExit)) {
+            // A translation cached without the exit would run past it.
+            if (exit != kNoExit)
+                check(uc_ctl_remove_cache(uc, std::uint64_t{start}, std::uint64_t{exit} + 2), "dropping a translation");
+            running = true;
+            result = uc_emu_start(uc, start | 1u, exit, 0, 0);
+            running = false;
+        }
         if (exit != kNoExit && itExitFrom == start) itExit.reset();
         if (handedBack) write(UC_ARM_REG_PC, handedBackAt | 1u);  // PC may still show the block before
         const bool issued = stopIssued;

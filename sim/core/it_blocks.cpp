@@ -15,11 +15,12 @@
 //
 // A stop the core knows of before the block starts (the end of the chunk, so the next clock
 // event and the interrupts it raises; a run's address; a breakpoint) ends the run at an exit
-// inside the block, which costs Unicorn a translation or two. One that only an instruction of
-// the block itself brings about (a model access that pends an exception or asks to stop, a
-// check of that instruction: FP use, division by zero, alignment, a watchpoint) cannot be
-// known ahead and still lands after the block's last instruction, as Unicorn defers it; the
-// fault of such a check is taken with that instruction's address stacked.
+// inside the block, which costs Unicorn a translation or two, or, when the instructions before
+// the stop only compute in registers, the IT engine gets there from a copy of them (it_engine.cpp).
+// One that only an instruction of the block itself brings about (a model access that pends an
+// exception or asks to stop, a check of that instruction: FP use, division by zero, alignment, a
+// watchpoint) cannot be known ahead and still lands after the block's last instruction, as
+// Unicorn defers it; the fault of such a check is taken with that instruction's address stacked.
 #include "sim/core/core_state.h"
 
 namespace sim {

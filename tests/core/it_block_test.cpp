@@ -109,8 +109,8 @@ TEST(ItBlocks, InterruptsComeBetweenTheInstructionsOfABlock) {
         EXPECT_EQ(run.emu.faults().size(), 1u) << "only the bus fault; a block resumed wrongly ends in UDF";
         EXPECT_GT(run.word("loops"), 1000u);
         EXPECT_GT(run.word("itTicks"), 0u);
-        // Before each of the three instructions after the ITTE (the stacked PC 2, 4 or 6 bytes on).
-        EXPECT_EQ(run.word("itPositions"), 0b1110u);
+        // Before each of the four instructions after the ITTEE (the stacked PC 2, 4, 6 or 8 bytes on).
+        EXPECT_EQ(run.word("itPositions"), 0b11110u);
     }
 }
 

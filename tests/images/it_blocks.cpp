@@ -2,7 +2,8 @@
 // and once with all of them passing (r0 = 1): each takes the same number of instructions. Then a
 // load inside a block bus faults; the BusFault handler records the stacked xPSR and PC, points
 // the load at a readable word and returns into the block, whose last instruction must still be
-// skipped. Last, a SysTick every 1019 cycles interrupts a loop around a block; the handler records
+// skipped. Last, a SysTick every 1013 cycles interrupts a loop around a block whose instructions
+// use high registers and LR and change the flags its later conditions test; the handler records
 // at which instruction of the block each tick came (from the stacked PC, when the stacked xPSR
 // holds IT bits) and clobbers the flags; a block that went on with the wrong state ends in an
 // undefined instruction.
@@ -134,21 +135,29 @@ int main() {
         : "r0", "r1", "r3", "cc", "memory");
     faultResult = result;
 
-    // An exception every 1019 cycles: a prime, with which they land before every instruction of the loop.
-    reg::write(SYSTICK_BASE + STRELOAD, 1018);
+    // An exception every 1013 cycles: a prime, with which they land before every instruction of the loop.
+    reg::write(SYSTICK_BASE + STRELOAD, 1012);
     reg::write(SYSTICK_BASE + STCURRENT, 0);
     reg::write(SYSTICK_BASE + STCTRL, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC);
     asm volatile(
         "    movs  r0, #1\n"
+        "    movs  r1, #5\n"
+        "    mov   r9, r1\n"
+        "    ldr   r3, =0x11223344\n"
         "it_loop:\n"
+        "    mov   lr, r0\n"
         "    cmp   r0, #1\n"
         "    .global itLoopBlock\n"
         "itLoopBlock:\n"
-        "    itte  eq\n"
-        "    moveq r4, #7\n"
-        "    addeq r4, r4, #1\n"
-        "    movne r4, #9\n"
-        "    cmp   r4, #8\n"
+        "    ittee eq\n"
+        "    moveq r8, r9\n"  // r8 = 5
+        "    cmpeq r0, #2\n"  // the flags turn NE inside the block
+        "    addne r8, lr\n"  // so this one runs: r8 = 6
+        "    revne r4, r3\n"
+        "    cmp   r8, #6\n"
+        "    bne   it_failed\n"
+        "    ldr   r5, =0x44332211\n"
+        "    cmp   r4, r5\n"
         "    bne   it_failed\n"
         "    ldr   r4, =loops\n"
         "    ldr   r5, [r4]\n"
@@ -158,6 +167,6 @@ int main() {
         "it_failed:\n"
         "    udf   #1\n"
         "    .ltorg\n" ::
-            : "r0", "r4", "r5", "cc", "memory");
+            : "r0", "r1", "r3", "r4", "r5", "r8", "r9", "lr", "cc", "memory");
     for (;;) {}
 }
