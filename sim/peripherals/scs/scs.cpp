@@ -174,17 +174,16 @@ int SystemControlSpace::groupPriority(int priority) const {
 
 int SystemControlSpace::activeGroupPriority() const {
     int highest = kThreadPriority;
-    for (unsigned e = 0; e < kExceptions; ++e)
-        if (active_[e]) highest = std::min(highest, groupPriority(priority(e)));
+    active_.forEach([&](unsigned e) { highest = std::min(highest, groupPriority(priority(e))); });
     return highest;
 }
 
 unsigned SystemControlSpace::pendingException() const {
     unsigned best = 0;
-    for (unsigned e = 0; e < kExceptions; ++e) {
-        if (!pending_[e] || (e >= EXC_IRQ0 && !irqEnabled(e - EXC_IRQ0))) continue;
+    pending_.forEach([&](unsigned e) {
+        if (e >= EXC_IRQ0 && !irqEnabled(e - EXC_IRQ0)) return;
         if (best == 0 || priority(e) < priority(best)) best = e;
-    }
+    });
     return best;
 }
 
@@ -279,7 +278,7 @@ void SystemControlSpace::writePriorityWord(unsigned first, std::uint32_t value, 
     }
 }
 
-std::uint32_t SystemControlSpace::lineBits(const std::bitset<kExceptions>& state, unsigned word) const {
+std::uint32_t SystemControlSpace::lineBits(const ExceptionSet<kExceptions>& state, unsigned word) const {
     std::uint32_t bits = 0;
     for (unsigned bit = 0; bit < 32; ++bit) {
         const unsigned irq = 32 * word + bit;

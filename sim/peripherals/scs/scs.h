@@ -13,6 +13,7 @@
 #include "board/regs/scb.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
+#include "sim/peripherals/scs/exception_set.h"
 #include "sim/peripherals/systick/systick.h"
 #include "sim/time/clock.h"
 
@@ -127,14 +128,14 @@ private:
     std::uint32_t priorityWord(unsigned first) const;
     void writePriorityWord(unsigned first, std::uint32_t value, std::uint32_t lanes);
     // One bit per interrupt line, 32 lines a word, from the exception state.
-    std::uint32_t lineBits(const std::bitset<kExceptions>& state, unsigned word) const;
+    std::uint32_t lineBits(const ExceptionSet<kExceptions>& state, unsigned word) const;
     bool irqEnabled(unsigned irq) const { return (enabled_[irq / 32] >> (irq % 32)) & 1u; }
     void mpuWrite(std::uint32_t address, std::uint32_t value);
 
     SysTick systick_;
     Subscription systickInterrupt_;
-    std::bitset<kExceptions> pending_;
-    std::bitset<kExceptions> active_;
+    ExceptionSet<kExceptions> pending_;
+    ExceptionSet<kExceptions> active_;
     std::array<std::uint8_t, kExceptions> priority_{};  // configurable ones, implemented bits only
     std::array<std::uint32_t, NVIC_IRQ_WORDS> enabled_{};
     std::bitset<NVIC_IRQ_LINES> lines_;

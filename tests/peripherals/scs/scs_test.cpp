@@ -253,6 +253,37 @@ TEST_F(ScsTest, PendingOrderIsPriorityThenNumberAndGroupingSplitsPriorities) {
     EXPECT_EQ(scs.activeGroupPriority(), 0x40);
 }
 
+// Lines far up the bank: the pending and active sets are looked at word by word.
+TEST_F(ScsTest, PendingOrderAndActivePriorityCoverTheHighestLines) {
+    struct Line {
+        unsigned irq;
+        std::uint32_t priority;
+    };
+    const Line lines[] = {{60, 0x40}, {100, 0x40}, {138, 0x20}};
+    for (const Line& l : lines) {
+        write(NVIC_EN0 + 4 * (l.irq / 32), 1u << (l.irq % 32));
+        write(NVIC_PRI0 + 4 * (l.irq / 4), l.priority << (8 * (l.irq % 4)));
+        scs.setPending(EXC_IRQ0 + l.irq);
+    }
+    write(SHPR3, 0x60000000);  // SysTick 0x60
+    scs.setPending(EXC_SYSTICK);
+    std::vector<unsigned> order;
+    while (const unsigned e = scs.pendingException()) {
+        order.push_back(e);
+        scs.clearPending(e);
+    }
+    EXPECT_EQ(order, (std::vector<unsigned>{EXC_IRQ0 + 138, EXC_IRQ0 + 60, EXC_IRQ0 + 100, EXC_SYSTICK}));
+
+    EXPECT_EQ(scs.activeGroupPriority(), SystemControlSpace::kThreadPriority);
+    scs.setActive(EXC_IRQ0 + 100, true);
+    EXPECT_EQ(scs.activeGroupPriority(), 0x40);
+    scs.setActive(EXC_IRQ0 + 138, true);
+    EXPECT_EQ(scs.activeGroupPriority(), 0x20);
+    EXPECT_EQ(scs.activeCount(), 2u);
+    scs.setActive(EXC_IRQ0 + 138, false);
+    EXPECT_EQ(scs.activeGroupPriority(), 0x40);
+}
+
 TEST_F(ScsTest, FaultHandlersRunOnlyWhileShcsrEnablesThem) {
     EXPECT_FALSE(scs.handlerEnabled(EXC_USAGEFAULT));
     EXPECT_TRUE(scs.handlerEnabled(EXC_HARDFAULT));
