@@ -360,7 +360,8 @@ struct Emulator::Impl {
     bool fastAllowed() const;
     // The BlockInfo::fastStops bits that leave a block to the precise engine as CCR stands.
     std::uint8_t fastStopMask() const;
-    bool runFast();  // on to the end of the chunk if it can; true when the chunk is done
+    bool runFast();         // on to the end of the chunk if it can; true when the chunk is done
+    void stateToPrecise();  // the CPU state to the precise engine, for it to run
     // From the precise engine's block hook: stops it before this block for the fast engine to
     // go on, once the core has left peripheral models alone for a while.
     bool handBackToFast(std::uint32_t address, const BlockInfo& info);
@@ -386,6 +387,9 @@ struct Emulator::Impl {
     SystemControlSpace& scs;
     const ElfImage& image;
     uc_engine* uc = nullptr;
+    // The engine that holds the CPU state, where registers are read and written: the precise
+    // engine, or the fast one from a run of it until the precise engine runs again.
+    uc_engine* live = nullptr;
     std::uint8_t* flash = nullptr;  // host memory behind the flash and SRAM mappings
     std::uint8_t* sram = nullptr;
     std::vector<std::unique_ptr<ImagePage>> imagePages;

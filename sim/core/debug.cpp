@@ -129,12 +129,12 @@ void Emulator::resumeFromDebug(bool step) {
 
 std::uint64_t Emulator::fpDouble(unsigned n) const {
     std::uint64_t value = 0;
-    check(uc_reg_read(impl_->uc, UC_ARM_REG_D0 + static_cast<int>(n), &value), "reading a register");
+    check(uc_reg_read(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "reading a register");
     return value;
 }
 
 void Emulator::setFpDouble(unsigned n, std::uint64_t value) {
-    check(uc_reg_write(impl_->uc, UC_ARM_REG_D0 + static_cast<int>(n), &value), "writing a register");
+    check(uc_reg_write(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "writing a register");
 }
 
 std::uint32_t Emulator::fpscr() const { return impl_->read(UC_ARM_REG_FPSCR); }

@@ -86,6 +86,7 @@ void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
 Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
     : board(b), scs(b.scs), image(img), flashBlocks(kFlashSize / 2) {
     check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "opening Unicorn");
+    live = uc;
     try {
         check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "selecting the Cortex-M4");
         mapMemory(sramSeed);
@@ -174,11 +175,13 @@ Emulator::Impl::~Impl() {
 
 std::uint32_t Emulator::Impl::read(int reg) const {
     std::uint32_t value = 0;
-    check(uc_reg_read(uc, reg, &value), "reading a register");
+    check(uc_reg_read(live, reg, &value), "reading a register");
     return value;
 }
 
-void Emulator::Impl::write(int reg, std::uint32_t value) { check(uc_reg_write(uc, reg, &value), "writing a register"); }
+void Emulator::Impl::write(int reg, std::uint32_t value) {
+    check(uc_reg_write(live, reg, &value), "writing a register");
+}
 
 Cycles Emulator::Impl::cyclesFor(std::uint64_t instructions) const { return cyclesOfInstructions(instructions); }
 
@@ -354,6 +357,7 @@ Emulator::StopReason Emulator::Impl::run(Cycles target) {
             // A translation cached without the exit would run past it.
             if (exit != kNoExit)
                 check(uc_ctl_remove_cache(uc, std::uint64_t{start}, std::uint64_t{exit} + 2), "dropping a translation");
+            stateToPrecise();
             running = true;
             result = uc_emu_start(uc, start | 1u, exit, 0, 0);
             running = false;

@@ -20,6 +20,7 @@ constexpr std::uint32_t kUnicornPage = 0x400;
 void Emulator::Impl::clearExclusiveMonitor() {
     if (!monitorMayBeSet) return;
     monitorMayBeSet = false;
+    stateToPrecise();
     const std::uint32_t pc = read(UC_ARM_REG_PC);
     check(uc_mem_map(uc, kScratchPage, kUnicornPage, UC_PROT_READ | UC_PROT_EXEC), "mapping the scratch page");
     check(uc_mem_write(uc, kScratchPage, kClrex, sizeof kClrex), "writing the scratch page");

@@ -2,16 +2,20 @@
 // counts instructions a translation block at a time instead of one by one, about twice as fast.
 // It runs the stretches between clock events in which the core touches no peripheral model; the
 // precise engine (the one with the code hook) runs everything else. Both keep their own
-// translations, so switching costs only the copy of the CPU state.
+// translations, so switching costs only the copy of the CPU state. After a run the state stays
+// with the fast engine (Impl::live), exception entry and return included, until the precise
+// engine has to run: an exception whose handler and return run on the fast engine costs no copy
+// back and forth in between.
 //
 // The fast engine cannot stop inside a block, so it leaves to the precise engine the block in
 // which a stop must land (the next clock event, the run's target), blocks in SRAM, blocks with
 // FP instructions, with accesses whose alignment the core checks (alignment.cpp; all loads and
-// stores while CCR.UNALIGN_TRP is set), or with divisions while CCR.DIV_0_TRP is set, and any block that once reached a
-// peripheral model or faulted. The first time a block does that, the fast run is undone: the precise engine still holds
-// the CPU state of the run's start, and SRAM gets back the words the run stored, newest first. Nothing else changes
-// during a fast run: no model is called and no clock event falls inside it. Two kinds of loop have their passes counted
-// at once (fastForwardLoop, fastForwardCounter).
+// stores while CCR.UNALIGN_TRP is set), or with divisions while CCR.DIV_0_TRP is set, and any
+// block that once reached a peripheral model or faulted. The first time a block does that, the
+// fast run is undone: the precise engine gets the CPU state of the run's start (saved at the
+// start), and SRAM gets back the words the run stored, newest first. Nothing else changes during
+// a fast run: no model is called and no clock event falls inside it. Two kinds of loop have their
+// passes counted at once (fastForwardLoop, fastForwardCounter).
 //
 // Unicorn 2.0.1 behaviour this relies on (measured here): uc_emu_stop from a block hook stops
 // before the block's first instruction, though PC may still show an instruction of the block
@@ -272,6 +276,13 @@ std::uint8_t Emulator::Impl::fastStopMask() const {
            ((ccr & CCR_UNALIGN_TRP) ? BlockInfo::kTrappable : 0);
 }
 
+void Emulator::Impl::stateToPrecise() {
+    if (live == uc) return;
+    check(uc_context_save(fast.uc, fast.context), "saving the CPU state");
+    check(uc_context_restore(uc, fast.context), "loading the CPU state");
+    live = uc;
+}
+
 bool Emulator::Impl::runFast() {
     // A block known to stop the fast engine at once is not worth the copies of the CPU state.
     const std::uint32_t start = read(UC_ARM_REG_PC);
@@ -285,8 +296,11 @@ bool Emulator::Impl::runFast() {
         std::optional<std::uint32_t> lowWater;
         bool eventRegister;
     } const saved{executed, forwarded, instructionAddress, lowWater, eventRegister};
-    check(uc_context_save(uc, fast.context), "saving the CPU state");
-    check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
+    // fast.context keeps the state of the run's start, for an undo.
+    const bool fromPrecise = live == uc;
+    check(uc_context_save(live, fast.context), "saving the CPU state");
+    if (fromPrecise) check(uc_context_restore(fast.uc, fast.context), "loading the CPU state");
+    live = fast.uc;
     fast.undo.clear();
     fast.violated = fast.stopped = false;
     fast.stopMask = fastStopMask();
@@ -315,10 +329,11 @@ bool Emulator::Impl::runFast() {
         lowWater = saved.lowWater;
         eventRegister = saved.eventRegister;
         pendingInterrupt.reset();
+        if (!fromPrecise) check(uc_context_restore(uc, fast.context), "loading the CPU state");
+        live = uc;
         return false;
     }
-    check(uc_context_save(fast.uc, fast.context), "saving the CPU state");
-    check(uc_context_restore(uc, fast.context), "loading the CPU state");
+    // The state stays with the fast engine until the precise one must run (stateToPrecise).
     fastExecuted += executed - saved.executed;
     instructionAddress = fast.block;
     itFromXpsr(pc);  // a run may end between two blocks inside an IT block

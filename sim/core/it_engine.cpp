@@ -133,7 +133,7 @@ bool Emulator::Impl::runItCopy(std::uint32_t start, std::uint32_t exit) {
     }
 
     Registers registers;
-    registers.transfer(uc_reg_read_batch, uc);
+    registers.transfer(uc_reg_read_batch, live);
     const std::uint32_t xpsr = registers.xpsr();
     // Only the flags matter to the copy: it runs before the IT instruction, outside any block.
     registers.xpsr() = (xpsr & kXpsrNzcvq) | kXpsrThumb;
@@ -146,7 +146,7 @@ bool Emulator::Impl::runItCopy(std::uint32_t start, std::uint32_t exit) {
 
     registers.transfer(uc_reg_read_batch, itEngine.uc);
     registers.xpsr() = (xpsr & ~(kXpsrNzcvq | kXpsrIt)) | (registers.xpsr() & (kXpsrNzcvq | kXpsrIt));
-    registers.transfer(uc_reg_write_batch, uc);
+    registers.transfer(uc_reg_write_batch, live);
     write(UC_ARM_REG_PC, exit | 1u);
     executed += halves;
     instructionAddress = exit - 2;
