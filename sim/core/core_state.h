@@ -162,6 +162,7 @@ struct Emulator::Impl {
     void takePendingException();
     bool pendingCanPreempt() const;
     void makePrivileged();  // clears CONTROL.nPRIV so that the core may set the banked registers
+    bool makePrivileged(std::uint32_t xpsr, std::uint32_t control);  // the same from those values; true: it did
     // Core reset: registers from the vector table at address 0.
     void resetCore();
     // The word of the vector table at address, if it lies in flash or SRAM.
@@ -382,6 +383,22 @@ struct Emulator::Impl {
 
     std::uint32_t read(int reg) const;
     void write(int reg, std::uint32_t value);
+    // Several registers through one call of Unicorn's, which costs about as much as one of a
+    // single register; written in the order given.
+    template <std::size_t N>
+    std::array<std::uint32_t, N> read(std::array<int, N> regs) const {
+        std::array<std::uint32_t, N> values{};
+        std::array<void*, N> pointers{};
+        for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
+        check(uc_reg_read_batch(live, regs.data(), pointers.data(), static_cast<int>(N)), "reading registers");
+        return values;
+    }
+    template <std::size_t N>
+    void write(std::array<int, N> regs, std::array<std::uint32_t, N> values) {
+        std::array<void*, N> pointers{};
+        for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
+        check(uc_reg_write_batch(live, regs.data(), pointers.data(), static_cast<int>(N)), "writing registers");
+    }
 
     Board& board;
     SystemControlSpace& scs;

@@ -18,6 +18,7 @@
 // FPCCR.LSPEN as well (both set at reset) the FP registers are not written yet: FPCAR points at
 // the reserved area and FPCCR.LSPACT is set until the handler's first FP instruction stores them
 // (faults.cpp); a return while LSPACT is still set leaves S0-S15 and FPSCR as they are.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -51,9 +52,13 @@ constexpr std::uint32_t kExcReturnThread = 1u << 3;
 constexpr std::uint32_t kExcReturnPsp = 1u << 2;
 constexpr std::uint32_t kExcReturnFixed = 0xFFFFFFE0;
 
-constexpr std::array kStackedRegisters{UC_ARM_REG_R0, UC_ARM_REG_R1,  UC_ARM_REG_R2,
-                                       UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
 constexpr int kFpRegisters = 16;  // S0-S15
+
+// The FP part of an extended frame, in its order.
+constexpr std::array<int, kFpRegisters + 1> kFpFrameRegisters{
+    UC_ARM_REG_S0,  UC_ARM_REG_S1,  UC_ARM_REG_S2,  UC_ARM_REG_S3,  UC_ARM_REG_S4,   UC_ARM_REG_S5,
+    UC_ARM_REG_S6,  UC_ARM_REG_S7,  UC_ARM_REG_S8,  UC_ARM_REG_S9,  UC_ARM_REG_S10,  UC_ARM_REG_S11,
+    UC_ARM_REG_S12, UC_ARM_REG_S13, UC_ARM_REG_S14, UC_ARM_REG_S15, UC_ARM_REG_FPSCR};
 
 std::string hexText(const char* format, std::uint32_t value) {
     char text[96];
@@ -71,10 +76,12 @@ bool validExcReturn(std::uint32_t value) {
 
 int Emulator::Impl::executionPriority() const {
     int priority = scs.activeGroupPriority();
-    const std::uint32_t basepri = read(UC_ARM_REG_BASEPRI) & PRI_IMPLEMENTED;
+    const auto [basepriValue, primask, faultmask] =
+        read(std::array<int, 3>{UC_ARM_REG_BASEPRI, UC_ARM_REG_PRIMASK, UC_ARM_REG_FAULTMASK});
+    const std::uint32_t basepri = basepriValue & PRI_IMPLEMENTED;
     if (basepri != 0) priority = std::min(priority, scs.groupPriority(static_cast<int>(basepri)));
-    if (read(UC_ARM_REG_PRIMASK) & 1) priority = std::min(priority, 0);
-    if (read(UC_ARM_REG_FAULTMASK) & 1) priority = std::min(priority, SystemControlSpace::kHardFaultPriority);
+    if (primask & 1) priority = std::min(priority, 0);
+    if (faultmask & 1) priority = std::min(priority, SystemControlSpace::kHardFaultPriority);
     return priority;
 }
 
@@ -124,28 +131,34 @@ void Emulator::Impl::branchToHandler(unsigned exception, std::uint32_t returnAdd
 // Unicorn serves MSP, PSP, the mask registers and CONTROL writes only to privileged code (reads
 // give 0, writes are ignored, measured on 2.0.1), so the core drops CONTROL.nPRIV in Thread mode
 // before touching them, passing through Handler mode where CONTROL may be written.
-void Emulator::Impl::makePrivileged() {
-    const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
-    const std::uint32_t control = read(UC_ARM_REG_CONTROL);
-    if ((xpsr & kIpsrMask) != 0 || !(control & kControlNpriv)) return;
-    write(UC_ARM_REG_XPSR, xpsr | EXC_HARDFAULT);
-    write(UC_ARM_REG_CONTROL, control & ~kControlNpriv);
-    write(UC_ARM_REG_XPSR, xpsr);
+void Emulator::Impl::makePrivileged() { makePrivileged(read(UC_ARM_REG_XPSR), read(UC_ARM_REG_CONTROL)); }
+
+bool Emulator::Impl::makePrivileged(std::uint32_t xpsr, std::uint32_t control) {
+    if ((xpsr & kIpsrMask) != 0 || !(control & kControlNpriv)) return false;
+    write(std::array<int, 3>{UC_ARM_REG_XPSR, UC_ARM_REG_CONTROL, UC_ARM_REG_XPSR},
+          {xpsr | EXC_HARDFAULT, control & ~kControlNpriv, xpsr});
+    return true;
 }
 
 void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddress) {
-    const std::uint32_t control = read(UC_ARM_REG_CONTROL);
-    makePrivileged();
-    const std::uint32_t xpsr = read(UC_ARM_REG_XPSR);
+    // The stack pointers read 0 to unprivileged code: read again once it is privileged.
+    auto [control, xpsr, r0, r1, r2, r3, r12, lr, msp, psp] =
+        read(std::array<int, 10>{UC_ARM_REG_CONTROL, UC_ARM_REG_XPSR, UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,
+                                 UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_MSP, UC_ARM_REG_PSP});
+    if (makePrivileged(xpsr, control)) {
+        const auto stacks = read(std::array<int, 2>{UC_ARM_REG_MSP, UC_ARM_REG_PSP});
+        msp = stacks[0];
+        psp = stacks[1];
+    }
     const bool handlerMode = (xpsr & kIpsrMask) != 0;
     const bool onPsp = !handlerMode && (control & kControlSpsel);
     const std::uint32_t fpccr = scs.fpccr();
     const bool fpFrame = (control & kControlFpca) && (fpccr & FPCCR_ASPEN);
     const bool lazyFp = fpFrame && (fpccr & FPCCR_LSPEN);
 
-    std::array<std::uint32_t, kExtendedFrameWords> frame{};
+    std::array<std::uint32_t, kExtendedFrameWords> frame{r0, r1, r2, r3, r12, lr};
     const std::size_t words = fpFrame ? kExtendedFrameWords : kBasicFrameWords;
-    const std::uint32_t sp = read(onPsp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+    const std::uint32_t sp = onPsp ? psp : msp;
     std::uint32_t framePtr = sp - static_cast<std::uint32_t>(words * 4);
     bool padded = false;
     if (scs.ccr() & CCR_STKALIGN) {
@@ -160,15 +173,14 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
                returnAddress);
         return;
     }
-    for (std::size_t i = 0; i < kStackedRegisters.size(); ++i) frame[i] = read(kStackedRegisters[i]);
     frame[6] = returnAddress;
     frame[7] = (xpsr & ~(kXpsrAligned | kXpsrThumb | kXpsrIt)) | itBitsAt(returnAddress) | (thumb ? kXpsrThumb : 0) |
                (padded ? kXpsrAligned : 0);
     thumb = true;
     leaveIt();
     if (fpFrame && !lazyFp) {
-        for (int s = 0; s < kFpRegisters; ++s) frame[kBasicFrameWords + s] = read(UC_ARM_REG_S0 + s);
-        frame[kBasicFrameWords + kFpRegisters] = read(UC_ARM_REG_FPSCR);
+        const auto fp = read(kFpFrameRegisters);
+        std::copy(fp.begin(), fp.end(), frame.begin() + kBasicFrameWords);
     }
     // Straight into the host memory behind SRAM: uc_mem_write on a page mapped without write
     // permission leaves it read-only for the processor's own stores afterwards (Unicorn 2.0.1).
@@ -193,14 +205,13 @@ void Emulator::Impl::enterException(unsigned exception, std::uint32_t returnAddr
 
     // Handler mode always runs on the main stack without an FP context.
     // nPRIV stays as it was; Handler mode is privileged whatever it says.
-    if (onPsp) {
-        write(UC_ARM_REG_PSP, framePtr);
-        write(UC_ARM_REG_CONTROL, control & ~(kControlSpsel | kControlFpca | kControlNpriv));
-    } else {
-        write(UC_ARM_REG_CONTROL, control & ~(kControlFpca | kControlNpriv));
-        write(UC_ARM_REG_MSP, framePtr);
-    }
-    write(UC_ARM_REG_XPSR, (xpsr & kXpsrFlags) | kXpsrThumb | exception);
+    const std::uint32_t handlerXpsr = (xpsr & kXpsrFlags) | kXpsrThumb | exception;
+    if (onPsp)
+        write(std::array<int, 3>{UC_ARM_REG_PSP, UC_ARM_REG_CONTROL, UC_ARM_REG_XPSR},
+              {framePtr, control & ~(kControlSpsel | kControlFpca | kControlNpriv), handlerXpsr});
+    else
+        write(std::array<int, 3>{UC_ARM_REG_CONTROL, UC_ARM_REG_MSP, UC_ARM_REG_XPSR},
+              {control & ~(kControlFpca | kControlNpriv), framePtr, handlerXpsr});
     clearExclusiveMonitor();  // with the IT state cleared: its CLREX is unconditional
     if (control & kControlNpriv) write(UC_ARM_REG_CONTROL, read(UC_ARM_REG_CONTROL) | kControlNpriv);
     std::uint32_t excReturn = handlerMode ? kExcReturnHandler : onPsp ? kExcReturnThreadPsp : kExcReturnThreadMsp;
@@ -254,8 +265,7 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
     const bool usePsp = excReturn & kExcReturnPsp;
     const bool fpFrame = !(excReturn & kExcReturnBasicFrame);
     const std::size_t words = fpFrame ? kExtendedFrameWords : kBasicFrameWords;
-    std::uint32_t msp = read(UC_ARM_REG_MSP);
-    std::uint32_t psp = read(UC_ARM_REG_PSP);
+    auto [msp, psp, controlBefore] = read(std::array<int, 3>{UC_ARM_REG_MSP, UC_ARM_REG_PSP, UC_ARM_REG_CONTROL});
     const std::uint32_t framePtr = usePsp ? psp : msp;
     if (!inSram(framePtr, static_cast<std::uint32_t>(words * 4))) {
         scs.setActive(returning, true);
@@ -274,31 +284,31 @@ void Emulator::Impl::returnFromException(std::uint32_t excReturn) {
         return;
     }
 
-    for (std::size_t i = 0; i < kStackedRegisters.size(); ++i) write(kStackedRegisters[i], frame[i]);
     if (fpFrame) {
         if (scs.fpccr() & FPCCR_LSPACT) {
             // Never preserved: the registers still hold the interrupted context's values.
             scs.setFpccr(scs.fpccr() & ~FPCCR_LSPACT);
         } else {
-            for (int s = 0; s < kFpRegisters; ++s) write(UC_ARM_REG_S0 + s, frame[kBasicFrameWords + s]);
-            write(UC_ARM_REG_FPSCR, frame[kBasicFrameWords + kFpRegisters]);
+            std::array<std::uint32_t, kFpFrameRegisters.size()> fp{};
+            std::copy_n(frame.begin() + kBasicFrameWords, fp.size(), fp.begin());
+            write(kFpFrameRegisters, fp);
         }
     }
     const bool padded = (stackedXpsr & kXpsrAligned) && (scs.ccr() & CCR_STKALIGN);
     const std::uint32_t newSp = framePtr + static_cast<std::uint32_t>(words * 4) + (padded ? 4 : 0);
     (usePsp ? psp : msp) = newSp;
 
-    // The stack pointers first, while Handler mode makes them writable; then the mode, and
-    // CONTROL in Thread mode, where SPSEL selects the bank.
-    const std::uint32_t control = read(UC_ARM_REG_CONTROL) & ~(kControlSpsel | kControlFpca);
-    write(UC_ARM_REG_CONTROL, control & ~kControlNpriv);
-    write(UC_ARM_REG_MSP, msp);
-    write(UC_ARM_REG_PSP, psp);
-    // With its IT bits: the block goes on where the exception came.
-    write(UC_ARM_REG_XPSR, (stackedXpsr & ~kXpsrAligned) | kXpsrThumb);
+    // The stack pointers first, while Handler mode makes them writable; then the mode, with its
+    // IT bits (the block goes on where the exception came), and CONTROL in Thread mode, where
+    // SPSEL selects the bank.
+    const std::uint32_t control = controlBefore & ~(kControlSpsel | kControlFpca);
     itFromStackedXpsr(stackedXpsr, frame[6] & ~1u);
-    write(UC_ARM_REG_CONTROL, control | (usePsp ? kControlSpsel : 0) | (fpFrame ? kControlFpca : 0));
-    write(UC_ARM_REG_PC, frame[6] & ~1u);
+    write(std::array<int, 12>{UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR,
+                              UC_ARM_REG_CONTROL, UC_ARM_REG_MSP, UC_ARM_REG_PSP, UC_ARM_REG_XPSR, UC_ARM_REG_CONTROL,
+                              UC_ARM_REG_PC},
+          {frame[0], frame[1], frame[2], frame[3], frame[4], frame[5], control & ~kControlNpriv, msp, psp,
+           (stackedXpsr & ~kXpsrAligned) | kXpsrThumb,
+           control | (usePsp ? kControlSpsel : 0) | (fpFrame ? kControlFpca : 0), frame[6] & ~1u});
     if (!(stackedXpsr & kXpsrThumb)) {  // the first instruction after the return faults
         thumb = false;
         takeFault(
