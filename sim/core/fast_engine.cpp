@@ -42,11 +42,9 @@ constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
 constexpr std::uint32_t kInterruptSupervisorCall = 2;
 constexpr std::uint32_t kInterruptExceptionExit = 8;
 
-void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user) {
-    auto& core = *static_cast<Emulator::Impl*>(user);
+// The block hook's cases other than a known flash block that only needs counting.
+[[gnu::noinline]] void onUncommonFastBlock(uc_engine* uc, std::uint32_t at, std::uint32_t size, Emulator::Impl& core) {
     auto& fast = core.fast;
-    const auto at = static_cast<std::uint32_t>(address);
-    // Runs for every block: the cached entry is read in place.
     if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
         const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
         if (info.size != size) core.blockAt(at, size);
@@ -66,6 +64,23 @@ void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void*
     fast.stopped = true;
     fast.stoppedAt = at;
     uc_emu_stop(uc);
+}
+
+// Runs for every block: the common case reads the cached entry in place and calls nothing, so
+// that it costs no stack frame.
+void onFastBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user) {
+    auto& core = *static_cast<Emulator::Impl*>(user);
+    const auto at = static_cast<std::uint32_t>(address);
+    if (at - Emulator::kFlashBase < Emulator::kFlashSize) {
+        const Emulator::Impl::BlockInfo& info = core.flashBlocks[(at - Emulator::kFlashBase) / 2];
+        if (info.size == size && (info.fastStops & core.fast.stopMask) == 0 && !info.extras &&
+            core.executed + info.instructions <= core.budgetEnd && core.breakpoints.empty()) {
+            core.executed += info.instructions;
+            core.fast.block = at;
+            return;
+        }
+    }
+    onUncommonFastBlock(uc, at, size, core);
 }
 
 void onFastInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
