@@ -6,29 +6,29 @@ namespace sim {
 
 Clock::EventId Clock::schedule(Cycles when, Action action) {
     const EventId id = nextId_++;
-    events_.emplace(Key{when, id}, std::move(action));
-    whenById_.emplace(id, when);
+    // Before the events due at the same time: they were scheduled first, so they run first.
+    const auto at =
+        std::partition_point(events_.begin(), events_.end(), [when](const Event& e) { return e.when > when; });
+    events_.insert(at, Event{when, id, std::move(action)});
     return id;
 }
 
 void Clock::cancel(EventId id) {
-    const auto it = whenById_.find(id);
-    if (it == whenById_.end()) return;
-    events_.erase(Key{it->second, id});
-    whenById_.erase(it);
+    const auto it = std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
+    if (it != events_.end()) events_.erase(it);
 }
 
 std::optional<Cycles> Clock::nextEvent() const {
     if (events_.empty()) return std::nullopt;
-    return events_.begin()->first.first;
+    return events_.back().when;
 }
 
 void Clock::advanceTo(Cycles when) {
-    while (!events_.empty() && events_.begin()->first.first <= when) {
-        auto node = events_.extract(events_.begin());
-        whenById_.erase(node.key().second);
-        now_ = std::max(now_, node.key().first);
-        node.mapped()();
+    while (!events_.empty() && events_.back().when <= when) {
+        Event event = std::move(events_.back());
+        events_.pop_back();
+        now_ = std::max(now_, event.when);
+        event.action();
     }
     now_ = std::max(now_, when);
 }

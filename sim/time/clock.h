@@ -4,9 +4,9 @@
 // never by the wall clock, so two runs of one scenario see the same times.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -39,11 +39,17 @@ public:
     void advanceBy(Cycles delta) { advanceTo(now_ + delta); }
 
 private:
-    using Key = std::pair<Cycles, EventId>;
+    struct Event {
+        Cycles when;
+        EventId id;
+        Action action;
+    };
     Cycles now_ = 0;
     EventId nextId_ = 1;
-    std::map<Key, Action> events_;
-    std::map<EventId, Cycles> whenById_;
+    // Pending events, the next to run last: a handful at a time, rescheduled as often as every
+    // exception, so a sorted vector whose storage is reused beats a tree of nodes allocated each
+    // time.
+    std::vector<Event> events_;
 };
 
 }  // namespace sim
