@@ -59,13 +59,23 @@ public:
 
     // Calls every listener in the order they subscribed. One that subscribes during the call is
     // called from the next emit on; one that is ended during the call is not called after that.
+    // Entries stay in the order of their ids, so the walk goes on after the last one called
+    // whatever the listeners end or add, without a copy of the list.
     void emit(Args... args) const {
-        if (slots_->entries.empty()) return;
-        const std::vector<Entry> current = slots_->entries;
-        for (const Entry& e : current) {
-            const bool live = std::any_of(slots_->entries.begin(), slots_->entries.end(),
-                                          [&](const Entry& now) { return now.id == e.id; });
-            if (live) (*e.listener)(args...);
+        const std::vector<Entry>& entries = slots_->entries;
+        const std::uint64_t end = slots_->next;  // ids from here on subscribed during this call
+        std::size_t i = 0;
+        while (i < entries.size() && entries[i].id < end) {
+            const std::uint64_t called = entries[i].id;
+            const std::shared_ptr<Listener> listener = entries[i].listener;  // lives on if it ends itself
+            (*listener)(args...);
+            if (i < entries.size() && entries[i].id == called)
+                ++i;
+            else
+                i = static_cast<std::size_t>(
+                    std::upper_bound(entries.begin(), entries.end(), called,
+                                     [](std::uint64_t id, const Entry& e) { return id < e.id; }) -
+                    entries.begin());
         }
     }
 

@@ -65,5 +65,19 @@ TEST(Signal, ListenersMayEndAndAddSubscriptionsWhileItEmits) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "late"}));
 }
 
+TEST(Signal, ListenerMayEndItsOwnSubscriptionWhileItRuns) {
+    Signal<> signal;
+    std::vector<std::string> calls;
+    Subscription once;
+    once = signal.subscribe([&] {
+        once.reset();
+        calls.push_back("once");  // after its own ending: it still runs to its end
+    });
+    const Subscription always = signal.subscribe([&] { calls.push_back("always"); });
+    signal.emit();
+    signal.emit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "always", "always"}));
+}
+
 }  // namespace
 }  // namespace sim
