@@ -149,7 +149,7 @@ bool Emulator::Impl::runItCopy(std::uint32_t start, std::uint32_t exit) {
     registers.transfer(uc_reg_write_batch, live);
     write(UC_ARM_REG_PC, exit | 1u);
     executed += halves;
-    instructionAddress = exit - 2;
+    instructionAddress = start;  // the copy's block, as the fast engine gives its block
     itFromStackedXpsr(registers.xpsr(), exit);
     return true;
 }
