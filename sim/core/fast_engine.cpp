@@ -123,15 +123,6 @@ bool onFastRefused(uc_engine*, uc_mem_type, std::uint64_t, int, std::int64_t, vo
     return false;
 }
 
-std::uint64_t onFastMmioRead(uc_engine*, std::uint64_t, unsigned, void* user) {
-    static_cast<Emulator::Impl*>(user)->fastViolation();
-    return 0;
-}
-
-void onFastMmioWrite(uc_engine*, std::uint64_t, unsigned, std::uint64_t, void* user) {
-    static_cast<Emulator::Impl*>(user)->fastViolation();
-}
-
 }  // namespace
 
 void Emulator::Impl::openFastEngine() {
@@ -152,6 +143,9 @@ void Emulator::Impl::openFastEngine() {
     check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onFastSramWrite), this, kSramBase,
                       kSramBase + kSramSize - 1),
           "hooking SRAM writes");
+    // The peripherals' registers stay unmapped, so an access to one is refused as unmapped: Unicorn
+    // looks an address up among the mapped regions on each load and store that misses its TLB,
+    // and every region fewer shortens that.
     check(uc_hook_add(fast.uc, &hook, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(onFastRefused), this, 1, 0),
           "hooking unmapped accesses");
     for (const auto& page : imagePages) {
@@ -164,10 +158,6 @@ void Emulator::Impl::openFastEngine() {
                           std::uint64_t{region.base} + page->bytes - 1),
               "hooking peripheral accesses");
     }
-    for (const auto& page : mmioPages)
-        check(uc_mmio_map(fast.uc, page->region->base + page->start, page->size, onFastMmioRead, this, onFastMmioWrite,
-                          this),
-              "mapping a peripheral");
     check(uc_hook_add(fast.uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onFastBlock), this, 1, 0),
           "hooking blocks");
     check(uc_hook_add(fast.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onFastInterrupt), this, 1, 0),
