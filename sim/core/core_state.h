@@ -303,8 +303,8 @@ struct Emulator::Impl {
     void openItEngine();
     void closeItEngine();
     // Instead of a run of the precise engine from the IT instruction at `start` to `exit` inside
-    // its block: false when the instructions before the exit do more than compute in registers
-    // (nothing has changed then).
+    // its block. False, with nothing changed, when the instructions before the exit do more than
+    // compute in registers or the precise engine must see them (debugger, fast engine off).
     bool runItCopy(std::uint32_t start, std::uint32_t exit);
 
     // --- alignment.cpp

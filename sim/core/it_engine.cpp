@@ -11,8 +11,8 @@
 // with PC on it and the xPSR holding the IT state for that position: the core takes R0-R12, LR
 // and the flags back and goes on at the stop with that IT state. The copy is the same code each
 // time the stop comes at the same place, so its translation is made once. The instructions are
-// counted as the precise engine counts those of a block, passed or failed alike. Anything else
-// runs to its exit on the precise engine as before.
+// counted as the precise engine counts those of a block, passed or failed alike. Any other stop
+// inside a block is an exit run of the precise engine.
 //
 // Unicorn 2.0.1 behaviour this relies on (measured): BKPT raises interrupt 7 inside an IT block
 // whatever its condition, with PC on it and the IT state for it in the xPSR read after the run;
