@@ -54,9 +54,10 @@ host: deps
 # A test that hangs fails after TEST_TIMEOUT seconds instead of holding up the rest; the slowest
 # take well under a minute.
 TEST_TIMEOUT ?= 600
+CTEST = ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 test: firmware sim host
-	ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	$(CTEST) -j $(JOBS)
 
 run: image sim-tree
 	cmake --build $(SIM) -j $(JOBS) --target boardsim
@@ -68,7 +69,7 @@ web: image sim-tree
 
 # Only the tests in a real browser.
 browser-test: firmware sim host
-	ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT) -L browser
+	$(CTEST) -L browser
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree

@@ -28,6 +28,23 @@ inline void check(uc_err result, const char* what) {
     if (result != UC_ERR_OK) throw EmulatorError(std::string(what) + ": " + uc_strerror(result));
 }
 
+// Several registers of `engine` through one call of Unicorn's, which costs about as much as one
+// of a single register; written in the order given.
+template <std::size_t N>
+std::array<std::uint32_t, N> readRegisters(uc_engine* engine, std::array<int, N> regs) {
+    std::array<std::uint32_t, N> values{};
+    std::array<void*, N> pointers{};
+    for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
+    check(uc_reg_read_batch(engine, regs.data(), pointers.data(), static_cast<int>(N)), "reading registers");
+    return values;
+}
+template <std::size_t N>
+void writeRegisters(uc_engine* engine, std::array<int, N> regs, std::array<std::uint32_t, N> values) {
+    std::array<void*, N> pointers{};
+    for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
+    check(uc_reg_write_batch(engine, regs.data(), pointers.data(), static_cast<int>(N)), "writing registers");
+}
+
 // Detects a polling loop that is idle until the next clock event, so that its iterations up to
 // that event can be counted without being executed. The machine's state is the core's registers,
 // SRAM and the models' state. A period of the loop runs from one access of its anchor (a model
@@ -383,21 +400,14 @@ struct Emulator::Impl {
 
     std::uint32_t read(int reg) const;
     void write(int reg, std::uint32_t value);
-    // Several registers through one call of Unicorn's, which costs about as much as one of a
-    // single register; written in the order given.
+    // Several registers of the engine that holds the CPU state, in one call.
     template <std::size_t N>
     std::array<std::uint32_t, N> read(std::array<int, N> regs) const {
-        std::array<std::uint32_t, N> values{};
-        std::array<void*, N> pointers{};
-        for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
-        check(uc_reg_read_batch(live, regs.data(), pointers.data(), static_cast<int>(N)), "reading registers");
-        return values;
+        return readRegisters(live, regs);
     }
     template <std::size_t N>
     void write(std::array<int, N> regs, std::array<std::uint32_t, N> values) {
-        std::array<void*, N> pointers{};
-        for (std::size_t i = 0; i < N; ++i) pointers[i] = &values[i];
-        check(uc_reg_write_batch(live, regs.data(), pointers.data(), static_cast<int>(N)), "writing registers");
+        writeRegisters(live, regs, values);
     }
 
     Board& board;

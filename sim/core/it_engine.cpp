@@ -51,21 +51,12 @@ constexpr std::uint32_t kXpsrNzcvq = 0xF8000000;
 constexpr std::uint32_t kXpsrIt = 0x0600FC00;
 
 // What the copy reads and writes: R0-R12, LR and the flags in the xPSR.
-struct Registers {
-    std::array<int, 15> ids{UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
-                            UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
-                            UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
-    std::array<std::uint32_t, 15> values{};
-    std::array<void*, 15> pointers{};
-    Registers() {
-        for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-    }
-    std::uint32_t& xpsr() { return values.back(); }
-    template <typename Batch>
-    void transfer(Batch batch, uc_engine* engine) {
-        check(batch(engine, ids.data(), pointers.data(), static_cast<int>(ids.size())), "moving registers");
-    }
-};
+constexpr std::array<int, 15> kCopyRegisters{UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                                             UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                                             UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                             UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
+constexpr std::size_t kCopyXpsr = kCopyRegisters.size() - 1;
+
 bool computesInRegisters(std::uint16_t half) {
     if ((half >> kWideShift) >= kWideFirst) return false;
     if ((half & kShiftAddSubMoveMask) == kShiftAddSubMove || (half & kDataProcessingMask) == kDataProcessing ||
@@ -132,25 +123,24 @@ bool Emulator::Impl::runItCopy(std::uint32_t start, std::uint32_t exit) {
         check(uc_ctl_remove_cache(itEngine.uc, at, at + sizeof copy), "dropping a translation");
     }
 
-    Registers registers;
-    registers.transfer(uc_reg_read_batch, live);
-    const std::uint32_t xpsr = registers.xpsr();
+    auto registers = readRegisters(live, kCopyRegisters);
+    const std::uint32_t xpsr = registers[kCopyXpsr];
     // Only the flags matter to the copy: it runs before the IT instruction, outside any block.
-    registers.xpsr() = (xpsr & kXpsrNzcvq) | kXpsrThumb;
-    registers.transfer(uc_reg_write_batch, itEngine.uc);
+    registers[kCopyXpsr] = (xpsr & kXpsrNzcvq) | kXpsrThumb;
+    writeRegisters(itEngine.uc, kCopyRegisters, registers);
     itEngine.stopped = false;
     const uc_err result = uc_emu_start(itEngine.uc, at | 1u, kNoExit, 0, 0);
     std::uint32_t pc = 0;
     check(uc_reg_read(itEngine.uc, UC_ARM_REG_PC, &pc), "reading a register");
     if (result != UC_ERR_OK || !itEngine.stopped || pc != at + 2 * halves) return false;
 
-    registers.transfer(uc_reg_read_batch, itEngine.uc);
-    registers.xpsr() = (xpsr & ~(kXpsrNzcvq | kXpsrIt)) | (registers.xpsr() & (kXpsrNzcvq | kXpsrIt));
-    registers.transfer(uc_reg_write_batch, live);
+    registers = readRegisters(itEngine.uc, kCopyRegisters);
+    registers[kCopyXpsr] = (xpsr & ~(kXpsrNzcvq | kXpsrIt)) | (registers[kCopyXpsr] & (kXpsrNzcvq | kXpsrIt));
+    writeRegisters(live, kCopyRegisters, registers);
     write(UC_ARM_REG_PC, exit | 1u);
     executed += halves;
     instructionAddress = start;  // the copy's block, as the fast engine gives its block
-    itFromStackedXpsr(registers.xpsr(), exit);
+    itFromStackedXpsr(registers[kCopyXpsr], exit);
     return true;
 }
 
