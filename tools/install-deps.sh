@@ -2,13 +2,14 @@
 # Installs the Debian packages that the firmware and host builds need, and only those missing:
 # Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
-# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests.
+# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
+# with "bench", QEMU's system emulator for make bench's side-by-side figures.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
-  libunicorn-dev libgtest-dev libpng-dev
+  libgtest-dev libpng-dev
   libboost-dev chromium
 )
 # The web page's packages come from npm (node's own package manager, or Debian's).
@@ -17,6 +18,7 @@ case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
+  bench) packages+=(qemu-system-arm) ;;
 esac
 
 missing=()

@@ -31,9 +31,8 @@ struct Figures {
     double simulatedSeconds;
     double hostSeconds;
     std::uint64_t instructions;
-    std::uint64_t skipped;    // counted by idle skipping
-    std::uint64_t fast;       // run on the fast engine
-    std::uint64_t forwarded;  // of those, loop passes counted at once
+    std::uint64_t skipped;  // counted by idle skipping
+    std::uint64_t counted;  // loop passes counted at once
 };
 
 // Loads the image, runs `prepare`, then measures a run of `seconds` of simulated time.
@@ -46,15 +45,14 @@ Figures measure(const std::string& elf, double seconds, bool idleSkipping,
     const sim::Cycles start = simulation.now();
     const std::uint64_t instructions = core.instructions();
     const std::uint64_t skipped = core.skippedInstructions();
-    const std::uint64_t fast = core.fastInstructions();
-    const std::uint64_t forwarded = core.forwardedInstructions();
+    const std::uint64_t counted = core.countedInstructions();
     const auto before = std::chrono::steady_clock::now();
     simulation.runFor(static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
     const auto after = std::chrono::steady_clock::now();
     if (core.lockedUp() || core.inFaultHandler()) throw std::runtime_error(elf + " faulted during the benchmark");
     return {sim::toSeconds(simulation.now() - start), std::chrono::duration<double>(after - before).count(),
             core.instructions() - instructions,       core.skippedInstructions() - skipped,
-            core.fastInstructions() - fast,           core.forwardedInstructions() - forwarded};
+            core.countedInstructions() - counted};
 }
 
 double percent(std::uint64_t part, std::uint64_t whole) {
@@ -64,10 +62,10 @@ double percent(std::uint64_t part, std::uint64_t whole) {
 void report(const char* name, const Figures& f) {
     std::printf(
         "%-32s %6.2f s simulated in %8.4f s host: %9.1fx real time, %8.1f M instructions/s, "
-        "%5.1f %% skipped, %5.1f %% on the fast engine, %5.1f %% counted at once in loops\n",
+        "%5.1f %% skipped, %5.1f %% counted at once in loops\n",
         name, f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
         static_cast<double>(f.instructions) / f.hostSeconds / 1e6, percent(f.skipped, f.instructions),
-        percent(f.fast, f.instructions), percent(f.forwarded, f.instructions));
+        percent(f.counted, f.instructions));
 }
 
 void warmUp(sim::Simulation& simulation) { simulation.runFor(kWarmUp); }

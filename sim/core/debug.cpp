@@ -1,68 +1,38 @@
 // The core as a debugger sees it: breakpoints, watchpoints, single steps, the fault catch, and
 // registers and memory reached without running an instruction.
 //
-// Breakpoints are checked a block at a time: a block holding one runs on the precise engine with
-// each of its instructions looked at, every other block runs as it would without a debugger.
-// Watchpoints are Unicorn memory hooks on their ranges of the precise engine; Unicorn 2.0.1
-// calls them for flash, SRAM, peripheral page images and MMIO pages alike, before the access, so
-// the core halts once the instruction has completed. The fast engine has no such hooks: it stays
-// unused while a watchpoint on reads is set, and gives a block that stores into a write
-// watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
+// A breakpoint marks the decoded instruction at its address; while any is set the run uses the
+// checked loop, which halts before a marked instruction. Watchpoints are one interval set
+// (watch_set.h): while one watches reads every load goes the slow way and is looked up there,
+// while one watches writes every store does; a hit halts the core once the instruction has
+// completed.
 #include <algorithm>
 
 #include "board/regs/bitband.h"
 #include "sim/board/board.h"
-#include "sim/core/core_state.h"
+#include "sim/core/core.h"
+#include "sim/core/fp_math.h"
 
 namespace sim {
 
-namespace {
-
-constexpr std::uint32_t kWidestAccess = 8;  // LDRD, STRD
-
-void onWatchedAccess(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* user) {
-    const bool write = type == UC_MEM_WRITE;
-    static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
-                                                      write ? Emulator::Access::Write : Emulator::Access::Read);
+bool Core::breakpointAt(std::uint32_t address) const {
+    return std::binary_search(breakpoints.begin(), breakpoints.end(), address);
 }
 
-bool covers(Emulator::Access watched, Emulator::Access access) {
-    return watched == Emulator::Access::Either || watched == access;
-}
-
-}  // namespace
-
-bool Emulator::Impl::breakpointSearch(std::uint32_t address, std::uint32_t size) const {
-    const auto first = std::lower_bound(breakpoints.begin(), breakpoints.end(), address);
-    return first != breakpoints.end() && *first - address < size;
-}
-
-bool Emulator::Impl::breakpointAt(std::uint32_t address) {
-    if (!std::binary_search(breakpoints.begin(), breakpoints.end(), address)) return false;
-    if (breakpointSkip && breakpointSkip->first == address && breakpointSkip->second == executed) return false;
-    debugStop = DebugStop{DebugStop::Kind::Breakpoint, address};
-    return true;
-}
-
-const Emulator::Impl::Watchpoint* Emulator::Impl::watched(std::uint32_t address, unsigned size, Access access) const {
-    for (const Watchpoint& w : watchpoints)
-        if (covers(w.access, access) && address + size > w.address && address < w.address + w.length) return &w;
-    return nullptr;
-}
-
-void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {
+void Core::checkWatch(std::uint32_t address, unsigned size, Emulator::Access access) {
     if (!running || debugStop) return;
-    if (const Watchpoint* w = watched(address, size, access)) {
-        debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w->address), w->access};
+    if (const auto range = watchpoints.hit(address, size, access)) {
+        debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Watchpoint, std::max(address, range->address),
+                                        range->access};
         stopSoon();
     }
 }
 
-void Emulator::Impl::noteStepDone() {
+void Core::noteStepDone() {
     if (!stepping || debugStop) return;
     if (executed == stepExecuted && exceptionsTaken == stepExceptions) return;
     stepping = false;
-    debugStop = DebugStop{DebugStop::Kind::Step, read(UC_ARM_REG_PC)};
+    debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Step, pc};
 }
 
 void Emulator::setBreakpoint(std::uint32_t address, bool present) {
@@ -72,35 +42,17 @@ void Emulator::setBreakpoint(std::uint32_t address, bool present) {
     const bool there = at != points.end() && *at == address;
     if (present && !there) points.insert(at, address);
     if (!present && there) points.erase(at);
+    impl_->forgetCode(address, 2);  // decoded again with or without its mark
 }
 
-void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
-    auto& points = impl_->watchpoints;
-    const auto same = [&](const Impl::Watchpoint& w) {
-        return w.address == address && w.length == length && w.access == access;
-    };
-    const auto at = std::find_if(points.begin(), points.end(), same);
-    if (present == (at != points.end()) || length == 0) return;
-    // Translations made without the hook would not call it: Unicorn retranslates after a flush.
-    if (present) {
-        const int types = access == Access::Read    ? UC_HOOK_MEM_READ
-                          : access == Access::Write ? UC_HOOK_MEM_WRITE
-                                                    : UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE;
-        // Unicorn calls a memory hook for accesses that start in its range: begin early enough
-        // for the widest access (8 bytes) that ends inside the watched range.
-        const std::uint32_t begin = address >= kWidestAccess - 1 ? address - (kWidestAccess - 1) : 0;
-        uc_hook hook;
-        check(uc_hook_add(impl_->uc, &hook, types, reinterpret_cast<void*>(onWatchedAccess), impl_.get(), begin,
-                          std::uint64_t{address} + length - 1),
-              "hooking a watched range");
-        points.push_back({address, length, access, hook});
-    } else {
-        check(uc_hook_del(impl_->uc, at->hook), "removing a watched range's hook");
-        points.erase(at);
-    }
-    impl_->watchesReads =
-        std::any_of(points.begin(), points.end(), [](const Impl::Watchpoint& w) { return w.access != Access::Write; });
-    check(uc_ctl_flush_tlb(impl_->uc), "flushing translations");
+bool Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
+    Core& core = *impl_;
+    const WatchSet::Range range{address, length, access};
+    const bool done = present ? core.watchpoints.add(range) : core.watchpoints.remove(range);
+    core.watchLoads = core.watchpoints.watchesReads();
+    core.watchStores = core.watchpoints.watchesWrites();
+    core.updateStoreHooks();
+    return done;
 }
 
 void Emulator::setFaultCatch(bool on) { impl_->faultCatch = on; }
@@ -113,7 +65,7 @@ void Emulator::requestDebugStop() {
 const std::optional<Emulator::DebugStop>& Emulator::debugStop() const { return impl_->debugStop; }
 
 void Emulator::resumeFromDebug(bool step) {
-    Impl& core = *impl_;
+    Core& core = *impl_;
     core.debugStop.reset();
     core.stepping = step;
     core.stepExecuted = core.executed;
@@ -121,27 +73,26 @@ void Emulator::resumeFromDebug(bool step) {
     core.breakpointSkip = std::pair{pc(), core.executed};
     if (core.caughtFault) {
         // The step, if any, ends with the entry: it halts at the handler's first instruction.
-        const Impl::CaughtFault f = *core.caughtFault;
+        const Core::CaughtFault f = *core.caughtFault;
         core.caughtFault.reset();
         core.deliverFault(f.cause, f.pc, f.handler, f.priority);
     }
 }
 
 std::uint64_t Emulator::fpDouble(unsigned n) const {
-    std::uint64_t value = 0;
-    check(uc_reg_read(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "reading a register");
-    return value;
+    return impl_->s[2 * n] | (std::uint64_t{impl_->s[2 * n + 1]} << 32);
 }
 
 void Emulator::setFpDouble(unsigned n, std::uint64_t value) {
-    check(uc_reg_write(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "writing a register");
+    impl_->s[2 * n] = static_cast<std::uint32_t>(value);
+    impl_->s[2 * n + 1] = static_cast<std::uint32_t>(value >> 32);
 }
 
-std::uint32_t Emulator::fpscr() const { return impl_->read(UC_ARM_REG_FPSCR); }
-void Emulator::setFpscr(std::uint32_t value) { impl_->write(UC_ARM_REG_FPSCR, value); }
+std::uint32_t Emulator::fpscr() const { return impl_->fpscr; }
+void Emulator::setFpscr(std::uint32_t value) { impl_->fpscr = value & fp::kFpscrMask; }
 
 std::size_t Emulator::debugRead(std::uint32_t address, std::span<std::uint8_t> bytes) const {
-    const Impl& core = *impl_;
+    const Core& core = *impl_;
     std::size_t n = 0;
     while (n < bytes.size()) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(n);
@@ -167,18 +118,17 @@ std::size_t Emulator::debugRead(std::uint32_t address, std::span<std::uint8_t> b
 }
 
 std::size_t Emulator::debugWrite(std::uint32_t address, std::span<const std::uint8_t> bytes) {
-    Impl& core = *impl_;
+    Core& core = *impl_;
     std::size_t n = 0;
-    bool code = false;  // flash or SRAM changed: translations of it must go
+    bool flashWritten = false;
     while (n < bytes.size()) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(n);
         if (at < address) break;
         if (at - kFlashBase < kFlashSize) {
             core.flash[at - kFlashBase] = bytes[n++];
-            code = true;
+            flashWritten = true;
         } else if (at - kSramBase < kSramSize) {
             core.sram[at - kSramBase] = bytes[n++];
-            code = true;
         } else {
             const Bus::Region* region = core.board.bus.find(at);
             if (!region || !region->isClocked()) break;
@@ -195,13 +145,8 @@ std::size_t Emulator::debugWrite(std::uint32_t address, std::span<const std::uin
                 region->peripheral->writeLanes(offset & ~3u, value, lanes);
         }
     }
-    if (code && n > 0) {
-        const std::uint64_t end = std::uint64_t{address} + n;
-        check(uc_ctl_remove_cache(core.uc, address, end), "dropping translations");
-        check(uc_ctl_remove_cache(core.fast.uc, address, end), "dropping translations");
-        // Block sizes and counts were learnt from the old code.
-        std::fill(core.flashBlocks.begin(), core.flashBlocks.end(), Impl::BlockInfo{});
-    }
+    // SRAM code is checked against its halfwords at every fetch; flash code is decoded again.
+    if (flashWritten) core.forgetCode(address, static_cast<std::uint32_t>(n));
     return n;
 }
 

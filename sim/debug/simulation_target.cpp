@@ -86,7 +86,8 @@ bool SimulationTarget::setBreakpoint(std::uint32_t address, bool present) {
 
 bool SimulationTarget::setWatchpoint(WatchKind kind, std::uint32_t address, std::uint32_t length, bool present) {
     const Emulator::Access access = accessOf(kind);
-    sim_.emulator().setWatchpoint(address, length, access, present);
+    // A range the core refuses (empty, or wrapping past the top of the address space) is not set.
+    if (!sim_.emulator().setWatchpoint(address, length, access, present) && present) return false;
     if (present)
         watchpoints_.insert({address, length, access});
     else

@@ -12,7 +12,7 @@
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
-#include "sim/time/instruction_timing.h"
+#include "sim/core/cycle_model.h"
 
 namespace sim {
 namespace {
@@ -100,7 +100,7 @@ TEST(PinSteps, AnExpectationHoldsAtTheCycleThePinChanges) {
         << errors.str();
     // At the first instruction boundary after the change, not at the next poll of the wait.
     EXPECT_GE(sim.now(), at);
-    EXPECT_LE(sim.now(), at + cyclesOfInstructions(1));
+    EXPECT_LE(sim.now(), at + cycles::kLongestInstruction);
 }
 
 TEST(PinState, LevelsAndFunctionsOfEveryPin) {

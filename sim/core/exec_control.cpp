@@ -1,0 +1,185 @@
+// Branch, hint and system handlers: the branches (a taken one pays the pipeline refill), IT,
+// the special registers through MRS and MSR, CPS, the barriers, SVC, BKPT and the encodings
+// that fault.
+#include "board/regs/scb.h"
+#include "sim/core/alu.h"
+#include "sim/core/core.h"
+#include "sim/core/cycle_model.h"
+#include "sim/core/exec.h"
+#include "sim/peripherals/scs/scs.h"
+
+namespace sim::exec {
+
+namespace {
+
+void next(Core& core, const Instruction& in) { core.pc += in.size; }
+
+// SYSm values of the special registers.
+enum SpecialRegister : unsigned {
+    kApsr = 0, kIapsr = 1, kEapsr = 2, kXpsr = 3, kIpsr = 5, kEpsr = 6, kIepsr = 7,
+    kMsp = 8, kPsp = 9, kPrimask = 16, kBasepri = 17, kBasepriMax = 18, kFaultmask = 19, kControl = 20,
+};
+constexpr std::uint32_t kApsrFlagsMask = 0xF8000000;  // N Z C V Q
+constexpr std::uint32_t kApsrGeMask = 0x000F0000;
+constexpr unsigned kMaskFlags = 2, kMaskGe = 1;  // MSR's mask field
+
+void branchHandler(Core& core, const Instruction& in) { core.pc = in.imm; }
+
+void branchConditionalHandler(Core& core, const Instruction& in) {
+    if (alu::conditionHolds(in.cond, core.n, core.z, core.c, core.v)) {
+        core.pc = in.imm;
+        core.cycles += cycles::kPipelineRefill;
+    } else {
+        next(core, in);
+    }
+}
+
+void branchLinkHandler(Core& core, const Instruction& in) {
+    core.r[kLr] = (core.pc + 4) | 1u;
+    core.pc = in.imm;
+}
+
+void branchExchangeHandler(Core& core, const Instruction& in) { core.branchExchange(core.r[in.rm]); }
+
+void branchLinkExchangeHandler(Core& core, const Instruction& in) {
+    const std::uint32_t target = core.r[in.rm];
+    core.r[kLr] = (core.pc + 2) | 1u;
+    core.branchExchange(target);
+}
+
+template <bool NonZero>
+void compareBranchHandler(Core& core, const Instruction& in) {
+    if ((core.r[in.rn] != 0) == NonZero) {
+        core.pc = in.imm;
+        core.cycles += cycles::kPipelineRefill;
+    } else {
+        next(core, in);
+    }
+}
+
+void ifThenHandler(Core& core, const Instruction& in) {
+    next(core, in);
+    core.itstate = static_cast<std::uint8_t>(in.imm);
+}
+
+template <Hint H>
+void hintHandler(Core& core, const Instruction& in) {
+    next(core, in);
+    if constexpr (H == Hint::Wfi) core.waitForInterrupt();
+    if constexpr (H == Hint::Wfe) core.waitForEvent();
+    if constexpr (H == Hint::Sev) core.eventRegister = true;
+}
+
+void moveFromSpecialHandler(Core& core, const Instruction& in) {
+    const unsigned sysm = in.imm;
+    std::uint32_t value = 0;
+    if (sysm <= kIepsr) {
+        // The xPSR views: the execution state bits (IT, T) always read 0 here.
+        if (sysm & 1) value |= core.ipsr;
+        if (!(sysm & 4)) value |= core.apsr();
+    } else if (core.privileged()) {
+        switch (sysm) {
+        case kMsp: value = core.msp(); break;
+        case kPsp: value = core.psp(); break;
+        case kPrimask: value = core.primask; break;
+        case kBasepri:
+        case kBasepriMax: value = core.basepri; break;
+        case kFaultmask: value = core.faultmask; break;
+        default: value = core.control; break;
+        }
+    } else if (sysm == kControl) {
+        value = core.control;
+    }
+    core.r[in.rd] = value;
+    next(core, in);
+}
+
+void moveToSpecialHandler(Core& core, const Instruction& in) {
+    const unsigned sysm = in.imm;
+    const std::uint32_t value = core.r[in.rn];
+    next(core, in);
+    if (sysm <= kXpsr) {
+        if (!(sysm & 4)) {
+            if (in.amount & kMaskFlags) core.setApsrFlags(value & kApsrFlagsMask);
+            if (in.amount & kMaskGe) core.setApsrGe(value & kApsrGeMask);
+        }
+        return;
+    }
+    if (!core.privileged()) return;
+    switch (sysm) {
+    case kMsp: core.setMsp(value); return;
+    case kPsp: core.setPsp(value); return;
+    case kPrimask: core.primask = value & 1; break;
+    case kBasepri: core.basepri = static_cast<std::uint8_t>(value & PRI_IMPLEMENTED); break;
+    case kBasepriMax: {
+        const auto raised = static_cast<std::uint8_t>(value & PRI_IMPLEMENTED);
+        if (raised != 0 && (core.basepri == 0 || raised < core.basepri)) core.basepri = raised;
+        break;
+    }
+    case kFaultmask:
+        // FAULTMASK cannot be set at priority -1 or above (in HardFault or NMI).
+        if (!(value & 1) || core.executionPriority() > SystemControlSpace::kHardFaultPriority)
+            core.faultmask = value & 1;
+        break;
+    case kControl: {
+        std::uint32_t control = (core.control & ~(kControlNpriv | kControlFpca)) | (value & (kControlNpriv | kControlFpca));
+        if (!core.handlerMode()) control = (control & ~kControlSpsel) | (value & kControlSpsel);
+        core.setModeAndControl(core.ipsr, control);
+        core.updateFpGate();
+        return;
+    }
+    default: return;
+    }
+    core.stopSoon();  // the execution priority may have changed: a pending exception may preempt now
+}
+
+void changeProcessorStateHandler(Core& core, const Instruction& in) {
+    next(core, in);
+    if (!core.privileged()) return;
+    const bool disable = in.flags & Instruction::kFlagAdd;
+    if (in.imm & 1) core.primask = disable;
+    if ((in.imm & 2) && (!disable || core.executionPriority() > SystemControlSpace::kHardFaultPriority))
+        core.faultmask = disable;
+    core.stopSoon();
+}
+
+void barrierHandler(Core& core, const Instruction& in) { next(core, in); }
+
+void supervisorCallHandler(Core& core, const Instruction& in) {
+    next(core, in);
+    core.supervisorCall();
+}
+
+void breakpointHandler(Core& core, const Instruction&) { core.breakpointInstruction(); }
+void undefinedHandler(Core& core, const Instruction&) { core.undefined(); }
+void noCoprocessorHandler(Core& core, const Instruction& in) { core.noCoprocessor(in.imm); }
+
+}  // namespace
+
+Handler branch() { return branchHandler; }
+Handler branchConditional() { return branchConditionalHandler; }
+Handler branchLink() { return branchLinkHandler; }
+Handler branchExchange() { return branchExchangeHandler; }
+Handler branchLinkExchange() { return branchLinkExchangeHandler; }
+Handler compareBranch(bool nonZero) { return nonZero ? compareBranchHandler<true> : compareBranchHandler<false>; }
+Handler ifThen() { return ifThenHandler; }
+
+Handler hint(Hint hint) {
+    switch (hint) {
+    case Hint::Wfi: return hintHandler<Hint::Wfi>;
+    case Hint::Wfe: return hintHandler<Hint::Wfe>;
+    case Hint::Sev: return hintHandler<Hint::Sev>;
+    default: return hintHandler<Hint::Nop>;
+    }
+}
+
+Handler moveFromSpecial() { return moveFromSpecialHandler; }
+Handler moveToSpecial() { return moveToSpecialHandler; }
+Handler changeProcessorState() { return changeProcessorStateHandler; }
+Handler barrier(Barrier) { return barrierHandler; }
+Handler supervisorCall() { return supervisorCallHandler; }
+Handler breakpoint() { return breakpointHandler; }
+Handler undefined() { return undefinedHandler; }
+Handler noCoprocessor() { return noCoprocessorHandler; }
+
+}  // namespace sim::exec

@@ -1,0 +1,194 @@
+// The run loop. A run is cut into chunks that end at the next clock event (or the run's target);
+// between chunks the clock's events run and the core takes what they made pending. Inside a
+// chunk the core executes decoded instructions one after the other, adding each one's cycles,
+// until the chunk's cycles are used up or something asks it to stop after the instruction in
+// progress (Core::stopSoon: a model call that pended an exception, an exception return, a write
+// to a mask register, a debug event). Two loops do that: the plain one, and a checked one that
+// also looks before each instruction for a breakpoint or a run's address and after it for a
+// step's end and idle skipping's probe; a chunk uses the checked loop only while one of those
+// needs it.
+//
+// An instruction that faults throws InstructionAbort from its handler before it has changed
+// anything; the loop then takes the fault, with the instruction's address as the stacked PC.
+#include <algorithm>
+#include <cstdio>
+
+#include "board/regs/scb.h"
+#include "sim/board/board.h"
+#include "sim/core/alu.h"
+#include "sim/core/core.h"
+#include "sim/core/cycle_model.h"
+
+namespace sim {
+
+namespace {
+
+// ITAdvance: the state of the next instruction of the block, 0 after its last.
+std::uint8_t advance(std::uint8_t state) {
+    if ((state & 0x07) == 0) return 0;
+    return static_cast<std::uint8_t>((state & 0xE0) | ((state << 1) & 0x1F));
+}
+
+}  // namespace
+
+bool Core::checkedRun() const {
+    return stopAddress || !breakpoints.empty() || stepping || idle.stage != IdleProbe::Stage::Watching;
+}
+
+void Core::stopSoon() {
+    stopAsked = true;
+    limit = cycles;
+}
+
+void Core::executeInIt(const Instruction& in) {
+    itBefore = itstate;
+    inItStep = true;
+    const unsigned condition = itstate >> 4;
+    itstate = advance(itstate);
+    if (alu::conditionHolds(condition, n, z, c, v)) {
+        in.runInIt(*this, in);
+    } else {
+        pc += in.size;
+        cycles = instructionStart + cycles::kConditionFailed;
+    }
+    inItStep = false;
+}
+
+bool Core::stopBeforeInstruction(const Instruction& in) {
+    if (stopAddress && pc == *stopAddress) return true;
+    if ((in.flags & Instruction::kFlagBreakpoint) &&
+        !(breakpointSkip && breakpointSkip->first == pc && breakpointSkip->second == executed)) {
+        debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Breakpoint, pc};
+        return true;
+    }
+    return false;
+}
+
+template <bool Checked>
+void Core::execute() {
+    checked = Checked;
+    try {
+        while (cycles < limit) {
+            instructionStart = cycles;
+            const Instruction& in = fetch(pc);
+            if constexpr (Checked) {
+                if (stopBeforeInstruction(in)) {
+                    stopSoon();
+                    break;
+                }
+            }
+            r[kPc] = pc + 4;
+            cycles += in.cycles;
+            if (itstate == 0) [[likely]] {
+                in.run(*this, in);
+            } else {
+                executeInIt(in);
+            }
+            ++executed;
+            if constexpr (Checked) {
+                if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
+                if (executed >= stepLimit) {
+                    stopSoon();
+                    break;
+                }
+                if (!checkedRun()) break;  // the plain loop goes on from here
+            }
+        }
+    } catch (const InstructionAbort&) {
+        finishAbort();
+    } catch (...) {
+        // A model's exception: the instruction did not happen; the run ends and rethrows it.
+        cycles = instructionStart;
+        if (inItStep) itstate = itBefore;
+        inItStep = false;
+        accessLag = 0;
+        unprivilegedAccess = false;
+        error = std::current_exception();
+        stopSoon();
+    }
+    checked = false;
+}
+
+template void Core::execute<true>();
+template void Core::execute<false>();
+
+void Core::finishAbort() {
+    cycles = instructionStart;
+    if (inItStep) itstate = itBefore;
+    inItStep = false;
+    accessLag = 0;
+    unprivilegedAccess = false;
+    const FaultCause cause = *pendingFault;
+    pendingFault.reset();
+    takeFault(cause, pc);
+    stopSoon();
+}
+
+void Core::runChunk() {
+    for (;;) {
+        limit = stopAsked ? cycles : chunkEnd;
+        if (checkedRun())
+            execute<true>();
+        else
+            execute<false>();
+        if (stopAsked || cycles >= chunkEnd) return;
+    }
+}
+
+Emulator::StopReason Core::run(Cycles target) {
+    for (;;) {
+        if (error) {
+            const std::exception_ptr e = error;
+            error = nullptr;
+            std::rethrow_exception(e);
+        }
+        if (resetRequested) {
+            const std::uint64_t before = resets;
+            resetRequests.emit();
+            if (resets == before) systemReset();
+        }
+        if (lockup) return Emulator::StopReason::LockedUp;
+        if (exitStatus) return Emulator::StopReason::Exited;
+        // Something else may have moved the clock on (a front end idling); count from there.
+        if (board.clock.now() > now()) base = board.clock.now() - cycles;
+        syncClock();
+        // A debug halt comes before any exception the next instruction would see taken.
+        noteStepDone();
+        if (debugStop) return Emulator::StopReason::Debug;
+        takePendingException();
+        if (!lockup && !debugStop && !thumb) {
+            // The instruction about to run would execute in ARM state, which this processor has not.
+            char text[96];
+            std::snprintf(text, sizeof text, "instruction at 0x%08X in ARM state (the Thumb bit is clear)", pc);
+            takeFault({text, CFSR_INVSTATE, {}}, pc);
+        }
+        if (lockup) return Emulator::StopReason::LockedUp;
+        if (debugStop) return Emulator::StopReason::Debug;  // a fault caught on exception entry
+        noteWakeEvents();
+        if (stopRequested) {
+            stopRequested = false;
+            return Emulator::StopReason::Requested;
+        }
+        if (stopAddress && pc == *stopAddress) return Emulator::StopReason::Address;
+        if (board.clock.now() >= target) return Emulator::StopReason::Target;
+        if (sleep != Emulator::Sleep::Awake) {
+            sleepUntil(target);
+            continue;
+        }
+        Cycles until = target;
+        if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
+        // At least one instruction, whatever is due.
+        chunkEnd = std::max<std::uint64_t>(until > base ? until - base : 0, cycles + 1);
+        stepLimit = stepping ? executed + 1 : ~0ull;
+        stopAsked = false;
+        // A closer look at a loop never spans two chunks: the clock event or the core's work in
+        // between may have changed what the loop reads from a page image, unseen by the probe.
+        idle.stage = IdleProbe::Stage::Watching;
+        updateStoreHooks();
+        running = true;
+        runChunk();
+        running = false;
+    }
+}
+
+}  // namespace sim
