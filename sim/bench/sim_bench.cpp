@@ -51,7 +51,7 @@ Figures measure(const std::string& elf, double seconds, bool idleSkipping,
     const auto after = std::chrono::steady_clock::now();
     if (core.lockedUp() || core.inFaultHandler()) throw std::runtime_error(elf + " faulted during the benchmark");
     return {sim::toSeconds(simulation.now() - start), std::chrono::duration<double>(after - before).count(),
-            core.instructions() - instructions,       core.skippedInstructions() - skipped,
+            core.instructions() - instructions, core.skippedInstructions() - skipped,
             core.countedInstructions() - counted};
 }
 

@@ -42,8 +42,8 @@ inline constexpr std::uint32_t kControlMask = kControlNpriv | kControlSpsel | kC
 // run); a cause without CFSR bits goes to HardFault directly.
 struct FaultCause {
     std::string text;
-    std::uint32_t cfsr;                       // CFSR bit(s) that describe it
-    std::optional<std::uint32_t> busAddress;  // BFAR for data bus errors
+    std::uint32_t cfsr;                                      // CFSR bit(s) that describe it
+    std::optional<std::uint32_t> busAddress;                 // BFAR for data bus errors
     std::optional<std::uint32_t> memAddress = std::nullopt;  // MMFAR for data access violations
     std::uint32_t hfsr = 0;                                  // HardFault causes of their own: VECTTBL, DEBUGEVT
     std::uint32_t dfsr = 0;
@@ -72,14 +72,14 @@ struct Core {
     std::uint32_t pc = 0;  // the instruction executing, or the next one between instructions
     std::uint32_t otherSp = 0;
     bool n = false, z = false, c = false, v = false, q = false;
-    std::uint32_t ge = 0;        // APSR.GE[3:0]
-    std::uint8_t itstate = 0;    // ITSTATE of the next instruction (of this one while it runs)
-    std::uint8_t itBefore = 0;   // ITSTATE the executing instruction started with
-    bool thumb = true;           // EPSR.T: false after a branch to an even address, until the fault
-    std::uint32_t ipsr = 0;      // the active exception, 0 in Thread mode
+    std::uint32_t ge = 0;       // APSR.GE[3:0]
+    std::uint8_t itstate = 0;   // ITSTATE of the next instruction (of this one while it runs)
+    std::uint8_t itBefore = 0;  // ITSTATE the executing instruction started with
+    bool thumb = true;          // EPSR.T: false after a branch to an even address, until the fault
+    std::uint32_t ipsr = 0;     // the active exception, 0 in Thread mode
     bool primask = false, faultmask = false;
-    std::uint8_t basepri = 0;    // implemented bits only
-    std::uint32_t control = 0;   // nPRIV, SPSEL, FPCA
+    std::uint8_t basepri = 0;           // implemented bits only
+    std::uint32_t control = 0;          // nPRIV, SPSEL, FPCA
     std::array<std::uint32_t, 32> s{};  // S0-S31 (D0-D15 as pairs)
     std::uint32_t fpscr = 0;
 
@@ -94,7 +94,7 @@ struct Core {
     // Changes IPSR and CONTROL.SPSEL together, swapping the stack pointers when the one in use changes.
     void setModeAndControl(std::uint32_t newIpsr, std::uint32_t newControl);
     std::uint32_t apsr() const;
-    std::uint32_t xpsr() const;  // APSR, the IT bits, T, IPSR
+    std::uint32_t xpsr() const;              // APSR, the IT bits, T, IPSR
     void setApsrFlags(std::uint32_t value);  // N Z C V Q from bits 31:27
     void setApsrGe(std::uint32_t value);     // GE from bits 19:16
     // EPSR's IT bits for ITSTATE and back.
@@ -159,7 +159,7 @@ struct Core {
     bool inSram(std::uint32_t address, std::uint32_t size) const {
         return address >= kSramBase && address - kSramBase <= kSramSize - size;
     }
-    std::uint16_t fetchHalf(std::uint32_t address) const;  // 0 outside flash, SRAM and ROM
+    std::uint16_t fetchHalf(std::uint32_t address) const;                // 0 outside flash, SRAM and ROM
     std::optional<std::uint32_t> vectorAt(std::uint32_t address) const;  // a word of flash or SRAM
     std::optional<std::uint8_t> memoryByte(std::uint32_t address) const;
     std::optional<std::uint32_t> memoryWord(std::uint32_t address) const;
@@ -194,8 +194,8 @@ struct Core {
     // Stores to SRAM at offsets in [storeHookLow, storeHookLow + storeHookSpan) are noted.
     std::uint32_t storeHookLow = 0;
     std::uint32_t storeHookSpan = 0;
-    bool watchLoads = false;   // a watchpoint on reads is set: every load goes the slow way
-    bool watchStores = false;  // one on writes: every store does
+    bool watchLoads = false;          // a watchpoint on reads is set: every load goes the slow way
+    bool watchStores = false;         // one on writes: every store does
     bool unprivilegedAccess = false;  // LDRT / STRT: the access is made as unprivileged code's
     // Accesses of the executing instruction still to come after the one now made: an STM's
     // earlier words reach a peripheral cycles before its last (syncClock).
@@ -225,34 +225,34 @@ struct Core {
     Board& board;
     SystemControlSpace& scs;
     const ElfImage& image;
-    Cycles base = 0;               // clock time when cycles was 0
-    std::uint64_t cycles = 0;      // core cycles since reset (executed instructions, exception entries)
-    std::uint64_t limit = 0;       // the run loop ends the chunk once cycles reaches this
-    std::uint64_t chunkEnd = 0;    // the chunk's end as planned (the next event or the target)
-    std::uint64_t executed = 0;    // instructions since reset
+    Cycles base = 0;                     // clock time when cycles was 0
+    std::uint64_t cycles = 0;            // core cycles since reset (executed instructions, exception entries)
+    std::uint64_t limit = 0;             // the run loop ends the chunk once cycles reaches this
+    std::uint64_t chunkEnd = 0;          // the chunk's end as planned (the next event or the target)
+    std::uint64_t executed = 0;          // instructions since reset
     std::uint64_t loadStoreEnd = ~0ull;  // cycles when the last single load or store ended (pipelining)
     std::uint64_t instructionStart = 0;  // cycles when the executing instruction started
     std::uint64_t stepLimit = ~0ull;     // a step: executed may not pass this
     Cycles now() const { return base + cycles; }
-    void syncClock();               // the board's clock to the current cycle
-    void stopSoon();                // end the chunk after the executing instruction
-    void clampToNextEvent();        // after a model call: an earlier event ends the chunk sooner
+    void syncClock();         // the board's clock to the current cycle
+    void stopSoon();          // end the chunk after the executing instruction
+    void clampToNextEvent();  // after a model call: an earlier event ends the chunk sooner
     Emulator::StopReason run(Cycles target);
     template <bool Checked>
     void execute();
     void executeInIt(const Instruction& in);  // with the IT block's condition applied
     void runChunk();
-    bool stopAsked = false;   // stopSoon() in this chunk
-    bool checked = false;     // the checked loop is running
-    bool inItStep = false;    // executeInIt has advanced ITSTATE for the executing instruction
+    bool stopAsked = false;  // stopSoon() in this chunk
+    bool checked = false;    // the checked loop is running
+    bool inItStep = false;   // executeInIt has advanced ITSTATE for the executing instruction
     bool stopBeforeInstruction(const Instruction& in);  // the checked loop's look before each instruction
-    void finishAbort();                          // after an InstructionAbort: the fault
+    void finishAbort();                                 // after an InstructionAbort: the fault
     bool running = false;
-    bool stopRequested = false;                  // requestStop(): the run returns Requested
-    std::optional<std::uint32_t> stopAddress;    // runToAddress
+    bool stopRequested = false;                // requestStop(): the run returns Requested
+    std::optional<std::uint32_t> stopAddress;  // runToAddress
     std::optional<FaultCause> pendingFault;
-    std::exception_ptr error;                    // a model's exception, rethrown by the run
-    bool checkedRun() const;                     // the next chunk needs the checked loop
+    std::exception_ptr error;  // a model's exception, rethrown by the run
+    bool checkedRun() const;   // the next chunk needs the checked loop
 
     // ---------------------------------------------------------------- exceptions (exceptions.cpp)
     void enterException(unsigned exception, std::uint32_t returnAddress);
@@ -272,7 +272,7 @@ struct Core {
     void lockUp(const FaultCause& cause, std::uint32_t faultPc);
     void supervisorCall();
     void breakpointInstruction();
-    [[noreturn]] void undefined();           // UsageFault UNDEFINSTR
+    [[noreturn]] void undefined();  // UsageFault UNDEFINSTR
     [[noreturn]] void noCoprocessor(unsigned number);
     // FP instructions check this first: CPACR's grant, the lazy FP state, CONTROL.FPCA.
     void fpUse() {

@@ -21,11 +21,11 @@ namespace sim {
 namespace {
 
 // Encodings of the loops' instructions.
-constexpr std::uint16_t kAddsImmMask = 0xF800, kAddsImm = 0x3000;  // ADDS Rdn, #imm8
-constexpr std::uint16_t kSubsImm = 0x3800;                         // SUBS Rdn, #imm8
-constexpr std::uint16_t kCmpImmMask = 0xF800, kCmpImm = 0x2800;    // CMP Rn, #imm8
-constexpr std::uint16_t kCmpRegMask = 0xFFC0, kCmpReg = 0x4280;    // CMP Rn, Rm
-constexpr std::uint16_t kBranchMask = 0xF000, kBranch = 0xD000;    // B<cond> label
+constexpr std::uint16_t kAddsImmMask = 0xF800, kAddsImm = 0x3000;                     // ADDS Rdn, #imm8
+constexpr std::uint16_t kSubsImm = 0x3800;                                            // SUBS Rdn, #imm8
+constexpr std::uint16_t kCmpImmMask = 0xF800, kCmpImm = 0x2800;                       // CMP Rn, #imm8
+constexpr std::uint16_t kCmpRegMask = 0xFFC0, kCmpReg = 0x4280;                       // CMP Rn, Rm
+constexpr std::uint16_t kBranchMask = 0xF000, kBranch = 0xD000;                       // B<cond> label
 constexpr std::uint16_t kLdrImm5Mask = 0xF800, kLdrImm5 = 0x6800, kStrImm5 = 0x6000;  // [Rn, #imm5 * 4]
 constexpr std::uint16_t kWideMemMask = 0xFFF0;
 constexpr std::uint16_t kLdrReg = 0xF850, kStrReg = 0xF840;      // [Rn, Rm, LSL #s]
@@ -166,7 +166,8 @@ void Core::runCountedLoop(const Instruction&) {
     const std::uint64_t start = instructionStart;
     const std::uint64_t room = limit > start ? limit - start : 0;
     std::uint64_t passes = 0, instructions = 0, passCycles = 0;
-    const bool allowed = loopCounting && !checked && !debugNeedsEveryAccess() && idle.stage == IdleProbe::Stage::Watching;
+    const bool allowed =
+        loopCounting && !checked && !debugNeedsEveryAccess() && idle.stage == IdleProbe::Stage::Watching;
     if (allowed) {
         if (const auto loop = countingLoopAt(*this, pc)) {
             passCycles = kCountingPassCycles;
@@ -191,7 +192,9 @@ void Core::runCountedLoop(const Instruction&) {
                     r[delay->counter] -= static_cast<std::uint32_t>(passes * delay->step);
                 }
             }
-        } else if (const auto counter = counterLoopAt(*this, pc)) {
+        } else if (const auto counter = counterLoopAt(*this, pc); counter && loadStoreEnd != start) {
+            // A pass whose LDR pipelines with a load or store before the loop is a cycle shorter
+            // than the others: it runs (the condition above), and the passes after it are counted.
             passCycles = kCounterPassCycles;
             instructions = 4;
             const std::uint64_t fit = room / passCycles;

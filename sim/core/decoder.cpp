@@ -47,9 +47,18 @@ struct Builder {
 // DecodeImmShift: the shift type and amount of a shifted register operand.
 void immShift(Instruction& in, unsigned type, unsigned imm5) {
     switch (type) {
-    case 0: in.shift = alu::Lsl; in.amount = static_cast<std::uint8_t>(imm5); break;
-    case 1: in.shift = alu::Lsr; in.amount = static_cast<std::uint8_t>(imm5 == 0 ? 32 : imm5); break;
-    case 2: in.shift = alu::Asr; in.amount = static_cast<std::uint8_t>(imm5 == 0 ? 32 : imm5); break;
+    case 0:
+        in.shift = alu::Lsl;
+        in.amount = static_cast<std::uint8_t>(imm5);
+        break;
+    case 1:
+        in.shift = alu::Lsr;
+        in.amount = static_cast<std::uint8_t>(imm5 == 0 ? 32 : imm5);
+        break;
+    case 2:
+        in.shift = alu::Asr;
+        in.amount = static_cast<std::uint8_t>(imm5 == 0 ? 32 : imm5);
+        break;
     default:
         in.shift = imm5 == 0 ? alu::Rrx : alu::Ror;
         in.amount = static_cast<std::uint8_t>(imm5 == 0 ? 1 : imm5);
@@ -97,10 +106,22 @@ void decodeShiftAddSubtractMoveCompare(Builder& b, std::uint16_t hw) {
     in.rd = static_cast<std::uint8_t>(bits(hw, 2, 0));
     in.rn = static_cast<std::uint8_t>(bits(hw, 5, 3));
     switch (opcode) {
-    case 0b01100: in.rm = static_cast<std::uint8_t>(bits(hw, 8, 6)); b.setFlagsOutsideIt(DpOp::Add, Operand::Reg); return;
-    case 0b01101: in.rm = static_cast<std::uint8_t>(bits(hw, 8, 6)); b.setFlagsOutsideIt(DpOp::Sub, Operand::Reg); return;
-    case 0b01110: in.imm = bits(hw, 8, 6); b.setFlagsOutsideIt(DpOp::Add, Operand::Imm); return;
-    case 0b01111: in.imm = bits(hw, 8, 6); b.setFlagsOutsideIt(DpOp::Sub, Operand::Imm); return;
+    case 0b01100:
+        in.rm = static_cast<std::uint8_t>(bits(hw, 8, 6));
+        b.setFlagsOutsideIt(DpOp::Add, Operand::Reg);
+        return;
+    case 0b01101:
+        in.rm = static_cast<std::uint8_t>(bits(hw, 8, 6));
+        b.setFlagsOutsideIt(DpOp::Sub, Operand::Reg);
+        return;
+    case 0b01110:
+        in.imm = bits(hw, 8, 6);
+        b.setFlagsOutsideIt(DpOp::Add, Operand::Imm);
+        return;
+    case 0b01111:
+        in.imm = bits(hw, 8, 6);
+        b.setFlagsOutsideIt(DpOp::Sub, Operand::Imm);
+        return;
     default: break;
     }
     const unsigned rdn = bits(hw, 10, 8);
@@ -214,9 +235,18 @@ void decodeLoadStore16(Builder& b, std::uint16_t hw) {
         single(kForms[opB].size, kForms[opB].isSigned, kForms[opB].load, Addressing::Register);
         return;
     }
-    case 0b0110: in.imm = imm5 * 4; single(4, false, bit(hw, 11), Addressing::Offset); return;
-    case 0b0111: in.imm = imm5; single(1, false, bit(hw, 11), Addressing::Offset); return;
-    case 0b1000: in.imm = imm5 * 2; single(2, false, bit(hw, 11), Addressing::Offset); return;
+    case 0b0110:
+        in.imm = imm5 * 4;
+        single(4, false, bit(hw, 11), Addressing::Offset);
+        return;
+    case 0b0111:
+        in.imm = imm5;
+        single(1, false, bit(hw, 11), Addressing::Offset);
+        return;
+    case 0b1000:
+        in.imm = imm5 * 2;
+        single(2, false, bit(hw, 11), Addressing::Offset);
+        return;
     default:  // 0b1001: SP-relative
         in.rd = static_cast<std::uint8_t>(bits(hw, 10, 8));
         in.rn = kSp;
@@ -232,7 +262,8 @@ void decodeMisc16(Builder& b, std::uint16_t hw) {
     if ((opcode & 0b1111100) == 0b0000000 || (opcode & 0b1111100) == 0b0000100) {  // ADD / SUB SP, SP, #imm
         in.rd = in.rn = kSp;
         in.imm = (hw & 0x7Fu) * 4;
-        b.set(dataProcessing(in.rd == kSp, bit(hw, 7) ? DpOp::Sub : DpOp::Add, false, Operand::Imm), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, bit(hw, 7) ? DpOp::Sub : DpOp::Add, false, Operand::Imm),
+              cycles::kDataProcessing);
         return;
     }
     if ((opcode & 0b0101000) == 0b0001000) {  // CBZ, CBNZ
@@ -256,7 +287,8 @@ void decodeMisc16(Builder& b, std::uint16_t hw) {
         if (in.list == 0) return b.undefined();
         in.flags |= Instruction::kFlagWriteBack;
         const unsigned count = static_cast<unsigned>(std::popcount(in.list));
-        b.set(loadStoreMultiple(pop, !pop), cycles::multiple(count) + (bit(in.list, kPc) ? cycles::kPipelineRefill : 0));
+        b.set(loadStoreMultiple(pop, !pop),
+              cycles::multiple(count) + (bit(in.list, kPc) ? cycles::kPipelineRefill : 0));
         return;
     }
     if (opcode == 0b0110011) {  // CPS
@@ -525,7 +557,8 @@ void decodePlainImmediate(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
             b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm), cycles::kDataProcessing);
         } else {
             in.imm = imm12;
-            b.set(dataProcessing(in.rd == kSp, op == 0 ? DpOp::Add : DpOp::Sub, false, Operand::Imm), cycles::kDataProcessing);
+            b.set(dataProcessing(in.rd == kSp, op == 0 ? DpOp::Add : DpOp::Sub, false, Operand::Imm),
+                  cycles::kDataProcessing);
         }
         return;
     case 0b00100:  // MOVW
@@ -576,9 +609,7 @@ void decodePlainImmediate(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
 }
 
 // The special registers MRS and MSR name (SYSm), as ARMv7-M has them.
-bool knownSpecialRegister(unsigned sysm) {
-    return sysm <= 3 || (sysm >= 5 && sysm <= 9) || (sysm >= 16 && sysm <= 20);
-}
+bool knownSpecialRegister(unsigned sysm) { return sysm <= 3 || (sysm >= 5 && sysm <= 9) || (sysm >= 16 && sysm <= 20); }
 
 void decodeBranchesAndControl(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
     Instruction& in = b.in;
@@ -586,22 +617,22 @@ void decodeBranchesAndControl(Builder& b, std::uint16_t hw1, std::uint16_t hw2) 
     const std::uint32_t s = bit(hw1, 10), j1 = bit(hw2, 13), j2 = bit(hw2, 11);
     if (op1 & 1) {  // B (T4), BL
         const std::uint32_t i1 = !(j1 ^ s), i2 = !(j2 ^ s);
-        const std::uint32_t offset =
-            alu::signExtend((s << 24) | (i1 << 23) | (i2 << 22) | (bits(hw1, 9, 0) << 12) | (bits(hw2, 10, 0) << 1), 25);
+        const std::uint32_t offset = alu::signExtend(
+            (s << 24) | (i1 << 23) | (i2 << 22) | (bits(hw1, 9, 0) << 12) | (bits(hw2, 10, 0) << 1), 25);
         in.imm = b.pcValue() + offset;
         b.set(op1 & 4 ? branchLink() : branch(), cycles::kBranchTaken);
         return;
     }
-    if (op1 & 4) return b.undefined();  // BLX (immediate): no ARM state on this processor
+    if (op1 & 4) return b.undefined();    // BLX (immediate): no ARM state on this processor
     if ((op & 0b0111000) != 0b0111000) {  // B<cond> (T3)
-        const std::uint32_t offset =
-            alu::signExtend((s << 20) | (j2 << 19) | (j1 << 18) | (bits(hw1, 5, 0) << 12) | (bits(hw2, 10, 0) << 1), 21);
+        const std::uint32_t offset = alu::signExtend(
+            (s << 20) | (j2 << 19) | (j1 << 18) | (bits(hw1, 5, 0) << 12) | (bits(hw2, 10, 0) << 1), 21);
         in.cond = static_cast<std::uint8_t>(bits(hw1, 9, 6));
         in.imm = b.pcValue() + offset;
         b.set(branchConditional(), cycles::kBranchNotTaken);
         return;
     }
-    if (op1 == 2) return b.undefined();  // UDF (T2) and the rest of that space
+    if (op1 == 2) return b.undefined();   // UDF (T2) and the rest of that space
     if ((op & 0b1111110) == 0b0111000) {  // MSR
         const unsigned sysm = bits(hw2, 7, 0), mask = bits(hw2, 11, 10);
         in.rn = static_cast<std::uint8_t>(bits(hw1, 3, 0));
@@ -743,8 +774,8 @@ void decodeDataProcessingRegister(Builder& b, std::uint16_t hw1, std::uint16_t h
         return;
     }
     if ((op1 & 0b1000) == 0 && (op2 & 0b1000)) {  // extends, with or without add
-        static constexpr Extend kForms[] = {Extend::Sxth, Extend::Uxth, Extend::Sxtb16, Extend::Uxtb16,
-                                            Extend::Sxtb, Extend::Uxtb};
+        static constexpr Extend kForms[] = {Extend::Sxth,   Extend::Uxth, Extend::Sxtb16,
+                                            Extend::Uxtb16, Extend::Sxtb, Extend::Uxtb};
         if (op1 > 5 || bit(hw2, 6)) return b.undefined();
         in.amount = static_cast<std::uint8_t>(bits(hw2, 5, 4) * 8);
         const bool add = in.rn != kPc;
@@ -754,9 +785,8 @@ void decodeDataProcessingRegister(Builder& b, std::uint16_t hw1, std::uint16_t h
     }
     if (bad(in.rn)) return b.undefined();
     if ((op1 & 0b1000) && (op2 & 0b1000) == 0) {  // parallel addition and subtraction
-        static constexpr ParallelOp kOps[] = {ParallelOp::Add8,  ParallelOp::Add16, ParallelOp::Asx,
-                                              ParallelOp::Add8,  ParallelOp::Sub8,  ParallelOp::Sub16,
-                                              ParallelOp::Sax,   ParallelOp::Sub8};
+        static constexpr ParallelOp kOps[] = {ParallelOp::Add8, ParallelOp::Add16, ParallelOp::Asx, ParallelOp::Add8,
+                                              ParallelOp::Sub8, ParallelOp::Sub16, ParallelOp::Sax, ParallelOp::Sub8};
         const unsigned opcode = bits(hw1, 6, 4);
         // op1[2:0]: 001 ADD16, 010 ASX, 110 SAX, 101 SUB16, 000 ADD8, 100 SUB8; 011 and 111 are undefined.
         if (opcode == 0b011 || opcode == 0b111) return b.undefined();

@@ -18,9 +18,9 @@ enum class Operand : std::uint8_t {
 };
 // toSp: the result goes to SP, whose bits 1:0 are always 0.
 Handler dataProcessing(bool toSp, DpOp op, bool setFlags, Operand operand);
-Handler moveTop();      // MOVT
-Handler addPc();        // ADD PC, Rm (16-bit): a branch
-Handler movPc();        // MOV PC, Rm: a branch
+Handler moveTop();  // MOVT
+Handler addPc();    // ADD PC, Rm (16-bit): a branch
+Handler movPc();    // MOV PC, Rm: a branch
 enum class BitField : std::uint8_t { Bfi, Bfc, Sbfx, Ubfx };
 Handler bitField(BitField op);  // lsb in amount, width in imm
 enum class Saturate : std::uint8_t { Ssat, Usat, Ssat16, Usat16 };
@@ -41,13 +41,30 @@ Handler sumAbsoluteDifferences(bool accumulate);  // USAD8 / USADA8
 
 // --- exec_multiply.cpp: multiplies and divides
 enum class MulOp : std::uint8_t {
-    Mul, Mla, Mls,
-    Smull, Umull, Smlal, Umlal, Umaal,
-    Smlaxy, Smulxy, Smlawy, Smulwy,  // kFlagX: top half of Rn; kFlagY: of Rm
-    Smlad, Smlsd, Smuad, Smusd,      // kFlagX: Rm's halves swapped
-    Smmla, Smmls, Smmul,             // kFlagX: rounded
-    Smlalxy, Smlald, Smlsld,
-    Sdiv, Udiv,
+    Mul,
+    Mla,
+    Mls,
+    Smull,
+    Umull,
+    Smlal,
+    Umlal,
+    Umaal,
+    Smlaxy,
+    Smulxy,
+    Smlawy,
+    Smulwy,  // kFlagX: top half of Rn; kFlagY: of Rm
+    Smlad,
+    Smlsd,
+    Smuad,
+    Smusd,  // kFlagX: Rm's halves swapped
+    Smmla,
+    Smmls,
+    Smmul,  // kFlagX: rounded
+    Smlalxy,
+    Smlald,
+    Smlsld,
+    Sdiv,
+    Udiv,
 };
 Handler multiply(MulOp op, bool setFlags);
 
@@ -71,17 +88,17 @@ Handler tableBranch(bool halfword);
 Handler preload();  // PLD, PLI: no effect here
 
 // --- exec_control.cpp: branches, hints, system instructions
-Handler branch();             // B: target in imm
-Handler branchConditional();  // B<cond>: target in imm, condition in cond
-Handler branchLink();         // BL
-Handler branchExchange();     // BX Rm
-Handler branchLinkExchange(); // BLX Rm
+Handler branch();                     // B: target in imm
+Handler branchConditional();          // B<cond>: target in imm, condition in cond
+Handler branchLink();                 // BL
+Handler branchExchange();             // BX Rm
+Handler branchLinkExchange();         // BLX Rm
 Handler compareBranch(bool nonZero);  // CBZ / CBNZ: target in imm
-Handler ifThen();             // IT: the new ITSTATE in imm
+Handler ifThen();                     // IT: the new ITSTATE in imm
 enum class Hint : std::uint8_t { Nop, Yield, Wfe, Wfi, Sev };
 Handler hint(Hint hint);
-Handler moveFromSpecial();    // MRS: SYSm in imm
-Handler moveToSpecial();      // MSR: SYSm in imm, mask in amount
+Handler moveFromSpecial();       // MRS: SYSm in imm
+Handler moveToSpecial();         // MSR: SYSm in imm, mask in amount
 Handler changeProcessorState();  // CPS: imm bit 0 PRIMASK, bit 1 FAULTMASK; kFlagAdd: disable
 enum class Barrier : std::uint8_t { Dmb, Dsb, Isb };
 Handler barrier(Barrier barrier);
@@ -92,22 +109,51 @@ Handler noCoprocessor();  // coprocessor number in imm
 
 // --- exec_fp.cpp: the floating-point extension
 enum class FpOp : std::uint8_t {
-    Vmla, Vmls, Vnmla, Vnmls, Vnmul, Vmul, Vadd, Vsub, Vdiv, Vfma, Vfms, Vfnma, Vfnms,
-    VmovImm, VmovReg, Vabs, Vneg, Vsqrt, Vcmp, Vcmpe, VcmpZero, VcmpeZero,
-    VcvtF16Bottom, VcvtF16Top, VcvtToF16Bottom, VcvtToF16Top,  // VCVTB / VCVTT
-    VcvtToInt, VcvtToIntRounded,  // VCVT (round towards zero) / VCVTR: kFlagX signed
-    VcvtFromInt,                  // kFlagX signed
-    VcvtToFixed, VcvtFromFixed,   // imm: fraction bits; kFlagX signed; kFlagY 16-bit
+    Vmla,
+    Vmls,
+    Vnmla,
+    Vnmls,
+    Vnmul,
+    Vmul,
+    Vadd,
+    Vsub,
+    Vdiv,
+    Vfma,
+    Vfms,
+    Vfnma,
+    Vfnms,
+    VmovImm,
+    VmovReg,
+    Vabs,
+    Vneg,
+    Vsqrt,
+    Vcmp,
+    Vcmpe,
+    VcmpZero,
+    VcmpeZero,
+    VcvtF16Bottom,
+    VcvtF16Top,
+    VcvtToF16Bottom,
+    VcvtToF16Top,  // VCVTB / VCVTT
+    VcvtToInt,
+    VcvtToIntRounded,  // VCVT (round towards zero) / VCVTR: kFlagX signed
+    VcvtFromInt,       // kFlagX signed
+    VcvtToFixed,
+    VcvtFromFixed,  // imm: fraction bits; kFlagX signed; kFlagY 16-bit
 };
-Handler fpArithmetic(FpOp op);  // Sd = rd, Sn = rn, Sm = rm (single-precision register numbers)
+Handler fpArithmetic(FpOp op);                    // Sd = rd, Sn = rn, Sm = rm (single-precision register numbers)
 Handler fpLoadStore(bool load, bool doubleWord);  // VLDR / VSTR: address from Rn (or literal) + imm
 // VLDM / VSTM / VPUSH / VPOP: first S register in rd, words in list; kFlagAdd increment after,
 // kFlagWriteBack.
 Handler fpLoadStoreMultiple(bool load);
 enum class FpMove : std::uint8_t {
-    ToCore, FromCore,            // VMOV Rt, Sn / Sn, Rt
-    PairToCore, PairFromCore,    // VMOV Rt, Rt2, Sm, Sm1 (and the D form) / the other way
-    Vmrs, VmrsFlags, Vmsr,       // FPSCR to Rt, FPSCR flags to APSR, Rt to FPSCR
+    ToCore,
+    FromCore,  // VMOV Rt, Sn / Sn, Rt
+    PairToCore,
+    PairFromCore,  // VMOV Rt, Rt2, Sm, Sm1 (and the D form) / the other way
+    Vmrs,
+    VmrsFlags,
+    Vmsr,  // FPSCR to Rt, FPSCR flags to APSR, Rt to FPSCR
 };
 Handler fpMove(FpMove move);
 

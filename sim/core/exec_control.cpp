@@ -16,8 +16,20 @@ void next(Core& core, const Instruction& in) { core.pc += in.size; }
 
 // SYSm values of the special registers.
 enum SpecialRegister : unsigned {
-    kApsr = 0, kIapsr = 1, kEapsr = 2, kXpsr = 3, kIpsr = 5, kEpsr = 6, kIepsr = 7,
-    kMsp = 8, kPsp = 9, kPrimask = 16, kBasepri = 17, kBasepriMax = 18, kFaultmask = 19, kControl = 20,
+    kApsr = 0,
+    kIapsr = 1,
+    kEapsr = 2,
+    kXpsr = 3,
+    kIpsr = 5,
+    kEpsr = 6,
+    kIepsr = 7,
+    kMsp = 8,
+    kPsp = 9,
+    kPrimask = 16,
+    kBasepri = 17,
+    kBasepriMax = 18,
+    kFaultmask = 19,
+    kControl = 20,
 };
 constexpr std::uint32_t kApsrFlagsMask = 0xF8000000;  // N Z C V Q
 constexpr std::uint32_t kApsrGeMask = 0x000F0000;
@@ -122,7 +134,8 @@ void moveToSpecialHandler(Core& core, const Instruction& in) {
             core.faultmask = value & 1;
         break;
     case kControl: {
-        std::uint32_t control = (core.control & ~(kControlNpriv | kControlFpca)) | (value & (kControlNpriv | kControlFpca));
+        std::uint32_t control =
+            (core.control & ~(kControlNpriv | kControlFpca)) | (value & (kControlNpriv | kControlFpca));
         if (!core.handlerMode()) control = (control & ~kControlSpsel) | (value & kControlSpsel);
         core.setModeAndControl(core.ipsr, control);
         core.updateFpGate();

@@ -14,7 +14,9 @@ namespace {
 
 void next(Core& core, const Instruction& in) { core.pc += in.size; }
 
-constexpr bool writesResult(DpOp op) { return op != DpOp::Tst && op != DpOp::Teq && op != DpOp::Cmp && op != DpOp::Cmn; }
+constexpr bool writesResult(DpOp op) {
+    return op != DpOp::Tst && op != DpOp::Teq && op != DpOp::Cmp && op != DpOp::Cmn;
+}
 constexpr bool arithmetic(DpOp op) {
     return op == DpOp::Add || op == DpOp::Adc || op == DpOp::Sub || op == DpOp::Sbc || op == DpOp::Rsb ||
            op == DpOp::Cmp || op == DpOp::Cmn;
@@ -84,9 +86,7 @@ void moveTopHandler(Core& core, const Instruction& in) {
     next(core, in);
 }
 
-void addPcHandler(Core& core, const Instruction& in) {
-    core.pc = (core.r[kPc] + core.r[in.rm]) & ~1u;
-}
+void addPcHandler(Core& core, const Instruction& in) { core.pc = (core.r[kPc] + core.r[in.rm]) & ~1u; }
 
 void movPcHandler(Core& core, const Instruction& in) { core.pc = core.r[in.rm] & ~1u; }
 
@@ -122,8 +122,8 @@ void saturateHandler(Core& core, const Instruction& in) {
         for (unsigned half = 0; half < 2; ++half) {
             const auto part = static_cast<std::int16_t>(value >> (16 * half));
             bool s = false;
-            const std::int64_t r = Op == Saturate::Ssat16 ? alu::signedSaturate(part, to, s)
-                                                          : alu::unsignedSaturate(part, to, s);
+            const std::int64_t r =
+                Op == Saturate::Ssat16 ? alu::signedSaturate(part, to, s) : alu::unsignedSaturate(part, to, s);
             saturated = saturated || s;
             result |= (static_cast<std::uint32_t>(r) & 0xFFFF) << (16 * half);
         }

@@ -106,7 +106,8 @@ void multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t start = increment ? base : base - 4 * words;
     if (start & 3) {
         const bool stack = in.rn == kSp && (in.flags & Instruction::kFlagWriteBack);
-        unaligned(core, Load ? (stack && increment ? "VPOP" : "VLDM") : (stack && !increment ? "VPUSH" : "VSTM"), start);
+        unaligned(core, Load ? (stack && increment ? "VPOP" : "VLDM") : (stack && !increment ? "VPUSH" : "VSTM"),
+                  start);
     }
     if constexpr (Load) {
         std::uint32_t values[32];

@@ -18,13 +18,15 @@ void next(Core& core, const Instruction& in) { core.pc += in.size; }
 
 [[noreturn]] void unaligned(Core& core, const char* name, std::uint32_t address, bool trapped) {
     char text[96];
-    std::snprintf(text, sizeof text, "unaligned %s at 0x%08X%s", name, address, trapped ? " with CCR.UNALIGN_TRP set" : "");
+    std::snprintf(text, sizeof text, "unaligned %s at 0x%08X%s", name, address,
+                  trapped ? " with CCR.UNALIGN_TRP set" : "");
     core.abort({text, CFSR_UNALIGNED, {}});
 }
 
 // A single load or store right after another pipelines: one cycle instead of two.
 void pipeline(Core& core) {
-    if (core.loadStoreEnd == core.cycles - cycles::kLoadStore) core.cycles -= cycles::kLoadStore - cycles::kLoadStorePipelined;
+    if (core.loadStoreEnd == core.cycles - cycles::kLoadStore)
+        core.cycles -= cycles::kLoadStore - cycles::kLoadStorePipelined;
 }
 
 template <Addressing A>
@@ -58,8 +60,9 @@ void loadStoreHandler(Core& core, const Instruction& in) {
     if constexpr (A == Addressing::Unprivileged) core.unprivilegedAccess = true;
     if constexpr (Load) {
         std::uint32_t value = core.load<Size>(address);
-        if constexpr (Signed) value = Size == 1 ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
-                                                : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+        if constexpr (Signed)
+            value = Size == 1 ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
+                              : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
         writeBack<A>(core, in);
         core.r[in.rd] = value;
     } else {
@@ -112,7 +115,8 @@ void multipleHandler(Core& core, const Instruction& in) {
     const bool writeBack = in.flags & Instruction::kFlagWriteBack;
     if (start & 3) [[unlikely]] {
         const bool stack = in.rn == kSp && writeBack;
-        unaligned(core, Load ? (stack && !DecrementBefore ? "POP" : "LDM") : (stack && DecrementBefore ? "PUSH" : "STM"),
+        unaligned(core,
+                  Load ? (stack && !DecrementBefore ? "POP" : "LDM") : (stack && DecrementBefore ? "PUSH" : "STM"),
                   start, false);
     }
     const std::uint32_t end = DecrementBefore ? start : base + 4 * count;
@@ -176,8 +180,8 @@ void clearExclusiveHandler(Core& core, const Instruction& in) {
 
 template <bool Halfword>
 void tableBranchHandler(Core& core, const Instruction& in) {
-    const std::uint32_t offset = Halfword ? core.load<2>(core.r[in.rn] + 2 * core.r[in.rm])
-                                          : core.load<1>(core.r[in.rn] + core.r[in.rm]);
+    const std::uint32_t offset =
+        Halfword ? core.load<2>(core.r[in.rn] + 2 * core.r[in.rm]) : core.load<1>(core.r[in.rn] + core.r[in.rm]);
     core.pc = core.r[kPc] + 2 * offset;
 }
 
@@ -220,7 +224,8 @@ Handler loadPc(Addressing addressing) {
 
 Handler loadStoreDual(bool load, Addressing addressing) {
     switch (addressing) {
-    case Addressing::Offset: return load ? dualHandler<true, Addressing::Offset> : dualHandler<false, Addressing::Offset>;
+    case Addressing::Offset:
+        return load ? dualHandler<true, Addressing::Offset> : dualHandler<false, Addressing::Offset>;
     case Addressing::PreIndexed:
         return load ? dualHandler<true, Addressing::PreIndexed> : dualHandler<false, Addressing::PreIndexed>;
     case Addressing::PostIndexed:

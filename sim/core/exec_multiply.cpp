@@ -79,12 +79,12 @@ void multiplyHandler(Core& core, const Instruction& in) {
         if (result != static_cast<std::int32_t>(result)) core.q = true;
     } else if constexpr (Op == MulOp::Smmul || Op == MulOp::Smmla || Op == MulOp::Smmls) {
         std::int64_t result = signedOf(n) * signedOf(m);
-        if constexpr (Op == MulOp::Smmla) result = static_cast<std::int64_t>(
-                                                 (static_cast<std::uint64_t>(signedOf(core.r[in.ra])) << 32) +
-                                                 static_cast<std::uint64_t>(result));
-        if constexpr (Op == MulOp::Smmls) result = static_cast<std::int64_t>(
-                                                 (static_cast<std::uint64_t>(signedOf(core.r[in.ra])) << 32) -
-                                                 static_cast<std::uint64_t>(result));
+        if constexpr (Op == MulOp::Smmla)
+            result = static_cast<std::int64_t>((static_cast<std::uint64_t>(signedOf(core.r[in.ra])) << 32) +
+                                               static_cast<std::uint64_t>(result));
+        if constexpr (Op == MulOp::Smmls)
+            result = static_cast<std::int64_t>((static_cast<std::uint64_t>(signedOf(core.r[in.ra])) << 32) -
+                                               static_cast<std::uint64_t>(result));
         std::uint64_t bits = static_cast<std::uint64_t>(result);
         if (x) bits += 0x80000000u;  // rounded
         core.r[in.rd] = static_cast<std::uint32_t>(bits >> 32);

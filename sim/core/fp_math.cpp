@@ -21,7 +21,7 @@ enum class Kind { Zero, Number, Infinity, QuietNan, SignallingNan };
 struct Unpacked {
     Kind kind;
     bool sign;
-    int exponent;             // value = significand * 2^exponent
+    int exponent;  // value = significand * 2^exponent
     std::uint64_t significand;
 };
 
@@ -340,8 +340,7 @@ std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) * asFloat(b));
         if (normal(result)) {
-            if (!(fpscr & kIxc) &&
-                static_cast<double>(asFloat(a)) * asFloat(b) != static_cast<double>(asFloat(result)))
+            if (!(fpscr & kIxc) && static_cast<double>(asFloat(a)) * asFloat(b) != static_cast<double>(asFloat(result)))
                 fpscr |= kIxc;
             return result;
         }
@@ -353,8 +352,7 @@ std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) / asFloat(b));
         if (normal(result)) {
-            if (!(fpscr & kIxc) &&
-                static_cast<double>(asFloat(result)) * asFloat(b) != static_cast<double>(asFloat(a)))
+            if (!(fpscr & kIxc) && static_cast<double>(asFloat(result)) * asFloat(b) != static_cast<double>(asFloat(a)))
                 fpscr |= kIxc;
             return result;
         }

@@ -38,18 +38,18 @@ struct IdleProbe {
         std::uint32_t address = 0;
         bool write = false;
         bool used = false;
-        std::uint32_t value = 0;        // at its last access
-        std::uint64_t at = 0;           // executed instructions at its last access
-        std::uint64_t changes = 0;      // changes counted by then
-        std::uint64_t accesses = 0;     // model accesses counted by then
-        std::uint64_t period = 0;       // instructions from the access before to the last
-        std::uint64_t cycles = 0;       // core cycles at its last access
-        std::uint64_t periodCycles = 0; // cycles from the access before to the last
-        std::uint64_t perPeriod = 0;    // model accesses in that period, the last one included
-        std::uint64_t fingerprint = 0;  // of those accesses
-        std::uint64_t running = 0;      // fingerprint of the accesses since its last access
-        unsigned repeats = 0;           // periods in a row that matched the one before
-        unsigned hits = 0;              // accesses since it took its place, up to kRepeats
+        std::uint32_t value = 0;         // at its last access
+        std::uint64_t at = 0;            // executed instructions at its last access
+        std::uint64_t changes = 0;       // changes counted by then
+        std::uint64_t accesses = 0;      // model accesses counted by then
+        std::uint64_t period = 0;        // instructions from the access before to the last
+        std::uint64_t cycles = 0;        // core cycles at its last access
+        std::uint64_t periodCycles = 0;  // cycles from the access before to the last
+        std::uint64_t perPeriod = 0;     // model accesses in that period, the last one included
+        std::uint64_t fingerprint = 0;   // of those accesses
+        std::uint64_t running = 0;       // fingerprint of the accesses since its last access
+        unsigned repeats = 0;            // periods in a row that matched the one before
+        unsigned hits = 0;               // accesses since it took its place, up to kRepeats
     };
 
     Stage stage = Stage::Watching;

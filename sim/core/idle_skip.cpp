@@ -154,9 +154,8 @@ void Core::probeIdle() {
     // The anchor's access that ended the period matched the period before, no model access
     // since the snapshot changed anything, and registers and SRAM are as they were.
     const bool idleLoop = executed == p.snapshotAt + p.period && cycles == p.snapshotCycles + p.periodCycles &&
-                          pc == p.pc && a.at == executed &&
-                          a.repeats == p.snapshotRepeats + 1 && changes == p.snapshotChanges &&
-                          loopState() == p.registers && sramAsAtSnapshot();
+                          pc == p.pc && a.at == executed && a.repeats == p.snapshotRepeats + 1 &&
+                          changes == p.snapshotChanges && loopState() == p.registers && sramAsAtSnapshot();
     if (!idleLoop) {
         ++p.failures;
         a.repeats = 0;
@@ -170,6 +169,8 @@ void Core::probeIdle() {
     const std::uint64_t periods = (end - cycles) / p.periodCycles - 1;
     const std::uint64_t instructions = periods * p.period;
     const std::uint64_t skippedCycles = periods * p.periodCycles;
+    // The instruction just run may be a load or store that the next one pipelines with.
+    if (loadStoreEnd == cycles) loadStoreEnd += skippedCycles;
     executed += instructions;
     cycles += skippedCycles;
     skipped += instructions;

@@ -28,7 +28,7 @@ struct Instruction {
     std::uint8_t flags = 0;   // kFlag* below
     std::uint8_t cond = 0;    // condition of B<cond>
 
-    static constexpr std::uint8_t kFlagBreakpoint = 1 << 0;  // a breakpoint is set at its address
+    static constexpr std::uint8_t kFlagBreakpoint = 1 << 0;   // a breakpoint is set at its address
     static constexpr std::uint8_t kFlagCountedLoop = 1 << 1;  // heads a loop whose passes can be counted at once
     static constexpr std::uint8_t kFlagAdd = 1 << 2;          // offset added (loads and stores), or variant bit
     static constexpr std::uint8_t kFlagIndex = 1 << 3;        // pre-indexed addressing

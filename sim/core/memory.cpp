@@ -285,7 +285,8 @@ void Core::storeSlow(std::uint32_t address, unsigned size, std::uint32_t value) 
         return;
     }
     if (address <= kFlashSize - size)
-        abort({hexText("write of 0x%08X to flash at 0x%08X", value & laneMask(size), address), CFSR_PRECISERR, address});
+        abort(
+            {hexText("write of 0x%08X to flash at 0x%08X", value & laneMask(size), address), CFSR_PRECISERR, address});
     if (address & (size - 1)) {
         for (unsigned i = 0; i < size; ++i) storeSlow(address + i, 1, (value >> (8 * i)) & 0xFF);
         return;

@@ -98,7 +98,6 @@ void Core::execute() {
         finishAbort();
     } catch (...) {
         // A model's exception: the instruction did not happen; the run ends and rethrows it.
-        cycles = instructionStart;
         if (inItStep) itstate = itBefore;
         inItStep = false;
         accessLag = 0;
@@ -112,8 +111,9 @@ void Core::execute() {
 template void Core::execute<true>();
 template void Core::execute<false>();
 
+// The faulting instruction keeps the cycles it took up to the fault (its access may have reached
+// a model at its cycle), and is not counted as executed.
 void Core::finishAbort() {
-    cycles = instructionStart;
     if (inItStep) itstate = itBefore;
     inItStep = false;
     accessLag = 0;
@@ -127,10 +127,14 @@ void Core::finishAbort() {
 void Core::runChunk() {
     for (;;) {
         limit = stopAsked ? cycles : chunkEnd;
-        if (checkedRun())
+        if (checkedRun()) {
             execute<true>();
-        else
+        } else {
             execute<false>();
+            // An access asked idle skipping's closer look: its snapshot comes right after that
+            // instruction, then the checked loop goes on.
+            if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();
+        }
         if (stopAsked || cycles >= chunkEnd) return;
     }
 }
@@ -151,11 +155,25 @@ Emulator::StopReason Core::run(Cycles target) {
         if (exitStatus) return Emulator::StopReason::Exited;
         // Something else may have moved the clock on (a front end idling); count from there.
         if (board.clock.now() > now()) base = board.clock.now() - cycles;
+        if (now() > target) {
+            // The last instruction ends past the target: the board's clock stops at the target,
+            // in the middle of it, and catches up with the core when the next run starts.
+            if (board.clock.now() < target) board.clock.advanceTo(target);
+            noteStepDone();
+            if (debugStop) return Emulator::StopReason::Debug;
+            if (stopRequested) {
+                stopRequested = false;
+                return Emulator::StopReason::Requested;
+            }
+            if (stopAddress && pc == *stopAddress) return Emulator::StopReason::Address;
+            return Emulator::StopReason::Target;
+        }
         syncClock();
         // A debug halt comes before any exception the next instruction would see taken.
         noteStepDone();
         if (debugStop) return Emulator::StopReason::Debug;
         takePendingException();
+        syncClock();  // the entry's cycles
         if (!lockup && !debugStop && !thumb) {
             // The instruction about to run would execute in ARM state, which this processor has not.
             char text[96];

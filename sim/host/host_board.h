@@ -12,8 +12,8 @@
 
 #include "board/busy_wait.h"
 #include "sim/board/board.h"
-#include "sim/events/signal.h"
 #include "sim/core/cycle_model.h"
+#include "sim/events/signal.h"
 
 namespace sim {
 

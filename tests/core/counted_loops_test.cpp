@@ -119,9 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
         LoopCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, false},
         LoopCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
-        LoopCase{"it_blocks", runTo(milliseconds(5)), {"ticks", "itTicks", "itPositions", "loops", "faultResult"}, false},
+        LoopCase{
+            "it_blocks", runTo(milliseconds(5)), {"ticks", "itTicks", "itPositions", "loops", "faultResult"}, false},
         LoopCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, false},
-        LoopCase{"exclusive_monitor", runTo(milliseconds(5)), {"ticks", "passes", "straddles", "succeededAcross"}, false},
+        LoopCase{
+            "exclusive_monitor", runTo(milliseconds(5)), {"ticks", "passes", "straddles", "succeededAcross"}, false},
         LoopCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, true},
         LoopCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, true},
         LoopCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, false},

@@ -78,10 +78,11 @@ TEST(Determinism, ManyShortRunsReachTheSameStateAsOneLongRun) {
 TEST(Determinism, TimeIsTheCyclesOfTheInstructionsExecuted) {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(100));
-    EXPECT_EQ(run.emu.now(), run.emu.cycles()) << "the clock started with the core";
-    EXPECT_GE(run.emu.now(), milliseconds(100));
-    EXPECT_LT(run.emu.now(), milliseconds(100) + cycles::kLongestInstruction)
-        << "the run stops at the first instruction that reaches the target";
+    // The clock started with the core and stops at the target, inside the instruction that
+    // reaches it; the core's cycles count that instruction whole.
+    EXPECT_EQ(run.emu.now(), milliseconds(100));
+    EXPECT_GE(run.emu.cycles(), milliseconds(100));
+    EXPECT_LT(run.emu.cycles(), milliseconds(100) + cycles::kLongestInstruction);
     // Every instruction takes at least one cycle, and sample's take more than one on average.
     EXPECT_LT(run.emu.instructions(), run.emu.cycles());
 }

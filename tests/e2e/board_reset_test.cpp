@@ -9,10 +9,10 @@
 #include "board/regs/gpio.h"
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "sim/core/cycle_model.h"
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
-#include "sim/core/cycle_model.h"
 
 namespace sim {
 namespace {
