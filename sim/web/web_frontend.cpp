@@ -40,6 +40,9 @@ constexpr auto kRateWindow = std::chrono::seconds(1);
 constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
+// Typed bytes waiting for the board to take them (at 115,200 baud, about 11.5 kB/s): beyond it,
+// typed input is dropped and the page that sent it told so.
+constexpr std::size_t kTypedBacklog = 64 * 1024;
 // Pin changes kept for one page between two publications; a storm beyond it is cut short.
 constexpr std::size_t kPinEventsPerPublish = 20000;
 
@@ -88,6 +91,7 @@ private:
     struct Page {
         std::bitset<PinId::kCount> watched;
         std::vector<std::string> pinEvents;  // [cycles, pin, level] as JSON arrays
+        bool dropping = false;               // its typed input is being dropped
     };
 
     void attach() {
@@ -146,7 +150,21 @@ private:
             server_.send(client, message("notice", json::Object().add("text", e.what())));
         }
     }
-    void apply(ClientId, const TypeCommand& c) { sim_.type(c.bytes); }
+    void apply(ClientId client, const TypeCommand& c) {
+        const std::size_t pending = sim_.console().pendingInput();
+        const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
+        sim_.type(std::string_view(c.bytes).substr(0, room));
+        Page& page = pages_[client];
+        if (c.bytes.size() <= room) {
+            page.dropping = false;
+        } else if (!page.dropping) {  // told once for each run of dropped input
+            page.dropping = true;
+            server_.send(client,
+                         message("notice", json::Object().add("text", "typed input dropped: the board has " +
+                                                                          std::to_string(kTypedBacklog / 1024) +
+                                                                          " kB typed that it has not read yet")));
+        }
+    }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
         if (!paused_) restartPacing();
