@@ -15,6 +15,7 @@
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/web/client_command.h"
 #include "sim/web/listen_address.h"

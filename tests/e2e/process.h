@@ -28,6 +28,7 @@ public:
     BackgroundBoardsim& operator=(const BackgroundBoardsim&) = delete;
 
     void signal(int number) const;
+    int pid() const { return pid_; }
     std::string outputSoFar() const;  // what it has written to stdout until now
     std::string errorsSoFar() const;  // and to stderr
     ProcessResult wait();             // until it exits
