@@ -104,7 +104,7 @@ int run(const std::vector<std::string>& args) {
     const int status = options.batch()
                            ? runBatch(simulation, options, scenario ? &*scenario : nullptr,
                                       stateFile ? &*stateFile : nullptr, std::cout, std::cerr, pty.get(), gdb.get())
-                       : options.web ? sim::web::runWeb(simulation, options, WEB_ASSETS)
+                       : options.web ? sim::web::runWeb(simulation, options, WEB_ASSETS, gdb.get())
                                      : runInteractive(simulation, options, pty.get(), gdb.get());
     if (gdb) gdb->finish(status);
     if (options.unmodelled)

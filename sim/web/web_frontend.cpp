@@ -52,7 +52,7 @@ std::string message(std::string_view type, json::Object body) { return body.raw(
 class WebFrontend {
 public:
     WebFrontend(Simulation& sim, const front::Options& options, const std::filesystem::path& assets,
-                const tcp::endpoint& at)
+                const tcp::endpoint& at, debug::GdbServer* gdb)
         : sim_(sim),
           options_(options),
           speed_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
@@ -61,6 +61,13 @@ public:
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
                    .closed = [this](ClientId c) { pages_.erase(c); }}) {
         attach();
+        if (gdb) {
+            whileHalted_ = gdb->waiting.subscribe([this, gdb] {
+                io_.poll();
+                publishIfDue();
+                if (front::quitSignalled()) gdb->release();
+            });
+        }
     }
 
     tcp::endpoint endpoint() const { return server_.endpoint(); }
@@ -280,6 +287,7 @@ private:
     std::map<ClientId, Page> pages_;
     WebServer server_;
     std::vector<Subscription> subscriptions_;  // after the server: they end first
+    Subscription whileHalted_;                 // the pages served while the debugger holds the core
 
     Cycles slice_ = kLongestSlice;
     WallClock::time_point wallStart_;  // pacing: this host time ...
@@ -292,7 +300,7 @@ private:
 
 }  // namespace
 
-int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets) {
+int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets, debug::GdbServer* gdb) {
     tcp::endpoint at;
     try {
         at = parseListenAddress(options.webAddress.value_or(std::string(kDefaultListen)));
@@ -300,7 +308,7 @@ int runWeb(Simulation& sim, const front::Options& options, const std::filesystem
         throw front::UsageError("bad --web address: " + std::string(e.what()));
     }
     front::catchQuitSignals();
-    WebFrontend frontend(sim, options, assets, at);
+    WebFrontend frontend(sim, options, assets, at, gdb);
     if (!at.address().is_loopback())
         std::cerr << "boardsim: WARNING: listening on " << describe(frontend.endpoint())
                   << ", not only on this machine: anyone who can reach it can drive the board\n";

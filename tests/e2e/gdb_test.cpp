@@ -551,6 +551,15 @@ TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
     EXPECT_NE(run.out.find("\"instructions\":0,"), std::string::npos) << run.out;
 }
 
+TEST(Gdb, SignalsEndAWebSessionThatWaitsForTheDebugger) {
+    BackgroundBoardsim waiting({"--web", "127.0.0.1:0", "--gdb", "0", firmwareImage("sample")});
+    listeningPort(waiting);  // halted at reset, no client yet
+    waiting.signal(SIGTERM);
+    const std::optional<ProcessResult> run = waiting.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "still running after SIGTERM";
+    EXPECT_EQ(run->status, 0) << run->err;
+}
+
 TEST(Gdb, RefusesAnAddressItCannotListenOn) {
     const ProcessResult bad = runBoardsim({"--gdb", "nowhere:3333", "--for", "1ms", firmwareImage("sample")});
     EXPECT_EQ(bad.status, 2);
