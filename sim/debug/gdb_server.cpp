@@ -27,8 +27,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kFeedSlice = 256;
 // How long the last replies (to a detach, the exit) may take to leave before the client goes.
 constexpr int kLastWordsMs = 500;
-// A refused client's socket stays open this long, drained, so that it reads the refusal rather
-// than a reset.
+// A refused client's socket stays open this long, each of its packets answered with the
+// refusal, which GDB shows as the remote's failure reply.
 constexpr std::chrono::seconds kRefusalLinger{1};
 constexpr std::string_view kRefusal = "E.boardsim serves one GDB client at a time, and another one is connected";
 
@@ -36,13 +36,19 @@ std::runtime_error systemError(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Reads and drops what has arrived; false once the peer has closed or failed.
-bool drain(int fd) {
+// Answers every packet a refused client has sent with the refusal; false once it has closed.
+bool answerRefused(int fd, PacketReader& reader) {
+    static const std::string refusal = "+" + framePacket(kRefusal);
     char buffer[kReadChunk];
     for (;;) {
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) continue;
-        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (got <= 0) return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        for (ssize_t i = 0; i < got; ++i) {
+            const std::optional<Received> r = reader.feed(buffer[i]);
+            if (r && r->kind != Received::Kind::Ack && r->kind != Received::Kind::Nack &&
+                r->kind != Received::Kind::Interrupt)
+                ::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
     }
 }
 
@@ -77,7 +83,7 @@ GdbServer::GdbServer(Simulation& sim, const ListenAddress& address, std::ostream
 
 GdbServer::~GdbServer() {
     dropClient();
-    for (const auto& [fd, since] : refused_) ::close(fd);
+    for (const Refused& r : refused_) ::close(r.fd);
     ::close(listener_);
 }
 
@@ -130,9 +136,9 @@ void GdbServer::serve(int timeoutMs) {
     if (fullSince_ && HostClock::now() - *fullSince_ >= kStallLimit)
         letGo("GDB client disconnected: it left " + std::to_string(output_.size() / 1024) +
               " KB of replies unread for " + std::to_string(kStallLimit.count()) + " s");
-    std::erase_if(refused_, [](const std::pair<int, HostClock::time_point>& r) {
-        if (drain(r.first) && HostClock::now() - r.second < kRefusalLinger) return false;
-        ::close(r.first);
+    std::erase_if(refused_, [](Refused& r) {
+        if (answerRefused(r.fd, r.reader) && HostClock::now() - r.since < kRefusalLinger) return false;
+        ::close(r.fd);
         return true;
     });
 }
@@ -167,10 +173,7 @@ void GdbServer::accept() {
 void GdbServer::refuse() {
     const int other = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (other < 0) return;
-    const std::string refusal = framePacket(kRefusal);
-    [[maybe_unused]] const ssize_t sent = ::send(other, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(other, SHUT_WR);
-    refused_.emplace_back(other, HostClock::now());
+    refused_.push_back({other, HostClock::now(), PacketReader(GdbSession::kPacketSize)});
     notices_ << "boardsim: refused a second GDB client: one is connected" << std::endl;
 }
 

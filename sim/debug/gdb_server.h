@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "sim/api/simulation.h"
@@ -82,8 +81,13 @@ private:
     bool released_ = false;
     std::string input_;   // read from the client, not yet handed to the session
     std::string output_;  // for the client, not yet taken by its socket
-    std::optional<std::chrono::steady_clock::time_point> fullSince_;              // the output buffer is full since
-    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> refused_;  // clients told no, and when
+    std::optional<std::chrono::steady_clock::time_point> fullSince_;  // the output buffer is full since
+    struct Refused {  // a second client, answered with a refusal for a while
+        int fd;
+        std::chrono::steady_clock::time_point since;
+        PacketReader reader;
+    };
+    std::vector<Refused> refused_;
     Subscription halted_;
     Subscription polling_;  // the running core's look at the socket
 };

@@ -533,8 +533,9 @@ TEST(Gdb, ASecondClientIsRefusedAndTheFirstServed) {
     RawClient second(port);
     ASSERT_TRUE(second.connected());
     second.send("+" + framePacket("qSupported"));
-    const std::string refusal = second.receiveUntil([](const std::string&) { return false; });  // until it closes
-    EXPECT_TRUE(refusal.starts_with("$E.boardsim serves one GDB client at a time")) << refusal;
+    // Each packet it sends is answered with the refusal, until it is closed.
+    const std::string refusal = second.receiveUntil([](const std::string&) { return false; });
+    EXPECT_TRUE(refusal.starts_with("+$E.boardsim serves one GDB client at a time")) << refusal;
     EXPECT_EQ(first.exchange(framePacket("?")), "+" + framePacket("T05"));
     debugged.signal(SIGTERM);
     const ProcessResult run = debugged.wait();
