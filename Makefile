@@ -1,7 +1,7 @@
 # Entry points for users: the real work is done by CMake in three build trees: build/fw (the
 # cross-compiled images), build/user (the simulator as users run it: optimised, no sanitizers) and
 # build/host (the test build: the simulator under the sanitizers, the host build of the firmware
-# and the tests).
+# and the tests), and build/fuzz for make fuzz (the fuzz targets, built with clang).
 APP ?= $(if $(wildcard lumapad/CMakeLists.txt),lumapad,sample)
 JOBS ?= $(shell nproc)
 FW := build/fw
