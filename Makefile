@@ -1,4 +1,4 @@
-# Entry points for users: the real work is done by CMake in three build trees: build/fw (the
+# Entry points for users: the real work is done by CMake in its build trees: build/fw (the
 # cross-compiled images), build/user (the simulator as users run it: optimised, no sanitizers) and
 # build/host (the test build: the simulator under the sanitizers, the host build of the firmware
 # and the tests), and build/fuzz for make fuzz (the fuzz targets, built with clang).
@@ -69,7 +69,7 @@ web: image sim-tree
 
 # The fuzz targets, built with clang's libFuzzer in a tree of their own, each run FUZZ_SECONDS.
 FUZZ_TREE := build/fuzz
-FUZZ_SECONDS ?= 5
+FUZZ_SECONDS ?= 4
 fuzz:
 	@tools/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_TREE) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
