@@ -6,12 +6,12 @@
 // Watchpoints are one set of ranges that one Unicorn memory hook of each kind (reads, writes)
 // consults on the precise engine; the hook covers the whole address space, so that setting or
 // removing a watchpoint touches neither hooks nor translations except when the first of its
-// kind comes or the last goes. Unicorn 2.0.1 calls the hooks for flash, SRAM, peripheral page
-// images and MMIO pages alike, before the access, so the core halts once the instruction has
-// completed. The fast engine has no such hooks: it stays
-// unused while a watchpoint on reads is set, and gives a block that stores into a write
-// watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
+// kind comes or the last goes, which drops the translations of code. Unicorn 2.0.1 calls the hooks for flash, SRAM,
+// peripheral page images and MMIO pages alike, before the access, so the core halts once the instruction has completed.
+// The fast engine has no such hooks: it stays unused while a watchpoint on reads is set, and gives a block that stores
+// into a write watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
 #include <algorithm>
+#include <utility>
 
 #include "board/regs/bitband.h"
 #include "sim/board/board.h"
@@ -54,8 +54,12 @@ void Emulator::Impl::hookAccesses(std::optional<uc_hook>& hook, int type, bool w
         hook.reset();
     }
     // Translations made without the hook would not call it, nor those made with it keep calling
-    // it: Unicorn retranslates after a flush.
-    check(uc_ctl_flush_tlb(uc), "flushing translations");
+    // it: Unicorn retranslates the code they are dropped for. Code runs only from flash, SRAM and
+    // the ROM region, so only their translations go, not the whole cache (whose flush takes
+    // milliseconds).
+    for (const auto& [base, size] : {std::pair{kFlashBase, kFlashSize}, std::pair{kSramBase, kSramSize},
+                                     std::pair<std::uint32_t, std::uint32_t>{ROM_BASE, ROM_SIZE}})
+        check(uc_ctl_remove_cache(uc, base, std::uint64_t{base} + size), "dropping translations");
 }
 
 void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {

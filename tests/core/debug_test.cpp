@@ -137,13 +137,13 @@ TEST(Debug, WriteWatchpointSeesTheNewValue) {
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1000, 500}));
 }
 
-// Watchpoints come and go while code already translated runs: one set after the loop that
+// Watchpoints come and go while code already translated runs: the first set after the code that
 // stores `delay` ran, among a thousand others and after some went, still halts there.
 TEST(Debug, WatchpointsSetAndRemovedAtAnyTimeKeepHalting) {
     EmulatedBoard run("sample");
     const std::uint32_t unused = Emulator::kSramBase + Emulator::kSramSize - 4;
-    run.emu.setWatchpoint(unused, 4, Emulator::Access::Write, true);
     ASSERT_EQ(run.emu.runUntil(milliseconds(100)), Reason::Target);
+    run.emu.setWatchpoint(unused, 4, Emulator::Access::Write, true);
     for (std::uint32_t n = 0; n < 1000; ++n)
         run.emu.setWatchpoint(unused - 4 * (n + 1), 4, Emulator::Access::Either, true);
     for (std::uint32_t n = 0; n < 1000; n += 2)
@@ -158,6 +158,18 @@ TEST(Debug, WatchpointsSetAndRemovedAtAnyTimeKeepHalting) {
         }
     });
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{500}));  // SW2's release halving it
+}
+
+// The loop that polls the switches has run, translated, before the first watchpoint comes.
+TEST(Debug, AFirstWatchpointHaltsCodeThatRanBefore) {
+    for (const Emulator::Access access : {Emulator::Access::Read, Emulator::Access::Either}) {
+        EmulatedBoard run("sample");
+        ASSERT_EQ(run.emu.runUntil(milliseconds(100)), Reason::Target);
+        run.emu.setWatchpoint(kPortFData, 4, access, true);
+        ASSERT_EQ(run.emu.runUntil(milliseconds(110)), Reason::Debug);
+        EXPECT_EQ(run.emu.debugStop()->kind, Stop::Watchpoint);
+        EXPECT_EQ(run.emu.debugStop()->address, kPortFData);
+    }
 }
 
 TEST(Debug, WatchRangesFindTheRangeAnAccessTouches) {
