@@ -70,12 +70,19 @@ void checkReplies(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // A payload framed and read back.
-    if (bytes.size() <= GdbSession::kPacketSize) {
+    // A payload framed and read back: whole when the packet as sent ('$', the payload with its
+    // escapes, '#' and two digits) fits the size the session takes, refused as oversized when not.
+    {
+        const std::string framed = framePacket(bytes);
+        constexpr std::size_t kFraming = 4;
         PacketReader reader(GdbSession::kPacketSize);
         std::optional<Received> got;
-        for (const char c : framePacket(bytes)) got = reader.feed(c);
-        FUZZ_CHECK(got && got->kind == Received::Kind::Packet && got->payload == bytes);
+        for (const char c : framed) got = reader.feed(c);
+        FUZZ_CHECK(got);
+        if (framed.size() - kFraming <= GdbSession::kPacketSize)
+            FUZZ_CHECK(got->kind == Received::Kind::Packet && got->payload == bytes);
+        else
+            FUZZ_CHECK(got->kind == Received::Kind::Oversized);
     }
     // The bytes as a client's, in pieces split at each line feed, the target stopping whenever
     // it was resumed.
