@@ -3,7 +3,8 @@
 # Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
 # clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
-# with "bench", QEMU's system emulator for make bench's side-by-side figures.
+# with "fuzz", clang and its libFuzzer runtime for make fuzz; with "bench", QEMU's system emulator
+# for make bench's side-by-side figures.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
   bench) packages+=(qemu-system-arm) ;;
 esac
 

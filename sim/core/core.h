@@ -20,7 +20,7 @@
 #include "sim/core/emulator.h"
 #include "sim/core/idle_probe.h"
 #include "sim/core/instruction.h"
-#include "sim/core/watch_set.h"
+#include "sim/core/watch_ranges.h"
 #include "sim/events/signal.h"
 
 namespace sim {
@@ -337,7 +337,7 @@ struct Core {
 
     // ---------------------------------------------------------------- debugging (debug.cpp)
     std::vector<std::uint32_t> breakpoints;  // sorted
-    WatchSet watchpoints;
+    WatchRanges watchpoints;
     bool breakpointAt(std::uint32_t address) const;
     void checkWatch(std::uint32_t address, unsigned size, Emulator::Access access);
     bool debugNeedsEveryAccess() const { return stepping || watchLoads || watchStores; }

@@ -2,8 +2,8 @@
 // registers and memory reached without running an instruction.
 //
 // A breakpoint marks the decoded instruction at its address; while any is set the run uses the
-// checked loop, which halts before a marked instruction. Watchpoints are one interval set
-// (watch_set.h): while one watches reads every load goes the slow way and is looked up there,
+// checked loop, which halts before a marked instruction. Watchpoints are one set of ranges
+// (watch_ranges.h): while one watches reads every load goes the slow way and is looked up there,
 // while one watches writes every store does; a hit halts the core once the instruction has
 // completed.
 #include <algorithm>
@@ -21,7 +21,7 @@ bool Core::breakpointAt(std::uint32_t address) const {
 
 void Core::checkWatch(std::uint32_t address, unsigned size, Emulator::Access access) {
     if (!running || debugStop) return;
-    if (const auto range = watchpoints.hit(address, size, access)) {
+    if (const WatchRanges::Range* range = watchpoints.find(address, size, access)) {
         debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Watchpoint, std::max(address, range->address),
                                         range->access};
         stopSoon();
@@ -45,14 +45,13 @@ void Emulator::setBreakpoint(std::uint32_t address, bool present) {
     impl_->forgetCode(address, 2);  // decoded again with or without its mark
 }
 
-bool Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
+void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
     Core& core = *impl_;
-    const WatchSet::Range range{address, length, access};
-    const bool done = present ? core.watchpoints.add(range) : core.watchpoints.remove(range);
-    core.watchLoads = core.watchpoints.watchesReads();
-    core.watchStores = core.watchpoints.watchesWrites();
+    const WatchRanges::Range range{address, length, access};
+    if (length == 0 || !(present ? core.watchpoints.insert(range) : core.watchpoints.erase(range))) return;
+    core.watchLoads = core.watchpoints.watches(Access::Read);
+    core.watchStores = core.watchpoints.watches(Access::Write);
     core.updateStoreHooks();
-    return done;
 }
 
 void Emulator::setFaultCatch(bool on) { impl_->faultCatch = on; }

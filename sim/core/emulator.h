@@ -153,8 +153,7 @@ public:
     // fault halts the core on the faulting instruction, its status registers already set,
     // before it enters the handler or locks up.
     void setBreakpoint(std::uint32_t address, bool present);
-    // False, with nothing set, for a range that is empty or wraps past 0xFFFFFFFF.
-    bool setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present);
+    void setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present);
     void setFaultCatch(bool on);
     // Ends the current run with StopReason::Debug (DebugStop::Interrupted) before the next
     // instruction; without a run in progress, the next one ends at once.

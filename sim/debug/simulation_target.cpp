@@ -86,8 +86,7 @@ bool SimulationTarget::setBreakpoint(std::uint32_t address, bool present) {
 
 bool SimulationTarget::setWatchpoint(WatchKind kind, std::uint32_t address, std::uint32_t length, bool present) {
     const Emulator::Access access = accessOf(kind);
-    // A range the core refuses (empty, or wrapping past the top of the address space) is not set.
-    if (!sim_.emulator().setWatchpoint(address, length, access, present) && present) return false;
+    sim_.emulator().setWatchpoint(address, length, access, present);
     if (present)
         watchpoints_.insert({address, length, access});
     else
@@ -121,5 +120,9 @@ void SimulationTarget::release() {
 void SimulationTarget::detach() { release(); }
 
 void SimulationTarget::kill() { sim_.reset(); }
+
+std::optional<std::string> SimulationTarget::monitorCommand(std::string_view command) {
+    return extraMonitor_.run ? extraMonitor_.run(command) : std::nullopt;
+}
 
 }  // namespace sim::debug
