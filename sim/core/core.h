@@ -111,6 +111,14 @@ struct Core {
             const std::uint32_t offset = address - kSramBase;
             if (offset <= kSramSize - Size) return readLittle<Size>(sram + offset);
             if (address <= kFlashSize - Size) return readLittle<Size>(flash + address);
+            // A register of a page image (GPIO data), read as the model published it.
+            const std::uint32_t window = address - kPeripheralBase;
+            if (window < kPeripheralWindow && (address & (Size - 1)) == 0) {
+                const Page& page = pages[window >> kPageShift];
+                const std::uint32_t inPage = window & ((1u << kPageShift) - 1);
+                if (page.image && page.clocked && inPage < page.imageBytes)
+                    return readLittle<Size>(reinterpret_cast<const std::uint8_t*>(page.image) + inPage);
+            }
         }
         return loadSlow(address, Size);
     }
@@ -175,6 +183,7 @@ struct Core {
         std::uint32_t imageBytes = 0;          // of the page, from its start
         bool clocked = true;                   // as of the last change of clock gating
     };
+    static constexpr std::uint32_t kPeripheralBase = 0x40000000;
     static constexpr std::uint32_t kPeripheralWindow = 0x00100000;
     static constexpr std::uint32_t kPageShift = 10;
     std::vector<Page> pages;

@@ -313,6 +313,14 @@ bool normal(std::uint32_t bits) {
     const std::uint32_t exponent = (bits >> 23) & 0xFF;
     return exponent != 0 && exponent != 0xFF;
 }
+
+// A result the host's arithmetic gives as ours does: normal, and above the smallest normal
+// exponent, where a result tiny before rounding may have been rounded up (the host detects
+// tininess after rounding, and would miss the underflow).
+bool plainResult(std::uint32_t bits) {
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    return exponent > 1 && exponent != 0xFF;
+}
 bool nearest(std::uint32_t fpscr) { return (fpscr & kRModeMask) == 0; }
 
 }  // namespace
@@ -320,7 +328,7 @@ bool nearest(std::uint32_t fpscr) { return (fpscr & kRModeMask) == 0; }
 std::uint32_t add(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) + asFloat(b));
-        if (normal(result)) {
+        if (plainResult(result)) {
             if (!(fpscr & kIxc)) {
                 // Exact when the double sum has no error and fits a float.
                 const double x = asFloat(a), y = asFloat(b);
@@ -339,7 +347,7 @@ std::uint32_t sub(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) { retu
 std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) * asFloat(b));
-        if (normal(result)) {
+        if (plainResult(result)) {
             if (!(fpscr & kIxc) && static_cast<double>(asFloat(a)) * asFloat(b) != static_cast<double>(asFloat(result)))
                 fpscr |= kIxc;
             return result;
@@ -351,7 +359,7 @@ std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
 std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) / asFloat(b));
-        if (normal(result)) {
+        if (plainResult(result)) {
             if (!(fpscr & kIxc) && static_cast<double>(asFloat(result)) * asFloat(b) != static_cast<double>(asFloat(a)))
                 fpscr |= kIxc;
             return result;
