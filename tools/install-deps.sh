@@ -20,7 +20,7 @@ case "${1:-}" in
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  bench) packages+=(qemu-system-arm) ;;
+  bench) packages+=(qemu-system-arm bc) ;;
 esac
 
 missing=()
