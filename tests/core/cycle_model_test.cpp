@@ -1,7 +1,7 @@
 // The cycle model on whole routines: the driver library's delay loop takes three cycles a count,
 // and an exception's round trip its entry, its handler and its return.
-#include "board/regs/scb.h"
 #include "sim/core/cycle_model.h"
+#include "board/regs/scb.h"
 #include "tests/core/code_runner.h"
 
 namespace sim::test {

@@ -40,8 +40,8 @@ TEST_P(Instructions, LeaveTheirResultsInTheirCycles) {
     const Case& c = GetParam();
     CodeRunner runner;
     for (const Word& w : c.memoryIn) runner.writeWords(w.address, {w.value});
-    ASSERT_TRUE(runner.execute(c.code, c.in)) << (runner.run.emu.faults().empty() ? "no end"
-                                                                                  : runner.run.emu.faults()[0].cause);
+    ASSERT_TRUE(runner.execute(c.code, c.in))
+        << (runner.run.emu.faults().empty() ? "no end" : runner.run.emu.faults()[0].cause);
     for (const auto& [r, value] : c.out) EXPECT_EQ(runner.reg(r), value) << "register " << static_cast<int>(r);
     EXPECT_EQ(runner.flags(), c.flags);
     EXPECT_EQ((runner.reg(R::XPSR) >> 16) & 0xF, c.ge);
@@ -179,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{kData + 4, 0x22222222}},
              {{kData + 4, 0x2222BEEF}}},
         // Branches: a taken one 2 cycles (the refill P is 1), one not taken 1.
-        Case{"B", {0xE7FF}, {}, {}, 0, 2},
-        Case{"BneNotTaken", {0x2800, 0xD1FF}, {{R::R0, 0}}, {}, Z | C, 2},
+        Case{"B", {0xE7FF}, {}, {}, 0, 2}, Case{"BneNotTaken", {0x2800, 0xD1FF}, {{R::R0, 0}}, {}, Z | C, 2},
         Case{"CbzTakenSkipsTheNop", {0xB100, 0xBF00}, {{R::R0, 0}}, {}, 0, 2},
         Case{"BlSetsLr", {0xF000, 0xF800}, {}, {{R::LR, (kCode + 4) | 1}}, 0, 2},
         Case{"ThreeHundredNops", kThreeHundredNops, {}, {}, 0, 300},
@@ -229,22 +228,39 @@ INSTANTIATE_TEST_SUITE_P(
         FpCase{"VmlaIn3Cycles", {0xEE00, 0x0A81}, {{0, kOne}, {1, kTwo}, {2, kThree}}, 0x40E00000, 0, 0, 3},
         FpCase{"VdivRoundsIn14Cycles", {0xEE80, 0x0A81}, {{1, kOne}, {2, kThree}}, 0x3EAAAAAB, 0, kIxc, 14},
         FpCase{"VsqrtIn14Cycles", {0xEEB1, 0x0AE0}, {{1, kTwo}}, 0x3FB504F3, 0, kIxc, 14},
-        FpCase{"VcvtRoundsTowardsZero", {0xEEBD, 0x0AE0}, {{1, 0xC0200000}}, 0xFFFFFFFE, 0, kIxc, 1},    // -2.5
-        FpCase{"VcvtrRoundsToEven", {0xEEBD, 0x0A60}, {{1, 0xC0600000}}, 0xFFFFFFFC, 0, kIxc, 1},        // -3.5
+        FpCase{"VcvtRoundsTowardsZero", {0xEEBD, 0x0AE0}, {{1, 0xC0200000}}, 0xFFFFFFFE, 0, kIxc, 1},  // -2.5
+        FpCase{"VcvtrRoundsToEven", {0xEEBD, 0x0A60}, {{1, 0xC0600000}}, 0xFFFFFFFC, 0, kIxc, 1},      // -3.5
         FpCase{"VcvtFromUnsigned", {0xEEB8, 0x0A60}, {{1, 0xFFFFFFFF}}, 0x4F800000, 0, kIxc, 1},
         FpCase{"VcvtbFromHalf", {0xEEB2, 0x0A60}, {{1, 0x00003C00}}, kOne, 0, 0, 1},
         FpCase{"VmovImmediate", {0xEEB7, 0x0A00}, {}, kOne, 0, 0, 1},
-        FpCase{"SignallingNanBeatsQuietNan", {0xEE30, 0x0A81}, {{1, 0x7FC00001}, {2, 0x7F800002}}, 0x7FC00002, 0, kIoc, 1},
+        FpCase{
+            "SignallingNanBeatsQuietNan", {0xEE30, 0x0A81}, {{1, 0x7FC00001}, {2, 0x7F800002}}, 0x7FC00002, 0, kIoc, 1},
         FpCase{"DefaultNanMode", {0xEE30, 0x0A81}, {{1, 0x7FC00001}, {2, 0x7F800002}}, 0x7FC00000, kDn, kDn | kIoc, 1},
         FpCase{"OverflowToInfinity", {0xEE20, 0x0A81}, {{1, 0x7F7FFFFF}, {2, kTwo}}, 0x7F800000, 0, kOfc | kIxc, 1},
         // Tiny before rounding, rounded up to the smallest normal: still an underflow.
-        FpCase{"TininessBeforeRounding", {0xEE20, 0x0A81}, {{1, 0x3F7FFFFF}, {2, 0x00800000}}, 0x00800000, 0, kUfc | kIxc, 1},
+        FpCase{"TininessBeforeRounding",
+               {0xEE20, 0x0A81},
+               {{1, 0x3F7FFFFF}, {2, 0x00800000}},
+               0x00800000,
+               0,
+               kUfc | kIxc,
+               1},
         FpCase{"FlushToZeroOfAnInput", {0xEE30, 0x0A81}, {{1, 0x00000001}, {2, kOne}}, kOne, kFz, kFz | kIdc, 1},
         FpCase{"DenormalInputWithoutFlushing", {0xEE30, 0x0A81}, {{1, 0x00000001}, {2, kOne}}, kOne, 0, kIxc, 1},
-        FpCase{"ExactCancellationRoundingDownIsMinusZero", {0xEE30, 0x0AC1}, {{1, kOne}, {2, kOne}}, 0x80000000,
-               kRoundDown, kRoundDown, 1},
+        FpCase{"ExactCancellationRoundingDownIsMinusZero",
+               {0xEE30, 0x0AC1},
+               {{1, kOne}, {2, kOne}},
+               0x80000000,
+               kRoundDown,
+               kRoundDown,
+               1},
         // Fused: (1 + 2^-23)^2 - (1 + 2^-22) is 2^-46 exactly; VMLA would round the product first and give 0.
-        FpCase{"VfmaRoundsOnce", {0xEEA0, 0x0A81}, {{0, 0xBF800002}, {1, 0x3F800001}, {2, 0x3F800001}}, 0x28800000, 0, 0,
+        FpCase{"VfmaRoundsOnce",
+               {0xEEA0, 0x0A81},
+               {{0, 0xBF800002}, {1, 0x3F800001}, {2, 0x3F800001}},
+               0x28800000,
+               0,
+               0,
                3},
         FpCase{"VnmlaNegatesBoth", {0xEE10, 0x0AC1}, {{0, kOne}, {1, kTwo}, {2, kThree}}, 0xC0E00000, 0, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -281,23 +297,17 @@ TEST_P(UndefinedEncodings, TakeAUsageFaultUndefinstr) {
     EXPECT_EQ(runner.run.emu.faultStatus().hfsr, HFSR_FORCED) << "UsageFault is disabled: escalated";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UndefinedEncodings,
-                         ::testing::Values(UndefinedCase{"Tt", {0xE841, 0xF000}},
-                                           UndefinedCase{"Lda", {0xE8D1, 0x0FAF}},
-                                           UndefinedCase{"Stl", {0xE8C1, 0x0FAF}},
-                                           UndefinedCase{"Ldaex", {0xE8D1, 0x0FEF}},
-                                           UndefinedCase{"Stlex", {0xE8C1, 0x0FE2}},
-                                           UndefinedCase{"Ldab", {0xE8D1, 0x0F8F}},
-                                           UndefinedCase{"Stlh", {0xE8C1, 0x0F9F}},
-                                           UndefinedCase{"VaddF64", {0xEE31, 0x0B02}},
-                                           UndefinedCase{"Vsel", {0xFE00, 0x0A81}},
-                                           UndefinedCase{"Vrintn", {0xFEB9, 0x0A60}},
-                                           UndefinedCase{"Vmaxnm", {0xFE80, 0x0A81}},
-                                           UndefinedCase{"VcvtF64F32", {0xEEB7, 0x0AE0}},
-                                           UndefinedCase{"BlxImmediate", {0xF000, 0xE800}},
-                                           UndefinedCase{"Udf16", {0xDE00}},
-                                           UndefinedCase{"Udf32", {0xF7F0, 0xA000}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, UndefinedEncodings,
+    ::testing::Values(UndefinedCase{"Tt", {0xE841, 0xF000}}, UndefinedCase{"Lda", {0xE8D1, 0x0FAF}},
+                      UndefinedCase{"Stl", {0xE8C1, 0x0FAF}}, UndefinedCase{"Ldaex", {0xE8D1, 0x0FEF}},
+                      UndefinedCase{"Stlex", {0xE8C1, 0x0FE2}}, UndefinedCase{"Ldab", {0xE8D1, 0x0F8F}},
+                      UndefinedCase{"Stlh", {0xE8C1, 0x0F9F}}, UndefinedCase{"VaddF64", {0xEE31, 0x0B02}},
+                      UndefinedCase{"Vsel", {0xFE00, 0x0A81}}, UndefinedCase{"Vrintn", {0xFEB9, 0x0A60}},
+                      UndefinedCase{"Vmaxnm", {0xFE80, 0x0A81}}, UndefinedCase{"VcvtF64F32", {0xEEB7, 0x0AE0}},
+                      UndefinedCase{"BlxImmediate", {0xF000, 0xE800}}, UndefinedCase{"Udf16", {0xDE00}},
+                      UndefinedCase{"Udf32", {0xF7F0, 0xA000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sim::test

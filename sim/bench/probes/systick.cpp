@@ -1,7 +1,7 @@
 // Interrupts: SysTick every 120 cycles of the system clock (about 120 instructions of the loop
 // here) while main runs a register loop; the handler counts the ticks.
-#include "board/reg.h"
 #include "board/regs/systick.h"
+#include "board/reg.h"
 #include "sim/bench/probes/probe.h"
 
 namespace {
