@@ -34,7 +34,7 @@ void Core::decodeAt(Instruction& into, std::uint32_t address) {
     if (!breakpoints.empty() && breakpointAt(address)) into.flags |= Instruction::kFlagBreakpoint;
     if (loopCounting && countedLoopAt(address)) {
         into.flags |= Instruction::kFlagCountedLoop;
-        into.run = [](Core& core, const Instruction& in) { core.runCountedLoop(in); };
+        into.run = [](Core& core, const Instruction& in) { return core.runCountedLoop(in); };
     }
 }
 

@@ -240,7 +240,6 @@ struct Core {
     std::uint64_t chunkEnd = 0;          // the chunk's end as planned (the next event or the target)
     std::uint64_t executed = 0;          // instructions since reset
     std::uint64_t loadStoreEnd = ~0ull;  // cycles when the last single load or store ended (pipelining)
-    std::uint64_t instructionStart = 0;  // cycles when the executing instruction started
     std::uint64_t stepLimit = ~0ull;     // a step: executed may not pass this
     Cycles now() const { return base + cycles; }
     void syncClock();         // the board's clock to the current cycle
@@ -249,7 +248,7 @@ struct Core {
     Emulator::StopReason run(Cycles target);
     template <bool Checked>
     void execute();
-    void executeInIt(const Instruction& in);  // with the IT block's condition applied
+    std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
     void runChunk();
     bool stopAsked = false;  // stopSoon() in this chunk
     bool checked = false;    // the checked loop is running
@@ -328,7 +327,7 @@ struct Core {
     bool loopCounting = true;
     std::uint64_t counted = 0;  // instructions of loop passes counted at once
     bool countedLoopAt(std::uint32_t address) const;
-    void runCountedLoop(const Instruction& in);
+    std::uint32_t runCountedLoop(const Instruction& in);
 
     // ---------------------------------------------------------------- idle skipping (idle_skip.cpp)
     bool idleSkipping = true;

@@ -161,9 +161,9 @@ bool Core::countedLoopAt(std::uint32_t address) const {
     return countingLoopAt(*this, address) || delayLoopAt(*this, address) || counterLoopAt(*this, address);
 }
 
-void Core::runCountedLoop(const Instruction&) {
+std::uint32_t Core::runCountedLoop(const Instruction& in) {
     // Passes that fit before the chunk ends, from the start of this pass.
-    const std::uint64_t start = instructionStart;
+    const std::uint64_t start = cycles - in.cycles;
     const std::uint64_t room = limit > start ? limit - start : 0;
     std::uint64_t passes = 0, instructions = 0, passCycles = 0;
     const bool allowed =
@@ -215,7 +215,7 @@ void Core::runCountedLoop(const Instruction&) {
     // Then the pass from here, as decoded.
     Instruction head;
     decode(head, pc, fetchHalf(pc), fetchHalf(pc + 2));
-    head.run(*this, head);
+    return head.run(*this, head);
 }
 
 }  // namespace sim

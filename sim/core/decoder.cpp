@@ -1122,6 +1122,7 @@ void decode32(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
 
 void decode(Instruction& into, std::uint32_t address, std::uint16_t hw1, std::uint16_t hw2) {
     into = Instruction{};
+    into.address = address;
     Builder b{into, address};
     if (isWide(hw1)) {
         into.raw = hw1 | (std::uint32_t{hw2} << 16);

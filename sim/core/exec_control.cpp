@@ -12,7 +12,7 @@ namespace sim::exec {
 
 namespace {
 
-void next(Core& core, const Instruction& in) { core.pc += in.size; }
+std::uint32_t next(const Instruction& in) { return in.address + in.size; }
 
 // SYSm values of the special registers.
 enum SpecialRegister : unsigned {
@@ -35,54 +35,56 @@ constexpr std::uint32_t kApsrFlagsMask = 0xF8000000;  // N Z C V Q
 constexpr std::uint32_t kApsrGeMask = 0x000F0000;
 constexpr unsigned kMaskFlags = 2, kMaskGe = 1;  // MSR's mask field
 
-void branchHandler(Core& core, const Instruction& in) { core.pc = in.imm; }
+std::uint32_t branchHandler(Core&, const Instruction& in) { return in.imm; }
 
-void branchConditionalHandler(Core& core, const Instruction& in) {
+std::uint32_t branchConditionalHandler(Core& core, const Instruction& in) {
     if (alu::conditionHolds(in.cond, core.n, core.z, core.c, core.v)) {
-        core.pc = in.imm;
         core.cycles += cycles::kPipelineRefill;
-    } else {
-        next(core, in);
+        return in.imm;
     }
+    return next(in);
 }
 
-void branchLinkHandler(Core& core, const Instruction& in) {
-    core.r[kLr] = (core.pc + 4) | 1u;
-    core.pc = in.imm;
+std::uint32_t branchLinkHandler(Core& core, const Instruction& in) {
+    core.r[kLr] = (in.address + 4) | 1u;
+    return in.imm;
 }
 
-void branchExchangeHandler(Core& core, const Instruction& in) { core.branchExchange(core.r[in.rm]); }
+std::uint32_t branchExchangeHandler(Core& core, const Instruction& in) {
+    core.branchExchange(core.r[in.rm]);
+    return core.pc;
+}
 
-void branchLinkExchangeHandler(Core& core, const Instruction& in) {
+std::uint32_t branchLinkExchangeHandler(Core& core, const Instruction& in) {
     const std::uint32_t target = core.r[in.rm];
-    core.r[kLr] = (core.pc + 2) | 1u;
+    core.r[kLr] = (in.address + 2) | 1u;
     core.branchExchange(target);
+    return core.pc;
 }
 
 template <bool NonZero>
-void compareBranchHandler(Core& core, const Instruction& in) {
+std::uint32_t compareBranchHandler(Core& core, const Instruction& in) {
     if ((core.r[in.rn] != 0) == NonZero) {
-        core.pc = in.imm;
         core.cycles += cycles::kPipelineRefill;
-    } else {
-        next(core, in);
+        return in.imm;
     }
+    return next(in);
 }
 
-void ifThenHandler(Core& core, const Instruction& in) {
-    next(core, in);
+std::uint32_t ifThenHandler(Core& core, const Instruction& in) {
     core.itstate = static_cast<std::uint8_t>(in.imm);
+    return next(in);
 }
 
 template <Hint H>
-void hintHandler(Core& core, const Instruction& in) {
-    next(core, in);
+std::uint32_t hintHandler(Core& core, const Instruction& in) {
     if constexpr (H == Hint::Wfi) core.waitForInterrupt();
     if constexpr (H == Hint::Wfe) core.waitForEvent();
     if constexpr (H == Hint::Sev) core.eventRegister = true;
+    return next(in);
 }
 
-void moveFromSpecialHandler(Core& core, const Instruction& in) {
+std::uint32_t moveFromSpecialHandler(Core& core, const Instruction& in) {
     const unsigned sysm = in.imm;
     std::uint32_t value = 0;
     if (sysm <= kIepsr) {
@@ -103,24 +105,23 @@ void moveFromSpecialHandler(Core& core, const Instruction& in) {
         value = core.control;
     }
     core.r[in.rd] = value;
-    next(core, in);
+    return next(in);
 }
 
-void moveToSpecialHandler(Core& core, const Instruction& in) {
+std::uint32_t moveToSpecialHandler(Core& core, const Instruction& in) {
     const unsigned sysm = in.imm;
     const std::uint32_t value = core.r[in.rn];
-    next(core, in);
     if (sysm <= kXpsr) {
         if (!(sysm & 4)) {
             if (in.amount & kMaskFlags) core.setApsrFlags(value & kApsrFlagsMask);
             if (in.amount & kMaskGe) core.setApsrGe(value & kApsrGeMask);
         }
-        return;
+        return next(in);
     }
-    if (!core.privileged()) return;
+    if (!core.privileged()) return next(in);
     switch (sysm) {
-    case kMsp: core.setMsp(value); return;
-    case kPsp: core.setPsp(value); return;
+    case kMsp: core.setMsp(value); return next(in);
+    case kPsp: core.setPsp(value); return next(in);
     case kPrimask: core.primask = value & 1; break;
     case kBasepri: core.basepri = static_cast<std::uint8_t>(value & PRI_IMPLEMENTED); break;
     case kBasepriMax: {
@@ -139,33 +140,38 @@ void moveToSpecialHandler(Core& core, const Instruction& in) {
         if (!core.handlerMode()) control = (control & ~kControlSpsel) | (value & kControlSpsel);
         core.setModeAndControl(core.ipsr, control);
         core.updateFpGate();
-        return;
+        return next(in);
     }
-    default: return;
+    default: return next(in);
     }
     core.stopSoon();  // the execution priority may have changed: a pending exception may preempt now
+    return next(in);
 }
 
-void changeProcessorStateHandler(Core& core, const Instruction& in) {
-    next(core, in);
-    if (!core.privileged()) return;
+std::uint32_t changeProcessorStateHandler(Core& core, const Instruction& in) {
+    if (!core.privileged()) return next(in);
     const bool disable = in.flags & Instruction::kFlagAdd;
     if (in.imm & 1) core.primask = disable;
     if ((in.imm & 2) && (!disable || core.executionPriority() > SystemControlSpace::kHardFaultPriority))
         core.faultmask = disable;
     core.stopSoon();
+    return next(in);
 }
 
-void barrierHandler(Core& core, const Instruction& in) { next(core, in); }
+std::uint32_t barrierHandler(Core&, const Instruction& in) { return next(in); }
 
-void supervisorCallHandler(Core& core, const Instruction& in) {
-    next(core, in);
+std::uint32_t supervisorCallHandler(Core& core, const Instruction& in) {
+    core.pc = next(in);  // the return address
     core.supervisorCall();
+    return core.pc;
 }
 
-void breakpointHandler(Core& core, const Instruction&) { core.breakpointInstruction(); }
-void undefinedHandler(Core& core, const Instruction&) { core.undefined(); }
-void noCoprocessorHandler(Core& core, const Instruction& in) { core.noCoprocessor(in.imm); }
+std::uint32_t breakpointHandler(Core& core, const Instruction&) {
+    core.breakpointInstruction();
+    return core.pc;
+}
+std::uint32_t undefinedHandler(Core& core, const Instruction&) { core.undefined(); }
+std::uint32_t noCoprocessorHandler(Core& core, const Instruction& in) { core.noCoprocessor(in.imm); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace sim::exec {
 
 namespace {
 
-void next(Core& core, const Instruction& in) { core.pc += in.size; }
+std::uint32_t next(const Instruction& in) { return in.address + in.size; }
 
 constexpr bool writesResult(DpOp op) {
     return op != DpOp::Tst && op != DpOp::Teq && op != DpOp::Cmp && op != DpOp::Cmn;
@@ -23,7 +23,7 @@ constexpr bool arithmetic(DpOp op) {
 }
 
 template <DpOp Op, bool S, Operand K, bool ToSp>
-void dataProcessingHandler(Core& core, const Instruction& in) {
+std::uint32_t dataProcessingHandler(Core& core, const Instruction& in) {
     bool carry = core.c;
     std::uint32_t operand;
     if constexpr (K == Operand::Imm) {
@@ -65,7 +65,7 @@ void dataProcessingHandler(Core& core, const Instruction& in) {
             core.c = carry;
         }
     }
-    next(core, in);
+    return next(in);
 }
 
 template <DpOp Op, bool S, bool ToSp>
@@ -81,17 +81,17 @@ Handler forOp(bool toSp, bool setFlags, Operand operand) {
     return setFlags ? kByOperand<Op, true, false>[index] : kByOperand<Op, false, false>[index];
 }
 
-void moveTopHandler(Core& core, const Instruction& in) {
+std::uint32_t moveTopHandler(Core& core, const Instruction& in) {
     core.r[in.rd] = (core.r[in.rd] & 0xFFFF) | (in.imm << 16);
-    next(core, in);
+    return next(in);
 }
 
-void addPcHandler(Core& core, const Instruction& in) { core.pc = (core.r[kPc] + core.r[in.rm]) & ~1u; }
+std::uint32_t addPcHandler(Core& core, const Instruction& in) { return (core.r[kPc] + core.r[in.rm]) & ~1u; }
 
-void movPcHandler(Core& core, const Instruction& in) { core.pc = core.r[in.rm] & ~1u; }
+std::uint32_t movPcHandler(Core& core, const Instruction& in) { return core.r[in.rm] & ~1u; }
 
 template <BitField Op>
-void bitFieldHandler(Core& core, const Instruction& in) {
+std::uint32_t bitFieldHandler(Core& core, const Instruction& in) {
     const unsigned lsb = in.amount, width = in.imm;
     const std::uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
     std::uint32_t& rd = core.r[in.rd];
@@ -104,11 +104,11 @@ void bitFieldHandler(Core& core, const Instruction& in) {
     } else {
         rd = alu::signExtend((core.r[in.rn] >> lsb) & mask, width);
     }
-    next(core, in);
+    return next(in);
 }
 
 template <Saturate Op>
-void saturateHandler(Core& core, const Instruction& in) {
+std::uint32_t saturateHandler(Core& core, const Instruction& in) {
     bool saturated = false;
     const unsigned to = in.imm;
     if constexpr (Op == Saturate::Ssat || Op == Saturate::Usat) {
@@ -130,11 +130,11 @@ void saturateHandler(Core& core, const Instruction& in) {
         core.r[in.rd] = result;
     }
     if (saturated) core.q = true;
-    next(core, in);
+    return next(in);
 }
 
 template <Extend Op, bool Add>
-void extendHandler(Core& core, const Instruction& in) {
+std::uint32_t extendHandler(Core& core, const Instruction& in) {
     const std::uint32_t rotated = std::rotr(core.r[in.rm], in.amount);
     const std::uint32_t base = Add ? core.r[in.rn] : 0;
     std::uint32_t result;
@@ -157,11 +157,11 @@ void extendHandler(Core& core, const Instruction& in) {
         result = lane(0) | (lane(16) << 16);
     }
     core.r[in.rd] = result;
-    next(core, in);
+    return next(in);
 }
 
 template <Misc Op>
-void miscHandler(Core& core, const Instruction& in) {
+std::uint32_t miscHandler(Core& core, const Instruction& in) {
     const std::uint32_t m = core.r[in.rm];
     std::uint32_t result;
     if constexpr (Op == Misc::Rev) {
@@ -185,15 +185,15 @@ void miscHandler(Core& core, const Instruction& in) {
         }
     }
     core.r[in.rd] = result;
-    next(core, in);
+    return next(in);
 }
 
 template <bool Top>
-void packHandler(Core& core, const Instruction& in) {
+std::uint32_t packHandler(Core& core, const Instruction& in) {
     const std::uint32_t shifted = alu::shift(core.r[in.rm], in.shift, in.amount, core.c);
     const std::uint32_t n = core.r[in.rn];
     core.r[in.rd] = Top ? (n & 0xFFFF0000u) | (shifted & 0xFFFF) : (n & 0xFFFF) | (shifted & 0xFFFF0000u);
-    next(core, in);
+    return next(in);
 }
 
 // One lane of a parallel operation: its result (already truncated to the lane) and GE bits.
@@ -220,7 +220,7 @@ std::int32_t parallelLane(std::int32_t a, std::int32_t b, bool subtract, unsigne
 }
 
 template <ParallelPrefix P, ParallelOp Op>
-void parallelHandler(Core& core, const Instruction& in) {
+std::uint32_t parallelHandler(Core& core, const Instruction& in) {
     constexpr bool isSigned = P == ParallelPrefix::S || P == ParallelPrefix::Q || P == ParallelPrefix::Sh;
     constexpr bool setsGe = P == ParallelPrefix::S || P == ParallelPrefix::U;
     const std::uint32_t n = core.r[in.rn], m = core.r[in.rm];
@@ -257,11 +257,11 @@ void parallelHandler(Core& core, const Instruction& in) {
     }
     core.r[in.rd] = result;
     if constexpr (setsGe) core.ge = ge;
-    next(core, in);
+    return next(in);
 }
 
 template <SaturatingOp Op>
-void saturatingHandler(Core& core, const Instruction& in) {
+std::uint32_t saturatingHandler(Core& core, const Instruction& in) {
     // QADD Rd, Rm, Rn: Rm + Rn; QDADD: Rm + 2 * Rn, doubled with saturation; QSUB, QDSUB likewise.
     const auto m = static_cast<std::int64_t>(static_cast<std::int32_t>(core.r[in.rm]));
     auto n = static_cast<std::int64_t>(static_cast<std::int32_t>(core.r[in.rn]));
@@ -270,11 +270,11 @@ void saturatingHandler(Core& core, const Instruction& in) {
     const std::int64_t value = (Op == SaturatingOp::Qadd || Op == SaturatingOp::Qdadd) ? m + n : m - n;
     core.r[in.rd] = static_cast<std::uint32_t>(alu::signedSaturate(value, 32, s2));
     if (s1 || s2) core.q = true;
-    next(core, in);
+    return next(in);
 }
 
 template <bool Accumulate>
-void sadHandler(Core& core, const Instruction& in) {
+std::uint32_t sadHandler(Core& core, const Instruction& in) {
     const std::uint32_t n = core.r[in.rn], m = core.r[in.rm];
     std::uint32_t sum = Accumulate ? core.r[in.ra] : 0;
     for (unsigned i = 0; i < 4; ++i) {
@@ -283,7 +283,7 @@ void sadHandler(Core& core, const Instruction& in) {
         sum += static_cast<std::uint32_t>(a > b ? a - b : b - a);
     }
     core.r[in.rd] = sum;
-    next(core, in);
+    return next(in);
 }
 
 template <ParallelPrefix P>

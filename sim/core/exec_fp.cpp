@@ -14,10 +14,10 @@ namespace sim::exec {
 
 namespace {
 
-void next(Core& core, const Instruction& in) { core.pc += in.size; }
+std::uint32_t next(const Instruction& in) { return in.address + in.size; }
 
 template <FpOp Op>
-void arithmeticHandler(Core& core, const Instruction& in) {
+std::uint32_t arithmeticHandler(Core& core, const Instruction& in) {
     core.fpUse();
     std::uint32_t& fpscr = core.fpscr;
     auto& s = core.s;
@@ -65,7 +65,7 @@ void arithmeticHandler(Core& core, const Instruction& in) {
     }
     if constexpr (Op != FpOp::Vcmp && Op != FpOp::Vcmpe && Op != FpOp::VcmpZero && Op != FpOp::VcmpeZero)
         s[in.rd] = result;
-    next(core, in);
+    return next(in);
 }
 
 [[noreturn]] void unaligned(Core& core, const char* name, std::uint32_t address) {
@@ -75,7 +75,7 @@ void arithmeticHandler(Core& core, const Instruction& in) {
 }
 
 template <bool Load, bool DoubleWord>
-void loadStoreHandler(Core& core, const Instruction& in) {
+std::uint32_t loadStoreHandler(Core& core, const Instruction& in) {
     core.fpUse();
     const std::uint32_t address = (in.flags & Instruction::kFlagIndex) ? in.imm : core.r[in.rn] + in.imm;
     if (address & 3) unaligned(core, Load ? "VLDR" : "VSTR", address);
@@ -94,11 +94,11 @@ void loadStoreHandler(Core& core, const Instruction& in) {
         }
     }
     core.accessLag = 0;
-    next(core, in);
+    return next(in);
 }
 
 template <bool Load>
-void multipleHandler(Core& core, const Instruction& in) {
+std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     core.fpUse();
     const unsigned words = in.list;
     const bool increment = in.flags & Instruction::kFlagAdd;
@@ -124,11 +124,11 @@ void multipleHandler(Core& core, const Instruction& in) {
     }
     core.accessLag = 0;
     if (in.flags & Instruction::kFlagWriteBack) core.r[in.rn] = increment ? base + 4 * words : start;
-    next(core, in);
+    return next(in);
 }
 
 template <FpMove Move>
-void moveHandler(Core& core, const Instruction& in) {
+std::uint32_t moveHandler(Core& core, const Instruction& in) {
     core.fpUse();
     if constexpr (Move == FpMove::ToCore) core.r[in.rd] = core.s[in.rn];
     if constexpr (Move == FpMove::FromCore) core.s[in.rn] = core.r[in.rd];
@@ -143,7 +143,7 @@ void moveHandler(Core& core, const Instruction& in) {
     if constexpr (Move == FpMove::Vmrs) core.r[in.rd] = core.fpscr;
     if constexpr (Move == FpMove::VmrsFlags) core.setApsrFlags((core.fpscr & 0xF0000000u) | (core.q ? 1u << 27 : 0));
     if constexpr (Move == FpMove::Vmsr) core.fpscr = core.r[in.rd] & fp::kFpscrMask;
-    next(core, in);
+    return next(in);
 }
 
 template <FpOp Op>

@@ -14,7 +14,7 @@ namespace sim::exec {
 
 namespace {
 
-void next(Core& core, const Instruction& in) { core.pc += in.size; }
+std::uint32_t next(const Instruction& in) { return in.address + in.size; }
 
 [[noreturn]] void unaligned(Core& core, const char* name, std::uint32_t address, bool trapped) {
     char text[96];
@@ -50,7 +50,7 @@ constexpr const char* nameOf() {
 }
 
 template <unsigned Size, bool Signed, bool Load, Addressing A>
-void loadStoreHandler(Core& core, const Instruction& in) {
+std::uint32_t loadStoreHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = addressOf<A>(core, in);
     if constexpr (Size > 1) {
         if ((address & (Size - 1)) && core.unalignTrap) [[unlikely]]
@@ -71,21 +71,22 @@ void loadStoreHandler(Core& core, const Instruction& in) {
     }
     if constexpr (A == Addressing::Unprivileged) core.unprivilegedAccess = false;
     core.loadStoreEnd = core.cycles;
-    next(core, in);
+    return next(in);
 }
 
 template <Addressing A>
-void loadPcHandler(Core& core, const Instruction& in) {
+std::uint32_t loadPcHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = addressOf<A>(core, in);
     if ((address & 3) && core.unalignTrap) [[unlikely]]
         unaligned(core, "LDR", address, true);
     const std::uint32_t value = core.load<4>(address);
     writeBack<A>(core, in);
     core.branchExchange(value);
+    return core.pc;
 }
 
 template <bool Load, Addressing A>
-void dualHandler(Core& core, const Instruction& in) {
+std::uint32_t dualHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = addressOf<A>(core, in);
     if (address & 3) [[unlikely]]
         unaligned(core, Load ? "LDRD" : "STRD", address, false);
@@ -104,11 +105,11 @@ void dualHandler(Core& core, const Instruction& in) {
         core.store<4>(address + 4, core.r[in.ra]);
         writeBack<A>(core, in);
     }
-    next(core, in);
+    return next(in);
 }
 
 template <bool Load, bool DecrementBefore>
-void multipleHandler(Core& core, const Instruction& in) {
+std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t base = core.r[in.rn];
     const unsigned count = static_cast<unsigned>(std::popcount(in.list));
     const std::uint32_t start = DecrementBefore ? base - 4 * count : base;
@@ -136,7 +137,7 @@ void multipleHandler(Core& core, const Instruction& in) {
             if ((in.list >> r) & 1) core.r[r] = values[r];
         if ((in.list >> kPc) & 1) {
             core.branchExchange(values[kPc]);
-            return;
+            return core.pc;
         }
     } else {
         for (unsigned r = 0; r < 15; ++r) {
@@ -148,44 +149,44 @@ void multipleHandler(Core& core, const Instruction& in) {
         core.accessLag = 0;
         if (writeBack) core.r[in.rn] = end;
     }
-    next(core, in);
+    return next(in);
 }
 
 template <unsigned Size>
-void loadExclusiveHandler(Core& core, const Instruction& in) {
+std::uint32_t loadExclusiveHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = core.r[in.rn] + in.imm;
     if (address & (Size - 1)) core.abort({"unaligned exclusive access", CFSR_UNALIGNED, {}});
     const std::uint32_t value = core.load<Size>(address);
     core.r[in.rd] = value;
     core.exclusiveOpen = true;
     core.exclusiveAddress = address;
-    next(core, in);
+    return next(in);
 }
 
 template <unsigned Size>
-void storeExclusiveHandler(Core& core, const Instruction& in) {
+std::uint32_t storeExclusiveHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = core.r[in.rn] + in.imm;
     if (address & (Size - 1)) core.abort({"unaligned exclusive access", CFSR_UNALIGNED, {}});
     const bool passes = core.exclusiveOpen && core.exclusiveAddress == address;
     if (passes) core.store<Size>(address, core.r[in.rd]);
     core.exclusiveOpen = false;
     core.r[in.ra] = passes ? 0 : 1;
-    next(core, in);
+    return next(in);
 }
 
-void clearExclusiveHandler(Core& core, const Instruction& in) {
+std::uint32_t clearExclusiveHandler(Core& core, const Instruction& in) {
     core.exclusiveOpen = false;
-    next(core, in);
+    return next(in);
 }
 
 template <bool Halfword>
-void tableBranchHandler(Core& core, const Instruction& in) {
+std::uint32_t tableBranchHandler(Core& core, const Instruction& in) {
     const std::uint32_t offset =
         Halfword ? core.load<2>(core.r[in.rn] + 2 * core.r[in.rm]) : core.load<1>(core.r[in.rn] + core.r[in.rm]);
-    core.pc = core.r[kPc] + 2 * offset;
+    return core.r[kPc] + 2 * offset;
 }
 
-void preloadHandler(Core& core, const Instruction& in) { next(core, in); }
+std::uint32_t preloadHandler(Core&, const Instruction& in) { return next(in); }
 
 template <unsigned Size, bool Signed, bool Load>
 Handler byAddressing(Addressing addressing) {

@@ -11,7 +11,7 @@ namespace sim::exec {
 
 namespace {
 
-void next(Core& core, const Instruction& in) { core.pc += in.size; }
+std::uint32_t next(const Instruction& in) { return in.address + in.size; }
 
 std::int64_t signedOf(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 std::int32_t half(std::uint32_t value, bool top) { return static_cast<std::int16_t>(top ? value >> 16 : value); }
@@ -25,7 +25,7 @@ std::uint64_t longAccumulator(const Core& core, const Instruction& in) {
 }
 
 template <MulOp Op, bool S>
-void multiplyHandler(Core& core, const Instruction& in) {
+std::uint32_t multiplyHandler(Core& core, const Instruction& in) {
     const std::uint32_t n = core.r[in.rn], m = core.r[in.rm];
     const bool x = in.flags & Instruction::kFlagX, y = in.flags & Instruction::kFlagY;
     if constexpr (Op == MulOp::Mul) {
@@ -116,7 +116,7 @@ void multiplyHandler(Core& core, const Instruction& in) {
         core.r[in.rd] = quotient;
         core.cycles += cycles::divide(magnitude) - cycles::kDivideMinimum;
     }
-    next(core, in);
+    return next(in);
 }
 
 template <MulOp Op>

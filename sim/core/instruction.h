@@ -10,15 +10,18 @@ namespace sim {
 struct Core;
 struct Instruction;
 
-using Handler = void (*)(Core&, const Instruction&);
+// Runs the instruction and gives the address of the next one. Core::pc is the instruction's own
+// address while it runs.
+using Handler = std::uint32_t (*)(Core&, const Instruction&);
 
 struct Instruction {
     // Outside an IT block, and inside one: the 16-bit data-processing forms set the flags only
     // outside (ADDS outside is ADD inside), so the two may differ.
     Handler run = nullptr;
     Handler runInIt = nullptr;
-    std::uint32_t imm = 0;  // immediate, offset or precomputed address (the literal forms)
-    std::uint32_t raw = 0;  // the encoding: first halfword in bits 15:0, second in 31:16
+    std::uint32_t address = 0;  // of the instruction
+    std::uint32_t imm = 0;      // immediate, offset or precomputed address (the literal forms)
+    std::uint32_t raw = 0;      // the encoding: first halfword in bits 15:0, second in 31:16
     std::uint8_t rd = 0, rn = 0, rm = 0, ra = 0;
     std::uint8_t size = 2;    // bytes: 2 or 4
     std::uint8_t cycles = 1;  // the cycles it takes as the timing table gives them (cycle_model.h)

@@ -40,18 +40,20 @@ void Core::stopSoon() {
     limit = cycles;
 }
 
-void Core::executeInIt(const Instruction& in) {
+std::uint32_t Core::executeInIt(const Instruction& in) {
     itBefore = itstate;
     inItStep = true;
     const unsigned condition = itstate >> 4;
     itstate = advance(itstate);
+    std::uint32_t next;
     if (alu::conditionHolds(condition, n, z, c, v)) {
-        in.runInIt(*this, in);
+        next = in.runInIt(*this, in);
     } else {
-        pc += in.size;
-        cycles = instructionStart + cycles::kConditionFailed;
+        next = pc + in.size;
+        cycles = cycles - in.cycles + cycles::kConditionFailed;
     }
     inItStep = false;
+    return next;
 }
 
 bool Core::stopBeforeInstruction(const Instruction& in) {
@@ -67,25 +69,29 @@ bool Core::stopBeforeInstruction(const Instruction& in) {
 template <bool Checked>
 void Core::execute() {
     checked = Checked;
+    // The next instruction's address stays in a register from one handler to the next; pc is
+    // the executing instruction's, for what the handlers call.
+    std::uint32_t next = pc;
     try {
         while (cycles < limit) {
-            instructionStart = cycles;
-            const Instruction& in = fetch(pc);
+            pc = next;
+            const Instruction& in = fetch(next);
             if constexpr (Checked) {
                 if (stopBeforeInstruction(in)) {
                     stopSoon();
                     break;
                 }
             }
-            r[kPc] = pc + 4;
+            r[kPc] = next + 4;
             cycles += in.cycles;
             if (itstate == 0) [[likely]] {
-                in.run(*this, in);
+                next = in.run(*this, in);
             } else {
-                executeInIt(in);
+                next = executeInIt(in);
             }
             ++executed;
             if constexpr (Checked) {
+                pc = next;
                 if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
                 if (executed >= stepLimit) {
                     stopSoon();
@@ -94,6 +100,7 @@ void Core::execute() {
                 if (!checkedRun()) break;  // the plain loop goes on from here
             }
         }
+        pc = next;
     } catch (const InstructionAbort&) {
         finishAbort();
     } catch (...) {

@@ -117,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 16-bit form inside the block does not set the flags.
         Case{"IteRunsOneOfTwo", {0x2901, 0xBF0C, 0x2005, 0x2006}, {{R::R1, 1}}, {{R::R0, 5}}, Z | C, 4},
         Case{"AddsInsideItLeavesTheFlags", {0x2200, 0xBF08, 0x3001}, {{R::R0, 0}}, {{R::R0, 1}}, Z, 3},
+        // CMP, IT, and a load whose condition fails: 1 cycle instead of 2, and no load.
+        Case{"LoadWhoseConditionFails",
+             {0x2801, 0xBF08, 0x680A},
+             {{R::R0, 0}, {R::R1, kData}, {R::R2, 7}},
+             {{R::R2, 7}},
+             N,
+             3},
         // Loads and stores: 2 cycles, 1 right after another single load or store.
         Case{"LdrLdrPipelines",
              {0x6808, 0x684A},
