@@ -125,6 +125,7 @@ struct Core {
     template <unsigned Size>
     void store(std::uint32_t address, std::uint32_t value) {
         const std::uint32_t offset = address - kSramBase;
+        ++stores;
         if (offset <= kSramSize - Size) {
             if (offset - storeHookLow < storeHookSpan) noteSramStore(address, Size, value);
             writeLittle<Size>(sram + offset, value);
@@ -328,6 +329,19 @@ struct Core {
     std::uint64_t counted = 0;  // instructions of loop passes counted at once
     bool countedLoopAt(std::uint32_t address) const;
     std::uint32_t runCountedLoop(const Instruction& in);
+    // Pass replay (pass_replay.cpp): at a loop's branch back, a pass that stored nothing,
+    // reached no model and took no exception, and left the state as it found it (or counted one
+    // register down to its BNE), repeats until the chunk ends (or the count runs out).
+    struct PassReplay {
+        std::uint32_t head = 0;  // the loop head under observation; 0: none
+        std::uint64_t executed = 0, cycles = 0, stores = 0, accesses = 0, exceptions = 0;
+        std::vector<std::uint32_t> state;
+        unsigned misses = 0;
+    };
+    PassReplay replay;
+    std::uint64_t stores = 0;  // stores made, of any kind
+    void noteBackEdge(const Instruction& branch);
+    std::vector<std::uint32_t> replayState() const;
 
     // ---------------------------------------------------------------- idle skipping (idle_skip.cpp)
     bool idleSkipping = true;

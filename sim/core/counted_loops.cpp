@@ -204,6 +204,7 @@ std::uint32_t Core::runCountedLoop(const Instruction& in) {
                 passes = fit - 1;
                 std::uint32_t value = readLittle<4>(sram + (word - kSramBase));
                 value += static_cast<std::uint32_t>(passes * counter->step);
+                ++stores;
                 if ((word - kSramBase) - storeHookLow < storeHookSpan) noteSramStore(word, 4, value);
                 writeLittle<4>(sram + (word - kSramBase), value);
             }

@@ -35,8 +35,8 @@ struct Builder {
     }
     // A 16-bit form that sets the flags outside an IT block only.
     void setFlagsOutsideIt(DpOp op, Operand operand) {
-        in.run = dataProcessing(in.rd == kSp, op, true, operand);
-        in.runInIt = dataProcessing(in.rd == kSp, op, false, operand);
+        in.run = dataProcessing(in.rd == kSp, op, true, operand, in.shift);
+        in.runInIt = dataProcessing(in.rd == kSp, op, false, operand, in.shift);
         in.cycles = cycles::kDataProcessing;
     }
     void undefined() { set(exec::undefined(), 1); }
@@ -129,7 +129,9 @@ void decodeShiftAddSubtractMoveCompare(Builder& b, std::uint16_t hw) {
     in.imm = hw & 0xFF;
     switch (bits(hw, 12, 11)) {
     case 0: b.setFlagsOutsideIt(DpOp::Mov, Operand::Imm); return;
-    case 1: b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Imm), cycles::kDataProcessing); return;
+    case 1:
+        b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Imm, in.shift), cycles::kDataProcessing);
+        return;
     case 2: b.setFlagsOutsideIt(DpOp::Add, Operand::Imm); return;
     default: b.setFlagsOutsideIt(DpOp::Sub, Operand::Imm); return;
     }
@@ -156,14 +158,20 @@ void decodeDataProcessing16(Builder& b, std::uint16_t hw) {
     case 0x5: b.setFlagsOutsideIt(DpOp::Adc, Operand::Reg); return;
     case 0x6: b.setFlagsOutsideIt(DpOp::Sbc, Operand::Reg); return;
     case 0x7: shiftByRegister(alu::Ror); return;
-    case 0x8: b.set(dataProcessing(in.rd == kSp, DpOp::Tst, true, Operand::Reg), cycles::kDataProcessing); return;
+    case 0x8:
+        b.set(dataProcessing(in.rd == kSp, DpOp::Tst, true, Operand::Reg, in.shift), cycles::kDataProcessing);
+        return;
     case 0x9:  // RSBS Rd, Rn, #0
         in.rn = static_cast<std::uint8_t>(rm);
         in.imm = 0;
         b.setFlagsOutsideIt(DpOp::Rsb, Operand::Imm);
         return;
-    case 0xA: b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Reg), cycles::kDataProcessing); return;
-    case 0xB: b.set(dataProcessing(in.rd == kSp, DpOp::Cmn, true, Operand::Reg), cycles::kDataProcessing); return;
+    case 0xA:
+        b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Reg, in.shift), cycles::kDataProcessing);
+        return;
+    case 0xB:
+        b.set(dataProcessing(in.rd == kSp, DpOp::Cmn, true, Operand::Reg, in.shift), cycles::kDataProcessing);
+        return;
     case 0xC: b.setFlagsOutsideIt(DpOp::Orr, Operand::Reg); return;
     case 0xD:  // MULS Rdm, Rn, Rdm
         in.rn = static_cast<std::uint8_t>(rm);
@@ -188,18 +196,18 @@ void decodeSpecialDataBranch(Builder& b, std::uint16_t hw) {
         if (rdn == kPc) {
             b.set(addPc(), cycles::kBranchTaken);
         } else {
-            b.set(dataProcessing(in.rd == kSp, DpOp::Add, false, Operand::Reg), cycles::kDataProcessing);
+            b.set(dataProcessing(in.rd == kSp, DpOp::Add, false, Operand::Reg, in.shift), cycles::kDataProcessing);
         }
         return;
     case 1:  // CMP Rn, Rm (high registers)
         if (rdn == kPc || rm == kPc) return b.undefined();
-        b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Reg), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, DpOp::Cmp, true, Operand::Reg, in.shift), cycles::kDataProcessing);
         return;
     case 2:  // MOV Rd, Rm
         if (rdn == kPc) {
             b.set(movPc(), cycles::kBranchTaken);
         } else {
-            b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Reg), cycles::kDataProcessing);
+            b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Reg, in.shift), cycles::kDataProcessing);
         }
         return;
     default:
@@ -262,7 +270,7 @@ void decodeMisc16(Builder& b, std::uint16_t hw) {
     if ((opcode & 0b1111100) == 0b0000000 || (opcode & 0b1111100) == 0b0000100) {  // ADD / SUB SP, SP, #imm
         in.rd = in.rn = kSp;
         in.imm = (hw & 0x7Fu) * 4;
-        b.set(dataProcessing(in.rd == kSp, bit(hw, 7) ? DpOp::Sub : DpOp::Add, false, Operand::Imm),
+        b.set(dataProcessing(in.rd == kSp, bit(hw, 7) ? DpOp::Sub : DpOp::Add, false, Operand::Imm, in.shift),
               cycles::kDataProcessing);
         return;
     }
@@ -348,14 +356,14 @@ void decode16(Builder& b, std::uint16_t hw) {
     if ((top6 & 0b111110) == 0b101000) {  // ADR
         in.rd = static_cast<std::uint8_t>(bits(hw, 10, 8));
         in.imm = b.alignedPc() + (hw & 0xFFu) * 4;
-        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm, in.shift), cycles::kDataProcessing);
         return;
     }
     if ((top6 & 0b111110) == 0b101010) {  // ADD Rd, SP, #imm8
         in.rd = static_cast<std::uint8_t>(bits(hw, 10, 8));
         in.rn = kSp;
         in.imm = (hw & 0xFFu) * 4;
-        b.set(dataProcessing(in.rd == kSp, DpOp::Add, false, Operand::Imm), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, DpOp::Add, false, Operand::Imm, in.shift), cycles::kDataProcessing);
         return;
     }
     if ((top6 & 0b111100) == 0b101100) return decodeMisc16(b, hw);
@@ -378,12 +386,12 @@ void decode16(Builder& b, std::uint16_t hw) {
         }
         in.cond = static_cast<std::uint8_t>(cond);
         in.imm = b.pcValue() + alu::signExtend((hw & 0xFFu) << 1, 9);
-        b.set(branchConditional(), cycles::kBranchNotTaken);
+        b.set(in.imm <= b.address ? branchConditionalBack() : branchConditional(), cycles::kBranchNotTaken);
         return;
     }
     // 0b11100x: B
     in.imm = b.pcValue() + alu::signExtend((hw & 0x7FFu) << 1, 12);
-    b.set(branch(), cycles::kBranchTaken);
+    b.set(in.imm <= b.address ? branchBack() : branch(), cycles::kBranchTaken);
 }
 
 // --- 32-bit encodings
@@ -473,9 +481,11 @@ void dataProcessing32(Builder& b, unsigned op, bool setFlags, Operand operand) {
     const bool compare = rd == kPc && setFlags;
     const auto dp = [&](DpOp o, bool s) {
         if (in.rd == kPc) return b.undefined();
-        b.set(dataProcessing(in.rd == kSp, o, s, operand), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, o, s, operand, in.shift), cycles::kDataProcessing);
     };
-    const auto test = [&](DpOp o) { b.set(dataProcessing(in.rd == kSp, o, true, operand), cycles::kDataProcessing); };
+    const auto test = [&](DpOp o) {
+        b.set(dataProcessing(in.rd == kSp, o, true, operand, in.shift), cycles::kDataProcessing);
+    };
     switch (op) {
     case 0x0: return compare ? test(DpOp::Tst) : dp(DpOp::And, setFlags);
     case 0x1: return dp(DpOp::Bic, setFlags);
@@ -554,16 +564,16 @@ void decodePlainImmediate(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
     case 0b01010:  // SUBW, ADR
         if (rn == kPc) {
             in.imm = op == 0 ? b.alignedPc() + imm12 : b.alignedPc() - imm12;
-            b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm), cycles::kDataProcessing);
+            b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm, in.shift), cycles::kDataProcessing);
         } else {
             in.imm = imm12;
-            b.set(dataProcessing(in.rd == kSp, op == 0 ? DpOp::Add : DpOp::Sub, false, Operand::Imm),
+            b.set(dataProcessing(in.rd == kSp, op == 0 ? DpOp::Add : DpOp::Sub, false, Operand::Imm, in.shift),
                   cycles::kDataProcessing);
         }
         return;
     case 0b00100:  // MOVW
         in.imm = imm16;
-        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, false, Operand::Imm, in.shift), cycles::kDataProcessing);
         return;
     case 0b01100:  // MOVT
         in.imm = imm16;
@@ -620,7 +630,7 @@ void decodeBranchesAndControl(Builder& b, std::uint16_t hw1, std::uint16_t hw2) 
         const std::uint32_t offset = alu::signExtend(
             (s << 24) | (i1 << 23) | (i2 << 22) | (bits(hw1, 9, 0) << 12) | (bits(hw2, 10, 0) << 1), 25);
         in.imm = b.pcValue() + offset;
-        b.set(op1 & 4 ? branchLink() : branch(), cycles::kBranchTaken);
+        b.set(op1 & 4 ? branchLink() : in.imm <= b.address ? branchBack() : branch(), cycles::kBranchTaken);
         return;
     }
     if (op1 & 4) return b.undefined();    // BLX (immediate): no ARM state on this processor
@@ -629,7 +639,7 @@ void decodeBranchesAndControl(Builder& b, std::uint16_t hw1, std::uint16_t hw2) 
             (s << 20) | (j2 << 19) | (j1 << 18) | (bits(hw1, 5, 0) << 12) | (bits(hw2, 10, 0) << 1), 21);
         in.cond = static_cast<std::uint8_t>(bits(hw1, 9, 6));
         in.imm = b.pcValue() + offset;
-        b.set(branchConditional(), cycles::kBranchNotTaken);
+        b.set(in.imm <= b.address ? branchConditionalBack() : branchConditional(), cycles::kBranchNotTaken);
         return;
     }
     if (op1 == 2) return b.undefined();   // UDF (T2) and the rest of that space
@@ -770,7 +780,8 @@ void decodeDataProcessingRegister(Builder& b, std::uint16_t hw1, std::uint16_t h
         in.ra = in.rm;
         in.rm = in.rn;
         in.shift = static_cast<std::uint8_t>(bits(hw1, 6, 5));
-        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, bit(hw1, 4), Operand::RegShiftedReg), cycles::kDataProcessing);
+        b.set(dataProcessing(in.rd == kSp, DpOp::Mov, bit(hw1, 4), Operand::RegShiftedReg, in.shift),
+              cycles::kDataProcessing);
         return;
     }
     if ((op1 & 0b1000) == 0 && (op2 & 0b1000)) {  // extends, with or without add

@@ -17,7 +17,8 @@ enum class Operand : std::uint8_t {
     RegShiftedReg,  // Rm shifted by shift, by the bottom byte of Ra
 };
 // toSp: the result goes to SP, whose bits 1:0 are always 0.
-Handler dataProcessing(bool toSp, DpOp op, bool setFlags, Operand operand);
+// shift: the type of a ShiftedReg operand (alu::Shift), for which each has a handler of its own.
+Handler dataProcessing(bool toSp, DpOp op, bool setFlags, Operand operand, unsigned shift);
 Handler moveTop();  // MOVT
 Handler addPc();    // ADD PC, Rm (16-bit): a branch
 Handler movPc();    // MOV PC, Rm: a branch
@@ -88,8 +89,12 @@ Handler tableBranch(bool halfword);
 Handler preload();  // PLD, PLI: no effect here
 
 // --- exec_control.cpp: branches, hints, system instructions
-Handler branch();                     // B: target in imm
-Handler branchConditional();          // B<cond>: target in imm, condition in cond
+Handler branch();             // B: target in imm
+Handler branchConditional();  // B<cond>: target in imm, condition in cond
+// The same to an address at or before their own, a loop's branch back: they give pass replay
+// (Core::noteBackEdge) its look, counting down in `list` while it waits.
+Handler branchBack();
+Handler branchConditionalBack();
 Handler branchLink();                 // BL
 Handler branchExchange();             // BX Rm
 Handler branchLinkExchange();         // BLX Rm

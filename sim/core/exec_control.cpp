@@ -45,6 +45,34 @@ std::uint32_t branchConditionalHandler(Core& core, const Instruction& in) {
     return next(in);
 }
 
+// Pass replay looks at a loop's branch back only once in this many passes after it found one
+// that does not repeat.
+constexpr std::uint16_t kReplayCooldown = 0xFFFF;
+
+std::uint32_t takeBackEdge(Core& core, const Instruction& in) {
+    auto& cooldown = const_cast<Instruction&>(in).list;  // the decoded entry is the core's own
+    if (cooldown != 0) {
+        --cooldown;
+    } else if (core.loopCounting) {
+        core.noteBackEdge(in);
+        if (core.replay.misses > 1) {
+            cooldown = kReplayCooldown;
+            core.replay = {};
+        }
+    }
+    return in.imm;
+}
+
+std::uint32_t branchBackHandler(Core& core, const Instruction& in) { return takeBackEdge(core, in); }
+
+std::uint32_t branchConditionalBackHandler(Core& core, const Instruction& in) {
+    if (alu::conditionHolds(in.cond, core.n, core.z, core.c, core.v)) {
+        core.cycles += cycles::kPipelineRefill;
+        return takeBackEdge(core, in);
+    }
+    return next(in);
+}
+
 std::uint32_t branchLinkHandler(Core& core, const Instruction& in) {
     core.r[kLr] = (in.address + 4) | 1u;
     return in.imm;
@@ -177,6 +205,8 @@ std::uint32_t noCoprocessorHandler(Core& core, const Instruction& in) { core.noC
 
 Handler branch() { return branchHandler; }
 Handler branchConditional() { return branchConditionalHandler; }
+Handler branchBack() { return branchBackHandler; }
+Handler branchConditionalBack() { return branchConditionalBackHandler; }
 Handler branchLink() { return branchLinkHandler; }
 Handler branchExchange() { return branchExchangeHandler; }
 Handler branchLinkExchange() { return branchLinkExchangeHandler; }

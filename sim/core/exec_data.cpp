@@ -22,7 +22,7 @@ constexpr bool arithmetic(DpOp op) {
            op == DpOp::Cmp || op == DpOp::Cmn;
 }
 
-template <DpOp Op, bool S, Operand K, bool ToSp>
+template <DpOp Op, bool S, Operand K, bool ToSp, unsigned Type = alu::Lsl>
 std::uint32_t dataProcessingHandler(Core& core, const Instruction& in) {
     bool carry = core.c;
     std::uint32_t operand;
@@ -34,7 +34,7 @@ std::uint32_t dataProcessingHandler(Core& core, const Instruction& in) {
     } else if constexpr (K == Operand::Reg) {
         operand = core.r[in.rm];
     } else if constexpr (K == Operand::ShiftedReg) {
-        operand = alu::shiftC(core.r[in.rm], in.shift, in.amount, carry);
+        operand = alu::shiftC(core.r[in.rm], Type, in.amount, carry);
     } else {
         operand = alu::shiftByRegisterC(core.r[in.rm], in.shift, core.r[in.ra] & 0xFF, carry);
     }
@@ -74,8 +74,20 @@ constexpr std::array<Handler, 5> kByOperand{
     dataProcessingHandler<Op, S, Operand::Reg, ToSp>, dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp>,
     dataProcessingHandler<Op, S, Operand::RegShiftedReg, ToSp>};
 
+// A shifted register operand, by the shift's type.
+template <DpOp Op, bool S, bool ToSp>
+constexpr std::array<Handler, 5> kByShift{dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp, alu::Lsl>,
+                                          dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp, alu::Lsr>,
+                                          dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp, alu::Asr>,
+                                          dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp, alu::Ror>,
+                                          dataProcessingHandler<Op, S, Operand::ShiftedReg, ToSp, alu::Rrx>};
+
 template <DpOp Op>
-Handler forOp(bool toSp, bool setFlags, Operand operand) {
+Handler forOp(bool toSp, bool setFlags, Operand operand, unsigned shift) {
+    if (operand == Operand::ShiftedReg) {
+        if (toSp) return setFlags ? kByShift<Op, true, true>[shift] : kByShift<Op, false, true>[shift];
+        return setFlags ? kByShift<Op, true, false>[shift] : kByShift<Op, false, false>[shift];
+    }
     const auto index = static_cast<std::size_t>(operand);
     if (toSp) return setFlags ? kByOperand<Op, true, true>[index] : kByOperand<Op, false, true>[index];
     return setFlags ? kByOperand<Op, true, false>[index] : kByOperand<Op, false, false>[index];
@@ -300,24 +312,24 @@ Handler parallelFor(ParallelOp op) {
 
 }  // namespace
 
-Handler dataProcessing(bool toSp, DpOp op, bool setFlags, Operand operand) {
+Handler dataProcessing(bool toSp, DpOp op, bool setFlags, Operand operand, unsigned shift) {
     switch (op) {
-    case DpOp::And: return forOp<DpOp::And>(toSp, setFlags, operand);
-    case DpOp::Bic: return forOp<DpOp::Bic>(toSp, setFlags, operand);
-    case DpOp::Orr: return forOp<DpOp::Orr>(toSp, setFlags, operand);
-    case DpOp::Orn: return forOp<DpOp::Orn>(toSp, setFlags, operand);
-    case DpOp::Eor: return forOp<DpOp::Eor>(toSp, setFlags, operand);
-    case DpOp::Add: return forOp<DpOp::Add>(toSp, setFlags, operand);
-    case DpOp::Adc: return forOp<DpOp::Adc>(toSp, setFlags, operand);
-    case DpOp::Sub: return forOp<DpOp::Sub>(toSp, setFlags, operand);
-    case DpOp::Sbc: return forOp<DpOp::Sbc>(toSp, setFlags, operand);
-    case DpOp::Rsb: return forOp<DpOp::Rsb>(toSp, setFlags, operand);
-    case DpOp::Mov: return forOp<DpOp::Mov>(toSp, setFlags, operand);
-    case DpOp::Mvn: return forOp<DpOp::Mvn>(toSp, setFlags, operand);
-    case DpOp::Tst: return forOp<DpOp::Tst>(toSp, true, operand);
-    case DpOp::Teq: return forOp<DpOp::Teq>(toSp, true, operand);
-    case DpOp::Cmp: return forOp<DpOp::Cmp>(toSp, true, operand);
-    default: return forOp<DpOp::Cmn>(toSp, true, operand);
+    case DpOp::And: return forOp<DpOp::And>(toSp, setFlags, operand, shift);
+    case DpOp::Bic: return forOp<DpOp::Bic>(toSp, setFlags, operand, shift);
+    case DpOp::Orr: return forOp<DpOp::Orr>(toSp, setFlags, operand, shift);
+    case DpOp::Orn: return forOp<DpOp::Orn>(toSp, setFlags, operand, shift);
+    case DpOp::Eor: return forOp<DpOp::Eor>(toSp, setFlags, operand, shift);
+    case DpOp::Add: return forOp<DpOp::Add>(toSp, setFlags, operand, shift);
+    case DpOp::Adc: return forOp<DpOp::Adc>(toSp, setFlags, operand, shift);
+    case DpOp::Sub: return forOp<DpOp::Sub>(toSp, setFlags, operand, shift);
+    case DpOp::Sbc: return forOp<DpOp::Sbc>(toSp, setFlags, operand, shift);
+    case DpOp::Rsb: return forOp<DpOp::Rsb>(toSp, setFlags, operand, shift);
+    case DpOp::Mov: return forOp<DpOp::Mov>(toSp, setFlags, operand, shift);
+    case DpOp::Mvn: return forOp<DpOp::Mvn>(toSp, setFlags, operand, shift);
+    case DpOp::Tst: return forOp<DpOp::Tst>(toSp, true, operand, shift);
+    case DpOp::Teq: return forOp<DpOp::Teq>(toSp, true, operand, shift);
+    case DpOp::Cmp: return forOp<DpOp::Cmp>(toSp, true, operand, shift);
+    default: return forOp<DpOp::Cmn>(toSp, true, operand, shift);
     }
 }
 

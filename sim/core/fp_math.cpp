@@ -371,6 +371,25 @@ std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
 std::uint32_t sqrt(std::uint32_t a, std::uint32_t& fpscr) { return sqrtSlow(a, fpscr); }
 
 std::uint32_t mulAdd(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    if (normal(addend) && normal(a) && normal(b) && nearest(fpscr)) {
+        // The product is exact in double precision; the sum s with its error is the exact
+        // result. Rounding s to single precision gives the same as rounding the exact result,
+        // unless s lies exactly halfway between two floats: then the error's sign decides.
+        const double product = static_cast<double>(asFloat(a)) * asFloat(b);
+        const double c = asFloat(addend);
+        const double sum = product + c, bb = sum - product;
+        const double error = (product - (sum - bb)) + (c - bb);
+        float rounded = static_cast<float>(sum);
+        // Halfway: the 29 bits a double has below a float's last one are 1 and then zeros.
+        constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1, kHalfway = std::uint64_t{1} << 28;
+        if (error != 0 && (std::bit_cast<std::uint64_t>(sum) & kBelowFloat) == kHalfway)
+            rounded = static_cast<float>(std::nextafter(sum, error > 0 ? HUGE_VAL : -HUGE_VAL));
+        const std::uint32_t result = asBits(rounded);
+        if (plainResult(result)) {
+            if (error != 0 || static_cast<double>(rounded) != sum) fpscr |= kIxc;
+            return result;
+        }
+    }
     const Unpacked uc = unpack(addend, fpscr), ua = unpack(a, fpscr), ub = unpack(b, fpscr);
     const bool infA = ua.kind == Kind::Infinity, infB = ub.kind == Kind::Infinity;
     const bool zeroA = ua.kind == Kind::Zero, zeroB = ub.kind == Kind::Zero;

@@ -229,6 +229,7 @@ void Core::bitBandWrite(std::uint32_t address, std::uint32_t value) {
         const std::uint32_t word = readLittle<4>(sram + t.word);
         const std::uint32_t written = (word & ~(1u << t.bit)) | ((value & 1) << t.bit);
         const std::uint32_t target = kSramBase + t.word;
+        ++stores;
         if (t.word - storeHookLow < storeHookSpan) noteSramStore(target, 4, written);
         writeLittle<4>(sram + t.word, written);
         return;

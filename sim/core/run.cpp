@@ -210,6 +210,8 @@ Emulator::StopReason Core::run(Cycles target) {
         // between may have changed what the loop reads from a page image, unseen by the probe.
         idle.stage = IdleProbe::Stage::Watching;
         updateStoreHooks();
+        // Nor does a pass replay observes: a page image it read may have changed in between.
+        replay = {};
         running = true;
         runChunk();
         running = false;

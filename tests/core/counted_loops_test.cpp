@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"lumaterm", blinkRed, {}, true},
         LoopCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, true},
         LoopCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, true},
-        LoopCase{"faults", runTo(milliseconds(1)), {"faultKind"}, false}),
+        // The fault handler's endless loop repeats its passes.
+        LoopCase{"faults", runTo(milliseconds(1)), {"faultKind"}, true}),
     [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
 
 }  // namespace

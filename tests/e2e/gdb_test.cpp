@@ -518,7 +518,9 @@ TEST(Gdb, BadPacketsAreAnsweredAndTheBoardRunsOn) {
 }
 
 TEST(Gdb, InterruptByteFromARawClient) {
-    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    // Long enough that the run is still going when the interrupt comes: sample waits at some
+    // thousand times real time.
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "36000s", firmwareImage("sample")});
     RawClient client(listeningPort(debugged));
     ASSERT_TRUE(client.connected());
     using sim::debug::framePacket;

@@ -1,5 +1,6 @@
-// Floating point: a damped oscillator integrated step by step, with a division and a square
-// root now and then (VMLA, VMUL, VADD, VDIV, VSQRT, VCMP).
+// Floating point: an oscillator integrated step by step (semi-implicit Euler keeps its energy
+// bounded, so the numbers stay normal), with a division and a square root now and then (VFMA,
+// VMUL, VADD, VDIV, VSQRT).
 #include <cmath>
 
 #include "sim/bench/probes/probe.h"
@@ -13,9 +14,9 @@ extern "C" void SysTick_Handler() {}
 
 int main() {
     float x = 1.0f, v = 0.0f, energy = 0.0f;
-    const float dt = 0.001f, k = 4.0f, damping = 0.9999f;
+    const float dt = 0.001f, k = 4.0f;
     for (unsigned step = 0; step < kSteps; ++step) {
-        v = (v - k * x * dt) * damping;
+        v -= k * x * dt;
         x += v * dt;
         if (step % kEvery == 0) energy += std::sqrt(x * x + v * v) / (1.0f + energy);
     }
