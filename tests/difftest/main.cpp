@@ -1,0 +1,200 @@
+// difftest: the differential test of the core against QEMU's ARMv7-M on generated streams.
+//
+//   difftest --seed 1 --streams 1000          generated streams, each seeded from the run's seed
+//   difftest --stream 0x5a17c0de              one stream by its own seed, as a report names it
+//   difftest --regressions FILE               the streams kept in the tree
+//   --save FILE     append every stream that differs to FILE as a regression case
+//   --strict        fail on the known divergences too (also DIFFTEST_STRICT=1)
+//   --stats         how many instructions of each class and form the streams held
+//   --harness FILE, --known FILE   the harness image and the known divergences (defaults built in)
+//
+// Exit status 0 when every stream matched or differed only as the known divergences say (and,
+// with --regressions, each known divergence still shows), 1 otherwise, 2 for bad usage.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/difftest/comparison.h"
+#include "tests/difftest/disassembly.h"
+#include "tests/difftest/generator.h"
+#include "tests/difftest/regression_cases.h"
+#include "tests/difftest/rng.h"
+
+namespace {
+
+using namespace difftest;
+
+struct Options {
+    std::string harness = HARNESS_ELF;
+    std::string known = KNOWN_DIVERGENCES;
+    std::uint64_t seed = 1;
+    std::uint64_t streams = 0;
+    std::vector<std::uint64_t> single;
+    std::string regressions, save;
+    bool strict = false, stats = false;
+};
+
+std::string hex(std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string hex32(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--seed") {
+            o.seed = std::stoull(value(), nullptr, 0);
+        } else if (a == "--streams") {
+            o.streams = std::stoull(value(), nullptr, 0);
+        } else if (a == "--stream") {
+            o.single.push_back(std::stoull(value(), nullptr, 0));
+        } else if (a == "--regressions") {
+            o.regressions = value();
+        } else if (a == "--save") {
+            o.save = value();
+        } else if (a == "--harness") {
+            o.harness = value();
+        } else if (a == "--known") {
+            o.known = value();
+        } else if (a == "--strict") {
+            o.strict = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else {
+            return false;
+        }
+    }
+    const char* strict = std::getenv("DIFFTEST_STRICT");
+    if (strict && std::string(strict) == "1") o.strict = true;
+    return o.streams || !o.single.empty() || !o.regressions.empty();
+}
+
+Case generated(std::uint64_t seed, const std::string& origin) {
+    Case c{generateStream(seed), {}, origin, true};
+    c.forms = c.stream.forms();
+    return c;
+}
+
+void printStats(const std::vector<Case>& cases) {
+    std::map<std::string, std::map<std::string, unsigned>> counts;
+    for (const auto& c : cases) {
+        for (const auto& i : c.stream.instructions) ++counts[std::string(i.group)][std::string(i.form)];
+    }
+    std::cout << "instructions by class (forms):\n";
+    for (const auto& [group, forms] : counts) {
+        unsigned total = 0;
+        for (const auto& [form, n] : forms) total += n;
+        std::cout << "  " << group << ": " << total << " (" << forms.size() << " forms:";
+        for (const auto& [form, n] : forms) std::cout << ' ' << form;
+        std::cout << ")\n";
+    }
+}
+
+void report(const Case& c, const CaseResult& r, const std::string& scratch) {
+    const bool known = r.outcome == Outcome::Known;
+    std::cout << (r.outcome == Outcome::GeneratorError ? "GENERATOR ERROR" : known ? "known divergence" : "DIFFERS") << ": stream "
+              << hex(c.stream.seed) << " (" << c.origin << "), ccr " << hex(c.stream.ccr) << "\n";
+    if (known) {
+        for (const auto* k : r.known) std::cout << "  explained by: " << k->line << "\n";
+        return;
+    }
+    if (!r.problem.empty()) std::cout << "  " << r.problem << "\n";
+    if (c.generated) {
+        std::cout << "  reproduce: difftest --stream " << hex(c.stream.seed) << "\n";
+    } else {
+        std::cout << "  reproduce: difftest --regressions FILE, FILE holding " << c.origin << "\n";
+    }
+    std::cout << disassemble(c.stream, r.address, scratch);
+    if (!r.differences.empty()) {
+        std::cout << "  reference: apsr " << hex32(r.reference.apsr) << ", fpscr " << hex32(r.reference.fpscr) << ", exception "
+                  << r.reference.exception << "\n";
+    }
+    for (const auto& d : r.differences) {
+        std::cout << "  " << d.field << ": reference " << hex32(d.reference) << ", core " << hex32(d.core) << "\n";
+    }
+    for (const auto* k : r.known) std::cout << "  partly explained by: " << k->line << "\n";
+    std::cout << "  regression case: " << regressionLine(c.stream, "") << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        if (!parse(argc, argv, o)) {
+            std::cerr << "usage: difftest [--seed S --streams N] [--stream SEED]... [--regressions FILE] [--save FILE] [--strict] "
+                         "[--stats] [--harness FILE] [--known FILE]\n";
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "difftest: " << e.what() << "\n";
+        return 2;
+    }
+    try {
+        std::vector<Case> cases;
+        for (std::uint64_t i = 0; i < o.streams; ++i) {
+            cases.push_back(generated(streamSeed(o.seed, i), "stream " + std::to_string(i) + " of seed " + hex(o.seed)));
+        }
+        for (const auto seed : o.single) cases.push_back(generated(seed, "--stream"));
+        if (!o.regressions.empty()) {
+            for (auto& rc : readRegressionCases(o.regressions)) cases.push_back({std::move(rc.stream), std::move(rc.forms), rc.origin, false});
+        }
+        const auto known = o.strict ? std::vector<KnownDivergence>{} : readKnownDivergences(o.known);
+        const HarnessImage harness(o.harness);
+        char work[] = "/tmp/difftest-XXXXXX";
+        if (!mkdtemp(work)) throw std::runtime_error("cannot make a temporary directory");
+        Comparison comparison(harness, known, work);
+        const auto results = comparison.run(cases);
+
+        std::map<Outcome, unsigned> outcomes;
+        std::set<const KnownDivergence*> used;
+        std::ofstream save;
+        if (!o.save.empty()) save.open(o.save, std::ios::app);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            ++outcomes[results[i].outcome];
+            used.insert(results[i].known.begin(), results[i].known.end());
+            if (results[i].outcome == Outcome::Match) continue;
+            report(cases[i], results[i], std::string(work) + "/stream.bin");
+            if (save && results[i].outcome != Outcome::GeneratorError) save << regressionLine(cases[i].stream, cases[i].origin) << "\n";
+        }
+        rmdir(work);
+        if (o.stats) printStats(cases);
+
+        unsigned stale = 0;
+        if (!o.regressions.empty() && o.streams == 0 && o.single.empty()) {
+            // Each known divergence keeps a regression case that shows it; one that no longer
+            // shows is fixed and must leave the list, so that the check becomes strict there.
+            for (const auto& k : known) {
+                if (used.count(&k)) continue;
+                ++stale;
+                std::cout << "FIXED: no regression case shows the known divergence '" << k.line
+                          << "' any more: remove it from the known divergences\n";
+            }
+        }
+        const unsigned failed = outcomes[Outcome::Differs] + outcomes[Outcome::GeneratorError] + stale;
+        std::cout << "difftest: " << cases.size() << " streams: " << outcomes[Outcome::Match] << " matched, " << outcomes[Outcome::Known]
+                  << " known divergences (not failing), " << outcomes[Outcome::Differs] << " differed, " << outcomes[Outcome::GeneratorError]
+                  << " generator errors" << (stale ? ", " + std::to_string(stale) + " fixed known divergences" : "") << "\n";
+        return failed ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::cerr << "difftest: " << e.what() << "\n";
+        return 1;
+    }
+}
