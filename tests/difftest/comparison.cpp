@@ -51,8 +51,8 @@ std::vector<CaseResult> Comparison::runBatch(const std::vector<Case>& cases, std
     std::remove(path.c_str());
     const auto referenceRecords = records(reference);
     if (referenceRecords.size() < count && reference.failure.empty()) {
-        throw std::runtime_error("the reference sent " + std::to_string(referenceRecords.size()) + " records for " + std::to_string(count) +
-                                 " streams");
+        throw std::runtime_error("the reference sent " + std::to_string(referenceRecords.size()) + " records for " +
+                                 std::to_string(count) + " streams");
     }
     auto core = runCore(image);
     const auto coreRecords = records(core);
@@ -84,7 +84,8 @@ CaseResult Comparison::judge(const Case& c, std::uint32_t address, const Record&
     // A stream may fault before its undefined encoding (an alignment or divide-by-zero trap).
     if (c.stream.endsUndefined) {
         const std::uint32_t last = address + c.stream.bytes() - c.stream.instructions.back().bytes();
-        const bool undefinedThere = reference.exception == kUsageFault && (reference.cfsr & (kCfsrUndefinstr | kCfsrNocp));
+        const bool undefinedThere =
+            reference.exception == kUsageFault && (reference.cfsr & (kCfsrUndefinstr | kCfsrNocp));
         if (reference.exception == 0 || (reference.faultPc == last && !undefinedThere)) {
             r.outcome = Outcome::GeneratorError;
             r.problem = "the reference does not take " + lastForm(c) + " as undefined: " + faultText(reference);
@@ -98,7 +99,7 @@ CaseResult Comparison::judge(const Case& c, std::uint32_t address, const Record&
     if (!core) {
         r.outcome = Outcome::Differs;
         r.problem = "the core " + coreFailure;
-        const auto e = explain(known_, c.forms, {{"record", 0, 1}});
+        const auto e = explain(known_, {c.forms, c.stream.ccr, reference.cfsr}, {{"record", 0, 1}});
         if (e.unexplained.empty()) {
             r.outcome = Outcome::Known;
             r.known = e.entries;
@@ -107,9 +108,12 @@ CaseResult Comparison::judge(const Case& c, std::uint32_t address, const Record&
     }
     r.differences = compare(reference, *core);
     if (r.differences.empty()) return r;
-    const auto e = explain(known_, c.forms, r.differences);
+    const auto e = explain(known_, {c.forms, c.stream.ccr, reference.cfsr}, r.differences);
     r.known = e.entries;
-    r.outcome = e.unexplained.empty() ? Outcome::Known : Outcome::Differs;
+    const bool onlyFields = std::all_of(e.entries.begin(), e.entries.end(), [](const KnownDivergence* k) {
+        return k->kind == KnownDivergence::Kind::Field;
+    });
+    r.outcome = !e.unexplained.empty() ? Outcome::Differs : onlyFields ? Outcome::MatchedButFields : Outcome::Known;
     return r;
 }
 

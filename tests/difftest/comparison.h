@@ -21,7 +21,9 @@ struct Case {
     bool generated = true;           // from its seed (rather than a regression case)
 };
 
-enum class Outcome { Match, Known, Differs, GeneratorError };
+// MatchedButFields: the same apart from the bits the known divergences name (Field lines);
+// Known: a Form line explains the differences.
+enum class Outcome { Match, MatchedButFields, Known, Differs, GeneratorError };
 
 struct CaseResult {
     Outcome outcome = Outcome::Match;
@@ -41,7 +43,8 @@ public:
 
 private:
     std::vector<CaseResult> runBatch(const std::vector<Case>& cases, std::size_t first, std::size_t count);
-    CaseResult judge(const Case& c, std::uint32_t address, const Record& reference, const Record* core, const std::string& coreFailure) const;
+    CaseResult judge(const Case& c, std::uint32_t address, const Record& reference, const Record* core,
+                     const std::string& coreFailure) const;
 
     const HarnessImage& harness_;
     const std::vector<KnownDivergence>& known_;

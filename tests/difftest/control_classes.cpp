@@ -41,7 +41,9 @@ void hint(Gen& g, Unit& u) {
     case 0: u.body.push_back(t16(0xBF00, kHint, "nop16")); break;
     case 1: u.body.push_back(t16(0xBF10, kHint, "yield16")); break;
     case 2: u.body.push_back(t16(0xBF40, kHint, "sev16")); break;
-    case 3: u.body.push_back(t32(0xF3AF, 0x8000 | std::array{0u, 1u, 4u}[g.rng.below(3)], kHint, "nop-yield-sev-w")); break;
+    case 3:
+        u.body.push_back(t32(0xF3AF, 0x8000 | std::array{0u, 1u, 4u}[g.rng.below(3)], kHint, "nop-yield-sev-w"));
+        break;
     default: {  // DMB DSB ISB with any option (those not named act as SY)
         static constexpr std::array<std::string_view, 3> forms{"dsb", "dmb", "isb"};
         const unsigned op = g.rng.below(3);
@@ -91,12 +93,14 @@ Instruction branch32(std::int32_t offset) {
     const auto bits = static_cast<std::uint32_t>(offset);
     const std::uint32_t s = (bits >> 24) & 1, i1 = (bits >> 23) & 1, i2 = (bits >> 22) & 1;
     const std::uint32_t j1 = (i1 ^ 1) ^ s, j2 = (i2 ^ 1) ^ s;
-    return t32(0xF000 | (s << 10) | ((bits >> 12) & 0x3FF), 0x9000 | (j1 << 13) | (j2 << 11) | ((bits >> 1) & 0x7FF), kBranch, "b-w");
+    return t32(0xF000 | (s << 10) | ((bits >> 12) & 0x3FF), 0x9000 | (j1 << 13) | (j2 << 11) | ((bits >> 1) & 0x7FF),
+               kBranch, "b-w");
 }
 
 Instruction compareBranch(bool nonZero, unsigned rn, std::uint32_t offset) {
     const std::uint32_t half = offset / 2;
-    return t16(0xB100 | (nonZero << 11) | ((half >> 5) << 9) | ((half & 0x1F) << 3) | rn, kBranch, nonZero ? "cbnz" : "cbz");
+    return t16(0xB100 | (nonZero << 11) | ((half >> 5) << 9) | ((half & 0x1F) << 3) | rn, kBranch,
+               nonZero ? "cbnz" : "cbz");
 }
 
 }  // namespace difftest

@@ -22,7 +22,8 @@ PeerOutput runCore(const std::vector<std::uint8_t>& image) {
     sim::Emulator emu(board, sim::ElfImage::parse(image, "difftest harness"));
     emu.setSemihosting(true);
     PeerOutput out;
-    auto output = emu.semihostingOutput().subscribe([&](std::string_view text) { out.bytes.insert(out.bytes.end(), text.begin(), text.end()); });
+    auto output = emu.semihostingOutput().subscribe(
+        [&](std::string_view text) { out.bytes.insert(out.bytes.end(), text.begin(), text.end()); });
     try {
         const auto reason = emu.runFor(kCycleLimit);
         if (reason == sim::Emulator::StopReason::LockedUp) {

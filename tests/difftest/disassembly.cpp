@@ -15,8 +15,9 @@ std::string disassemble(const Stream& stream, std::uint32_t address, const std::
     }
     char vma[16];
     std::snprintf(vma, sizeof vma, "0x%X", address);
-    const std::string command = "arm-none-eabi-objdump -D -b binary -marm -Mforce-thumb --adjust-vma=" + std::string(vma) + " '" +
-                                scratchPath + "' 2>&1";
+    const std::string command =
+        "arm-none-eabi-objdump -D -b binary -marm -Mforce-thumb --adjust-vma=" + std::string(vma) + " '" + scratchPath +
+        "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "    (arm-none-eabi-objdump could not be started)\n";
     std::string text, line;

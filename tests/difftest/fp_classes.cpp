@@ -52,11 +52,13 @@ void fpArithmetic(Gen& g, Unit& u) {
                                                       {0xEE90, 1, "vfnma"},
                                                       {0xEEA0, 0, "vfma"},
                                                       {0xEEA0, 1, "vfms"}}};
-    static constexpr std::array<Op, 4> twoOperand{{{0xEEB0, 0, "vmov-reg"}, {0xEEB0, 1, "vabs"}, {0xEEB1, 0, "vneg"}, {0xEEB1, 1, "vsqrt"}}};
+    static constexpr std::array<Op, 4> twoOperand{
+        {{0xEEB0, 0, "vmov-reg"}, {0xEEB0, 1, "vabs"}, {0xEEB1, 0, "vneg"}, {0xEEB1, 1, "vsqrt"}}};
     const unsigned kind = g.rng.below(10);
     if (kind < 7) {
         const Op& op = g.rng.pick(threeOperand);
-        u.body.push_back(t32(op.first | dBit(d) | vn(n), vd(d) | kSingle | nBit(n) | (op.op << 6) | vm(m), kFpArith, op.form));
+        u.body.push_back(
+            t32(op.first | dBit(d) | vn(n), vd(d) | kSingle | nBit(n) | (op.op << 6) | vm(m), kFpArith, op.form));
     } else if (kind < 9) {
         const Op& op = g.rng.pick(twoOperand);
         u.body.push_back(t32(op.first | dBit(d), vd(d) | kSingle | 0x40 | (op.op << 7) | vm(m), kFpArith, op.form));
@@ -70,8 +72,14 @@ void fpCompare(Gen& g, Unit& u) {
     const unsigned d = g.sreg();
     const unsigned e = g.rng.below(2);
     switch (g.rng.below(3)) {
-    case 0: u.body.push_back(t32(0xEEB4 | dBit(d), vd(d) | kSingle | 0x40 | (e << 7) | vm(g.sreg()), kFpCompare, e ? "vcmpe" : "vcmp")); break;
-    case 1: u.body.push_back(t32(0xEEB5 | dBit(d), vd(d) | kSingle | 0x40 | (e << 7), kFpCompare, e ? "vcmpe-zero" : "vcmp-zero")); break;
+    case 0:
+        u.body.push_back(
+            t32(0xEEB4 | dBit(d), vd(d) | kSingle | 0x40 | (e << 7) | vm(g.sreg()), kFpCompare, e ? "vcmpe" : "vcmp"));
+        break;
+    case 1:
+        u.body.push_back(
+            t32(0xEEB5 | dBit(d), vd(d) | kSingle | 0x40 | (e << 7), kFpCompare, e ? "vcmpe-zero" : "vcmp-zero"));
+        break;
     default: u.body.push_back(t32(0xEEF1, 0xFA10, kFpCompare, "vmrs-apsr")); break;
     }
 }
@@ -87,9 +95,10 @@ void fpConvert(Gen& g, Unit& u) {
     }
     case 1: {  // float to integer, rounding toward zero or by FPSCR (VCVTR)
         const unsigned isSigned = g.rng.below(2), towardZero = g.rng.below(2);
-        static constexpr std::array<std::string_view, 4> forms{"vcvtr-u32-f32", "vcvt-u32-f32", "vcvtr-s32-f32", "vcvt-s32-f32"};
-        u.body.push_back(t32(0xEEBC | dBit(d) | isSigned, vd(d) | kSingle | 0x40 | (towardZero << 7) | vm(m), kFpConvert,
-                             forms[isSigned * 2 + towardZero]));
+        static constexpr std::array<std::string_view, 4> forms{"vcvtr-u32-f32", "vcvt-u32-f32", "vcvtr-s32-f32",
+                                                               "vcvt-s32-f32"};
+        u.body.push_back(t32(0xEEBC | dBit(d) | isSigned, vd(d) | kSingle | 0x40 | (towardZero << 7) | vm(m),
+                             kFpConvert, forms[isSigned * 2 + towardZero]));
         break;
     }
     case 2: {  // fixed point of 16 or 32 bits, either way, in place
@@ -97,13 +106,16 @@ void fpConvert(Gen& g, Unit& u) {
         const unsigned imm = g.rng.below(wide ? 32 : 17);  // 16 - imm or 32 - imm fraction bits, none negative
         static constexpr std::array<std::string_view, 2> forms{"vcvt-fixed-to-f32", "vcvt-f32-to-fixed"};
         u.body.push_back(t32(0xEEBA | dBit(d) | (toFixed << 2) | isUnsigned,
-                             vd(d) | kSingle | (wide << 7) | 0x40 | ((imm & 1) << 5) | (imm >> 1), kFpConvert, forms[toFixed]));
+                             vd(d) | kSingle | (wide << 7) | 0x40 | ((imm & 1) << 5) | (imm >> 1), kFpConvert,
+                             forms[toFixed]));
         break;
     }
     default: {  // half precision, bottom or top half
         const unsigned toHalf = g.rng.below(2), top = g.rng.below(2);
-        static constexpr std::array<std::string_view, 4> forms{"vcvtb-f32-f16", "vcvtt-f32-f16", "vcvtb-f16-f32", "vcvtt-f16-f32"};
-        u.body.push_back(t32(0xEEB2 | dBit(d) | toHalf, vd(d) | kSingle | 0x40 | (top << 7) | vm(m), kFpConvert, forms[toHalf * 2 + top]));
+        static constexpr std::array<std::string_view, 4> forms{"vcvtb-f32-f16", "vcvtt-f32-f16", "vcvtb-f16-f32",
+                                                               "vcvtt-f16-f32"};
+        u.body.push_back(t32(0xEEB2 | dBit(d) | toHalf, vd(d) | kSingle | 0x40 | (top << 7) | vm(m), kFpConvert,
+                             forms[toHalf * 2 + top]));
         break;
     }
     }
@@ -115,18 +127,21 @@ void fpMove(Gen& g, Unit& u) {
     switch (g.rng.below(3)) {
     case 0: {  // one core register and a single register
         const unsigned n = g.sreg();
-        u.body.push_back(t32(0xEE00 | (toCore << 4) | vn(n), (rt << 12) | kSingle | 0x10 | nBit(n), kFpMove, toCore ? "vmov-r-s" : "vmov-s-r"));
+        u.body.push_back(t32(0xEE00 | (toCore << 4) | vn(n), (rt << 12) | kSingle | 0x10 | nBit(n), kFpMove,
+                             toCore ? "vmov-r-s" : "vmov-s-r"));
         break;
     }
     case 1: {  // two core registers and two consecutive single registers
         const unsigned rt2 = toCore ? g.regExcept({rt}) : g.reg();
         const unsigned m = g.rng.below(31);
-        u.body.push_back(t32(0xEC40 | (toCore << 4) | rt2, (rt << 12) | kSingle | 0x10 | vm(m), kFpMove, toCore ? "vmov-rr-ss" : "vmov-ss-rr"));
+        u.body.push_back(t32(0xEC40 | (toCore << 4) | rt2, (rt << 12) | kSingle | 0x10 | vm(m), kFpMove,
+                             toCore ? "vmov-rr-ss" : "vmov-ss-rr"));
         break;
     }
     default: {  // two core registers and a double register
         const unsigned rt2 = toCore ? g.regExcept({rt}) : g.reg();
-        u.body.push_back(t32(0xEC40 | (toCore << 4) | rt2, (rt << 12) | kDouble | 0x10 | g.dreg(), kFpMove, toCore ? "vmov-rr-d" : "vmov-d-rr"));
+        u.body.push_back(t32(0xEC40 | (toCore << 4) | rt2, (rt << 12) | kDouble | 0x10 | g.dreg(), kFpMove,
+                             toCore ? "vmov-rr-d" : "vmov-d-rr"));
         break;
     }
     }
@@ -144,12 +159,14 @@ void fpLoadStore(Gen& g, Unit& u) {
         const unsigned up = g.rng.below(2);
         const std::string_view form = load ? (isDouble ? "vldr-d" : "vldr-s") : (isDouble ? "vstr-d" : "vstr-s");
         if (load && g.rng.percent(15)) {
-            u.body.push_back(t32(0xED1F | (up << 7) | regBit, regFields | (isDouble ? kDouble : kSingle) | g.rng.below(16), kFpLoadStore, form));
+            u.body.push_back(t32(0xED1F | (up << 7) | regBit,
+                                 regFields | (isDouble ? kDouble : kSingle) | g.rng.below(16), kFpLoadStore, form));
             return;
         }
         const std::uint32_t addr = g.scratch(isDouble ? 8 : 4, g.rng.percent(95) ? 4 : 1);
         g.load(u, rn, up ? addr - imm * 4 : addr + imm * 4);
-        u.body.push_back(t32(0xED00 | (up << 7) | regBit | (load << 4) | rn, regFields | (isDouble ? kDouble : kSingle) | imm, kFpLoadStore, form));
+        u.body.push_back(t32(0xED00 | (up << 7) | regBit | (load << 4) | rn,
+                             regFields | (isDouble ? kDouble : kSingle) | imm, kFpLoadStore, form));
         return;
     }
     // VLDM and VSTM: increment after (with or without writeback) or decrement before (with it).
@@ -164,8 +181,8 @@ void fpLoadStore(Gen& g, Unit& u) {
     const std::uint32_t regFields = isDouble ? (first << 12) | kDouble | (regs * 2) : vd(first) | kSingle | regs;
     const std::uint32_t regBit = isDouble ? 0 : dBit(first);
     static constexpr std::array<std::string_view, 4> forms{"vstmia", "vldmia", "vstmdb", "vldmdb"};
-    u.body.push_back(t32(0xEC00 | (decrement << 8) | ((!decrement) << 7) | regBit | (w << 5) | (load << 4) | rn, regFields, kFpLoadStore,
-                         forms[decrement * 2 + load]));
+    u.body.push_back(t32(0xEC00 | (decrement << 8) | ((!decrement) << 7) | regBit | (w << 5) | (load << 4) | rn,
+                         regFields, kFpLoadStore, forms[decrement * 2 + load]));
 }
 
 void fpStatus(Gen& g, Unit& u) {

@@ -153,6 +153,8 @@ private:
                 if (!u.conditional || u.body.size() != 1 || u.spChange != 0 || (!u.setup.empty() && k != 0)) continue;
                 setup.insert(setup.end(), u.setup.begin(), u.setup.end());
                 body.push_back(u.body.front());
+                // An ISB in an IT block is a case of its own for the known divergences.
+                if (body.back().form == "isb") body.back().form = "isb-in-it-block";
                 break;
             }
         }
@@ -161,7 +163,8 @@ private:
         if (allowBranch && body.size() < 4 && g_.rng.percent(25)) {
             gap = gapUnits();
             const unsigned gapBytes = bytesOf(gap);
-            body.push_back(g_.rng.coin() && gapBytes <= 256 ? branch16(gapBytes - 2) : branch32(static_cast<std::int32_t>(gapBytes)));
+            body.push_back(g_.rng.coin() && gapBytes <= 256 ? branch16(gapBytes - 2)
+                                                            : branch32(static_cast<std::int32_t>(gapBytes)));
         }
         // mask: for each instruction after the first, its then/else bit, then a closing 1.
         std::uint32_t mask = 1u << (4 - body.size());
@@ -169,8 +172,13 @@ private:
             const unsigned isElse = g_.rng.below(2);
             mask |= ((cond & 1) ^ isElse) << (4 - k);
         }
+        // The IT says whether its block accesses memory, which the known divergences may name.
+        const bool memory = std::any_of(body.begin(), body.end(), [](const Instruction& i) {
+            return i.group.find("load-store") != std::string_view::npos || i.group == "stack" ||
+                   i.group == "fp-load-store";
+        });
         std::vector<Instruction> out = setup;
-        out.push_back(t16(0xBF00 | (cond << 4) | mask, kItBlock, "it"));
+        out.push_back(t16(0xBF00 | (cond << 4) | mask, kItBlock, memory ? "it-memory" : "it"));
         out.insert(out.end(), body.begin(), body.end());
         out.insert(out.end(), gap.begin(), gap.end());
         return out;
@@ -222,7 +230,8 @@ std::uint32_t Gen::registerList(unsigned minCount, unsigned maxCount, std::uint3
     }
     const unsigned n = std::min<unsigned>(rng.range(minCount, maxCount), static_cast<unsigned>(candidates.size()));
     std::uint32_t list = 0;
-    while (static_cast<unsigned>(std::popcount(list)) < n) list |= 1u << candidates[rng.below(static_cast<std::uint32_t>(candidates.size()))];
+    while (static_cast<unsigned>(std::popcount(list)) < n)
+        list |= 1u << candidates[rng.below(static_cast<std::uint32_t>(candidates.size()))];
     return list;
 }
 

@@ -25,6 +25,7 @@
     .equ CPACR, 0xE000ED88
     .equ CPACR_CP10_CP11_FULL, 0xF << 20
     .equ FPCCR, 0xE000EF34
+    .equ FPCCR_ASPEN_LSPEN, (1 << 31) | (1 << 30)  /* the reset value: automatic, lazy FP stacking */
 
     /* Semihosting operations and the exit reason. */
     .equ SYS_OPEN, 0x01
@@ -106,6 +107,11 @@ next_stream:
     str r1, [r0]
     dsb
     isb
+
+    /* FPCCR as at reset: what an earlier stream's exception left in its ready bits goes. */
+    ldr r0, =FPCCR
+    ldr r1, =FPCCR_ASPEN_LSPEN
+    str r1, [r0]
 
     /* FP registers, FPSCR and the flags; the slot's loader loads r0-r12. */
     add r0, r6, #DT_ST_S0

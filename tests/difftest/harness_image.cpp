@@ -41,8 +41,8 @@ void put(std::vector<std::uint8_t>& out, const Instruction& i) {
 }
 
 Instruction movImmediate(std::uint32_t first, unsigned rd, std::uint32_t imm16) {
-    return t32(first | ((imm16 >> 11 & 1) << 10) | (imm16 >> 12), ((imm16 >> 8 & 7) << 12) | (rd << 8) | (imm16 & 0xFF), "harness",
-               "loader");
+    return t32(first | ((imm16 >> 11 & 1) << 10) | (imm16 >> 12), ((imm16 >> 8 & 7) << 12) | (rd << 8) | (imm16 & 0xFF),
+               "harness", "loader");
 }
 
 }  // namespace
@@ -75,7 +75,8 @@ std::uint32_t HarnessImage::streamAddress(std::size_t index) const {
     return slots_ + static_cast<std::uint32_t>(index) * DT_SLOT_BYTES + kLoaderBytes;
 }
 
-void HarnessImage::patch(std::vector<std::uint8_t>& file, std::uint32_t address, std::span<const std::uint8_t> bytes) const {
+void HarnessImage::patch(std::vector<std::uint8_t>& file, std::uint32_t address,
+                         std::span<const std::uint8_t> bytes) const {
     for (const auto& s : segments_) {
         if (address >= s.address && address + bytes.size() <= s.address + s.size) {
             std::copy(bytes.begin(), bytes.end(), file.begin() + s.offset + (address - s.address));
@@ -100,8 +101,9 @@ std::vector<std::uint8_t> HarnessImage::build(std::span<const Stream> streams) c
         std::vector<std::uint8_t> code;
         put(code, movImmediate(0xF240, kLoaderBase, state & 0xFFFF));
         put(code, movImmediate(0xF2C0, kLoaderBase, state >> 16));
-        put(code, t32(0xE890 | kLoaderBase, 0x0FFF, "harness", "loader"));                      // LDMIA r12, {r0-r11}
-        put(code, t32(0xF8D0 | kLoaderBase, (kLoaderBase << 12) | (4 * kLoaderBase), "harness", "loader"));  // LDR r12, [r12, #48]
+        put(code, t32(0xE890 | kLoaderBase, 0x0FFF, "harness", "loader"));  // LDMIA r12, {r0-r11}
+        put(code, t32(0xF8D0 | kLoaderBase, (kLoaderBase << 12) | (4 * kLoaderBase), "harness",
+                      "loader"));  // LDR r12, [r12, #48]
         for (const auto& insn : s.instructions) put(code, insn);
         const std::uint32_t branchAt = slot + static_cast<std::uint32_t>(code.size());
         put(code, branch32(static_cast<std::int32_t>((dump_ & ~1u) - (branchAt + 4))));

@@ -15,9 +15,9 @@ constexpr std::array<std::uint32_t, 10> kSpecialWords{0,          1,          0x
                                                       0x00008000, 0x00007FFF, 0x0000FFFF, 0x7F807F80, 0x80017FFF};
 // +-0, +-1, +-infinity, quiet and signalling NaNs, the smallest and largest denormals and
 // normals, 2^31, 0.5 and a value just below an integer.
-constexpr std::array<std::uint32_t, 16> kSpecialFloats{0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x7F800000, 0xFF800000,
-                                                       0x7FC00000, 0x7F800001, 0xFFC00001, 0x00000001, 0x807FFFFF, 0x00800000,
-                                                       0x7F7FFFFF, 0x4F000000, 0x3F000000, 0x3F7FFFFF};
+constexpr std::array<std::uint32_t, 16> kSpecialFloats{
+    0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x7F800000, 0xFF800000, 0x7FC00000, 0x7F800001,
+    0xFFC00001, 0x00000001, 0x807FFFFF, 0x00800000, 0x7F7FFFFF, 0x4F000000, 0x3F000000, 0x3F7FFFFF};
 // The APSR's N Z C V Q and GE bits; FPSCR's writable bits (flags, AHP, DN, FZ, RMode, the
 // cumulative exception bits).
 constexpr std::uint32_t kApsrBits = 0xF80F0000;

@@ -53,21 +53,24 @@ void dataProcessing16(Gen& g, Unit& u) {
         break;
     }
     case 1: {  // ADD/SUB register and 3-bit immediate
-        static constexpr std::array<Op, 4> ops{{{0x1800, "add-reg"}, {0x1A00, "sub-reg"}, {0x1C00, "add-imm3"}, {0x1E00, "sub-imm3"}}};
+        static constexpr std::array<Op, 4> ops{
+            {{0x1800, "add-reg"}, {0x1A00, "sub-reg"}, {0x1C00, "add-imm3"}, {0x1E00, "sub-imm3"}}};
         const Op& op = g.rng.pick(ops);
         u.body.push_back(t16(op.bits | (g.low() << 6) | (g.low() << 3) | g.low(), kDp16, op.form));
         break;
     }
     case 2: {  // MOV/CMP/ADD/SUB 8-bit immediate
-        static constexpr std::array<Op, 4> ops{{{0x2000, "mov-imm8"}, {0x2800, "cmp-imm8"}, {0x3000, "add-imm8"}, {0x3800, "sub-imm8"}}};
+        static constexpr std::array<Op, 4> ops{
+            {{0x2000, "mov-imm8"}, {0x2800, "cmp-imm8"}, {0x3000, "add-imm8"}, {0x3800, "sub-imm8"}}};
         const Op& op = g.rng.pick(ops);
         u.body.push_back(t16(op.bits | (g.low() << 8) | g.rng.below(256), kDp16, op.form));
         break;
     }
     case 3:
     case 4: {  // the register ALU operations
-        static constexpr std::array<std::string_view, 16> forms{"and", "eor", "lsl-reg", "lsr-reg", "asr-reg", "adc", "sbc", "ror-reg",
-                                                               "tst", "rsb-0", "cmp-reg", "cmn", "orr", "mul", "bic", "mvn"};
+        static constexpr std::array<std::string_view, 16> forms{
+            "and", "eor",   "lsl-reg", "lsr-reg", "asr-reg", "adc", "sbc", "ror-reg",
+            "tst", "rsb-0", "cmp-reg", "cmn",     "orr",     "mul", "bic", "mvn"};
         const unsigned op = g.rng.below(16);
         u.body.push_back(t16(0x4000 | (op << 6) | (g.low() << 3) | g.low(), kDp16, forms[op]));
         break;
@@ -92,7 +95,8 @@ void dataProcessing16(Gen& g, Unit& u) {
         break;
     }
     case 7: {  // the 16-bit extends
-        static constexpr std::array<Op, 4> ops{{{0xB200, "sxth16"}, {0xB240, "sxtb16-narrow"}, {0xB280, "uxth16"}, {0xB2C0, "uxtb16-narrow"}}};
+        static constexpr std::array<Op, 4> ops{
+            {{0xB200, "sxth16"}, {0xB240, "sxtb16-narrow"}, {0xB280, "uxth16"}, {0xB2C0, "uxtb16-narrow"}}};
         const Op& op = g.rng.pick(ops);
         u.body.push_back(t16(op.bits | (g.low() << 3) | g.low(), kDp16, op.form));
         break;
@@ -114,11 +118,21 @@ void dataProcessingImmediate(Gen& g, Unit& u) {
         std::string_view form;
         enum { Plain, Move, Compare } kind;
     };
-    static constexpr std::array<DpOp, 16> ops{{{0, "and", DpOp::Plain},  {1, "bic", DpOp::Plain},   {2, "orr", DpOp::Plain},
-                                               {3, "orn", DpOp::Plain},  {4, "eor", DpOp::Plain},   {8, "add", DpOp::Plain},
-                                               {10, "adc", DpOp::Plain}, {11, "sbc", DpOp::Plain},  {13, "sub", DpOp::Plain},
-                                               {14, "rsb", DpOp::Plain}, {2, "mov", DpOp::Move},    {3, "mvn", DpOp::Move},
-                                               {0, "tst", DpOp::Compare}, {4, "teq", DpOp::Compare}, {8, "cmn", DpOp::Compare},
+    static constexpr std::array<DpOp, 16> ops{{{0, "and", DpOp::Plain},
+                                               {1, "bic", DpOp::Plain},
+                                               {2, "orr", DpOp::Plain},
+                                               {3, "orn", DpOp::Plain},
+                                               {4, "eor", DpOp::Plain},
+                                               {8, "add", DpOp::Plain},
+                                               {10, "adc", DpOp::Plain},
+                                               {11, "sbc", DpOp::Plain},
+                                               {13, "sub", DpOp::Plain},
+                                               {14, "rsb", DpOp::Plain},
+                                               {2, "mov", DpOp::Move},
+                                               {3, "mvn", DpOp::Move},
+                                               {0, "tst", DpOp::Compare},
+                                               {4, "teq", DpOp::Compare},
+                                               {8, "cmn", DpOp::Compare},
                                                {13, "cmp", DpOp::Compare}}};
     const DpOp& op = g.rng.pick(ops);
     const std::uint32_t imm = g.modifiedImmediate();
@@ -152,23 +166,35 @@ void dataProcessingShiftedRegister(Gen& g, Unit& u) {
         std::string_view form;
         enum { Plain, Move, Compare } kind;
     };
-    static constexpr std::array<DpOp, 16> ops{{{0, "and", DpOp::Plain},  {1, "bic", DpOp::Plain},   {2, "orr", DpOp::Plain},
-                                               {3, "orn", DpOp::Plain},  {4, "eor", DpOp::Plain},   {8, "add", DpOp::Plain},
-                                               {10, "adc", DpOp::Plain}, {11, "sbc", DpOp::Plain},  {13, "sub", DpOp::Plain},
-                                               {14, "rsb", DpOp::Plain}, {2, "mov-shift", DpOp::Move}, {3, "mvn", DpOp::Move},
-                                               {0, "tst", DpOp::Compare}, {4, "teq", DpOp::Compare}, {8, "cmn", DpOp::Compare},
+    static constexpr std::array<DpOp, 16> ops{{{0, "and", DpOp::Plain},
+                                               {1, "bic", DpOp::Plain},
+                                               {2, "orr", DpOp::Plain},
+                                               {3, "orn", DpOp::Plain},
+                                               {4, "eor", DpOp::Plain},
+                                               {8, "add", DpOp::Plain},
+                                               {10, "adc", DpOp::Plain},
+                                               {11, "sbc", DpOp::Plain},
+                                               {13, "sub", DpOp::Plain},
+                                               {14, "rsb", DpOp::Plain},
+                                               {2, "mov-shift", DpOp::Move},
+                                               {3, "mvn", DpOp::Move},
+                                               {0, "tst", DpOp::Compare},
+                                               {4, "teq", DpOp::Compare},
+                                               {8, "cmn", DpOp::Compare},
                                                {13, "cmp", DpOp::Compare}}};
     const DpOp& op = g.rng.pick(ops);
     const unsigned s = op.kind == DpOp::Compare ? 1 : g.rng.below(2);
     const unsigned rn = op.kind == DpOp::Move ? kPc : g.reg();
     const unsigned rd = op.kind == DpOp::Compare ? kPc : g.reg();
-    u.body.push_back(t32(0xEA00 | (op.op << 5) | (s << 4) | rn, (rd << 8) | shiftField(shift(g)) | g.reg(), kDpShifted, op.form));
+    u.body.push_back(
+        t32(0xEA00 | (op.op << 5) | (s << 4) | rn, (rd << 8) | shiftField(shift(g)) | g.reg(), kDpShifted, op.form));
 }
 
 void registerShift(Gen& g, Unit& u) {
     static constexpr std::array<std::string_view, 4> forms{"lsl", "lsr", "asr", "ror"};
     const unsigned type = g.rng.below(4);
-    u.body.push_back(t32(0xFA00 | (type << 5) | (g.rng.below(2) << 4) | g.reg(), 0xF000 | (g.reg() << 8) | g.reg(), kShift, forms[type]));
+    u.body.push_back(t32(0xFA00 | (type << 5) | (g.rng.below(2) << 4) | g.reg(), 0xF000 | (g.reg() << 8) | g.reg(),
+                         kShift, forms[type]));
 }
 
 void multiply(Gen& g, Unit& u) {
@@ -182,17 +208,19 @@ void multiply(Gen& g, Unit& u) {
 
 void longMultiply(Gen& g, Unit& u) {
     // op1 and op2 of the long multiplies; RdLo and RdHi must differ.
-    static constexpr std::array<std::array<unsigned, 2>, 12> ops{{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {6, 6}, {4, 8}, {4, 9}, {4, 10},
-                                                                  {4, 11}, {4, 12}, {4, 13}, {5, 12}}};
-    static constexpr std::array<std::string_view, 12> forms{"smull",    "umull",    "smlal",  "umlal",   "umaal",  "smlalbb",
-                                                            "smlalbt",  "smlaltb",  "smlaltt", "smlald", "smlaldx", "smlsld"};
+    static constexpr std::array<std::array<unsigned, 2>, 12> ops{
+        {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {6, 6}, {4, 8}, {4, 9}, {4, 10}, {4, 11}, {4, 12}, {4, 13}, {5, 12}}};
+    static constexpr std::array<std::string_view, 12> forms{"smull",   "umull",   "smlal",   "umlal",
+                                                            "umaal",   "smlalbb", "smlalbt", "smlaltb",
+                                                            "smlaltt", "smlald",  "smlaldx", "smlsld"};
     const unsigned k = g.rng.below(ops.size() + 1);
     const unsigned lo = g.reg(), hi = g.regExcept({lo});
     if (k == ops.size()) {  // SMLSLDX
         u.body.push_back(t32(0xFBD0 | g.reg(), (lo << 12) | (hi << 8) | (13 << 4) | g.reg(), kLongMul, "smlsldx"));
         return;
     }
-    u.body.push_back(t32(0xFB80 | (ops[k][0] << 4) | g.reg(), (lo << 12) | (hi << 8) | (ops[k][1] << 4) | g.reg(), kLongMul, forms[k]));
+    u.body.push_back(t32(0xFB80 | (ops[k][0] << 4) | g.reg(), (lo << 12) | (hi << 8) | (ops[k][1] << 4) | g.reg(),
+                         kLongMul, forms[k]));
 }
 
 void dspMultiply(Gen& g, Unit& u) {
@@ -213,7 +241,8 @@ void dspMultiply(Gen& g, Unit& u) {
     }};
     const DspOp& op = g.rng.pick(ops);
     const unsigned ra = op.accumulates ? g.reg() : kPc;
-    u.body.push_back(t32(0xFB00 | (op.op1 << 4) | g.reg(), (ra << 12) | (g.reg() << 8) | (op.op2 << 4) | g.reg(), kDspMul, op.form));
+    u.body.push_back(
+        t32(0xFB00 | (op.op1 << 4) | g.reg(), (ra << 12) | (g.reg() << 8) | (op.op2 << 4) | g.reg(), kDspMul, op.form));
 }
 
 void parallelAddSubtract(Gen& g, Unit& u) {
@@ -232,8 +261,8 @@ void parallelAddSubtract(Gen& g, Unit& u) {
     static_assert(prefixes.size() == forms.size() && ops.size() == op1s.size());
     const unsigned op = g.rng.below(6), kind = g.rng.below(6);
     const unsigned isUnsigned = kind / 3, op2 = kind % 3;
-    u.body.push_back(t32(0xFA80 | (op1s[op] << 4) | g.reg(), 0xF000 | (g.reg() << 8) | (isUnsigned << 6) | (op2 << 4) | g.reg(), kSimd,
-                         forms[kind][op]));
+    u.body.push_back(t32(0xFA80 | (op1s[op] << 4) | g.reg(),
+                         0xF000 | (g.reg() << 8) | (isUnsigned << 6) | (op2 << 4) | g.reg(), kSimd, forms[kind][op]));
 }
 
 void saturate(Gen& g, Unit& u) {
@@ -256,7 +285,8 @@ void saturate(Gen& g, Unit& u) {
     }
     default: {  // SSAT16 and USAT16; the saturating SIMD forms are parallelAddSubtract's
         const bool isUnsigned = g.rng.coin();
-        u.body.push_back(t32(isUnsigned ? 0xF3A0 | rn : 0xF320 | rn, (rd << 8) | g.rng.below(16), kSat, isUnsigned ? "usat16" : "ssat16"));
+        u.body.push_back(t32(isUnsigned ? 0xF3A0 | rn : 0xF320 | rn, (rd << 8) | g.rng.below(16), kSat,
+                             isUnsigned ? "usat16" : "ssat16"));
         break;
     }
     }
@@ -268,15 +298,17 @@ void packing(Gen& g, Unit& u) {
     case 0: {  // PKHBT (LSL) and PKHTB (ASR, where 0 means 32)
         const unsigned tb = g.rng.below(2);
         const unsigned amount = g.rng.below(32);
-        u.body.push_back(t32(0xEAC0 | rn, ((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (tb << 5) | rm, kPack,
-                             tb ? "pkhtb" : "pkhbt"));
+        u.body.push_back(t32(0xEAC0 | rn, ((amount >> 2) << 12) | (rd << 8) | ((amount & 3) << 6) | (tb << 5) | rm,
+                             kPack, tb ? "pkhtb" : "pkhbt"));
         break;
     }
     case 1: u.body.push_back(t32(0xFAA0 | rn, 0xF080 | (rd << 8) | rm, kPack, "sel")); break;
     default: {  // the extend-and-add forms
-        static constexpr std::array<std::string_view, 6> forms{"sxtah", "uxtah", "sxtab16", "uxtab16", "sxtab", "uxtab"};
+        static constexpr std::array<std::string_view, 6> forms{"sxtah",   "uxtah", "sxtab16",
+                                                               "uxtab16", "sxtab", "uxtab"};
         const unsigned op = g.rng.below(6);
-        u.body.push_back(t32(0xFA00 | (op << 4) | rn, 0xF080 | (rd << 8) | (g.rng.below(4) << 4) | rm, kPack, forms[op]));
+        u.body.push_back(
+            t32(0xFA00 | (op << 4) | rn, 0xF080 | (rd << 8) | (g.rng.below(4) << 4) | rm, kPack, forms[op]));
         break;
     }
     }
@@ -296,7 +328,8 @@ void divide(Gen& g, Unit& u) {
     default: break;
     }
     const bool isUnsigned = g.rng.coin();
-    const Instruction division = t32((isUnsigned ? 0xFBB0 : 0xFB90) | rn, 0xF0F0 | (rd << 8) | rm, kDiv, isUnsigned ? "udiv" : "sdiv");
+    const Instruction division =
+        t32((isUnsigned ? 0xFBB0 : 0xFB90) | rn, 0xF0F0 | (rd << 8) | rm, kDiv, isUnsigned ? "udiv" : "sdiv");
     if (!(g.ccr & kCcrDiv0Trp)) {
         u.body.push_back(division);
         return;
@@ -327,12 +360,16 @@ void extend(Gen& g, Unit& u) {
     // SXTH UXTH SXTB16 UXTB16 SXTB UXTB with a rotation (Rn = PC).
     static constexpr std::array<std::string_view, 6> forms{"sxth", "uxth", "sxtb16", "uxtb16", "sxtb", "uxtb"};
     const unsigned op = g.rng.below(6);
-    u.body.push_back(t32(0xFA0F | (op << 4), 0xF080 | (g.reg() << 8) | (g.rng.below(4) << 4) | g.reg(), kExtend, forms[op]));
+    u.body.push_back(
+        t32(0xFA0F | (op << 4), 0xF080 | (g.reg() << 8) | (g.rng.below(4) << 4) | g.reg(), kExtend, forms[op]));
 }
 
 void reverse(Gen& g, Unit& u) {
     // REV REV16 RBIT REVSH and CLZ, which repeat Rm in the Rn field.
-    static constexpr std::array<Op, 5> ops{{{0xFA90'F080, "rev"}, {0xFA90'F090, "rev16"}, {0xFA90'F0A0, "rbit"}, {0xFA90'F0B0, "revsh"},
+    static constexpr std::array<Op, 5> ops{{{0xFA90'F080, "rev"},
+                                            {0xFA90'F090, "rev16"},
+                                            {0xFA90'F0A0, "rbit"},
+                                            {0xFA90'F0B0, "revsh"},
                                             {0xFAB0'F080, "clz"}}};
     const Op& op = g.rng.pick(ops);
     const unsigned rm = g.reg();

@@ -22,6 +22,17 @@ std::vector<KnownDivergence> readKnownDivergences(const std::string& path) {
         if (kind == "form") {
             k.kind = KnownDivergence::Kind::Form;
             words >> k.name;
+            // Qualifiers, then the note.
+            for (std::string word; words >> std::ws && words.peek() == 'c' && words >> word;) {
+                const auto eq = word.find('=');
+                const std::string key = eq == std::string::npos ? word : word.substr(0, eq);
+                if (key != "ccr" && key != "cfsr") {
+                    k.note = word + " ";
+                    break;
+                }
+                (key == "ccr" ? k.mask : k.cfsr) =
+                    static_cast<std::uint32_t>(std::stoul(word.substr(eq + 1), nullptr, 16));
+            }
         } else if (kind == "field") {
             k.kind = KnownDivergence::Kind::Field;
             std::string mask;
@@ -31,13 +42,15 @@ std::vector<KnownDivergence> readKnownDivergences(const std::string& path) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": expected 'form' or 'field'");
         }
         if (k.name.empty()) throw std::runtime_error(path + ":" + std::to_string(number) + ": no name");
-        std::getline(words >> std::ws, k.note);
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        k.note += rest;
         out.push_back(std::move(k));
     }
     return out;
 }
 
-Explanation explain(const std::vector<KnownDivergence>& known, const std::vector<std::string>& forms,
+Explanation explain(const std::vector<KnownDivergence>& known, const StreamFacts& stream,
                     const std::vector<Difference>& differences) {
     Explanation e;
     const auto note = [&](const KnownDivergence& k) {
@@ -55,8 +68,10 @@ Explanation explain(const std::vector<KnownDivergence>& known, const std::vector
     }
     if (e.unexplained.empty()) return e;
     for (const auto& k : known) {
-        if (k.kind != KnownDivergence::Kind::Form) continue;
-        const bool present = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+        if (k.kind != KnownDivergence::Kind::Form || (stream.ccr & k.mask) != k.mask ||
+            (stream.referenceCfsr & k.cfsr) != k.cfsr)
+            continue;
+        const bool present = std::any_of(stream.forms.begin(), stream.forms.end(), [&](const std::string& f) {
             return f == k.name || f.rfind(k.name + "/", 0) == 0;
         });
         if (present) {

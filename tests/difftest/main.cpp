@@ -6,18 +6,18 @@
 //   --save FILE     append every stream that differs to FILE as a regression case
 //   --strict        fail on the known divergences too (also DIFFTEST_STRICT=1)
 //   --stats         how many instructions of each class and form the streams held
+//   --verbose       list each stream that a known divergence explains, too
 //   --harness FILE, --known FILE   the harness image and the known divergences (defaults built in)
 //
 // Exit status 0 when every stream matched or differed only as the known divergences say (and,
 // with --regressions, each known divergence still shows), 1 otherwise, 2 for bad usage.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/difftest/comparison.h"
@@ -37,7 +37,7 @@ struct Options {
     std::uint64_t streams = 0;
     std::vector<std::uint64_t> single;
     std::string regressions, save;
-    bool strict = false, stats = false;
+    bool strict = false, stats = false, verbose = false;
 };
 
 std::string hex(std::uint64_t v) {
@@ -77,6 +77,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.strict = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else {
             return false;
         }
@@ -108,9 +110,11 @@ void printStats(const std::vector<Case>& cases) {
 }
 
 void report(const Case& c, const CaseResult& r, const std::string& scratch) {
-    const bool known = r.outcome == Outcome::Known;
-    std::cout << (r.outcome == Outcome::GeneratorError ? "GENERATOR ERROR" : known ? "known divergence" : "DIFFERS") << ": stream "
-              << hex(c.stream.seed) << " (" << c.origin << "), ccr " << hex(c.stream.ccr) << "\n";
+    const bool known = r.outcome == Outcome::Known || r.outcome == Outcome::MatchedButFields;
+    std::cout << (r.outcome == Outcome::GeneratorError ? "GENERATOR ERROR"
+                  : known                              ? "known divergence"
+                                                       : "DIFFERS")
+              << ": stream " << hex(c.stream.seed) << " (" << c.origin << "), ccr " << hex(c.stream.ccr) << "\n";
     if (known) {
         for (const auto* k : r.known) std::cout << "  explained by: " << k->line << "\n";
         return;
@@ -123,8 +127,12 @@ void report(const Case& c, const CaseResult& r, const std::string& scratch) {
     }
     std::cout << disassemble(c.stream, r.address, scratch);
     if (!r.differences.empty()) {
-        std::cout << "  reference: apsr " << hex32(r.reference.apsr) << ", fpscr " << hex32(r.reference.fpscr) << ", exception "
-                  << r.reference.exception << "\n";
+        const Record& ref = r.reference;
+        std::cout << "  reference: apsr " << hex32(ref.apsr) << ", fpscr " << hex32(ref.fpscr) << ", exception "
+                  << ref.exception;
+        if (ref.exception)
+            std::cout << " at " << hex32(ref.faultPc) << ", cfsr " << hex32(ref.cfsr) << ", hfsr " << hex32(ref.hfsr);
+        std::cout << "\n";
     }
     for (const auto& d : r.differences) {
         std::cout << "  " << d.field << ": reference " << hex32(d.reference) << ", core " << hex32(d.core) << "\n";
@@ -139,7 +147,8 @@ int main(int argc, char** argv) {
     Options o;
     try {
         if (!parse(argc, argv, o)) {
-            std::cerr << "usage: difftest [--seed S --streams N] [--stream SEED]... [--regressions FILE] [--save FILE] [--strict] "
+            std::cerr << "usage: difftest [--seed S --streams N] [--stream SEED]... [--regressions FILE] [--save FILE] "
+                         "[--strict] "
                          "[--stats] [--harness FILE] [--known FILE]\n";
             return 2;
         }
@@ -150,11 +159,13 @@ int main(int argc, char** argv) {
     try {
         std::vector<Case> cases;
         for (std::uint64_t i = 0; i < o.streams; ++i) {
-            cases.push_back(generated(streamSeed(o.seed, i), "stream " + std::to_string(i) + " of seed " + hex(o.seed)));
+            cases.push_back(
+                generated(streamSeed(o.seed, i), "stream " + std::to_string(i) + " of seed " + hex(o.seed)));
         }
         for (const auto seed : o.single) cases.push_back(generated(seed, "--stream"));
         if (!o.regressions.empty()) {
-            for (auto& rc : readRegressionCases(o.regressions)) cases.push_back({std::move(rc.stream), std::move(rc.forms), rc.origin, false});
+            for (auto& rc : readRegressionCases(o.regressions))
+                cases.push_back({std::move(rc.stream), std::move(rc.forms), rc.origin, false});
         }
         const auto known = o.strict ? std::vector<KnownDivergence>{} : readKnownDivergences(o.known);
         const HarnessImage harness(o.harness);
@@ -164,34 +175,49 @@ int main(int argc, char** argv) {
         const auto results = comparison.run(cases);
 
         std::map<Outcome, unsigned> outcomes;
-        std::set<const KnownDivergence*> used;
+        std::map<const KnownDivergence*, std::pair<unsigned, std::size_t>> uses;  // streams it explained, the first
         std::ofstream save;
         if (!o.save.empty()) save.open(o.save, std::ios::app);
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            ++outcomes[results[i].outcome];
-            used.insert(results[i].known.begin(), results[i].known.end());
-            if (results[i].outcome == Outcome::Match) continue;
-            report(cases[i], results[i], std::string(work) + "/stream.bin");
-            if (save && results[i].outcome != Outcome::GeneratorError) save << regressionLine(cases[i].stream, cases[i].origin) << "\n";
+            const CaseResult& r = results[i];
+            ++outcomes[r.outcome];
+            for (const auto* k : r.known) {
+                auto& use = uses.try_emplace(k, 0, i).first->second;
+                ++use.first;
+            }
+            const bool failing = r.outcome == Outcome::Differs || r.outcome == Outcome::GeneratorError;
+            if (failing || (o.verbose && r.outcome != Outcome::Match))
+                report(cases[i], r, std::string(work) + "/stream.bin");
+            if (save && r.outcome == Outcome::Differs) save << regressionLine(cases[i].stream, cases[i].origin) << "\n";
         }
         rmdir(work);
         if (o.stats) printStats(cases);
 
+        for (const auto& k : known) {
+            const auto use = uses.find(&k);
+            if (use == uses.end()) continue;
+            std::cout << "known divergence in " << use->second.first
+                      << " streams (first: " << hex(cases[use->second.second].stream.seed) << ", "
+                      << cases[use->second.second].origin << "): " << k.line << "\n";
+        }
         unsigned stale = 0;
         if (!o.regressions.empty() && o.streams == 0 && o.single.empty()) {
             // Each known divergence keeps a regression case that shows it; one that no longer
             // shows is fixed and must leave the list, so that the check becomes strict there.
             for (const auto& k : known) {
-                if (used.count(&k)) continue;
+                if (uses.count(&k)) continue;
                 ++stale;
                 std::cout << "FIXED: no regression case shows the known divergence '" << k.line
                           << "' any more: remove it from the known divergences\n";
             }
         }
         const unsigned failed = outcomes[Outcome::Differs] + outcomes[Outcome::GeneratorError] + stale;
-        std::cout << "difftest: " << cases.size() << " streams: " << outcomes[Outcome::Match] << " matched, " << outcomes[Outcome::Known]
-                  << " known divergences (not failing), " << outcomes[Outcome::Differs] << " differed, " << outcomes[Outcome::GeneratorError]
-                  << " generator errors" << (stale ? ", " + std::to_string(stale) + " fixed known divergences" : "") << "\n";
+        std::cout << "difftest: " << cases.size()
+                  << " streams: " << outcomes[Outcome::Match] + outcomes[Outcome::MatchedButFields] << " matched ("
+                  << outcomes[Outcome::MatchedButFields] << " of them apart from known field bits), "
+                  << outcomes[Outcome::Known] << " explained by known divergences, " << outcomes[Outcome::Differs]
+                  << " differed, " << outcomes[Outcome::GeneratorError] << " generator errors"
+                  << (stale ? ", " + std::to_string(stale) + " known divergences fixed" : "") << "\n";
         return failed ? 1 : 0;
     } catch (const std::exception& e) {
         std::cerr << "difftest: " << e.what() << "\n";

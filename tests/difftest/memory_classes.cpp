@@ -59,7 +59,8 @@ void singleWide(Gen& g, Unit& u, const Single& s) {
         const std::uint32_t imm = g.rng.below(256);
         const bool unprivileged = g.rng.coin();
         g.load(u, rn, unprivileged ? addr - imm : addr + imm);
-        u.body.push_back(t32(s.wide | rn, (rt << 12) | (unprivileged ? pre(1, 1, 0) : pre(1, 0, 0)) | imm, kLoadStore, s.form));
+        u.body.push_back(
+            t32(s.wide | rn, (rt << 12) | (unprivileged ? pre(1, 1, 0) : pre(1, 0, 0)) | imm, kLoadStore, s.form));
         break;
     }
     case 2: {  // pre- and post-indexed, either direction; the base must differ from Rt
@@ -87,8 +88,8 @@ void singleWide(Gen& g, Unit& u, const Single& s) {
             u.body.push_back(t32(s.wide | kImm12Form | rn, (rt << 12) | imm, kLoadStore, s.form));
             break;
         }
-        u.body.push_back(t32(s.wide | kLiteralBase | (g.rng.coin() ? kUp : 0), (rt << 12) | g.rng.below(kLiteralReach), kLoadStore,
-                             s.form));
+        u.body.push_back(t32(s.wide | kLiteralBase | (g.rng.coin() ? kUp : 0), (rt << 12) | g.rng.below(kLiteralReach),
+                             kLoadStore, s.form));
         break;
     }
     }
@@ -117,7 +118,9 @@ void preload(Gen& g, Unit& u) {
     case 0: u.body.push_back(t32(0xF890 | rn, 0xF000 | g.rng.below(4096), kLoadStore, "pld")); break;
     case 1: u.body.push_back(t32(0xF810 | rn, 0xFC00 | g.rng.below(256), kLoadStore, "pld")); break;
     case 2: u.body.push_back(t32(0xF810 | rn, 0xF000 | (g.rng.below(4) << 4) | g.reg(), kLoadStore, "pld")); break;
-    case 3: u.body.push_back(t32(0xF81F | (g.rng.coin() ? kUp : 0), 0xF000 | g.rng.below(4096), kLoadStore, "pld")); break;
+    case 3:
+        u.body.push_back(t32(0xF81F | (g.rng.coin() ? kUp : 0), 0xF000 | g.rng.below(4096), kLoadStore, "pld"));
+        break;
     default: u.body.push_back(t32(0xF990 | rn, 0xF000 | g.rng.below(4096), kLoadStore, "pli")); break;
     }
 }
@@ -147,7 +150,8 @@ void loadStoreDual(Gen& g, Unit& u) {
     const unsigned rt = g.reg(), rt2 = load ? g.regExcept({rt}) : g.reg();
     const std::string_view form = load ? "ldrd" : "strd";
     if (load && g.rng.percent(15)) {  // literal, word aligned by the PC's alignment
-        u.body.push_back(t32(0xE95F | (g.rng.coin() ? kUp : 0), (rt << 12) | (rt2 << 8) | g.rng.below(kLiteralReach / 4), kDual, form));
+        u.body.push_back(t32(0xE95F | (g.rng.coin() ? kUp : 0),
+                             (rt << 12) | (rt2 << 8) | g.rng.below(kLiteralReach / 4), kDual, form));
         return;
     }
     const unsigned rn = g.regExcept({rt, rt2});
@@ -157,7 +161,8 @@ void loadStoreDual(Gen& g, Unit& u) {
     const unsigned up = g.rng.below(2);
     const unsigned p = mode != 2, w = mode != 0;
     g.load(u, rn, p ? (up ? addr - imm * 4 : addr + imm * 4) : addr);
-    u.body.push_back(t32(0xE840 | (p << 8) | (up << 7) | (w << 5) | (load << 4) | rn, (rt << 12) | (rt2 << 8) | imm, kDual, form));
+    u.body.push_back(
+        t32(0xE840 | (p << 8) | (up << 7) | (w << 5) | (load << 4) | rn, (rt << 12) | (rt2 << 8) | imm, kDual, form));
 }
 
 void loadStoreMultiple(Gen& g, Unit& u) {
@@ -239,7 +244,8 @@ void stack(Gen& g, Unit& u) {
         const bool load = g.rng.coin();
         const unsigned rt = g.reg(), rt2 = load ? g.regExcept({rt}) : g.reg();
         const unsigned words = g.rng.below(g.roomAboveSp() / 4 - 1);
-        u.body.push_back(t32(0xE9C0 | (load << 4) | kSp, (rt << 12) | (rt2 << 8) | words, kStack, load ? "ldrd-sp" : "strd-sp"));
+        u.body.push_back(
+            t32(0xE9C0 | (load << 4) | kSp, (rt << 12) | (rt2 << 8) | words, kStack, load ? "ldrd-sp" : "strd-sp"));
         break;
     }
     default: {  // VPUSH and VPOP of single registers
@@ -273,18 +279,21 @@ void exclusive(Gen& g, Unit& u) {
     // LDREX{B,H}, STREX{B,H} to the same address, as the monitor requires for a defined result.
     const auto loadExclusive = [&] {
         if (size == 4) return t32(0xE850 | rn, (rt << 12) | 0x0F00 | offsetWords, kExclusive, "ldrex");
-        return t32(0xE8D0 | rn, (rt << 12) | (size == 1 ? 0x0F4F : 0x0F5F), kExclusive, size == 1 ? "ldrexb" : "ldrexh");
+        return t32(0xE8D0 | rn, (rt << 12) | (size == 1 ? 0x0F4F : 0x0F5F), kExclusive,
+                   size == 1 ? "ldrexb" : "ldrexh");
     };
     const auto storeExclusive = [&] {
         if (size == 4) return t32(0xE840 | rn, (value << 12) | (status << 8) | offsetWords, kExclusive, "strex");
-        return t32(0xE8C0 | rn, (value << 12) | 0x0F00 | (size == 1 ? 0x40 : 0x50) | status, kExclusive, size == 1 ? "strexb" : "strexh");
+        return t32(0xE8C0 | rn, (value << 12) | 0x0F00 | (size == 1 ? 0x40 : 0x50) | status, kExclusive,
+                   size == 1 ? "strexb" : "strexh");
     };
     switch (g.rng.below(3)) {
     case 0: {  // LDREX, an ADD of the loaded value, STREX: succeeds
         u.body.push_back(loadExclusive());
         const std::uint32_t imm = g.modifiedImmediate();
-        u.body.push_back(t32(0xF100 | ((imm >> 11) << 10) | rt, (((imm >> 8) & 7) << 12) | (g.regExcept({rn, status}) << 8) | (imm & 0xFF),
-                             kExclusive, "add-between"));
+        u.body.push_back(t32(0xF100 | ((imm >> 11) << 10) | rt,
+                             (((imm >> 8) & 7) << 12) | (g.regExcept({rn, status}) << 8) | (imm & 0xFF), kExclusive,
+                             "add-between"));
         u.body.push_back(storeExclusive());
         break;
     }

@@ -10,8 +10,8 @@ namespace difftest {
 namespace {
 
 std::uint32_t word(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 | static_cast<std::uint32_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(b[at + 3]) << 24;
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 std::string hexAddress(std::uint32_t a) {
@@ -24,7 +24,8 @@ std::string hexAddress(std::uint32_t a) {
 
 std::vector<Record> parseRecords(std::span<const std::uint8_t> bytes) {
     if (bytes.size() % DT_RECORD_BYTES != 0) {
-        throw std::runtime_error("harness output of " + std::to_string(bytes.size()) + " bytes is not a whole number of records");
+        throw std::runtime_error("harness output of " + std::to_string(bytes.size()) +
+                                 " bytes is not a whole number of records");
     }
     std::vector<Record> out;
     for (std::size_t at = 0; at < bytes.size(); at += DT_RECORD_BYTES) {
@@ -69,8 +70,10 @@ std::vector<Difference> compare(const Record& a, const Record& b) {
     field("cfsr", a.cfsr, b.cfsr);
     field("hfsr", a.hfsr, b.hfsr);
     field("fault_pc", a.faultPc, b.faultPc);
-    const auto memory = [&](const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y, std::uint32_t base, std::size_t from) {
-        for (std::size_t at = from; at + 4 <= x.size(); at += 4) field(hexAddress(base + static_cast<std::uint32_t>(at)), word(x, at), word(y, at));
+    const auto memory = [&](const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y, std::uint32_t base,
+                            std::size_t from) {
+        for (std::size_t at = from; at + 4 <= x.size(); at += 4)
+            field(hexAddress(base + static_cast<std::uint32_t>(at)), word(x, at), word(y, at));
     };
     memory(a.scratch, b.scratch, DT_SCRATCH, 0);
     const std::uint32_t sp = std::max(a.sp, b.sp);

@@ -1,11 +1,11 @@
 // QEMU's ARMv7-M as the reference: one process per harness image, its console output on stdout.
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
 
 #include "tests/difftest/peers.h"
 
@@ -43,7 +43,8 @@ PeerOutput runReference(const std::string& imagePath) {
     if (!pipe) throw std::runtime_error("cannot start " + qemuExecutable());
     PeerOutput out;
     std::uint8_t buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.bytes.insert(out.bytes.end(), buffer, buffer + n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.bytes.insert(out.bytes.end(), buffer, buffer + n);
     const int status = pclose(pipe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         // QEMU's last words, without its warning about the board's network interface.
@@ -51,10 +52,12 @@ PeerOutput runReference(const std::string& imagePath) {
         for (std::size_t at = 0; at < text.size();) {
             const auto end = std::min(text.find('\n', at), text.size());
             const std::string line = text.substr(at, end - at);
-            if (line.find("fatal") != std::string::npos || line.find("rror") != std::string::npos) last += (last.empty() ? "" : "; ") + line;
+            if (line.find("fatal") != std::string::npos || line.find("rror") != std::string::npos)
+                last += (last.empty() ? "" : "; ") + line;
             at = end + 1;
         }
-        out.failure = qemuExecutable() + " stopped (status " + std::to_string(status) + ")" + (last.empty() ? "" : ": " + last);
+        out.failure =
+            qemuExecutable() + " stopped (status " + std::to_string(status) + ")" + (last.empty() ? "" : ": " + last);
     }
     std::remove(errors.c_str());
     return out;

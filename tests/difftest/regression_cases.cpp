@@ -56,7 +56,8 @@ std::vector<RegressionCase> readRegressionCases(const std::string& path) {
                     } else if (token.size() == 8) {
                         c.stream.instructions.push_back(t32(bits >> 16, bits & 0xFFFF, "regression", "?"));
                     } else {
-                        throw std::runtime_error(c.origin + ": instruction " + token + " is neither 4 nor 8 hex digits");
+                        throw std::runtime_error(c.origin + ": instruction " + token +
+                                                 " is neither 4 nor 8 hex digits");
                     }
                 }
             } else {
@@ -72,10 +73,11 @@ std::string regressionLine(const Stream& stream, const std::string& note) {
     std::string forms, code;
     for (const auto& f : stream.forms()) forms += (forms.empty() ? "" : ",") + f;
     for (const auto& i : stream.instructions) {
-        code += (code.empty() ? "" : ",") + (i.wide ? hex((static_cast<std::uint32_t>(i.first) << 16) | i.second, 8) : hex(i.first, 4));
+        code += (code.empty() ? "" : ",") +
+                (i.wide ? hex((static_cast<std::uint32_t>(i.first) << 16) | i.second, 8) : hex(i.first, 4));
     }
-    std::string line = "seed=0x" + hex(stream.seed, 1) + " ccr=0x" + hex(stream.ccr, 1) + " undefined=" + (stream.endsUndefined ? "1" : "0") +
-                       " forms=" + forms + " code=" + code;
+    std::string line = "seed=0x" + hex(stream.seed, 1) + " ccr=0x" + hex(stream.ccr, 1) +
+                       " undefined=" + (stream.endsUndefined ? "1" : "0") + " forms=" + forms + " code=" + code;
     if (!note.empty()) line += "  # " + note;
     return line;
 }

@@ -25,8 +25,8 @@ inline Instruction t32(std::uint32_t first, std::uint32_t second, std::string_vi
 }
 
 struct Stream {
-    std::uint64_t seed = 0;    // the state's seed (and the generator's, for a generated stream)
-    std::uint32_t ccr = 0;     // the CCR trap bits (UNALIGN_TRP, DIV_0_TRP) it runs with
+    std::uint64_t seed = 0;      // the state's seed (and the generator's, for a generated stream)
+    std::uint32_t ccr = 0;       // the CCR trap bits (UNALIGN_TRP, DIV_0_TRP) it runs with
     bool endsUndefined = false;  // its last instruction is UNDEFINED on ARMv7-M
     std::vector<Instruction> instructions;
 

@@ -50,12 +50,16 @@ Instruction fpv5(Gen& g) {
     const unsigned d = g.sreg(), n = g.sreg(), m = g.sreg();
     const std::uint32_t dBit = (d & 1) << 6, vd = (d >> 1) << 12, vm = (m >> 1) | ((m & 1) << 5);
     switch (g.rng.below(5)) {
-    case 0: return t32(0xFE00 | dBit | (g.rng.below(4) << 4) | (n >> 1), vd | 0x0A00 | ((n & 1) << 7) | vm, kFpv5, "vsel");
-    case 1: return t32(0xFE80 | dBit | (n >> 1), vd | 0x0A00 | ((n & 1) << 7) | (g.rng.below(2) << 6) | vm, kFpv5, "vmaxnm-vminnm");
+    case 0:
+        return t32(0xFE00 | dBit | (g.rng.below(4) << 4) | (n >> 1), vd | 0x0A00 | ((n & 1) << 7) | vm, kFpv5, "vsel");
+    case 1:
+        return t32(0xFE80 | dBit | (n >> 1), vd | 0x0A00 | ((n & 1) << 7) | (g.rng.below(2) << 6) | vm, kFpv5,
+                   "vmaxnm-vminnm");
     case 2: return t32(0xFEB8 | dBit | g.rng.below(4), vd | 0x0A40 | vm, kFpv5, "vrinta-n-p-m");
     case 3: return t32(0xFEBC | dBit | g.rng.below(4), vd | 0x0A40 | (g.rng.below(2) << 7) | vm, kFpv5, "vcvta-n-p-m");
     default: {
-        static constexpr std::array<std::array<std::uint32_t, 2>, 3> ops{{{0xEEB6, 0x0A40}, {0xEEB6, 0x0AC0}, {0xEEB7, 0x0A40}}};
+        static constexpr std::array<std::array<std::uint32_t, 2>, 3> ops{
+            {{0xEEB6, 0x0A40}, {0xEEB6, 0x0AC0}, {0xEEB7, 0x0A40}}};
         const auto& op = ops[g.rng.below(3)];
         return t32(op[0] | dBit, vd | op[1] | vm, kFpv5, "vrintr-z-x");
     }
@@ -82,9 +86,15 @@ Instruction coprocessor(Gen& g) {
     // MCR, MRC and CDP to coprocessors 0-7.
     const unsigned cp = g.rng.below(8), crn = g.rng.below(16), crm = g.rng.below(16), opc2 = g.rng.below(8);
     switch (g.rng.below(3)) {
-    case 0: return t32(0xEE00 | (g.rng.below(8) << 5) | crn, (g.reg() << 12) | (cp << 8) | (opc2 << 5) | 0x10 | crm, kCoprocessor, "mcr");
-    case 1: return t32(0xEE10 | (g.rng.below(8) << 5) | crn, (g.reg() << 12) | (cp << 8) | (opc2 << 5) | 0x10 | crm, kCoprocessor, "mrc");
-    default: return t32(0xEE00 | (g.rng.below(16) << 4) | crn, (g.rng.below(16) << 12) | (cp << 8) | (opc2 << 5) | crm, kCoprocessor, "cdp");
+    case 0:
+        return t32(0xEE00 | (g.rng.below(8) << 5) | crn, (g.reg() << 12) | (cp << 8) | (opc2 << 5) | 0x10 | crm,
+                   kCoprocessor, "mcr");
+    case 1:
+        return t32(0xEE10 | (g.rng.below(8) << 5) | crn, (g.reg() << 12) | (cp << 8) | (opc2 << 5) | 0x10 | crm,
+                   kCoprocessor, "mrc");
+    default:
+        return t32(0xEE00 | (g.rng.below(16) << 4) | crn, (g.rng.below(16) << 12) | (cp << 8) | (opc2 << 5) | crm,
+                   kCoprocessor, "cdp");
     }
 }
 
