@@ -7,6 +7,7 @@
 //   --strict        fail on the known divergences too (also DIFFTEST_STRICT=1)
 //   --stats         how many instructions of each class and form the streams held
 //   --verbose       list each stream that a known divergence explains, too
+//   --image FILE    a test image, compared where main's endless loop or FaultISR stops it (repeatable)
 //   --harness FILE, --known FILE   the harness image and the known divergences (defaults built in)
 //
 // Exit status 0 when every stream matched or differed only as the known divergences say (and,
@@ -17,12 +18,14 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/difftest/comparison.h"
 #include "tests/difftest/disassembly.h"
 #include "tests/difftest/generator.h"
+#include "tests/difftest/image_runs.h"
 #include "tests/difftest/regression_cases.h"
 #include "tests/difftest/rng.h"
 
@@ -36,6 +39,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::uint64_t streams = 0;
     std::vector<std::uint64_t> single;
+    std::vector<std::string> images;
     std::string regressions, save;
     bool strict = false, stats = false, verbose = false;
 };
@@ -69,6 +73,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.regressions = value();
         } else if (a == "--save") {
             o.save = value();
+        } else if (a == "--image") {
+            o.images.push_back(value());
         } else if (a == "--harness") {
             o.harness = value();
         } else if (a == "--known") {
@@ -85,7 +91,7 @@ bool parse(int argc, char** argv, Options& o) {
     }
     const char* strict = std::getenv("DIFFTEST_STRICT");
     if (strict && std::string(strict) == "1") o.strict = true;
-    return o.streams || !o.single.empty() || !o.regressions.empty();
+    return o.streams || !o.single.empty() || !o.regressions.empty() || !o.images.empty();
 }
 
 Case generated(std::uint64_t seed, const std::string& origin) {
@@ -141,6 +147,44 @@ void report(const Case& c, const CaseResult& r, const std::string& scratch) {
     std::cout << "  regression case: " << regressionLine(c.stream, "") << "\n";
 }
 
+// Each image compared; a difference a "form image/<name>" line explains does not fail, and such a
+// line whose image now matches does.
+unsigned runImages(const Options& o, const std::vector<KnownDivergence>& known, const std::string& work) {
+    unsigned failed = 0, matched = 0;
+    std::set<const KnownDivergence*> used;
+    for (const auto& path : o.images) {
+        const auto r = compareImage(path, work);
+        const std::vector<std::string> forms{"image/" + r.image};
+        if (!r.problem.empty()) {
+            ++failed;
+            std::cout << "IMAGE NOT COMPARED: " << r.image << ": " << r.problem << "\n";
+            continue;
+        }
+        if (r.differences.empty()) {
+            ++matched;
+            if (o.verbose) std::cout << "matched: image " << r.image << ", stopped at " << hex32(r.stop) << "\n";
+            continue;
+        }
+        const auto e = explain(known, {forms, 0, 0}, r.differences);
+        used.insert(e.entries.begin(), e.entries.end());
+        const bool explained = e.unexplained.empty();
+        failed += explained ? 0 : 1;
+        std::cout << (explained ? "known divergence" : "DIFFERS") << ": image " << r.image << ", stopped at "
+                  << hex32(r.stop) << "\n";
+        for (const auto& d : r.differences)
+            std::cout << "  " << d.field << ": reference " << hex32(d.reference) << ", core " << hex32(d.core) << "\n";
+        for (const auto* k : e.entries) std::cout << "  explained by: " << k->line << "\n";
+    }
+    for (const auto& k : known) {
+        if (k.name.rfind("image/", 0) != 0 || used.count(&k)) continue;
+        ++failed;
+        std::cout << "FIXED: the known divergence '" << k.line
+                  << "' shows no more: remove it from the known divergences\n";
+    }
+    std::cout << "difftest: " << o.images.size() << " images: " << matched << " matched, " << failed << " failed\n";
+    return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +201,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        char work[] = "/tmp/difftest-XXXXXX";
+        if (!mkdtemp(work)) throw std::runtime_error("cannot make a temporary directory");
+        const auto known = o.strict ? std::vector<KnownDivergence>{} : readKnownDivergences(o.known);
+        if (!o.images.empty()) {
+            const unsigned failed = runImages(o, known, work);
+            rmdir(work);
+            return failed ? 1 : 0;
+        }
         std::vector<Case> cases;
         for (std::uint64_t i = 0; i < o.streams; ++i) {
             cases.push_back(
@@ -167,10 +219,7 @@ int main(int argc, char** argv) {
             for (auto& rc : readRegressionCases(o.regressions))
                 cases.push_back({std::move(rc.stream), std::move(rc.forms), rc.origin, false});
         }
-        const auto known = o.strict ? std::vector<KnownDivergence>{} : readKnownDivergences(o.known);
         const HarnessImage harness(o.harness);
-        char work[] = "/tmp/difftest-XXXXXX";
-        if (!mkdtemp(work)) throw std::runtime_error("cannot make a temporary directory");
         Comparison comparison(harness, known, work);
         const auto results = comparison.run(cases);
 
@@ -205,7 +254,7 @@ int main(int argc, char** argv) {
             // Each known divergence keeps a regression case that shows it; one that no longer
             // shows is fixed and must leave the list, so that the check becomes strict there.
             for (const auto& k : known) {
-                if (uses.count(&k)) continue;
+                if (uses.count(&k) || k.name.rfind("image/", 0) == 0) continue;
                 ++stale;
                 std::cout << "FIXED: no regression case shows the known divergence '" << k.line
                           << "' any more: remove it from the known divergences\n";
