@@ -23,15 +23,18 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test difftest run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots difftest run web debug flash clean
 
 all: firmware sim host
 
 deps:
 	@tools/install-deps.sh
 
+# The toolchain file is given only when the tree is first configured: CMake keeps it, and warns
+# that it is unused when it is given again.
 fw-tree: deps
-	cmake -S . -B $(FW) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+	cmake -S . -B $(FW) -G Ninja $(if $(wildcard $(FW)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake) \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel
 
 firmware: fw-tree
 	cmake --build $(FW) -j $(JOBS)
@@ -56,11 +59,14 @@ host: deps
 TEST_TIMEOUT ?= 600
 CTEST = ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT)
 
+# The debugger tests need gdb-multiarch, which only they and make debug use.
 test: firmware sim host
+	@tools/install-deps.sh debug
 	$(CTEST) -j $(JOBS)
 
+# thermal-view too: the README pipes thermal's frames to it.
 run: image sim-tree
-	cmake --build $(SIM) -j $(JOBS) --target boardsim
+	cmake --build $(SIM) -j $(JOBS) --target boardsim thermal-view
 	$(SIM)/boardsim $(ARGS) $(FW)/$(APP).elf
 
 web: image sim-tree
@@ -70,6 +76,15 @@ web: image sim-tree
 # Only the tests in a real browser.
 browser-test: firmware sim host
 	$(CTEST) -L browser
+
+# The README's and docs/' pictures of the page, from this run of the browser tests.
+SCREENSHOTS := $(HOST)/tests/web/screenshots
+screenshots: browser-test
+	cp $(SCREENSHOTS)/lumapad-red.png docs/lumapad.png
+	cp $(SCREENSHOTS)/lumaterm-blue.png docs/lumaterm.png
+	cp $(SCREENSHOTS)/sample-green.png docs/sample.png
+	cp $(SCREENSHOTS)/thermal-warmed.png docs/thermal.png
+	cp $(SCREENSHOTS)/threads.png docs/threads.png
 
 # The differential test of the core against QEMU on N generated streams from SEED (a soak run;
 # make test runs 2000 of them). DIFFTEST_ARGS passes more options, e.g. --strict or --save FILE.

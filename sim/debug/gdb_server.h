@@ -42,6 +42,10 @@ public:
     void release();
     // The run is over with this exit status: a client still there is told so and let go.
     void finish(int status);
+    // Further monitor commands for the clients (the board's inputs, from the front end).
+    void addMonitorCommands(SimulationTarget::MonitorCommands commands) {
+        target_.addMonitorCommands(std::move(commands));
+    }
 
 private:
     void onHalted();

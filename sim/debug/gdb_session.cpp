@@ -231,9 +231,12 @@ void GdbSession::monitor(std::string_view hexCommand) {
     } else if (command == "time") {
         output = target_.timeReport() + "\n";
     } else if (command == "help" || command.empty()) {
-        output = kMonitorHelp;
+        output = std::string(kMonitorHelp) + target_.monitorHelp();
+    } else if (auto told = target_.monitorCommand(command)) {
+        output = std::move(*told);
     } else {
-        output = "unknown monitor command '" + std::string(command) + "'\n" + std::string(kMonitorHelp);
+        output = "unknown monitor command '" + std::string(command) + "'\n" + std::string(kMonitorHelp) +
+                 target_.monitorHelp();
     }
     reply("O" + toHex(output));
     reply("OK");

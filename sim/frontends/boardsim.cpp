@@ -11,6 +11,7 @@
 #include "sim/api/simulation.h"
 #include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
+#include "sim/frontends/board_monitor.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/interactive.h"
 #include "sim/frontends/options.h"
@@ -91,6 +92,7 @@ int run(const std::vector<std::string>& args) {
     std::unique_ptr<sim::debug::GdbServer> gdb;
     if (options.gdb) {
         gdb = std::make_unique<sim::debug::GdbServer>(simulation, *options.gdb);
+        gdb->addMonitorCommands(boardMonitorCommands(simulation));
         const std::string where = options.gdb->host + ":" + std::to_string(gdb->port());
         if (!options.gdb->loopback())
             std::cerr << "boardsim: WARNING: the GDB server on " << where

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -12,6 +15,8 @@
 
 #include "sim/api/json.h"
 #include "sim/api/simulation.h"
+#include "sim/board/wiring.h"
+#include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
@@ -35,7 +40,13 @@ constexpr Cycles kLongestSlice = milliseconds(10);
 constexpr Cycles kShortestSlice = microseconds(1);
 // What the pages see is sent this often: the state, new console output and pin changes.
 constexpr auto kPublishEvery = std::chrono::milliseconds(50);
-constexpr auto kRateWindow = std::chrono::seconds(1);
+// The pace is measured over this much host time; until the first window after a start, a speed
+// change or a pause, the page shows none.
+constexpr auto kRateWindow = std::chrono::milliseconds(500);
+// A click's press and release may come in the same millisecond: a release lasts at least this
+// long after its press in simulated time, so that the firmware's polling sees every click (the
+// LED programs take a switch only after 100 ms).
+constexpr Cycles kShortestClick = milliseconds(150);
 // Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
 constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 // A page that opens late gets this much of the console's past output.
@@ -65,13 +76,16 @@ public:
         restartPacing();
         while (!front::quitSignalled()) {
             io_.poll();
+            releaseDue();
             if (paused_ || sim_.lockedUp()) {
                 publishIfDue();
                 io_.run_for(kSliceWall);
                 continue;
             }
             const auto before = WallClock::now();
-            sim_.runFor(slice_);
+            // A slice ends where a held release is due.
+            const Cycles slice = releases_.empty() ? slice_ : std::min(slice_, releases_.front().due - sim_.now());
+            sim_.runFor(slice);
             fitSlice(WallClock::now() - before);
             measurePace();
             publishIfDue();
@@ -112,6 +126,9 @@ private:
         json::Object hello;
         hello.add("image", std::filesystem::path(options_.image).stem().string())
             .raw("pins", pins + "]")
+            .raw("pin_labels", pinLabels())
+            .add("backspace", options_.backspace == front::Options::Backspace::Bs ? "bs" : "del")
+            .add("char_delay_ms", static_cast<std::uint64_t>(charDelay_ / milliseconds(1)))
             .add("slowest_speed", kSlowestSpeed)
             .add("fastest_speed", kFastestSpeed);
         server_.send(client, message("hello", std::move(hello)));
@@ -119,6 +136,39 @@ private:
         const std::size_t from = output.size() > kConsoleHistory ? output.size() - kConsoleHistory : 0;
         server_.send(client, consoleMessage(std::string_view(output).substr(from)));
         server_.send(client, stateMessage());
+        server_.send(client, frameMessage());
+    }
+
+    // What each pin is joined to on the board, as the wiring table names it ("SW1", "RGB LED
+    // red", "keypad row0"); "" for a pin with nothing on it.
+    std::string pinLabels() const {
+        std::vector<std::string> labels(PinId::kCount);
+        for (const Part& part : boardWiring({.links = options_.links}).parts)
+            for (const Wire& wire : part.wires) {
+                std::string& label = labels[wire.pin.index()];
+                const std::string name = part.wires.size() == 1
+                                             ? std::string(part.name)
+                                             : std::string(part.name) + " " + std::string(wire.terminal);
+                label += (label.empty() ? "" : ", ") + name;
+            }
+        std::string json = "[";
+        for (const std::string& label : labels) json += (json.size() > 1 ? "," : "") + json::quote(label);
+        return json + "]";
+    }
+
+    // What the thermal sensor measures: each pixel's object temperature, row by row, in tenths
+    // of a degree (null before a whole frame has been measured).
+    std::string frameMessage() {
+        const Mlx90640& sensor = sim_.device<Mlx90640>("sensor");
+        sentMeasurements_ = sensor.measurements();
+        std::string celsius = "[";
+        for (const std::optional<double>& t : sensor.measuredCelsius()) {
+            if (celsius.size() > 1) celsius += ",";
+            char tenths[16];
+            std::snprintf(tenths, sizeof tenths, "%.1f", t.value_or(0));
+            celsius += t ? tenths : "null";
+        }
+        return message("frame", json::Object().raw("celsius", celsius + "]"));
     }
 
     bool received(ClientId client, std::string_view text) {
@@ -138,7 +188,7 @@ private:
                 sim_.reset();
                 server_.broadcast(message("reset", json::Object()));
             } else if (step.kind == front::Step::Kind::Act && step.duration.picoseconds == 0) {
-                step.action.start();
+                holdShortClick(c.step, step.action);
             } else {
                 throw front::ScenarioError("step: only a step that acts at once (press, release, set, reset)");
             }
@@ -146,14 +196,44 @@ private:
             server_.send(client, message("notice", json::Object().add("text", e.what())));
         }
     }
-    void apply(ClientId, const TypeCommand& c) { sim_.type(c.bytes); }
+    void apply(ClientId, const TypeCommand& c) { sim_.console().type(c.bytes, charDelay_); }
+    void apply(ClientId, const CharDelayCommand& c) { charDelay_ = milliseconds(c.milliseconds); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
-        if (!paused_) restartPacing();
+        restartPacing();
     }
     void apply(ClientId, const SpeedCommand& c) {
         speed_ = c.timesRealTime;
         restartPacing();
+    }
+
+    // A release that comes less than kShortestClick after its press waits until then; every
+    // other step acts at once.
+    void holdShortClick(const std::string& text, const DeviceAction& action) {
+        std::string words = text;
+        for (char& ch : words) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::size_t space = words.find(' ');
+        const std::string verb = words.substr(0, space);
+        const std::string what = space == std::string::npos ? "" : words.substr(space + 1);
+        if (verb == "press") pressedAt_[what] = sim_.now();
+        const auto pressed = pressedAt_.find(what);
+        if (verb == "release" && pressed != pressedAt_.end() && sim_.now() < pressed->second + kShortestClick) {
+            const Cycles due = pressed->second + kShortestClick;
+            const auto at = std::upper_bound(releases_.begin(), releases_.end(), due,
+                                             [](Cycles d, const HeldRelease& r) { return d < r.due; });
+            releases_.insert(at, {due, action.start});
+            return;
+        }
+        action.start();
+    }
+
+    void releaseDue() {
+        while (!releases_.empty() && releases_.front().due <= sim_.now()) {
+            const std::function<void()> release = std::move(releases_.front().release);
+            releases_.erase(releases_.begin());
+            release();
+            publish();
+        }
     }
     void apply(ClientId client, const WatchCommand& c) {
         Page& page = pages_[client];
@@ -184,7 +264,11 @@ private:
             body.add("speed", *speed_);
         else
             body.null("speed");
-        body.add("rate", rate_).raw("board", sim_.stateJson()).raw("devices", devicesJson());
+        if (rate_)
+            body.add("rate", *rate_);
+        else
+            body.null("rate");
+        body.raw("board", sim_.stateJson()).raw("devices", devicesJson());
         return message("state", std::move(body));
     }
 
@@ -209,7 +293,9 @@ private:
             page.pinEvents.clear();
             server_.send(id, message("pins", json::Object().raw("events", events + "]")));
         }
-        if (server_.clients()) server_.broadcast(stateMessage());
+        if (!server_.clients()) return;
+        server_.broadcast(stateMessage());
+        if (sim_.device<Mlx90640>("sensor").measurements() != sentMeasurements_) server_.broadcast(frameMessage());
     }
 
     // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
@@ -228,6 +314,7 @@ private:
     void restartPacing() {
         wallStart_ = windowWall_ = WallClock::now();
         simStart_ = windowSim_ = sim_.now();
+        rate_.reset();
     }
 
     // Serves the network until the wall clock has caught up with simulated time.
@@ -267,8 +354,16 @@ private:
     Cycles simStart_ = 0;              // ... matches this simulated time
     WallClock::time_point windowWall_;
     Cycles windowSim_ = 0;
-    double rate_ = 0;  // simulated seconds per host second over the last window
+    std::optional<double> rate_;  // simulated seconds per host second over the last window
     WallClock::time_point lastPublish_;
+    Cycles charDelay_ = options_.charDelay;
+    std::map<std::string, Cycles> pressedAt_;  // each switch or key by the words of its press step
+    struct HeldRelease {
+        Cycles due;
+        std::function<void()> release;
+    };
+    std::vector<HeldRelease> releases_;   // by due time
+    std::uint64_t sentMeasurements_ = 0;  // the sensor's measurements when its frame was last sent
 };
 
 }  // namespace

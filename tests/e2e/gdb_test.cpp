@@ -334,6 +334,60 @@ TEST(Gdb, ADebuggedScenarioGivesTheSameTranscript) {
     EXPECT_EQ(run.out, plain.out);  // the console transcript and the state, instructions and cycles included
 }
 
+// The register accessors are inlined into every caller: the debugger stays on the caller's
+// lines, from the breakpoint at main on, through every step.
+TEST(Gdb, BreakAndStepStayInTheCallersLines) {
+    REQUIRE_GDB();
+    DebuggedSimulation d("sample");
+    const ProcessResult gdb = d.run(
+        "break main\n"
+        "continue\n"
+        "next\n"
+        "next\n"
+        "next\n"
+        "step\n"
+        "info source\n"
+        "detach\n");
+    ASSERT_EQ(gdb.status, 0) << gdb.out;
+    const std::size_t stop = gdb.out.find("Breakpoint 1, main () at ");
+    ASSERT_NE(stop, std::string::npos) << gdb.out;
+    EXPECT_EQ(gdb.out.find("sample/main.cpp:62\n", stop), gdb.out.find('\n', stop) - 18) << gdb.out;
+    EXPECT_EQ(gdb.out.find("reg.h"), std::string::npos) << gdb.out;
+    EXPECT_EQ(gdb.out.find("core.h"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("Current source file is " + std::string(PROJECT_SOURCE_DIR) + "/sample/main.cpp"),
+              std::string::npos)
+        << gdb.out;
+}
+
+// In a session where GDB is the only window on the board, monitor commands work its inputs.
+TEST(Gdb, MonitorCommandsDriveTheBoardsInputs) {
+    REQUIRE_GDB();
+    BackgroundBoardsim boardsim({"--for", "100000s", "--gdb", "0", "--state", firmwareImage("lumapad")});
+    const ProcessResult gdb = runGdb(firmwareImage("lumapad"), listeningPort(boardsim),
+                                     "monitor press SW1\n"
+                                     "monitor release sw1\n"
+                                     "monitor key 2\n"
+                                     "monitor key x\n"
+                                     "monitor type \"color red\\r\"\n"
+                                     "monitor scene ambient 20C\n"
+                                     "monitor press SW2 for 1s\n"
+                                     "monitor help\n"
+                                     "detach\n");
+    ASSERT_EQ(gdb.status, 0) << gdb.out;
+    EXPECT_NE(gdb.out.find("SW1 DOWN"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("keys 2"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("no key 'x' on the keypad"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("only a step that acts at once"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("monitor type \"TEXT\""), std::string::npos) << "in the help: " << gdb.out;
+    // The typed line reaches the firmware once the core runs.
+    for (int tries = 0; tries < 500 && boardsim.outputSoFar().find(">color red\n\r>") == std::string::npos; ++tries)
+        std::this_thread::sleep_for(10ms);
+    boardsim.signal(SIGTERM);
+    const ProcessResult run = boardsim.wait();
+    EXPECT_NE(run.out.find(">color red\n\r>"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("ambient_celsius":20)"), std::string::npos) << run.out;
+}
+
 TEST(Gdb, KeysWorkWhileTheDebuggerHoldsTheCore) {
     REQUIRE_GDB();
     // Interactive boardsim with its keys coming from a FIFO that GDB's script writes to as well.

@@ -1,10 +1,12 @@
+#include "sim/board/board.h"
 #include "sim/board/wiring.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 
 namespace sim {
 
 std::unique_ptr<Device> RgbLed::build(const PartSite& site) {
-    return std::make_unique<RgbLed>(site.name(), site.terminal("red"), site.terminal("blue"), site.terminal("green"));
+    return std::make_unique<RgbLed>(site.name(), site.board.clock, site.terminal("red"), site.terminal("blue"),
+                                    site.terminal("green"));
 }
 
 }  // namespace sim
