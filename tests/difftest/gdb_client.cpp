@@ -44,7 +44,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& hexText) {
 
 }  // namespace
 
-QemuUnderGdb::QemuUnderGdb(const std::string& imagePath, const std::string& socketPath) {
+QemuUnderGdb::QemuUnderGdb(const std::string& imagePath, const std::string& socketPath) : socketPath_(socketPath) {
     const std::string qemu = qemuExecutable();
     const std::vector<std::string> args{qemu,         "-M",
                                         "mps2-an386", "-nodefaults",
@@ -77,7 +77,12 @@ QemuUnderGdb::QemuUnderGdb(const std::string& imagePath, const std::string& sock
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    if (fd_ < 0) throw std::runtime_error(qemu + " did not open its GDB stub");
+    if (fd_ < 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        std::remove(socketPath_.c_str());
+        throw std::runtime_error(qemu + " did not open its GDB stub");
+    }
 }
 
 QemuUnderGdb::~QemuUnderGdb() {
@@ -86,6 +91,7 @@ QemuUnderGdb::~QemuUnderGdb() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    std::remove(socketPath_.c_str());
 }
 
 std::string QemuUnderGdb::receive(std::chrono::milliseconds timeout) {

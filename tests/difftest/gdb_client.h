@@ -31,6 +31,7 @@ private:
     std::string request(const std::string& payload, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::string receive(std::chrono::milliseconds timeout);
 
+    std::string socketPath_;
     int pid_ = -1;
     int fd_ = -1;
 };
