@@ -3,7 +3,8 @@
 # Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests,
 # QEMU's ARM system emulator for the differential test of the core.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
-# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests.
+# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
+# with "fuzz", clang and its libFuzzer runtime for make fuzz.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 missing=()
