@@ -342,7 +342,18 @@ std::uint32_t add(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     return addSlow(a, b, fpscr);
 }
 
-std::uint32_t sub(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) { return add(a, negate(b), fpscr); }
+std::uint32_t sub(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    // NaNs propagate as they are: b's sign changes only for a number.
+    constexpr std::uint32_t kNanBits = 0x7F800000;
+    const auto nan = [](std::uint32_t x) { return (x & kNanBits) == kNanBits && (x & 0x7FFFFF) != 0; };
+    if (nan(a) || nan(b)) {
+        Unpacked ua = unpack(a, fpscr), ub = unpack(b, fpscr);
+        std::uint32_t result = 0;
+        processNans(a, ua, b, ub, fpscr, result);
+        return result;
+    }
+    return add(a, negate(b), fpscr);
+}
 
 std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
