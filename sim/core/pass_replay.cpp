@@ -64,10 +64,10 @@ bool directBranch(const Instruction& in) {
 
 std::vector<std::uint32_t> Core::replayState() const {
     std::vector<std::uint32_t> state(r.begin(), r.begin() + kPc);
-    for (const std::uint32_t value : {otherSp, apsr(), std::uint32_t{itstate}, control, std::uint32_t{primask},
-                                      std::uint32_t{faultmask}, std::uint32_t{basepri}, fpscr, ipsr,
-                                      std::uint32_t{thumb}, std::uint32_t{exclusiveOpen}, exclusiveAddress,
-                                      std::uint32_t{eventRegister}})
+    for (const std::uint32_t value :
+         {otherSp, apsr(), std::uint32_t{itstate}, control, std::uint32_t{primask}, std::uint32_t{faultmask},
+          std::uint32_t{basepri}, fpscr, ipsr, std::uint32_t{thumb}, std::uint32_t{exclusiveOpen}, exclusiveAddress,
+          std::uint32_t{eventRegister}})
         state.push_back(value);
     state.insert(state.end(), s.begin(), s.end());
     return state;
@@ -108,7 +108,8 @@ void Core::noteBackEdge(const Instruction& branch) {
             const Instruction& in = fetch(at);
             const bool names = in.rd == counter || in.rn == counter || in.rm == counter || in.ra == counter ||
                                (in.list >> counter) & 1;
-            const bool escapes = leavesTheLoop(in) || (directBranch(in) && (in.imm < head || in.imm > branch.address + 2));
+            const bool escapes =
+                leavesTheLoop(in) || (directBranch(in) && (in.imm < head || in.imm > branch.address + 2));
             independent = !names && !escapes;
             at += in.size;
         }
