@@ -4,7 +4,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
-#include "sim/api/json.h"
+#include "sim/json/json.h"
 
 namespace sim {
 

@@ -12,9 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
-#include "sim/board/pin.h"
 #include "sim/board/wiring.h"
 #include "sim/bus/bus.h"
 #include "sim/devices/device.h"
@@ -29,6 +26,9 @@
 #include "sim/peripherals/uart/uart.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
+#include "sim/wires/pin.h"
 
 namespace sim {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/board/pin.h"
 #include "sim/devices/device.h"
+#include "sim/wires/pin.h"
 
 namespace sim {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "sim/api/json.h"
-#include "sim/board/net.h"
-#include "sim/board/pin.h"
+#include "sim/json/json.h"
 #include "sim/time/clock.h"
+#include "sim/wires/net.h"
+#include "sim/wires/pin.h"
 
 namespace sim {
 

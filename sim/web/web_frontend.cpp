@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
-#include "sim/api/json.h"
 #include "sim/api/simulation.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/terminal.h"
+#include "sim/json/json.h"
 #include "sim/web/client_command.h"
 #include "sim/web/listen_address.h"
 #include "sim/web/web_server.h"

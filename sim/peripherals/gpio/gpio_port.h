@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/regs/gpio.h"
-#include "sim/board/net.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 

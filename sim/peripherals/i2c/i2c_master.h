@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "board/regs/i2c.h"
-#include "sim/board/i2c_bus.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
 
 namespace sim {
 

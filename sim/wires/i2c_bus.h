@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/board/net.h"
 #include "sim/events/signal.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 
