@@ -14,6 +14,8 @@
 
 #include "sim/board/board.h"
 #include "sim/core/emulator.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"

@@ -8,6 +8,8 @@
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/board/wiring.h"
+#include "sim/devices/part.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 
 namespace sim {

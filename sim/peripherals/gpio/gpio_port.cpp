@@ -190,6 +190,15 @@ GpioPort::GpioPort(char letter, Clock& clock)
     update();
 }
 
+std::unique_ptr<Block> GpioPort::build(const BlockSite& site) {
+    return std::make_unique<GpioPort>(static_cast<char>('A' + site.instance), site.clock);
+}
+
+void GpioPort::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    state.insert(state.end(), {{"GPIODATA", data_}, {"edges latched", ris_}, {"interrupt line", interrupt_}});
+}
+
 void GpioPort::reset() {
     RegisterBlock::reset();
     data_ = 0;
