@@ -202,8 +202,8 @@ void GpioPort::addState(BlockState& state) const {
 void GpioPort::reset() {
     RegisterBlock::reset();
     data_ = 0;
-    ris_ = 0;
     update();
+    ris_ = 0;  // the pins' own changes on the way out of reset latch no edge
 }
 
 Drive GpioPort::pinDrive(unsigned pin) const {
