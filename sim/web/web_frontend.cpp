@@ -13,6 +13,7 @@
 #include "sim/api/simulation.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
+#include "sim/frontends/real_time_pacer.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/terminal.h"
 #include "sim/json/json.h"
@@ -25,19 +26,11 @@ namespace sim::web {
 namespace {
 
 using tcp = boost::asio::ip::tcp;
-using WallClock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using WallClock = front::RealTimePacer::WallClock;
+constexpr auto kSliceWall = front::RealTimePacer::kSliceWall;
 
-// Each slice of simulated time is sized to take no longer than this on the host, so that the
-// pages' inputs and the quit signals act at once at any pace.
-constexpr auto kSliceWall = std::chrono::milliseconds(20);
-constexpr Cycles kLongestSlice = milliseconds(10);
-constexpr Cycles kShortestSlice = microseconds(1);
 // What the pages see is sent this often: the state, new console output and pin changes.
 constexpr auto kPublishEvery = std::chrono::milliseconds(50);
-constexpr auto kRateWindow = std::chrono::seconds(1);
-// Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
-constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
 // Pin changes kept for one page between two publications; a storm beyond it is cut short.
@@ -51,7 +44,7 @@ public:
                 const tcp::endpoint& at)
         : sim_(sim),
           options_(options),
-          speed_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
+          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
           server_(io_, at, assets,
                   {.opened = [this](ClientId c) { opened(c); },
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
@@ -62,7 +55,7 @@ public:
     tcp::endpoint endpoint() const { return server_.endpoint(); }
 
     int run() {
-        restartPacing();
+        pacer_.restart(sim_.now());
         while (!front::quitSignalled()) {
             io_.poll();
             if (paused_ || sim_.lockedUp()) {
@@ -71,11 +64,12 @@ public:
                 continue;
             }
             const auto before = WallClock::now();
-            sim_.runFor(slice_);
-            fitSlice(WallClock::now() - before);
-            measurePace();
+            sim_.runFor(pacer_.slice());
+            pacer_.sliceTook(WallClock::now() - before);
+            pacer_.measure(sim_.now());
             publishIfDue();
-            pace();
+            // Serves the network until the host's clock has caught up with simulated time.
+            if (const auto wait = pacer_.wait(sim_.now()); wait > WallClock::duration::zero()) io_.run_for(wait);
         }
         if (const auto crash = front::crashReport(sim_)) {
             std::cerr << "boardsim: " << *crash << "\n";
@@ -149,12 +143,9 @@ private:
     void apply(ClientId, const TypeCommand& c) { sim_.type(c.bytes); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
-        if (!paused_) restartPacing();
+        if (!paused_) pacer_.restart(sim_.now());
     }
-    void apply(ClientId, const SpeedCommand& c) {
-        speed_ = c.timesRealTime;
-        restartPacing();
-    }
+    void apply(ClientId, const SpeedCommand& c) { pacer_.setSpeed(c.timesRealTime, sim_.now()); }
     void apply(ClientId client, const WatchCommand& c) {
         Page& page = pages_[client];
         page.watched.reset();
@@ -180,11 +171,11 @@ private:
     std::string stateMessage() const {
         json::Object body;
         body.add("paused", paused_);
-        if (speed_)
-            body.add("speed", *speed_);
+        if (const auto speed = pacer_.speed())
+            body.add("speed", *speed);
         else
             body.null("speed");
-        body.add("rate", rate_).raw("board", sim_.stateJson()).raw("devices", devicesJson());
+        body.add("rate", pacer_.rate()).raw("board", sim_.stateJson()).raw("devices", devicesJson());
         return message("state", std::move(body));
     }
 
@@ -212,62 +203,16 @@ private:
         if (server_.clients()) server_.broadcast(stateMessage());
     }
 
-    // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
-    void fitSlice(WallClock::duration took) {
-        const Cycles longest =
-            speed_ ? std::clamp(static_cast<Cycles>(*speed_ * Seconds(kSliceWall).count() * kSystemClockHz),
-                                kShortestSlice, kLongestSlice)
-                   : kLongestSlice;
-        if (took > kSliceWall)
-            slice_ = std::max(slice_ / 2, kShortestSlice);
-        else if (took < kSliceWall / 4)
-            slice_ = std::min(slice_ * 2, longest);
-        slice_ = std::min(slice_, longest);
-    }
-
-    void restartPacing() {
-        wallStart_ = windowWall_ = WallClock::now();
-        simStart_ = windowSim_ = sim_.now();
-    }
-
-    // Serves the network until the wall clock has caught up with simulated time.
-    void pace() {
-        if (!speed_) return;
-        const auto due = wallStart_ + std::chrono::duration_cast<WallClock::duration>(
-                                          Seconds(toSeconds(sim_.now() - simStart_) / *speed_));
-        const auto now = WallClock::now();
-        if (due < now - kBehindSlack) {
-            wallStart_ = now;
-            simStart_ = sim_.now();
-            return;
-        }
-        if (due > now) io_.run_for(std::min(due - now, std::chrono::duration_cast<WallClock::duration>(kSliceWall)));
-    }
-
-    void measurePace() {
-        const auto now = WallClock::now();
-        if (now - windowWall_ < kRateWindow) return;
-        rate_ = toSeconds(sim_.now() - windowSim_) / Seconds(now - windowWall_).count();
-        windowWall_ = now;
-        windowSim_ = sim_.now();
-    }
-
     Simulation& sim_;
     const front::Options& options_;
     boost::asio::io_context io_;
-    std::optional<double> speed_;  // times real time; nullopt: as fast as the host can
+    front::RealTimePacer pacer_;
     bool paused_ = false;
     std::string console_;  // output not yet sent to the pages
     std::map<ClientId, Page> pages_;
     WebServer server_;
     std::vector<Subscription> subscriptions_;  // after the server: they end first
 
-    Cycles slice_ = kLongestSlice;
-    WallClock::time_point wallStart_;  // pacing: this host time ...
-    Cycles simStart_ = 0;              // ... matches this simulated time
-    WallClock::time_point windowWall_;
-    Cycles windowSim_ = 0;
-    double rate_ = 0;  // simulated seconds per host second over the last window
     WallClock::time_point lastPublish_;
 };
 

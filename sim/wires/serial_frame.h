@@ -10,8 +10,9 @@ namespace sim {
 enum class Parity : std::uint8_t { None, Even, Odd, Mark, Space };
 
 struct SerialFrame {
-    // 8N1 by default. Explicit, so that a bare number is never taken for a frame.
-    explicit SerialFrame(unsigned dataBits = 8, Parity parity = Parity::None, unsigned stopBits = 1)
+    SerialFrame() : SerialFrame(8, Parity::None, 1) {}  // 8N1
+    // Explicit, so that a bare number is never taken for a frame.
+    explicit SerialFrame(unsigned dataBits, Parity parity, unsigned stopBits)
         : dataBits(dataBits), parity(parity), stopBits(stopBits) {}
 
     unsigned dataBits;
