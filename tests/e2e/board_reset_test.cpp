@@ -6,6 +6,7 @@
 #include "process.h"
 #include "sim/api/simulation.h"
 #include "sim/devices/pin_probe/pin_probe.h"
+#include "tests/images/fault_kinds.h"
 
 namespace sim {
 namespace {
@@ -32,9 +33,8 @@ TEST(BoardReset, ChipBackToResetValuesDevicesKeepTheirState) {
 TEST(BoardReset, TheFirmwaresResetRequestResetsTheWholeBoard) {
     Simulation sim(e2e::firmwareImage("faults"));
     auto& probe = sim.device<PinProbe>("pins");
-    constexpr unsigned kResetRequest = 23;  // the faults image's kind that writes AIRCR.SYSRESETREQ
     for (std::uint8_t pin = 0; pin < 5; ++pin)
-        probe.drive({'B', pin}, (kResetRequest >> pin) & 1 ? Drive::High : Drive::Low);
+        probe.drive({'B', pin}, (kSystemReset >> pin) & 1 ? Drive::High : Drive::Low);
     bool checked = false;
     const Subscription afterReset = sim.emulator().resetRequests().subscribe([&] {
         EXPECT_EQ(sim.board().gpio('B').den(), 0) << "the board's reset ran first";
