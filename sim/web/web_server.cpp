@@ -1,251 +1,22 @@
 #include "sim/web/web_server.h"
 
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
-#include <fstream>
-#include <iterator>
+#include <boost/asio/ip/tcp.hpp>
 #include <map>
-#include <optional>
 #include <stdexcept>
 
-#include "sim/web/asset_path.h"
 #include "sim/web/listen_address.h"
-#include "sim/web/origin.h"
+#include "sim/web/server_shared.h"
 
 namespace sim::web {
 
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
-
-namespace {
-
-constexpr std::uint32_t kLongestHeader = 8192;
-constexpr std::uint64_t kLongestRequestBody = 0;  // the page only ever GETs
-constexpr auto kHttpTimeout = std::chrono::seconds(30);
-constexpr unsigned kHttp11 = 11;
-
-class WebSocketSession;
-
-std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-
-}  // namespace
-
-struct WebServer::Shared {
-    std::filesystem::path assets;
-    Handlers handlers;
-    std::optional<OriginPolicy> origins;
-    std::map<ClientId, std::weak_ptr<WebSocketSession>> clients;
-    ClientId nextClient = 1;
-};
-
-namespace {
-
-using Shared = WebServer::Shared;
-
-class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
-public:
-    WebSocketSession(tcp::socket socket, std::shared_ptr<Shared> shared)
-        : ws_(std::move(socket)), shared_(std::move(shared)) {}
-
-    void accept(const http::request<http::string_body>& request) {
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        ws_.read_message_max(WebServer::kLongestMessage);
-        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->id_ = self->shared_->nextClient++;
-            self->shared_->clients[self->id_] = self;
-            if (self->shared_->handlers.opened) self->shared_->handlers.opened(self->id_);
-            self->read();
-        });
-    }
-
-    void send(std::string text) {
-        if (closing_) return;
-        backlog_ += text.size();
-        if (backlog_ > WebServer::kLongestBacklog) {
-            close(websocket::close_code::policy_error);
-            return;
-        }
-        queue_.push_back(std::move(text));
-        if (queue_.size() == 1) write();
-    }
-
-    // Ends the connection with a close frame once the message being written has gone.
-    void close(websocket::close_code code) {
-        if (closing_) return;
-        closing_ = true;
-        closeCode_ = code;
-        finish();
-        if (!queue_.empty()) queue_.erase(std::next(queue_.begin()), queue_.end());
-        if (queue_.empty()) sendClose();
-    }
-
-    // Drops the connection at once.
-    void abort() {
-        closing_ = true;
-        finish();
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-    }
-
-private:
-    void read() {
-        ws_.async_read(buffer_,
-                       [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
-    }
-
-    void onRead(beast::error_code error) {
-        // An oversized or broken frame ends here too: the stream has already failed the connection.
-        if (error || closing_) {
-            finish();
-            return;
-        }
-        const std::string message = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        const auto& received = shared_->handlers.received;
-        if (!ws_.got_text() || !received || !received(id_, message)) {
-            close(websocket::close_code::policy_error);
-            return;
-        }
-        read();
-    }
-
-    void write() {
-        ws_.text(true);
-        ws_.async_write(asio::buffer(queue_.front()),
-                        [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            self->backlog_ -= self->queue_.front().size();
-                            self->queue_.pop_front();
-                            if (error) {
-                                self->finish();
-                                return;
-                            }
-                            if (!self->queue_.empty())
-                                self->write();
-                            else if (self->closing_)
-                                self->sendClose();
-                        });
-    }
-
-    void sendClose() {
-        ws_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) {});
-    }
-
-    // The page is gone for the front end; told once.
-    void finish() {
-        if (finished_ || id_ == 0) return;
-        finished_ = true;
-        shared_->clients.erase(id_);
-        if (shared_->handlers.closed) shared_->handlers.closed(id_);
-    }
-
-    websocket::stream<beast::tcp_stream> ws_;
-    std::shared_ptr<Shared> shared_;
-    beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
-    std::size_t backlog_ = 0;
-    ClientId id_ = 0;
-    bool closing_ = false;
-    bool finished_ = false;
-    websocket::close_code closeCode_ = websocket::close_code::normal;
-};
-
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
-    HttpSession(tcp::socket socket, std::shared_ptr<Shared> shared)
-        : stream_(std::move(socket)), shared_(std::move(shared)) {}
-
-    void read() {
-        parser_.emplace();
-        parser_->header_limit(kLongestHeader);
-        parser_->body_limit(kLongestRequestBody);
-        stream_.expires_after(kHttpTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
-    }
-
-private:
-    void onRead(beast::error_code error) {
-        if (error == http::error::end_of_stream) {
-            stream_.socket().shutdown(tcp::socket::shutdown_send, error);
-            return;
-        }
-        if (error) {
-            // A request too large or malformed gets an answer before the connection closes.
-            if (error != beast::error::timeout && error != asio::error::operation_aborted)
-                respond(status(http::status::bad_request, kHttp11), false);
-            return;
-        }
-        http::request<http::string_body> request = parser_->release();
-        if (websocket::is_upgrade(request)) {
-            if (!shared_->origins->allows(view(request[http::field::origin]), view(request[http::field::host]))) {
-                respond(status(http::status::forbidden, request.version()), false);
-                return;
-            }
-            stream_.expires_never();
-            std::make_shared<WebSocketSession>(stream_.release_socket(), shared_)->accept(request);
-            return;
-        }
-        respond(answer(request), request.keep_alive());
-    }
-
-    static http::response<http::string_body> status(http::status code, unsigned version) {
-        http::response<http::string_body> response{code, version};
-        response.set(http::field::content_type, "text/plain; charset=utf-8");
-        response.body() = std::string(http::obsolete_reason(code)) + "\n";
-        return response;
-    }
-
-    http::response<http::string_body> answer(const http::request<http::string_body>& request) const {
-        if (request.method() != http::verb::get && request.method() != http::verb::head)
-            return status(http::status::method_not_allowed, request.version());
-        const std::optional<std::filesystem::path> file = resolveAsset(shared_->assets, view(request.target()));
-        if (!file) return status(http::status::not_found, request.version());
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) return status(http::status::not_found, request.version());
-        http::response<http::string_body> response{http::status::ok, request.version()};
-        response.set(http::field::content_type, std::string(contentType(*file)));
-        response.set(http::field::cache_control, "no-cache");
-        response.set("X-Content-Type-Options", "nosniff");
-        response.set("Content-Security-Policy",
-                     "default-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'");
-        const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (request.method() == http::verb::get)
-            response.body() = body;
-        else
-            response.content_length(body.size());
-        return response;
-    }
-
-    void respond(http::response<http::string_body> response, bool keepAlive) {
-        response.keep_alive(keepAlive);
-        if (response.body().size() || !response.has_content_length()) response.prepare_payload();
-        auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
-        http::async_write(stream_, *shared,
-                          [self = shared_from_this(), shared, keepAlive](beast::error_code error, std::size_t) {
-                              if (!error && keepAlive) self->read();
-                              if (!keepAlive) self->stream_.socket().shutdown(tcp::socket::shutdown_send, error);
-                          });
-    }
-
-    beast::tcp_stream stream_;
-    std::shared_ptr<Shared> shared_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-};
-
-}  // namespace
 
 class WebServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& io, const tcp::endpoint& at, std::shared_ptr<Shared> shared)
         : acceptor_(io), shared_(std::move(shared)) {
-        beast::error_code error;
+        boost::system::error_code error;
         acceptor_.open(at.protocol(), error);
         if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
         if (!error) acceptor_.bind(at, error);
@@ -254,15 +25,15 @@ public:
     }
 
     void accept() {
-        acceptor_.async_accept([self = shared_from_this()](beast::error_code error, tcp::socket socket) {
+        acceptor_.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
             if (error == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
-            if (!error) std::make_shared<HttpSession>(std::move(socket), self->shared_)->read();
+            if (!error) serveHttp(std::move(socket), self->shared_);
             self->accept();
         });
     }
 
     void stop() {
-        beast::error_code ignored;
+        boost::system::error_code ignored;
         acceptor_.close(ignored);
     }
 
