@@ -4,6 +4,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
 
@@ -91,6 +92,22 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
         schedule(p);
         p->action();
     });
+}
+
+Simulation::~Simulation() = default;
+
+const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
+
+Level Simulation::pinLevel(PinId pin) const { return board_->net(pin).level(); }
+
+Signal<const Contention&>& Simulation::contentionStarted() { return board_->contentionStarted; }
+
+const std::vector<UnmodelledAccesses::Entry>& Simulation::unmodelledAccesses() const {
+    return board_->bus.unmodelled.entries();
+}
+
+PushSwitch& Simulation::pushSwitch(Switch s) const {
+    return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2");
 }
 
 void Simulation::reset() {

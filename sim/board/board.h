@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/board/contention.h"
 #include "sim/board/wiring.h"
 #include "sim/bus/bus.h"
 #include "sim/chip/chip.h"
@@ -27,13 +28,6 @@
 #include "sim/wires/pin.h"
 
 namespace sim {
-
-// Two or more parties drove one net to opposite levels.
-struct Contention {
-    Cycles at;
-    std::string net;      // "PF4", or "PB6/PD0" for linked pins
-    std::string drivers;  // who drove what, e.g. "PF4 high, SW1 low"
-};
 
 class Board {
 public:

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/board/wiring_options.h"
 #include "sim/devices/part.h"
 #include "sim/wires/pin.h"
 
@@ -17,10 +18,6 @@ struct Link {
     std::string_view name;
     PinId a;
     PinId b;
-};
-
-struct WiringOptions {
-    bool links = true;  // R9 and R10 fitted, as the board ships
 };
 
 struct Wiring {

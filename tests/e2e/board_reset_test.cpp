@@ -5,6 +5,7 @@
 #include "board/regs/gpio.h"
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "sim/board/board.h"
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "tests/images/fault_kinds.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/api/simulation.h"
+#include "sim/board/board.h"
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
