@@ -6,10 +6,10 @@
 
 namespace sim {
 
-Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : clock_(clock), bus_(bus) {
+Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) {
     blocks_.reserve(table.size());
     for (const BlockRow& row : table) {
-        const BlockSite site{clock_, clocks, row.name, row.gate ? row.gate->instance : 0};
+        const BlockSite site{clock, clocks, row.name, row.gate ? row.gate->instance : 0};
         blocks_.push_back(
             {row, row.model ? row.model(site) : std::make_unique<UnmodelledBlock>(row.name, bus_.unmodelled)});
     }

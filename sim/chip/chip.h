@@ -57,18 +57,18 @@ public:
     ChipClocks clocks;
 
 private:
-    // The one block of type T, which the others need (the clock gates, the interrupt controller).
+    // The one block of type T, which the others need: the clock gates' System Control, the
+    // interrupt controller.
     template <typename T>
     T& only() const {
         const std::vector<T*> found = blocksOf<T>();
         if (found.size() != 1)
-            throw std::logic_error("the chip's table needs exactly one of a block it has " +
-                                   std::to_string(found.size()) + " of");
+            throw std::logic_error("the chip's table has " + std::to_string(found.size()) +
+                                   " blocks of a kind it needs exactly one of");
         return *found.front();
     }
     void map(const Entry& entry);
 
-    Clock& clock_;
     Bus& bus_;
     std::vector<Entry> blocks_;
     SysCtl* sysctl_ = nullptr;
