@@ -1,7 +1,7 @@
-# Entry points for users: the real work is done by CMake in three build trees: build/fw (the
+# Entry points for users: the real work is done by CMake in its build trees: build/fw (the
 # cross-compiled images), build/user (the simulator as users run it: optimised, no sanitizers) and
 # build/host (the test build: the simulator under the sanitizers, the host build of the firmware
-# and the tests).
+# and the tests), and build/fuzz for make fuzz (the fuzz targets, built with clang).
 APP ?= $(if $(wildcard lumapad/CMakeLists.txt),lumapad,sample)
 JOBS ?= $(shell nproc)
 FW := build/fw
@@ -23,15 +23,18 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz run web debug flash clean
 
 all: firmware sim host
 
 deps:
 	@tools/install-deps.sh
 
+# The toolchain file is given only when the tree is first configured: CMake keeps it, and warns
+# that it is unused when it is given again.
 fw-tree: deps
-	cmake -S . -B $(FW) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+	cmake -S . -B $(FW) -G Ninja $(if $(wildcard $(FW)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake) \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel
 
 firmware: fw-tree
 	cmake --build $(FW) -j $(JOBS)
@@ -56,20 +59,42 @@ host: deps
 TEST_TIMEOUT ?= 600
 CTEST = ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT)
 
+# The debugger tests need gdb-multiarch, which only they and make debug use.
 test: firmware sim host
+	@tools/install-deps.sh debug
 	$(CTEST) -j $(JOBS)
 
+# thermal-view too: the README pipes thermal's frames to it.
 run: image sim-tree
-	cmake --build $(SIM) -j $(JOBS) --target boardsim
+	cmake --build $(SIM) -j $(JOBS) --target boardsim thermal-view
 	$(SIM)/boardsim $(ARGS) $(FW)/$(APP).elf
 
 web: image sim-tree
 	cmake --build $(SIM) -j $(JOBS) --target boardsim
 	$(SIM)/boardsim --web $(WEB) $(ARGS) $(FW)/$(APP).elf
 
+# The fuzz targets, built with clang's libFuzzer in a tree of their own, each run FUZZ_SECONDS.
+FUZZ_TREE := build/fuzz
+FUZZ_SECONDS ?= 4
+fuzz:
+	@tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_TREE) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
+	  -DHOST_TESTS=OFF -DHOST_SANITIZERS=OFF
+	cmake --build $(FUZZ_TREE) -j $(JOBS) --target fuzz_targets
+	@tools/fuzz.sh $(FUZZ_TREE) $(FUZZ_SECONDS)
+
 # Only the tests in a real browser.
 browser-test: firmware sim host
 	$(CTEST) -L browser
+
+# The README's and docs/' pictures of the page, from this run of the browser tests.
+SCREENSHOTS := $(HOST)/tests/web/screenshots
+screenshots: browser-test
+	cp $(SCREENSHOTS)/lumapad-red.png docs/lumapad.png
+	cp $(SCREENSHOTS)/lumaterm-blue.png docs/lumaterm.png
+	cp $(SCREENSHOTS)/sample-green.png docs/sample.png
+	cp $(SCREENSHOTS)/thermal-warmed.png docs/thermal.png
+	cp $(SCREENSHOTS)/threads.png docs/threads.png
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree

@@ -2,21 +2,24 @@
 // Core-register access layer: the interrupt mask (PRIMASK) and the process stack pointer, which
 // the firmware reaches through special instructions rather than addresses. On the chip each call
 // is one instruction, and each is a compiler barrier so that no memory access moves across a
-// change of the mask. On the host the board model keeps the registers.
+// change of the mask. On the host the board model keeps the registers. Like the register
+// accessors (board/reg.h), they are artificial: a debugger stays on the caller's lines.
 #include <cstdint>
+
+#include "board/reg.h"
 
 namespace core {
 
 #if defined(__arm__)
-inline std::uint32_t primask() {
+REG_ACCESSOR std::uint32_t primask() {
     std::uint32_t value;
     asm volatile("mrs %0, primask" : "=r"(value)::"memory");
     return value;
 }
-inline void setPrimask(std::uint32_t value) { asm volatile("msr primask, %0" ::"r"(value) : "memory"); }
-inline void maskInterrupts() { asm volatile("cpsid i" ::: "memory"); }
-inline void unmaskInterrupts() { asm volatile("cpsie i" ::: "memory"); }
-inline void setPsp(std::uintptr_t value) { asm volatile("msr psp, %0" ::"r"(value) : "memory"); }
+REG_ACCESSOR void setPrimask(std::uint32_t value) { asm volatile("msr primask, %0" ::"r"(value) : "memory"); }
+REG_ACCESSOR void maskInterrupts() { asm volatile("cpsid i" ::: "memory"); }
+REG_ACCESSOR void unmaskInterrupts() { asm volatile("cpsie i" ::: "memory"); }
+REG_ACCESSOR void setPsp(std::uintptr_t value) { asm volatile("msr psp, %0" ::"r"(value) : "memory"); }
 #else
 std::uint32_t primask();
 void setPrimask(std::uint32_t value);

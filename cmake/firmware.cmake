@@ -18,7 +18,7 @@ if(NOT memory_map_count EQUAL 4)
 endif()
 # Debug information for GDB (line numbers, and the call frames it unwinds through); the
 # images themselves do not change with it.
-add_compile_options(-Wall -Wextra -g)
+add_compile_options(-Wall -Wextra -g -gno-statement-frontiers)
 
 function(add_firmware name)
   cmake_parse_arguments(FW "" "" "SOURCES;LIBS" ${ARGN})

@@ -19,4 +19,5 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 sed -n 's/^boardsim: //p' "$log"
+echo "the board's inputs from GDB: monitor press SW1, monitor release SW1, monitor key 2, monitor type \"TEXT\", monitor scene ... (monitor help)"
 gdb-multiarch -q -ex "target extended-remote 127.0.0.1:$port" -ex "break main" "$image"

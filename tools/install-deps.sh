@@ -2,7 +2,8 @@
 # Installs the Debian packages that the firmware and host builds need, and only those missing:
 # Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
-# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests.
+# clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
+# with "fuzz", clang and its libFuzzer runtime for make fuzz.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ case "${1:-}" in
   flash) packages+=(lm4flash openocd) ;;
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 missing=()

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,31 @@ void report(const char* name, const Figures& f) {
 
 void warmUp(sim::Simulation& simulation) { simulation.runFor(kWarmUp); }
 
+// The workloads of one firmware folder: an image that is not there (make run builds only its
+// own) is skipped with a note, so that the others are still measured.
+class Workloads {
+public:
+    Workloads(std::string dir, double seconds) : dir_(std::move(dir)), seconds_(seconds) {}
+
+    void run(const char* name, const std::string& image, bool idleSkipping,
+             const std::function<void(sim::Simulation&)>& setUp) {
+        const std::string elf = dir_ + "/" + image;
+        if (!std::filesystem::is_regular_file(elf)) {
+            std::fprintf(stderr, "sim-bench: skipping %s: no %s (make firmware builds every image)\n", name,
+                         elf.c_str());
+            return;
+        }
+        report(name, measure(elf, seconds_, idleSkipping, setUp));
+        ++measured_;
+    }
+    int measured() const { return measured_; }
+
+private:
+    std::string dir_;
+    double seconds_;
+    int measured_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,20 +115,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    Workloads workloads(dir, seconds);
     try {
-        report("sample blink", measure(dir + "/sample.elf", seconds, true, [](sim::Simulation& simulation) {
-                   simulation.runFor(kWarmUp);
-                   simulation.press(sim::Simulation::Switch::SW1);
-                   simulation.runFor(kHoldSw1);
-                   simulation.release(sim::Simulation::Switch::SW1);
-                   simulation.runFor(kWarmUp);
-                   if (simulation.ledHistory().size() < 2) throw std::runtime_error("sample does not blink after SW1");
-               }));
-        report("idle console", measure(dir + "/uart_echo.elf", seconds, true, warmUp));
-        report("idle console, no idle skipping", measure(dir + "/uart_echo.elf", seconds, false, warmUp));
-        report("SysTick thread switch, 4 kHz", measure(dir + "/systick_switch.elf", seconds, true, warmUp));
-        report("SysTick every 997 cycles, IT", measure(dir + "/systick_msp.elf", seconds, true, warmUp));
-        report("WFI idle, SysTick every 1 ms", measure(dir + "/sleep_systick.elf", seconds, true, warmUp));
+        workloads.run("sample blink", "sample.elf", true, [](sim::Simulation& simulation) {
+            simulation.runFor(kWarmUp);
+            simulation.press(sim::Simulation::Switch::SW1);
+            simulation.runFor(kHoldSw1);
+            simulation.release(sim::Simulation::Switch::SW1);
+            simulation.runFor(kWarmUp);
+            if (simulation.ledHistory().size() < 2) throw std::runtime_error("sample does not blink after SW1");
+        });
+        workloads.run("idle console", "uart_echo.elf", true, warmUp);
+        workloads.run("idle console, no idle skipping", "uart_echo.elf", false, warmUp);
+        workloads.run("SysTick thread switch, 4 kHz", "systick_switch.elf", true, warmUp);
+        workloads.run("SysTick every 997 cycles, IT", "systick_msp.elf", true, warmUp);
+        workloads.run("WFI idle, SysTick every 1 ms", "sleep_systick.elf", true, warmUp);
 
         // A colour command typed after the first prompt sets the console blinking.
         const auto blinkRed = [](sim::Simulation& simulation) {
@@ -112,13 +139,17 @@ int main(int argc, char** argv) {
             if (simulation.ledHistory().size() < 2)
                 throw std::runtime_error("the console does not blink after a colour command");
         };
-        report("lumapad idle at its prompt", measure(dir + "/lumapad.elf", seconds, true, warmUp));
-        report("lumaterm idle at its prompt", measure(dir + "/lumaterm.elf", seconds, true, warmUp));
-        report("lumapad blinking, display", measure(dir + "/lumapad.elf", seconds, true, blinkRed));
-        report("lumaterm blinking", measure(dir + "/lumaterm.elf", seconds, true, blinkRed));
+        workloads.run("lumapad idle at its prompt", "lumapad.elf", true, warmUp);
+        workloads.run("lumaterm idle at its prompt", "lumaterm.elf", true, warmUp);
+        workloads.run("lumapad blinking, display", "lumapad.elf", true, blinkRed);
+        workloads.run("lumaterm blinking", "lumaterm.elf", true, blinkRed);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim-bench: %s\n", e.what());
         return 1;
+    }
+    if (workloads.measured() == 0) {
+        std::fprintf(stderr, "sim-bench: no image to measure in %s\n", dir.c_str());
+        return 2;
     }
     return 0;
 }

@@ -51,6 +51,10 @@ public:
     virtual void reset() = 0;
     // Simulated time and instructions, for "monitor time".
     virtual std::string timeReport() const = 0;
+    // The target's own monitor commands (the board's inputs, ...): what to show for `command`,
+    // or nullopt for one it does not know; and their lines of the help.
+    virtual std::optional<std::string> monitorCommand(std::string_view /*command*/) { return std::nullopt; }
+    virtual std::string monitorHelp() const { return {}; }
     // The client leaves: every breakpoint and watchpoint goes, and the target runs on freely.
     virtual void detach() = 0;
     // The client ends the program: the chip is reset and held at the reset vector until the

@@ -121,4 +121,8 @@ void SimulationTarget::detach() { release(); }
 
 void SimulationTarget::kill() { sim_.reset(); }
 
+std::optional<std::string> SimulationTarget::monitorCommand(std::string_view command) {
+    return extraMonitor_.run ? extraMonitor_.run(command) : std::nullopt;
+}
+
 }  // namespace sim::debug

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated board as a GDB session's target: the core's registers and memory, its
 // breakpoints, watchpoints and steps, and the chip's reset.
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -23,14 +24,25 @@ public:
     void interrupt() override;
     void reset() override;
     std::string timeReport() const override;
+    std::optional<std::string> monitorCommand(std::string_view command) override;
+    std::string monitorHelp() const override { return extraMonitor_.help; }
     void detach() override;
     void kill() override;
 
     // Every breakpoint and watchpoint removed; a halted core runs on.
     void release();
 
+    // Monitor commands a front end brings (the board's inputs); `run` returns nullopt for a
+    // command that is not one of them.
+    struct MonitorCommands {
+        std::string help;
+        std::function<std::optional<std::string>(std::string_view command)> run;
+    };
+    void addMonitorCommands(MonitorCommands commands) { extraMonitor_ = std::move(commands); }
+
 private:
     Simulation& sim_;
+    MonitorCommands extraMonitor_;
     std::set<std::uint32_t> breakpoints_;
     std::set<std::tuple<std::uint32_t, std::uint32_t, Emulator::Access>> watchpoints_;
 };

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/key_commands.h"
 #include "sim/frontends/real_time_pacer.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/input/user_text.h"
 
@@ -18,9 +21,16 @@ namespace {
 
 using WallClock = RealTimePacer::WallClock;
 constexpr auto kSliceWall = RealTimePacer::kSliceWall;
+// The pace achieved is measured over this much host time, and shown when it falls short.
+constexpr auto kRateWindow = std::chrono::seconds(1);
 constexpr auto kMessageTime = std::chrono::seconds(3);
 constexpr std::size_t kInputBacklog = 4096;  // bytes typed but not yet sent on the line
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
+// A quit typed after other bytes waits for the board to take them, then lets it answer for this
+// long; a board that takes no input (its receiver off) is given up on after kQuitWaitWall.
+constexpr Cycles kQuitAnswer = milliseconds(100);
+constexpr auto kQuitWaitWall = std::chrono::seconds(2);
+constexpr std::string_view kCrashedPrefix = "the firmware crashed: ";
 
 // Every key the devices bring.
 std::vector<DeviceKey> deviceKeys(const Simulation& sim) {
@@ -36,11 +46,18 @@ std::vector<KeyBinding> bindings(const std::vector<DeviceKey>& keys) {
     return bound;
 }
 
-// The devices' keys first, then the simulator's; short enough for 80 columns with a few devices.
-std::string helpText(const std::vector<DeviceKey>& keys) {
+// The devices' keys first, then the simulator's, and what the Backspace key sends.
+std::string helpText(const std::vector<DeviceKey>& keys, const Options& options) {
     std::string text = "Ctrl-A:";
     for (const DeviceKey& key : keys) text += " " + key.help + ",";
-    return text + " r reset, c Ctrl-C, p pause, q quit";
+    text += " r reset, c Ctrl-C, p pause, q quit.";
+    text += options.backspace == Options::Backspace::Bs ? " Backspace sends BS (0x08; --backspace del: DEL)"
+                                                        : " Backspace sends DEL (0x7F; --backspace bs: BS)";
+    return text;
+}
+
+char backspaceByte(const Options& options) {
+    return options.backspace == Options::Backspace::Bs ? kBackspaceByte : kDeleteByte;
 }
 
 class Session {
@@ -50,16 +67,18 @@ public:
           options_(options),
           pty_(pty),
           gdb_(gdb),
-          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed)) {
+          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed), kRateWindow) {
         if (gdb_) debugWaiting_ = gdb_->waiting.subscribe([this] { whileHalted(); });
         if (!terminal_.rawInput()) say("input is not a terminal: reading bytes as typed");
+        // Only a keyboard's Backspace key is translated; other input is typed as it comes.
+        keys_ = KeyCommands(bindings(deviceKeys_), terminal_.rawInput() ? backspaceByte(options_) : kDeleteByte);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     int run() {
         pacer_.restart(sim_.now());
-        while (!quit_ && !quitSignalled()) {
+        while (!quitNow() && !quitSignalled()) {
             readInput();
             if (paused_) {
                 drawStatus();
@@ -76,6 +95,12 @@ public:
                 pacer_.sliceTook(WallClock::now() - before);
             }
             flushOutput();
+            if (!crashShown_ && sim_.crashed()) {
+                // The crash's cause at once, as it happens, on the status line.
+                crashShown_ = true;
+                if (const auto crash = crashReport(sim_))
+                    crash_ = crash->starts_with(kCrashedPrefix) ? crash->substr(kCrashedPrefix.size()) : *crash;
+            }
             if (lockedUp) {
                 std::fprintf(stderr, "\r\nboardsim: %s\r\n", crashReport(sim_).value_or("").c_str());
                 return kExitCrashed;
@@ -99,8 +124,10 @@ private:
         // or one the debugger holds, still hears its keys (what it is sent meanwhile is kept only
         // up to the limit).
         const bool room = sim_.console().pendingInput() < kInputBacklog;
-        if (paused_ || halted_ || room)
+        if (paused_ || halted_ || room) {
             for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
+            keys_.endOfInput();
+        }
         if (pty_ && room) sim_.type(pty_->read());
     }
 
@@ -111,12 +138,12 @@ private:
         readInput();
         flushOutput();
         drawStatus();
-        if (quit_ || quitSignalled()) gdb_->release();
+        if (quitNow() || quitSignalled()) gdb_->release();
     }
 
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
-            if (sim_.console().pendingInput() < kInputBacklog) sim_.type(t->bytes);
+            if (sim_.console().pendingInput() < kInputBacklog) sim_.console().type(t->bytes, options_.charDelay);
         } else if (const auto* d = std::get_if<DeviceCommand>(&command)) {
             for (const DeviceKey& key : deviceKeys_)
                 if (key.key == d->key)
@@ -128,11 +155,27 @@ private:
             paused_ = !paused_;
             if (!paused_) pacer_.restart(sim_.now());
         } else if (std::holds_alternative<Quit>(command)) {
+            // A second Ctrl-A q does not wait.
+            quitWaits_ = !quit_ && sim_.console().pendingInput() > 0;
             quit_ = true;
+            quitAsked_ = WallClock::now();
         } else if (std::holds_alternative<ShowHelp>(command)) {
             help_ = true;
-            say(helpText(deviceKeys_));
+            say(helpText(deviceKeys_, options_));
         }
+    }
+
+    // Whether the session ends now: a quit waits for the bytes typed before it to reach the
+    // board and for the board's answer.
+    bool quitNow() {
+        if (!quit_) return false;
+        if (!quitWaits_) return true;
+        if (WallClock::now() - quitAsked_ > kQuitWaitWall) return true;
+        if (!quitAt_) {
+            if (sim_.console().pendingInput() == 0) quitAt_ = sim_.now() + kQuitAnswer;
+            return false;
+        }
+        return sim_.now() >= *quitAt_;
     }
 
     void say(std::string message) {
@@ -152,14 +195,20 @@ private:
     // Everything on the status line except the time.
     std::string statusText() const {
         // The help has the line to itself, so that it fits 80 columns.
-        if (help_) return message_;
         std::string text;
+        if (const DeviceCommand* typing = keys_.pending()) {
+            // What is typed after a device's key, as it is typed.
+            for (const DeviceKey& key : deviceKeys_)
+                if (key.key == typing->key) text += "Ctrl-A " + key.help + ": ";
+            return text + shown(typing->argument) + "_  (Enter: do it, Esc: cancel)";
+        }
+        if (help_) return message_;
         if (paused_) text += "PAUSED  ";
         if (halted_) text += "HALTED (debugger)  ";
-        if (sim_.crashed()) text += "CRASHED (in a fault handler)  ";
+        if (sim_.crashed()) text += "CRASHED (in a fault handler)" + (crash_.empty() ? "" : ": " + crash_) + "  ";
         if (pacer_.behind()) {
             char pace[64];
-            std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", pacer_.rate(), options_.speed);
+            std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", pacer_.rate().value_or(0), options_.speed);
             text += pace;
         }
         for (const auto& device : sim_.devices())
@@ -189,13 +238,18 @@ private:
     PtyConsole* pty_;
     Terminal terminal_;
     const std::vector<DeviceKey> deviceKeys_ = deviceKeys(sim_);
-    KeyCommands keys_{bindings(deviceKeys_)};
+    KeyCommands keys_;
     std::string output_;
     const Subscription collect_ = sim_.consoleBytes().subscribe([this](Cycles, char c) { output_.push_back(c); });
     const Subscription contention_ = sim_.contentionStarted().subscribe(
         [this](const Contention& c) { say("contention on " + c.net + ": " + c.drivers); });
     bool inputClosed_ = false;
     bool quit_ = false;
+    bool quitWaits_ = false;           // the quit came after bytes the board had not taken yet
+    WallClock::time_point quitAsked_;  // ... at this host time
+    std::optional<Cycles> quitAt_;     // the board has taken them: the session ends at this time
+    bool crashShown_ = false;
+    std::string crash_;  // the crash's cause, once the firmware has crashed
     bool paused_ = false;
     debug::GdbServer* gdb_;
     Subscription debugWaiting_;

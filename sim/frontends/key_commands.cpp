@@ -6,8 +6,10 @@ namespace sim::front {
 
 namespace {
 
-constexpr char kBackspace = 0x7F;
-constexpr char kCtrlH = 0x08;
+constexpr char kEscape = 0x1B;
+// A cursor or function key sends Escape, then '[' or 'O', then parameters up to a final byte.
+constexpr char kFirstFinal = '@';
+constexpr char kLastFinal = '~';
 
 }  // namespace
 
@@ -18,7 +20,7 @@ Command KeyCommands::feed(char byte) {
             mode_ = Mode::Prefix;
             return {};
         }
-        return TypeBytes{std::string(1, byte)};
+        return TypeBytes{std::string(1, byte == kDeleteByte ? backspace_ : byte)};
     case Mode::Prefix: {
         mode_ = Mode::Normal;
         const auto bound =
@@ -42,18 +44,43 @@ Command KeyCommands::feed(char byte) {
         default: return ShowHelp{};
         }
     }
-    case Mode::Character: mode_ = Mode::Normal; return DeviceCommand{pending_.key, std::string(1, byte)};
+    case Mode::Character:
     case Mode::Line:
+        if (byte == kPrefixKey) {
+            mode_ = Mode::Prefix;
+            return {};
+        }
+        if (byte == kEscape) {
+            // The rest of a key's sequence (an arrow key's "[A") must not reach the board either.
+            mode_ = Mode::EscapeSequence;
+            sequenceStarted_ = false;
+            return {};
+        }
+        if (mode_ == Mode::Character) {
+            mode_ = Mode::Normal;
+            return DeviceCommand{pending_.key, std::string(1, byte)};
+        }
         if (byte == '\r' || byte == '\n') {
             mode_ = Mode::Normal;
             return pending_;
         }
-        if (byte == kBackspace || byte == kCtrlH) {
+        if (byte == kDeleteByte || byte == kBackspaceByte) {
             if (!pending_.argument.empty()) pending_.argument.pop_back();
         } else {
             pending_.argument.push_back(byte);
         }
         return {};
+    case Mode::EscapeSequence:
+        if (!sequenceStarted_ && (byte == '[' || byte == 'O')) {
+            sequenceStarted_ = true;
+            return {};
+        }
+        mode_ = Mode::Normal;
+        if (sequenceStarted_) {
+            if (byte < kFirstFinal || byte > kLastFinal) mode_ = Mode::EscapeSequence;
+            return {};
+        }
+        return feed(byte);
     }
     return {};
 }

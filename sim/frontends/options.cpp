@@ -44,6 +44,11 @@ const char* usageText() {
            "                  127.0.0.1:3333); the core waits at reset for GDB\n"
            "  --speed N       interactive: N times real time (default 1, at least 0.001)\n"
            "  --fast          interactive: as fast as possible\n"
+           "  --backspace bs|del  interactive and web: the byte the Backspace key sends\n"
+           "                  (default bs, 0x08, which the board's consoles erase with;\n"
+           "                  del sends 0x7F as the terminal does)\n"
+           "  --char-delay DURATION  interactive and web: simulated time between two\n"
+           "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
            "  -h, --help      show this text\n"
@@ -101,7 +106,14 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.line.baud = parseLineSetting(value()).baud;
             else if (arg == "--speed")
                 o.speed = parseSpeed(value());
-            else if (arg == "--state") {
+            else if (arg == "--char-delay")
+                o.charDelay = parseDuration(value());
+            else if (arg == "--backspace") {
+                const std::string kind = value();
+                if (kind != "bs" && kind != "del")
+                    throw UsageError("unknown --backspace '" + shown(kind) + "' (bs or del)");
+                o.backspace = kind == "bs" ? Options::Backspace::Bs : Options::Backspace::Del;
+            } else if (arg == "--state") {
                 o.state = true;
                 if (inlineValue)
                     o.stateFile = *inlineValue;

@@ -27,9 +27,12 @@ struct Options {
     bool unmodelled = false;                  // --unmodelled: list accesses to unmodelled blocks on stderr at exit
     double speed = 1.0;                       // --speed: interactive pacing, times real time
     bool fast = false;                        // --fast: interactive without pacing
-    bool links = true;                        // --no-links: the board without its PB6-PD0 and PB7-PD1 links
-    bool web = false;                         // --web: serve the board to a web browser
-    std::optional<std::string> webAddress;    // --web [HOST:]PORT: where to listen
+    enum class Backspace { Bs, Del };
+    Backspace backspace = Backspace::Bs;    // --backspace: what the Backspace key (DEL from a terminal) sends
+    Cycles charDelay = 0;                   // --char-delay: between two characters typed from the keyboard
+    bool links = true;                      // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    bool web = false;                       // --web: serve the board to a web browser
+    std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;
     bool version = false;
 

@@ -12,8 +12,6 @@ constexpr Cycles kLongestSlice = milliseconds(10);
 constexpr Cycles kShortestSlice = microseconds(1);
 // Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
 constexpr auto kBehindSlack = std::chrono::milliseconds(100);
-// The pace achieved is measured over this much host time.
-constexpr auto kRateWindow = std::chrono::seconds(1);
 
 Cycles toCycles(double seconds) { return static_cast<Cycles>(seconds * kSystemClockHz); }
 
@@ -26,8 +24,8 @@ Cycles longestSlice(std::optional<double> speed) {
 
 }  // namespace
 
-RealTimePacer::RealTimePacer(std::optional<double> speed)
-    : speed_(speed), longest_(longestSlice(speed)), slice_(longest_) {}
+RealTimePacer::RealTimePacer(std::optional<double> speed, WallClock::duration rateWindow)
+    : speed_(speed), rateWindow_(rateWindow), longest_(longestSlice(speed)), slice_(longest_) {}
 
 void RealTimePacer::setSpeed(std::optional<double> speed, Cycles now) {
     speed_ = speed;
@@ -49,6 +47,7 @@ void RealTimePacer::restart(Cycles now, bool measure) {
     if (!measure) return;
     windowWall_ = wallStart_;
     windowSim_ = now;
+    rate_.reset();
     behind_ = false;
 }
 
@@ -67,9 +66,9 @@ RealTimePacer::WallClock::duration RealTimePacer::wait(Cycles now) {
 
 void RealTimePacer::measure(Cycles now) {
     const auto host = WallClock::now();
-    if (host - windowWall_ < kRateWindow) return;
+    if (host - windowWall_ < rateWindow_) return;
     rate_ = toSeconds(now - windowSim_) / Seconds(host - windowWall_).count();
-    behind_ = speed_ && rate_ < *speed_ * kBehindRatio;
+    behind_ = speed_ && *rate_ < *speed_ * kBehindRatio;
     windowWall_ = host;
     windowSim_ = now;
 }

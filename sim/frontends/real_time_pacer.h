@@ -17,8 +17,9 @@ public:
     // The longest host time between two looks at the user's input.
     static constexpr auto kSliceWall = std::chrono::milliseconds(20);
 
-    // `speed`: times real time; nullopt: as fast as the host can.
-    explicit RealTimePacer(std::optional<double> speed);
+    // `speed`: times real time; nullopt: as fast as the host can. The pace achieved is measured
+    // over windows of `rateWindow` of host time.
+    RealTimePacer(std::optional<double> speed, WallClock::duration rateWindow);
 
     // A new speed from now on, and pacing afresh from simulated time `now`.
     void setSpeed(std::optional<double> speed, Cycles now);
@@ -39,7 +40,9 @@ public:
 
     // Measures the pace achieved over a window of host time, at simulated time `now`.
     void measure(Cycles now);
-    double rate() const { return rate_; }  // simulated seconds per host second over the last window
+    // Simulated seconds per host second over the last window; nullopt until a window has ended
+    // since pacing started afresh with its measurement.
+    std::optional<double> rate() const { return rate_; }
     // The pace achieved over the last window fell short of the requested one.
     bool behind() const { return behind_; }
 
@@ -47,13 +50,14 @@ private:
     static constexpr double kBehindRatio = 0.9;
 
     std::optional<double> speed_;
+    WallClock::duration rateWindow_;
     Cycles longest_;  // the slice that takes kSliceWall at the requested pace
     Cycles slice_;
     WallClock::time_point wallStart_;  // pacing: this host time ...
     Cycles simStart_ = 0;              // ... matches this simulated time
     WallClock::time_point windowWall_;
     Cycles windowSim_ = 0;
-    double rate_ = 0;
+    std::optional<double> rate_;
     bool behind_ = false;
 };
 

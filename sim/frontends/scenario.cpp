@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <sstream>
 
 #include "sim/frontends/escapes.h"
@@ -52,6 +53,8 @@ std::vector<Token> tokenize(const std::string& line) {
     return tokens;
 }
 
+bool unitAlone(const std::string& word) { return word == "s" || word == "ms" || word == "us" || word == "ns"; }
+
 class LineParser : public StepWords {
 public:
     explicit LineParser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
@@ -77,7 +80,31 @@ public:
     bool peekWord(const char* word) const {
         return !done() && !tokens_[next_].quoted && lower(tokens_[next_].text) == word;
     }
-    Duration duration() { return parseExactDuration(word("a duration such as 250ms")); }
+    Duration duration() {
+        const std::string text = word("a duration such as 250ms");
+        try {
+            return parseExactDuration(text);
+        } catch (const std::invalid_argument& e) {
+            // "wait 10 s": the unit came as a word of its own.
+            if (const auto next = peek(); next && unitAlone(*next))
+                throw std::invalid_argument(std::string(e.what()) + " (write the number and its unit together: " +
+                                            shown(text) + shown(tokens_[next_].text) + ")");
+            throw;
+        }
+    }
+    // Every word the step has used, as written: messages quote the user's words, not their
+    // lower-cased forms.
+    std::string asWritten(std::string message) const {
+        for (std::size_t n = 0; n < std::min(next_ + 1, tokens_.size()); ++n) {
+            const std::string& text = tokens_[n].text;
+            if (tokens_[n].quoted || lower(text) == text) continue;
+            const std::string from = "'" + shown(lower(text)) + "'";
+            const std::string to = "'" + shown(text) + "'";
+            for (std::size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
+                message.replace(at, from.size(), to);
+        }
+        return message;
+    }
     // An optional "<keyword> DURATION" ending.
     std::optional<Duration> optionalDuration(const char* keyword) {
         if (!peekWord(keyword)) return std::nullopt;
@@ -174,12 +201,14 @@ Scenario parseScenario(const std::string& text, const std::string& name, const D
     std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        std::optional<LineParser> words;
         try {
-            LineParser words(tokenize(line));
-            if (words.done()) continue;
-            scenario.steps.push_back(parser.parse(words, number));
+            words.emplace(tokenize(line));
+            if (words->done()) continue;
+            scenario.steps.push_back(parser.parse(*words, number));
         } catch (const std::invalid_argument& e) {
-            throw ScenarioError(name + ":" + std::to_string(number) + ": " + e.what());
+            throw ScenarioError(name + ":" + std::to_string(number) + ": " +
+                                (words ? words->asWritten(e.what()) : e.what()));
         }
     }
     // Most likely the wrong file: a run that checks nothing would pass.

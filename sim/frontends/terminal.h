@@ -1,6 +1,6 @@
 #pragma once
 // The user's terminal while it serves as the board's console: raw input, and a status line kept
-// at the bottom of the screen under a scroll region. Everything is put back when the object goes,
+// at the bottom of the screen below a scroll region. Everything is put back when the object goes,
 // and also when the process dies of a fatal signal while it exists.
 #include <termios.h>
 #include <cstddef>
@@ -24,22 +24,25 @@ public:
     static constexpr std::size_t kReadLimit = 4096;
     std::string readAvailable(bool& closed);
     void write(const std::string& text);
-    // Draws `text` (printable ASCII and SGR colour sequences) on the status line, cut at the
-    // terminal's width; follows changes of the terminal's size.
+    // Draws `text` (printable ASCII and SGR colour sequences) on the status line, wrapped at the
+    // terminal's width onto as many as kMostStatusRows rows (at most half the screen); follows
+    // changes of the terminal's size.
+    static constexpr int kMostStatusRows = 4;
     void status(const std::string& text);
 
 private:
     void followSize();
+    // The status line takes `statusRows` rows at the bottom from now on.
+    void resizeStatus(int statusRows);
 
     bool raw_ = false;
     int rows_ = 0;
+    int statusRows_ = 0;
     int columns_ = 0;
     termios saved_{};
 };
 
-// Installs handlers so that SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE end the interactive
-// loop cleanly.
-void catchQuitSignals();
+// A quit signal came (stop_signals.h): the interactive loop ends cleanly.
 bool quitSignalled();
 
 }  // namespace sim::front

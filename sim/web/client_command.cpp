@@ -28,6 +28,13 @@ std::optional<ClientCommand> speed(std::string_view text) {
     return SpeedCommand{value};
 }
 
+std::optional<ClientCommand> charDelay(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value > kLongestCharDelayMs) return std::nullopt;
+    return CharDelayCommand{value};
+}
+
 }  // namespace
 
 std::optional<ClientCommand> parseClientCommand(std::string_view message) {
@@ -42,6 +49,7 @@ std::optional<ClientCommand> parseClientCommand(std::string_view message) {
     const std::string_view verb = w[0];
     if (w.size() == 1 && (verb == "pause" || verb == "resume")) return PauseCommand{verb == "pause"};
     if (w.size() == 2 && verb == "speed") return speed(w[1]);
+    if (w.size() == 2 && verb == "delay") return charDelay(w[1]);
     if (verb == "watch") {
         WatchCommand watch;
         if (message == "watch") return watch;

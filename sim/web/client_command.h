@@ -24,15 +24,21 @@ struct PauseCommand {  // "pause", "resume"
 struct SpeedCommand {  // "speed 2.5" times real time, "speed fast" as fast as the host can
     std::optional<double> timesRealTime;
 };
+struct CharDelayCommand {  // "delay 10": milliseconds of simulated time between two typed characters
+    unsigned milliseconds;
+};
 struct WatchCommand {  // "watch PF1 PF2": the pins whose changes this page receives ("watch": none)
     std::vector<PinId> pins;
 };
 
-using ClientCommand = std::variant<StepCommand, TypeCommand, PauseCommand, SpeedCommand, WatchCommand>;
+using ClientCommand =
+    std::variant<StepCommand, TypeCommand, PauseCommand, SpeedCommand, CharDelayCommand, WatchCommand>;
 
 // The pacing a page may ask for.
 inline constexpr double kSlowestSpeed = 0.001;
 inline constexpr double kFastestSpeed = 1000;
+// The longest delay between typed characters a page may ask for.
+inline constexpr unsigned kLongestCharDelayMs = 1000;
 
 // The command a message holds, or nullopt when it is not one.
 std::optional<ClientCommand> parseClientCommand(std::string_view message);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -11,10 +14,13 @@
 #include <vector>
 
 #include "sim/api/simulation.h"
+#include "sim/board/wiring.h"
+#include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/real_time_pacer.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/json/json.h"
 #include "sim/web/client_command.h"
@@ -31,8 +37,18 @@ constexpr auto kSliceWall = front::RealTimePacer::kSliceWall;
 
 // What the pages see is sent this often: the state, new console output and pin changes.
 constexpr auto kPublishEvery = std::chrono::milliseconds(50);
+// The pace is measured over this much host time; until the first window after a start, a speed
+// change or a pause, the page shows none.
+constexpr auto kRateWindow = std::chrono::milliseconds(500);
+// A click's press and release may come in the same millisecond: a release lasts at least this
+// long after its press in simulated time, so that the firmware's polling sees every click (the
+// LED programs take a switch only after 100 ms).
+constexpr Cycles kShortestClick = milliseconds(150);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
+// Typed bytes waiting for the board to take them (at 115,200 baud, about 11.5 kB/s): beyond it,
+// typed input is dropped and the page that sent it told so.
+constexpr std::size_t kTypedBacklog = 64 * 1024;
 // Pin changes kept for one page between two publications; a storm beyond it is cut short.
 constexpr std::size_t kPinEventsPerPublish = 20000;
 
@@ -41,15 +57,22 @@ std::string message(std::string_view type, json::Object body) { return body.raw(
 class WebFrontend {
 public:
     WebFrontend(Simulation& sim, const front::Options& options, const std::filesystem::path& assets,
-                const tcp::endpoint& at)
+                const tcp::endpoint& at, debug::GdbServer* gdb)
         : sim_(sim),
           options_(options),
-          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
+          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed), kRateWindow),
           server_(io_, at, assets,
                   {.opened = [this](ClientId c) { opened(c); },
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
                    .closed = [this](ClientId c) { pages_.erase(c); }}) {
         attach();
+        if (gdb) {
+            whileHalted_ = gdb->waiting.subscribe([this, gdb] {
+                io_.poll();
+                publishIfDue();
+                if (front::quitSignalled()) gdb->release();
+            });
+        }
     }
 
     tcp::endpoint endpoint() const { return server_.endpoint(); }
@@ -58,13 +81,17 @@ public:
         pacer_.restart(sim_.now());
         while (!front::quitSignalled()) {
             io_.poll();
+            releaseDue();
             if (paused_ || sim_.lockedUp()) {
                 publishIfDue();
                 io_.run_for(kSliceWall);
                 continue;
             }
             const auto before = WallClock::now();
-            sim_.runFor(pacer_.slice());
+            // A slice ends where a held release is due.
+            const Cycles slice =
+                releases_.empty() ? pacer_.slice() : std::min(pacer_.slice(), releases_.front().due - sim_.now());
+            sim_.runFor(slice);
             pacer_.sliceTook(WallClock::now() - before);
             pacer_.measure(sim_.now());
             publishIfDue();
@@ -82,6 +109,7 @@ private:
     struct Page {
         std::bitset<PinId::kCount> watched;
         std::vector<std::string> pinEvents;  // [cycles, pin, level] as JSON arrays
+        bool dropping = false;               // its typed input is being dropped
     };
 
     void attach() {
@@ -106,6 +134,9 @@ private:
         json::Object hello;
         hello.add("image", std::filesystem::path(options_.image).stem().string())
             .raw("pins", pins + "]")
+            .raw("pin_labels", pinLabels())
+            .add("backspace", options_.backspace == front::Options::Backspace::Bs ? "bs" : "del")
+            .add("char_delay_ms", static_cast<std::uint64_t>(charDelay_ / milliseconds(1)))
             .add("slowest_speed", kSlowestSpeed)
             .add("fastest_speed", kFastestSpeed);
         server_.send(client, message("hello", std::move(hello)));
@@ -113,6 +144,39 @@ private:
         const std::size_t from = output.size() > kConsoleHistory ? output.size() - kConsoleHistory : 0;
         server_.send(client, consoleMessage(std::string_view(output).substr(from)));
         server_.send(client, stateMessage());
+        server_.send(client, frameMessage());
+    }
+
+    // What each pin is joined to on the board, as the wiring table names it ("SW1", "RGB LED
+    // red", "keypad row0"); "" for a pin with nothing on it.
+    std::string pinLabels() const {
+        std::vector<std::string> labels(PinId::kCount);
+        for (const Part& part : boardWiring({.links = options_.links}).parts)
+            for (const Wire& wire : part.wires) {
+                std::string& label = labels[wire.pin.index()];
+                const std::string name = part.wires.size() == 1
+                                             ? std::string(part.name)
+                                             : std::string(part.name) + " " + std::string(wire.terminal);
+                label += (label.empty() ? "" : ", ") + name;
+            }
+        std::string json = "[";
+        for (const std::string& label : labels) json += (json.size() > 1 ? "," : "") + json::quote(label);
+        return json + "]";
+    }
+
+    // What the thermal sensor measures: each pixel's object temperature, row by row, in tenths
+    // of a degree (null before a whole frame has been measured).
+    std::string frameMessage() {
+        const Mlx90640& sensor = sim_.device<Mlx90640>("sensor");
+        sentMeasurements_ = sensor.measurements();
+        std::string celsius = "[";
+        for (const std::optional<double>& t : sensor.measuredCelsius()) {
+            if (celsius.size() > 1) celsius += ",";
+            char tenths[16];
+            std::snprintf(tenths, sizeof tenths, "%.1f", t.value_or(0));
+            celsius += t ? tenths : "null";
+        }
+        return message("frame", json::Object().raw("celsius", celsius + "]"));
     }
 
     bool received(ClientId client, std::string_view text) {
@@ -132,7 +196,7 @@ private:
                 sim_.reset();
                 server_.broadcast(message("reset", json::Object()));
             } else if (step.kind == front::Step::Kind::Act && step.duration.picoseconds == 0) {
-                step.action.start();
+                holdShortClick(c.step, step.action);
             } else {
                 throw front::ScenarioError("step: only a step that acts at once (press, release, set, reset)");
             }
@@ -140,12 +204,56 @@ private:
             server_.send(client, message("notice", json::Object().add("text", e.what())));
         }
     }
-    void apply(ClientId, const TypeCommand& c) { sim_.type(c.bytes); }
+    void apply(ClientId client, const TypeCommand& c) {
+        const std::size_t pending = sim_.console().pendingInput();
+        const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
+        sim_.console().type(std::string_view(c.bytes).substr(0, room), charDelay_);
+        Page& page = pages_[client];
+        if (c.bytes.size() <= room) {
+            page.dropping = false;
+        } else if (!page.dropping) {  // told once for each run of dropped input
+            page.dropping = true;
+            server_.send(client,
+                         message("notice", json::Object().add("text", "typed input dropped: the board has " +
+                                                                          std::to_string(kTypedBacklog / 1024) +
+                                                                          " kB typed that it has not read yet")));
+        }
+    }
+    void apply(ClientId, const CharDelayCommand& c) { charDelay_ = milliseconds(c.milliseconds); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
-        if (!paused_) pacer_.restart(sim_.now());
+        pacer_.restart(sim_.now());
     }
     void apply(ClientId, const SpeedCommand& c) { pacer_.setSpeed(c.timesRealTime, sim_.now()); }
+
+    // A release that comes less than kShortestClick after its press waits until then; every
+    // other step acts at once.
+    void holdShortClick(const std::string& text, const DeviceAction& action) {
+        std::string words = text;
+        for (char& ch : words) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::size_t space = words.find(' ');
+        const std::string verb = words.substr(0, space);
+        const std::string what = space == std::string::npos ? "" : words.substr(space + 1);
+        if (verb == "press") pressedAt_[what] = sim_.now();
+        const auto pressed = pressedAt_.find(what);
+        if (verb == "release" && pressed != pressedAt_.end() && sim_.now() < pressed->second + kShortestClick) {
+            const Cycles due = pressed->second + kShortestClick;
+            const auto at = std::upper_bound(releases_.begin(), releases_.end(), due,
+                                             [](Cycles d, const HeldRelease& r) { return d < r.due; });
+            releases_.insert(at, {due, action.start});
+            return;
+        }
+        action.start();
+    }
+
+    void releaseDue() {
+        while (!releases_.empty() && releases_.front().due <= sim_.now()) {
+            const std::function<void()> release = std::move(releases_.front().release);
+            releases_.erase(releases_.begin());
+            release();
+            publish();
+        }
+    }
     void apply(ClientId client, const WatchCommand& c) {
         Page& page = pages_[client];
         page.watched.reset();
@@ -175,7 +283,11 @@ private:
             body.add("speed", *speed);
         else
             body.null("speed");
-        body.add("rate", pacer_.rate()).raw("board", sim_.stateJson()).raw("devices", devicesJson());
+        if (const auto rate = pacer_.rate())
+            body.add("rate", *rate);
+        else
+            body.null("rate");
+        body.raw("board", sim_.stateJson()).raw("devices", devicesJson());
         return message("state", std::move(body));
     }
 
@@ -200,7 +312,9 @@ private:
             page.pinEvents.clear();
             server_.send(id, message("pins", json::Object().raw("events", events + "]")));
         }
-        if (server_.clients()) server_.broadcast(stateMessage());
+        if (!server_.clients()) return;
+        server_.broadcast(stateMessage());
+        if (sim_.device<Mlx90640>("sensor").measurements() != sentMeasurements_) server_.broadcast(frameMessage());
     }
 
     Simulation& sim_;
@@ -212,13 +326,22 @@ private:
     std::map<ClientId, Page> pages_;
     WebServer server_;
     std::vector<Subscription> subscriptions_;  // after the server: they end first
+    Subscription whileHalted_;                 // the pages served while the debugger holds the core
 
     WallClock::time_point lastPublish_;
+    Cycles charDelay_ = options_.charDelay;
+    std::map<std::string, Cycles> pressedAt_;  // each switch or key by the words of its press step
+    struct HeldRelease {
+        Cycles due;
+        std::function<void()> release;
+    };
+    std::vector<HeldRelease> releases_;   // by due time
+    std::uint64_t sentMeasurements_ = 0;  // the sensor's measurements when its frame was last sent
 };
 
 }  // namespace
 
-int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets) {
+int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets, debug::GdbServer* gdb) {
     tcp::endpoint at;
     try {
         at = parseListenAddress(options.webAddress.value_or(std::string(kDefaultListen)));
@@ -226,7 +349,7 @@ int runWeb(Simulation& sim, const front::Options& options, const std::filesystem
         throw front::UsageError("bad --web address: " + std::string(e.what()));
     }
     front::catchQuitSignals();
-    WebFrontend frontend(sim, options, assets, at);
+    WebFrontend frontend(sim, options, assets, at, gdb);
     if (!at.address().is_loopback())
         std::cerr << "boardsim: WARNING: listening on " << describe(frontend.endpoint())
                   << ", not only on this machine: anyone who can reach it can drive the board\n";

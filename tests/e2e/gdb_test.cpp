@@ -334,6 +334,60 @@ TEST(Gdb, ADebuggedScenarioGivesTheSameTranscript) {
     EXPECT_EQ(run.out, plain.out);  // the console transcript and the state, instructions and cycles included
 }
 
+// The register accessors are inlined into every caller: the debugger stays on the caller's
+// lines, from the breakpoint at main on, through every step.
+TEST(Gdb, BreakAndStepStayInTheCallersLines) {
+    REQUIRE_GDB();
+    DebuggedSimulation d("sample");
+    const ProcessResult gdb = d.run(
+        "break main\n"
+        "continue\n"
+        "next\n"
+        "next\n"
+        "next\n"
+        "step\n"
+        "info source\n"
+        "detach\n");
+    ASSERT_EQ(gdb.status, 0) << gdb.out;
+    const std::size_t stop = gdb.out.find("Breakpoint 1, main () at ");
+    ASSERT_NE(stop, std::string::npos) << gdb.out;
+    EXPECT_EQ(gdb.out.find("sample/main.cpp:62\n", stop), gdb.out.find('\n', stop) - 18) << gdb.out;
+    EXPECT_EQ(gdb.out.find("reg.h"), std::string::npos) << gdb.out;
+    EXPECT_EQ(gdb.out.find("core.h"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("Current source file is " + std::string(PROJECT_SOURCE_DIR) + "/sample/main.cpp"),
+              std::string::npos)
+        << gdb.out;
+}
+
+// In a session where GDB is the only window on the board, monitor commands work its inputs.
+TEST(Gdb, MonitorCommandsDriveTheBoardsInputs) {
+    REQUIRE_GDB();
+    BackgroundBoardsim boardsim({"--for", "100000s", "--gdb", "0", "--state", firmwareImage("lumapad")});
+    const ProcessResult gdb = runGdb(firmwareImage("lumapad"), listeningPort(boardsim),
+                                     "monitor press SW1\n"
+                                     "monitor release sw1\n"
+                                     "monitor key 2\n"
+                                     "monitor key x\n"
+                                     "monitor type \"color red\\r\"\n"
+                                     "monitor scene ambient 20C\n"
+                                     "monitor press SW2 for 1s\n"
+                                     "monitor help\n"
+                                     "detach\n");
+    ASSERT_EQ(gdb.status, 0) << gdb.out;
+    EXPECT_NE(gdb.out.find("SW1 DOWN"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("keys 2"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("no key 'x' on the keypad"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("only a step that acts at once"), std::string::npos) << gdb.out;
+    EXPECT_NE(gdb.out.find("monitor type \"TEXT\""), std::string::npos) << "in the help: " << gdb.out;
+    // The typed line reaches the firmware once the core runs.
+    for (int tries = 0; tries < 500 && boardsim.outputSoFar().find(">color red\n\r>") == std::string::npos; ++tries)
+        std::this_thread::sleep_for(10ms);
+    boardsim.signal(SIGTERM);
+    const ProcessResult run = boardsim.wait();
+    EXPECT_NE(run.out.find(">color red\n\r>"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("ambient_celsius":20)"), std::string::npos) << run.out;
+}
+
 TEST(Gdb, KeysWorkWhileTheDebuggerHoldsTheCore) {
     REQUIRE_GDB();
     // Interactive boardsim with its keys coming from a FIFO that GDB's script writes to as well.
@@ -406,6 +460,15 @@ public:
         }
         return got;
     }
+    // Sends `bytes` over and over for `span` of host time, as much as the socket takes, without
+    // reading a reply.
+    void flood(const std::string& bytes, std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+                std::this_thread::sleep_for(10ms);
+        }
+    }
     // Sends one packet and returns the acknowledgement and reply.
     std::string exchange(const std::string& raw) {
         send(raw);
@@ -466,6 +529,73 @@ TEST(Gdb, InterruptByteFromARawClient) {
     EXPECT_EQ(debugged.wait().status, 128 + SIGTERM);
 }
 
+// A front end that sends "continue" and "pause" close together: the resume and the interrupt
+// byte arrive in one read, and the core stops with one stop reply, whatever form the resume has.
+TEST(Gdb, AResumeAndAnInterruptInOneReadGiveOneStopReply) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    using sim::debug::framePacket;
+    EXPECT_EQ(client.exchange(framePacket("QStartNoAckMode")), "+" + framePacket("OK"));
+    for (const char* resume : {"c", "s", "vCont;c", "vCont;s"}) {
+        client.send(framePacket(resume) + sim::debug::kInterruptByte);
+        EXPECT_EQ(client.receiveUntil([](const std::string& s) { return s.size() >= 6; }), framePacket("T02"))
+            << resume;
+        // No second reply waits: the next one answers '?'.
+        EXPECT_EQ(client.exchange(framePacket("?")), framePacket("T02")) << resume;
+    }
+    EXPECT_EQ(client.exchange(framePacket("D")), framePacket("OK"));
+    debugged.signal(SIGTERM);
+    EXPECT_EQ(debugged.wait().status, 128 + SIGTERM);
+}
+
+// Requests for 2 KB of memory each, sent by a client that never reads the replies.
+const std::string kGreedyRequest = sim::debug::framePacket("m0,800");
+constexpr auto kGenerousExit = 20s;  // far beyond any exit under the sanitizers: only a hang misses it
+
+TEST(Gdb, ASignalEndsTheRunWhileTheClientReadsNothing) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    client.flood(kGreedyRequest, 500ms);
+    debugged.signal(SIGTERM);
+    const std::optional<ProcessResult> run = debugged.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "still running after SIGTERM";
+    EXPECT_EQ(run->status, 128 + SIGTERM) << run->err;
+    EXPECT_NE(run->err.find("stopped by SIGTERM at 0s"), std::string::npos) << run->err;
+}
+
+TEST(Gdb, AClientThatLeavesItsRepliesUnreadIsLetGo) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "200ms", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    client.flood(kGreedyRequest, 500ms);
+    // Still connected and reading nothing: the server lets it go and the run goes on to its end.
+    const std::optional<ProcessResult> run = debugged.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "the run never ended";
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_NE(run->err.find("boardsim: GDB client disconnected: it left"), std::string::npos) << run->err;
+}
+
+TEST(Gdb, ASecondClientIsRefusedAndTheFirstServed) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    const std::uint16_t port = listeningPort(debugged);
+    RawClient first(port);
+    ASSERT_TRUE(first.connected());
+    using sim::debug::framePacket;
+    EXPECT_EQ(first.exchange(framePacket("?")), "+" + framePacket("T05"));
+    RawClient second(port);
+    ASSERT_TRUE(second.connected());
+    second.send("+" + framePacket("qSupported"));
+    // Each packet it sends is answered with the refusal, until it is closed.
+    const std::string refusal = second.receiveUntil([](const std::string&) { return false; });
+    EXPECT_TRUE(refusal.starts_with("+$E.boardsim serves one GDB client at a time")) << refusal;
+    EXPECT_EQ(first.exchange(framePacket("?")), "+" + framePacket("T05"));
+    debugged.signal(SIGTERM);
+    const ProcessResult run = debugged.wait();
+    EXPECT_NE(run.err.find("boardsim: refused a second GDB client"), std::string::npos) << run.err;
+}
+
 TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
     BackgroundBoardsim waiting({"--gdb", "0", "--for", "1s", firmwareImage("sample")});
     listeningPort(waiting);  // halted at reset, no client yet
@@ -474,6 +604,15 @@ TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_NE(run.err.find("stopped by SIGTERM at 0s"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\"instructions\":0,"), std::string::npos) << run.out;
+}
+
+TEST(Gdb, SignalsEndAWebSessionThatWaitsForTheDebugger) {
+    BackgroundBoardsim waiting({"--web", "127.0.0.1:0", "--gdb", "0", firmwareImage("sample")});
+    listeningPort(waiting);  // halted at reset, no client yet
+    waiting.signal(SIGTERM);
+    const std::optional<ProcessResult> run = waiting.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "still running after SIGTERM";
+    EXPECT_EQ(run->status, 0) << run->err;
 }
 
 TEST(Gdb, RefusesAnAddressItCannotListenOn) {

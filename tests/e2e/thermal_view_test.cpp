@@ -23,6 +23,11 @@ TEST(ThermalView, ShowsEachFrameBoardsimPrints) {
     EXPECT_NE(r.out.find("frame 1: min "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("frame 3: min "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("frame 4:"), std::string::npos) << r.out;
+    // Frames that come through a pipe come as they are made: their rate is given from the second on.
+    const std::size_t second = r.out.find("frame 2:");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(0, second).find("frames/s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames/s", second), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("thermal-view: 3 frames, 1 lines skipped, 22 rows of incomplete frames"), std::string::npos)
         << r.err;
     for (const char* name : {"frame-000001.png", "frame-000002.png", "frame-000003.png"})
@@ -36,6 +41,7 @@ TEST(ThermalView, SkipsWhatIsNotAFrameRow) {
     const e2e::ProcessResult r = e2e::runShell(shellQuote(kViewer) + " " + shellQuote(path));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("frame 2: min "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("frames/s"), std::string::npos) << "a saved file has no frame rate: " << r.out;
     EXPECT_NE(r.err.find("2 frames, 3 lines skipped"), std::string::npos) << r.err;
 }
 

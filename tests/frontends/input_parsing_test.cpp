@@ -223,5 +223,57 @@ TEST(KeyCommands, PrefixKeySelectsSimulatorAndDeviceCommands) {
     EXPECT_EQ(device(keys.feed('#')).argument, "#") << "a key that takes the next key";
 }
 
+// What the keys typed while a device's key waits for its line (or character) lead to: the
+// commands given, in order, and the bytes typed to the board, with the line still waiting.
+TEST(KeyCommands, EscapeCancelsAndThePrefixStartsANewCommandInsideALine) {
+    using Takes = KeyBinding::Takes;
+    const struct {
+        std::string keys;  // after Ctrl-A t; '|' marks the end of one read of the keyboard
+        std::string commands;
+        std::string typed;
+        std::string waiting;  // what the line holds at the end; "-" for no line waiting
+    } cases[] = {
+        {"ambient 20C\r", "t:ambient 20C", "", "-"},
+        {"ambX\x7f\x08\r", "t:am", "", "-"},  // DEL and BS both erase
+        {"amb\x1b|x", "", "x", "-"},          // Escape cancels; what follows is typed
+        {"amb\x1b[A|x", "", "x", "-"},        // so does an arrow key, sequence and all
+        {"amb\x1bOA|y", "", "y", "-"},
+        {"amb\x1b[1;5C|z", "", "z", "-"},  // parameters up to the final byte
+        {"amb\x01q", "quit", "", "-"},     // Ctrl-A q quits
+        {"amb\x01h", "help", "", "-"},     // Ctrl-A h helps, not typed into the line
+        {"amb\x01t+\r", "t:+", "", "-"},   // a new line replaces the one dropped
+        {"amb", "", "", "amb"},
+    };
+    for (const auto& c : cases) {
+        KeyCommands keys({{'t', Takes::Line}});
+        keys.feed(kPrefixKey);
+        keys.feed('t');
+        std::string commands, typed;
+        for (const char byte : c.keys) {
+            if (byte == '|') {
+                keys.endOfInput();
+                continue;
+            }
+            const Command command = keys.feed(byte);
+            if (const auto* t = std::get_if<TypeBytes>(&command)) typed += t->bytes;
+            if (const auto* d = std::get_if<DeviceCommand>(&command))
+                commands += std::string(1, d->key) + ":" + d->argument;
+            if (std::holds_alternative<Quit>(command)) commands += "quit";
+            if (std::holds_alternative<ShowHelp>(command)) commands += "help";
+        }
+        EXPECT_EQ(commands, c.commands) << c.keys;
+        EXPECT_EQ(typed, c.typed) << c.keys;
+        EXPECT_EQ(keys.pending() ? keys.pending()->argument : "-", c.waiting) << c.keys;
+    }
+}
+
+TEST(KeyCommands, TheBackspaceKeySendsTheChosenByte) {
+    for (const char backspace : {kBackspaceByte, kDeleteByte}) {
+        KeyCommands keys({}, backspace);
+        EXPECT_EQ(std::get<TypeBytes>(keys.feed(kDeleteByte)).bytes, std::string(1, backspace));
+        EXPECT_EQ(std::get<TypeBytes>(keys.feed(kBackspaceByte)).bytes, std::string(1, kBackspaceByte));
+    }
+}
+
 }  // namespace
 }  // namespace sim::front

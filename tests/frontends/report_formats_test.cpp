@@ -76,5 +76,23 @@ TEST(FitWidth, CountsOnlyPrintableCharactersAndKeepsEveryControlSequence) {
     EXPECT_EQ(fitWidth("cut \033[", 3), "cut\033[") << "a sequence cut short at the end";
 }
 
+TEST(WrapWidth, BreaksAfterTheLastSpaceOfEachRowAndCutsTheLastRow) {
+    const struct {
+        std::string text;
+        int columns;
+        int maxRows;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"short", 10, 3, {"short"}},
+        {"one two three", 8, 3, {"one two", "three"}},
+        {"one two three", 7, 3, {"one two", "three"}},
+        {"one  two", 4, 3, {"one", "two"}},                                         // spaces at a break are dropped
+        {"abcdefghij", 4, 5, {"abcd", "efgh", "ij"}},                               // a long word is cut
+        {"aa bb cc dd", 2, 2, {"aa", "bb"}},                                        // the last row allowed is cut
+        {"LED \033[42m  \033[0m green", 6, 3, {"LED \033[42m  \033[0m", "green"}},  // colours stay whole
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrapWidth(c.text, c.columns, c.maxRows), c.rows) << c.text;
+}
+
 }  // namespace
 }  // namespace sim::front

@@ -120,10 +120,17 @@ TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"type \"ab\\x\"", "t.scn:1: \\x needs two hex digits"},
         {"type \"ab\\x4\"", "t.scn:1: \\x needs two hex digits"},
         {"type \"ab\\\"", "t.scn:1: the quoted text has no closing quote"},
-        {"press SW3", "t.scn:1: cannot press 'sw3': nothing of that name on this board"},
+        {"press SW3",
+         "t.scn:1: cannot press 'SW3': nothing of that name on this board"},  // the user's words as written
         {"release sw1 for 1s", "t.scn:1: unexpected 'for'"},
         {"set PB0 sideways", "t.scn:1: cannot set a pin 'sideways' (low or high)"},
-        {"set PG0 low", "t.scn:1: unknown pin 'pg0' (PA0 to PF7)"},
+        {"set PG0 low", "t.scn:1: unknown pin 'PG0' (PA0 to PF7)"},
+        {"expect led Purple", "t.scn:1: unknown LED colour 'Purple'"},
+        {"wait 10 s",
+         "t.scn:1: bad duration '10': expected a number and a unit (s, ms, us or ns), e.g. 250ms "
+         "(write the number and its unit together: 10s)"},
+        {"expect display \"12\"", "t.scn:1: the display shows 4 characters, each a digit, a space for a dark one"},
+        {"expect display \"12345\"", "t.scn:1: the display shows 4 characters"},
         {"float", "t.scn:1: expected a pin such as PB0"},
         {"expect pin PB0 maybe", "t.scn:1: unknown pin level 'maybe' (high, low or z)"},
         {"reset now", "t.scn:1: unexpected 'now'"},
@@ -140,7 +147,7 @@ TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"", "t.scn: the scenario has no steps"},
         {"\xEF\xBB\xBF", "t.scn: the scenario has no steps"},
         // The user's text in a message: control bytes, a NUL and bad UTF-8 escaped, long words cut.
-        {"ju\x1b[2Jmp 3s", "t.scn:1: unknown step 'ju\\x1b[2jmp'"},  // steps are read in lower case
+        {"ju\x1b[2Jmp 3s", "t.scn:1: unknown step 'ju\\x1b[2Jmp'"},
         {std::string("wait\0 1s", 8), "t.scn:1: unknown step 'wait\\x00'"},
         {"expect led gr\xff"
          "en",
@@ -148,6 +155,9 @@ TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"expect led aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
          "t.scn:1: unknown LED colour 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026'"},
         {"\xEF\xBB\xBFwait 1s\n\xEF\xBB\xBFwait 1s", "t.scn:2: unknown step '\\ufeffwait'"},
+        {"wait\xC2\xA0"
+         "1s",
+         "t.scn:1: unknown step 'wait\\u00a01s'"},  // a no-break space is no separator
         {"# comments only\n\n   # and blank lines\n", "t.scn: the scenario has no steps"},
     };
     for (const auto& c : cases) {

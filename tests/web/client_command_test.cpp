@@ -22,6 +22,8 @@ std::string described(const std::optional<ClientCommand>& command) {
                 out << (c.pause ? "pause" : "resume");
             else if constexpr (std::is_same_v<T, SpeedCommand>)
                 out << "speed " << (c.timesRealTime ? std::to_string(*c.timesRealTime) : "fast");
+            else if constexpr (std::is_same_v<T, CharDelayCommand>)
+                out << "delay " << c.milliseconds << " ms";
             else
                 for (const PinId pin : c.pins) out << pin.name() << " ";
         },
@@ -51,6 +53,12 @@ TEST(ClientCommand, ParsesWhatThePageSendsAndNothingElse) {
         {"speed 1001", "none"},
         {"speed nan", "none"},
         {"speed 1x", "none"},
+        {"delay 10", "delay 10 ms"},
+        {"delay 0", "delay 0 ms"},
+        {"delay 1000", "delay 1000 ms"},
+        {"delay 1001", "none"},
+        {"delay -1", "none"},
+        {"delay 10ms", "none"},
         {"watch PF1 pa0", "PF1 PA0 "},
         {"watch", ""},
         {"watch PG1", "none"},

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         std::deque<Clock::time_point> arrivals;
         FrameParser parser(source.live(), [&](const Frame& frame) {
             FrameInfo info{parser.frames(), 0, parser.skippedLines()};
-            if (source.live()) {
+            if (source.paced()) {
                 arrivals.push_back(Clock::now());
                 if (arrivals.size() > kRateFrames) arrivals.pop_front();
                 const std::chrono::duration<double> span = arrivals.back() - arrivals.front();

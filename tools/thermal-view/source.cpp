@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +42,8 @@ Source::Source(const std::string& path) : path_(path == "-" ? "standard input" :
         owned_ = true;
     }
     live_ = isatty(fd_);
+    struct stat info {};
+    paced_ = live_ || (fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode));
     if (owned_ && live_) setSerialLine(fd_, path_);
 }
 

@@ -20,6 +20,9 @@ public:
     Source& operator=(const Source&) = delete;
 
     bool live() const { return live_; }
+    // Frames arrive as they are made (a pipe, a FIFO, a serial device), not read from a saved
+    // file: their frame rate means something.
+    bool paced() const { return paced_; }
     // What arrives within `wait`: some bytes, "" when nothing came, nullopt at the end of the
     // stream. Throws std::runtime_error on a read error.
     std::optional<std::string> read(std::chrono::milliseconds wait);
@@ -28,6 +31,7 @@ private:
     int fd_ = -1;
     bool owned_ = false;
     bool live_ = false;
+    bool paced_ = false;
     std::string path_;
 };
 

@@ -41,7 +41,7 @@ function deviceUpdate(kind) {
       container.dataset.kind = kind;
       places[renderer.place].append(container);
     }
-    devices.set(kind, renderer.create(container, { kind, send }));
+    devices.set(kind, renderer.create(container, { kind, send, connection }));
   }
   return devices.get(kind);
 }
@@ -55,15 +55,19 @@ function showCore(board) {
 }
 
 let paused = false;
+let wantedSpeed = null; // a speed asked for that the state does not show yet
 connection.addEventListener('state', ({ detail }) => {
   const { board } = detail;
   $('sim-time').textContent = `${board.time_s.toFixed(3)} s`;
   $('sim-time').dataset.cycles = String(board.cycles);
   $('sim-time').dataset.seconds = String(board.time_s);
-  $('rate').textContent = detail.paused ? 'paused' : `${detail.rate.toFixed(2)}× real time`;
+  // No figure until the server has measured one since the start, a pause or a speed change.
+  if (wantedSpeed !== null && String(detail.speed ?? 'fast') === wantedSpeed) wantedSpeed = null;
+  const rate = wantedSpeed === null ? detail.rate : null;
+  $('rate').textContent = detail.paused ? 'paused' : rate === null ? '–' : `${rate.toFixed(2)}× real time`;
   paused = detail.paused;
   $('pause').textContent = paused ? 'Resume' : 'Pause';
-  $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
+  if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
   for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind)(state);
   analyser.draw(board.cycles);
@@ -72,6 +76,9 @@ connection.addEventListener('state', ({ detail }) => {
 connection.addEventListener('hello', ({ detail }) => {
   $('image').textContent = detail.image;
   document.title = `boardsim: ${detail.image}`;
+  const delay = String(detail.char_delay_ms);
+  if (![...$('char-delay').options].some((o) => o.value === delay)) $('char-delay').add(new Option(`${delay} ms`, delay));
+  $('char-delay').value = delay;
 });
 // How many resets this page has seen, for whoever watches the page.
 connection.addEventListener('reset', () => {
@@ -83,8 +90,15 @@ connection.addEventListener('notice', ({ detail }) => {
 connection.addEventListener('status', ({ detail }) => {
   $('connection').textContent = detail;
   $('connection').dataset.state = detail;
+  // Nothing runs the board for this page while it is not connected.
+  if (detail !== 'connected') $('rate').textContent = '–';
 });
 
 $('pause').addEventListener('click', () => send(paused ? 'resume' : 'pause'));
 $('reset').addEventListener('click', () => send('step reset'));
-$('speed').addEventListener('change', () => send(`speed ${$('speed').value}`));
+$('speed').addEventListener('change', () => {
+  wantedSpeed = $('speed').value;
+  $('rate').textContent = '–';
+  send(`speed ${wantedSpeed}`);
+});
+$('char-delay').addEventListener('change', () => send(`delay ${$('char-delay').value}`));

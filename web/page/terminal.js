@@ -1,10 +1,26 @@
-// The serial terminal: what UART0 sends, byte for byte, and what is typed into it.
+// The serial terminal: what UART0 sends, byte for byte, and what is typed into it. It fills its
+// panel, as many columns as fit, and follows the panel's size.
 import { Terminal } from './vendor/xterm.mjs';
+import { FitAddon } from './vendor/addon-fit.mjs';
+
+const kBackspace = '\b';
+const kDelete = '\x7f';
 
 export function createTerminal(element, connection) {
-  const terminal = new Terminal({ convertEol: false, cursorBlink: true, rows: 20, cols: 80, scrollback: 5000 });
+  const terminal = new Terminal({ convertEol: false, cursorBlink: true, rows: 20, scrollback: 5000 });
+  const fit = new FitAddon();
+  terminal.loadAddon(fit);
   terminal.open(element);
-  terminal.onData((text) => connection.type(text));
+  fit.fit();
+  new ResizeObserver(() => fit.fit()).observe(element);
+  element.dataset.columns = String(terminal.cols);
+  terminal.onResize(({ cols }) => {
+    element.dataset.columns = String(cols);
+  });
+  // The Backspace key sends DEL; the board's consoles erase on BS, which it sends instead unless
+  // boardsim was started with --backspace del.
+  let backspace = kBackspace;
+  terminal.onData((text) => connection.type(text.replaceAll(kDelete, backspace)));
   // The simulator sends the bytes as a string of char codes 0-255, one per byte.
   connection.addEventListener('console', ({ detail }) => {
     const bytes = new Uint8Array(detail.data.length);
@@ -12,6 +28,9 @@ export function createTerminal(element, connection) {
     terminal.write(bytes);
   });
   connection.addEventListener('reset', () => terminal.reset());
-  connection.addEventListener('hello', () => terminal.reset());
+  connection.addEventListener('hello', ({ detail }) => {
+    terminal.reset();
+    backspace = detail.backspace === 'del' ? kDelete : kBackspace;
+  });
   return terminal;
 }

@@ -31,6 +31,15 @@ std::int16_t pixelWord(const Calibration& c, unsigned pixel, double objectCelsiu
     return saturate(offset + c.alpha[pixel] * (fourth(objectCelsius) - fourth(ambientCelsius)));
 }
 
+std::optional<double> objectCelsius(const Calibration& c, unsigned pixel, std::int16_t word, double ambientCelsius,
+                                    double supply) {
+    const double offset = c.offset[pixel] * (1 + c.kta[pixel] * (ambientCelsius - kCalibrationAmbient)) *
+                          (1 + c.kv[pixel] * (supply - kNominalSupply));
+    const double toFourth = (word - offset) / c.alpha[pixel] + fourth(ambientCelsius);
+    if (!(toFourth > 0)) return std::nullopt;
+    return std::pow(toFourth, 0.25) - kKelvin;
+}
+
 AuxWords auxWords(const Calibration& c, double ambientCelsius, unsigned resolution, double supply) {
     AuxWords aux{};
     // Vdd = (correction x VDDpix - VDD25) / Kvdd + 3.3 with correction = 2^ResEE / 2^ResREG.

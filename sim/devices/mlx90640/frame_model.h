@@ -13,6 +13,7 @@
 // the ends of a signed 16-bit word. The auxiliary words are those from which Vdd and Ta decode
 // back to the supply and the ambient temperature.
 #include <cstdint>
+#include <optional>
 
 #include "sim/devices/mlx90640/calibration.h"
 
@@ -22,6 +23,11 @@ inline constexpr double kNominalSupply = 3.3;  // volts
 
 std::int16_t pixelWord(const Calibration& calibration, unsigned pixel, double objectCelsius, double ambientCelsius,
                        double supply = kNominalSupply);
+
+// The forward model run backwards: the object temperature a pixel word stands for, as a
+// library computes it; nullopt for a word no temperature gives (below absolute zero).
+std::optional<double> objectCelsius(const Calibration& calibration, unsigned pixel, std::int16_t word,
+                                    double ambientCelsius, double supply = kNominalSupply);
 
 struct AuxWords {
     std::int16_t taVbe;

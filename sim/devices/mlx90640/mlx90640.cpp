@@ -85,6 +85,7 @@ void Mlx90640::measure() {
         const double object = scene_.objectTemperature(pixel / kColumns, pixel % kColumns);
         ram_[pixel] = static_cast<std::uint16_t>(pixelWord(calibration_, pixel, object, scene_.ambient));
     }
+    measuredAmbient_ = scene_.ambient;
     const unsigned resolution = (control_ >> kControlResolutionShift) & kControlResolutionField;
     const AuxWords aux = auxWords(calibration_, scene_.ambient, resolution);
     const auto put = [this](std::uint16_t address, std::int16_t value) {
@@ -191,5 +192,16 @@ std::uint8_t Mlx90640::read(bool acknowledged) {
 }
 
 void Mlx90640::stopped() { phase_ = Phase::Idle; }
+
+std::array<std::optional<double>, kPixels> Mlx90640::measuredCelsius() const {
+    // Until both subpages have been measured, half the words are no measurement yet.
+    constexpr std::uint64_t kWholeFrame = 2;
+    std::array<std::optional<double>, kPixels> celsius;
+    for (unsigned pixel = 0; pixel < kPixels; ++pixel)
+        if (measurements_ >= kWholeFrame)
+            celsius[pixel] =
+                objectCelsius(calibration_, pixel, static_cast<std::int16_t>(ram_[pixel]), measuredAmbient_);
+    return celsius;
+}
 
 }  // namespace sim

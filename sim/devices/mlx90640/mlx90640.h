@@ -65,6 +65,11 @@ public:
     // register's rate.
     std::uint64_t measurements() const { return measurements_; }
     Cycles refreshPeriod() const;
+    // Each pixel's object temperature as a host computes it from the words in RAM with the
+    // calibration (at the ambient they were measured at): what the sensor measures, row by row;
+    // nullopt for every pixel until both subpages have been measured, and for one whose word stands
+    // for no temperature.
+    std::array<std::optional<double>, mlx90640::kPixels> measuredCelsius() const;
 
     void writeState(json::Object& state) const override;
     std::string status(bool colour) const override;
@@ -99,6 +104,7 @@ private:
     Faults faults_;
 
     std::array<std::uint16_t, mlx90640::kRamWords> ram_{};
+    double measuredAmbient_ = 25.0;  // the ambient of the latest measurement
     std::uint16_t status_ = mlx90640::kPowerOnStatus;
     std::uint16_t control_;
     std::uint16_t i2cConfig_;

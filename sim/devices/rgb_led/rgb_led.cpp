@@ -14,8 +14,8 @@ constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green", 
 
 }  // namespace
 
-RgbLed::RgbLed(std::string name, Terminal& red, Terminal& blue, Terminal& green)
-    : Device(std::move(name)), red_(red), blue_(blue), green_(green), history_{{0, colourNow()}} {
+RgbLed::RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green)
+    : Device(std::move(name)), clock_(clock), red_(red), blue_(blue), green_(green), history_{{0, colourNow()}} {
     const auto follow = [this](const Net::Change& change) { update(change.at); };
     nets_ = {red_.net().changed.subscribe(follow), blue_.net().changed.subscribe(follow),
              green_.net().changed.subscribe(follow)};
@@ -30,6 +30,28 @@ void RgbLed::update(Cycles at) {
     if (now != colour()) history_.push_back({at, now});
 }
 
+int RgbLed::seenColour() const {
+    const Cycles now = clock_.now();
+    const Cycles from = now > kPersistence ? now - kPersistence : 0;
+    if (now == from) return colour();
+    // How long each diode was lit since `from`, walking the changes back from now.
+    std::array<Cycles, kColours> litFor{};
+    Cycles end = now;
+    for (auto change = history_.rbegin(); change != history_.rend(); ++change) {
+        const Cycles start = std::max(change->at, from);
+        for (const int diode : {kRed, kBlue, kGreen})
+            if (change->colour & diode) litFor[static_cast<std::size_t>(diode)] += end - start;
+        if (change->at <= from) break;
+        end = change->at;
+    }
+    int seen = 0;
+    for (const int diode : {kRed, kBlue, kGreen})
+        if (static_cast<double>(litFor[static_cast<std::size_t>(diode)]) >=
+            kSeenLitShare * static_cast<double>(now - from))
+            seen |= diode;
+    return seen;
+}
+
 bool RgbLed::shownSince(std::size_t from, int colour) const {
     return std::any_of(history_.begin() + static_cast<std::ptrdiff_t>(std::min(from, history_.size() - 1)),
                        history_.end(), [colour](const Change& c) { return c.colour == colour; });
@@ -37,12 +59,12 @@ bool RgbLed::shownSince(std::size_t from, int colour) const {
 
 void RgbLed::writeState(json::Object& state) const {
     json::Object led;
-    led.add("code", colour()).add("name", colourName(colour()));
+    led.add("code", colour()).add("name", colourName(colour())).add("seen", colourName(seenColour()));
     state.raw("led", led.str());
 }
 
 std::string RgbLed::status(bool colour) const {
-    const int code = this->colour();
+    const int code = seenColour();
     // ANSI colour index: bit 0 red, bit 1 green, bit 2 blue.
     const int ansi = (code & kRed ? 1 : 0) | (code & kGreen ? 2 : 0) | (code & kBlue ? 4 : 0);
     std::string text = "LED ";

@@ -1,6 +1,7 @@
 #pragma once
 // The board's RGB LED: three diodes, each lit while the net at its terminal ("red", "blue",
-// "green") is high. Scenario step `expect led COLOUR [within DURATION]`, "led" in the state.
+// "green") is high. Scenario step `expect led COLOUR [within DURATION]`, "led" in the state; the
+// status line shows the colour as the eye sees it.
 #include <array>
 #include <memory>
 #include <string_view>
@@ -26,11 +27,19 @@ public:
         bool operator==(const Change&) const = default;
     };
 
-    RgbLed(std::string name, Terminal& red, Terminal& blue, Terminal& green);
+    // The eye blends what a diode does over this long: one switched faster looks steadily lit
+    // (dimmer), as long as it is on for at least kSeenLitShare of that time.
+    static constexpr Cycles kPersistence = milliseconds(20);
+    static constexpr double kSeenLitShare = 0.02;
+
+    RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green);
     // The device of its part on the board, built from the part's line of the wiring table.
     static std::unique_ptr<Device> build(const PartSite& site);
 
     int colour() const { return history_.back().colour; }
+    // The colour as a person sees it now: each diode that was lit for its share of the last
+    // kPersistence.
+    int seenColour() const;
     static std::string_view colourName(int code);  // "off", "green", ... "white"; "?" out of range
 
     // Every colour the LED has shown with the time it came on; starts with the colour at
@@ -48,6 +57,7 @@ private:
     int colourNow() const;
     void update(Cycles at);
 
+    Clock& clock_;
     Terminal& red_;
     Terminal& blue_;
     Terminal& green_;

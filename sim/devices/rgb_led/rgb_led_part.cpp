@@ -4,7 +4,8 @@
 namespace sim {
 
 std::unique_ptr<Device> RgbLed::build(const PartSite& site) {
-    return std::make_unique<RgbLed>(site.name(), site.terminal("red"), site.terminal("blue"), site.terminal("green"));
+    return std::make_unique<RgbLed>(site.name(), site.clock(), site.terminal("red"), site.terminal("blue"),
+                                    site.terminal("green"));
 }
 
 }  // namespace sim

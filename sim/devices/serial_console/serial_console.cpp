@@ -81,7 +81,13 @@ void SerialConsole::show(Cycles at, std::string_view bytes) {
 }
 
 void SerialConsole::writeState(json::Object& state) const {
-    state.add("console_bytes", std::uint64_t{output_.size()}).add("console_errors", receiveErrors_);
+    state.add("console_bytes", std::uint64_t{output_.size()})
+        .add("console_errors", receiveErrors_)
+        .add("console_lost", lost_);
+}
+
+std::string SerialConsole::status(bool) const {
+    return lost_ ? "LOST " + std::to_string(lost_) + " typed (receive FIFO full)" : "";
 }
 
 std::optional<DeviceAction> SerialConsole::parseAction(std::string_view verb, StepWords& words) {
@@ -107,9 +113,20 @@ std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_vie
     };
 }
 
-void SerialConsole::type(std::string_view bytes) {
-    input_.insert(input_.end(), bytes.begin(), bytes.end());
+void SerialConsole::type(std::string_view bytes, Cycles gap) {
+    for (const char byte : bytes) input_.push_back({byte, gap});
     if (!scheduled_) scheduleNext();
+}
+
+void SerialConsole::next() {
+    const Cycles gap = input_.front().gap;
+    input_.pop_front();
+    if (gap == 0) return scheduleNext();
+    scheduled_ = true;
+    event_ = clock_.scheduleIn(gap, [this] {
+        scheduled_ = false;
+        scheduleNext();
+    });
 }
 
 bool SerialConsole::receiverReady() const { return uart_.receiverEnabled() && (!receiveRouted_ || receiveRouted_()); }
@@ -124,18 +141,16 @@ void SerialConsole::scheduleNext() {
         });
         return;
     }
-    if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front());
+    if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front().byte);
     const Cycles frame = uart_.frameCycles();
-    frameStarted.emit(clock_.now(), input_.front(), serialFrame(uart_.lineControl()), frame);
+    frameStarted.emit(clock_.now(), input_.front().byte, serialFrame(uart_.lineControl()), frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
 
 void SerialConsole::deliver() {
     scheduled_ = false;
-    const char byte = input_.front();
-    input_.pop_front();
-    if (!receiverReady() || !uart_.receive(static_cast<std::uint8_t>(byte))) ++lost_;
-    scheduleNext();
+    if (!receiverReady() || !uart_.receive(static_cast<std::uint8_t>(input_.front().byte))) ++lost_;
+    next();
 }
 
 void SerialConsole::sendForDecoding(char byte) {
@@ -152,8 +167,7 @@ void SerialConsole::sendForDecoding(char byte) {
     }
     event_ = clock_.scheduleIn(frame, [this] {
         scheduled_ = false;
-        input_.pop_front();
-        scheduleNext();
+        next();
     });
 }
 

@@ -52,7 +52,9 @@ public:
     // settings agree, else at the terminal's, for the UART to decode what it samples. A byte that
     // finds the receive FIFO full is lost there, as on the chip; so is everything sent to a UART
     // whose baud generator is stopped (no valid divisor).
-    void type(std::string_view bytes);
+    // With a `gap`, each byte waits that much longer after the one before, as a serial terminal's
+    // character delay spaces out a paste.
+    void type(std::string_view bytes, Cycles gap = 0);
     std::size_t pendingInput() const { return input_.size(); }
     std::uint64_t lostInput() const { return lost_; }  // bytes, or decoded frames, the UART did not take
 
@@ -65,6 +67,8 @@ public:
     Signal<Cycles, char, const SerialFrame&, Cycles> frameStarted;
 
     void writeState(json::Object& state) const override;
+    // Typed bytes the UART lost, once there are any.
+    std::string status(bool colour) const override;
     std::optional<DeviceAction> parseAction(std::string_view verb, StepWords& words) override;
     // Each expectation looks at the output after the previous one's match.
     std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
@@ -75,6 +79,8 @@ private:
     bool receiverReady() const;
     void scheduleNext();
     void deliver();
+    // The byte at the front of the input has gone out: the next one starts after its gap.
+    void next();
     // Sends the next typed byte at the terminal's own rate and frame, for the UART to sample.
     void sendForDecoding(char byte);
     void receiveDecoded(const DecodedFrame& frame);
@@ -86,7 +92,11 @@ private:
     Uart& uart_;
     Routed receiveRouted_;
     Routed transmitRouted_;
-    std::deque<char> input_;
+    struct Typed {
+        char byte;
+        Cycles gap;  // before the next byte may start
+    };
+    std::deque<Typed> input_;
     bool scheduled_ = false;
     Clock::EventId event_ = 0;
     std::uint64_t lost_ = 0;

@@ -1,5 +1,7 @@
 #include "sim/devices/seven_segment/seven_segment.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 namespace sim {
@@ -85,6 +87,10 @@ std::string SevenSegmentDisplay::status(bool) const {
 std::optional<DeviceExpectation> SevenSegmentDisplay::parseExpectation(std::string_view what, StepWords& words) {
     if (what != "display") return std::nullopt;
     const std::string wanted = words.quoted("the display digits");
+    // What the display can show: a digit, a space for a dark one, '?' for a pattern that is none.
+    if (wanted.size() != kDigits || wanted.find_first_not_of("0123456789 ?") != std::string::npos)
+        throw std::invalid_argument("the display shows " + std::to_string(kDigits) + " characters, each a digit, " +
+                                    "a space for a dark one or ? for another pattern, not " + json::quote(wanted));
     return DeviceExpectation{
         "the display " + json::quote(wanted),
         [this, wanted] { return [this, wanted] { return digits() == wanted; }; },

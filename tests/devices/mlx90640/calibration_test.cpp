@@ -114,6 +114,14 @@ TEST_F(CalibrationTest, PixelWordsFollowTheObjectTemperature) {
     const double vir = pixelWord(calibration, pixel, object, ambient) - offset;
     const double to = std::pow(vir / calibration.alpha[pixel] + std::pow(ambient + 273.15, 4), 0.25) - 273.15;
     EXPECT_NEAR(to, object, 0.2);
+    // objectCelsius is that inverse, for every pixel and over the range a scene may have.
+    for (const unsigned p : {0u, pixel, kPixels - 1})
+        for (const double t : {-40.0, 0.0, 25.0, 45.0, 100.0}) {
+            const auto back = objectCelsius(calibration, p, pixelWord(calibration, p, t, ambient), ambient);
+            ASSERT_TRUE(back.has_value()) << t;
+            EXPECT_NEAR(*back, t, 0.5) << "pixel " << p << " at " << t << " C";
+        }
+    EXPECT_EQ(objectCelsius(calibration, pixel, -32768, ambient), std::nullopt) << "colder than anything";
 }
 
 TEST(SceneTest, HotSpotIsADiscOfPixels) {

@@ -88,7 +88,7 @@ TEST_F(SensorStepsTest, MistakesAreRefused) {
         {"scene", "t.scn:1: expected ambient or hotspot"},
         {"scene warm 5C", "t.scn:1: unknown scene part 'warm' (ambient or hotspot)"},
         {"scene ambient hot", "t.scn:1: not a temperature: 'hot' (such as 45C, from -40C to 300C)"},
-        {"scene ambient 400C", "t.scn:1: not a temperature: '400c'"},
+        {"scene ambient 400C", "t.scn:1: not a temperature: '400C'"},
         {"scene hotspot 24,0", "t.scn:1: no pixel 24,0 (rows 0-23, columns 0-31)"},
         {"scene hotspot 3,x", "t.scn:1: expected the hot spot's position as ROW,COL"},
         {"scene hotspot", "t.scn:1: expected the hot spot's ROW,COL, temperature"},

@@ -44,6 +44,15 @@ describe('thermal', () => {
 
     const box = await page.locator('#heatmap').boundingBox();
     const at = (row, column) => [box.x + ((column + 0.5) / 32) * box.width, box.y + ((row + 0.5) / 24) * box.height];
+    // The heatmap shows what the sensor measures: the room at 25 C, the hot spot at 35 C.
+    await page.waitForFunction(() => document.querySelector('#heatmap').dataset.hottest !== undefined);
+    const measured = await page.locator('#heatmap').evaluate((c) => ({ ...c.dataset }));
+    assert.ok(Math.abs(Number(measured.coldest) - 25) < 1, `coldest ${measured.coldest}`);
+    assert.ok(Math.abs(Number(measured.hottest) - 35) < 1, `hottest ${measured.hottest}`);
+    const [row, column] = measured.hottestAt.split(',').map(Number);
+    assert.ok(Math.hypot(row - 12, column - 16) <= 4, `hottest pixel at ${measured.hottestAt}`);
+    assert.match(await page.locator('#heatmap-low').textContent(), /^25\.\d °C$/);
+
     await page.mouse.move(...at(12, 16));
     await page.mouse.down();
     await page.mouse.move(...at(6, 8), { steps: 5 });

@@ -1,4 +1,5 @@
-// The RGB LED, lit in the colour it shows.
+// The RGB LED, lit in the colour it shows as the eye sees it (a diode switched faster than the
+// eye follows looks lit).
 import { register } from './registry.js';
 
 const kColours = {
@@ -22,7 +23,7 @@ register('led', {
     const label = document.createElement('div');
     label.className = 'caption';
     container.append(lamp, label);
-    return ({ name }) => {
+    return ({ seen: name }) => {
       lamp.dataset.colour = name;
       lamp.style.setProperty('--lit', kColours[name] ?? kColours.off);
       lamp.classList.toggle('lit', name !== 'off');

@@ -1,4 +1,5 @@
-// Every chip pin's level and function: shown where pins are picked for the logic analyser.
+// Every chip pin's level and function: shown, as each pin's tooltip, where pins are picked for the
+// logic analyser.
 import { register } from './registry.js';
 
 register('pins', {
@@ -7,7 +8,7 @@ register('pins', {
     return (pins) => {
       for (const option of choice.options) {
         const pin = pins[option.dataset.name];
-        if (pin) option.textContent = `${option.dataset.name} ${pin.function} (${pin.level})`;
+        if (pin) option.title = `${pin.function} (${pin.level})`;
       }
     };
   },

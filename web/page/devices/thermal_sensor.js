@@ -1,5 +1,6 @@
-// The thermal sensor as a heatmap of the scene it looks at: the room at the ambient temperature
-// and a round hot spot. Dragging moves the hot spot, the mouse wheel warms or cools it.
+// The thermal sensor as a heatmap of what it measures: each pixel's object temperature as a host
+// computes it from the sensor's words, with a colour scale from the frame's coldest pixel to its
+// hottest. Dragging moves the scene's hot spot, the mouse wheel warms or cools it.
 import { register } from './registry.js';
 
 const kRows = 24;
@@ -8,16 +9,29 @@ const kCell = 10; // pixels on the page for one of the sensor's
 const kWheelStep = 2; // degrees Celsius for one notch of the wheel
 const kLowest = -40;
 const kHighest = 300;
+const kNarrowestScale = 1; // degrees Celsius: a flat frame still gets a scale
+// Colour stops of the scale, cold to hot: black, blue, magenta, red, yellow, white.
+const kStops = [
+  [0, 0, 0],
+  [32, 0, 140],
+  [160, 0, 160],
+  [230, 40, 0],
+  [255, 200, 0],
+  [255, 255, 255],
+];
 
-// A colour from cold blue through green and yellow to hot red, by the place of `t` in [low, high].
-function heat(t, low, high) {
-  const x = high > low ? Math.min(1, Math.max(0, (t - low) / (high - low))) : 0;
-  return `hsl(${Math.round(240 * (1 - x))}, 90%, ${35 + 20 * x}%)`;
+// The scale's colour for the place `x` in [0, 1].
+function heat(x) {
+  const at = Math.min(1, Math.max(0, x)) * (kStops.length - 1);
+  const n = Math.min(kStops.length - 2, Math.floor(at));
+  const f = at - n;
+  const [r, g, b] = kStops[n].map((c, i) => Math.round(c + (kStops[n + 1][i] - c) * f));
+  return `rgb(${r}, ${g}, ${b})`;
 }
 
 register('sensor', {
   place: 'panel',
-  create(container, { send }) {
+  create(container, { send, connection }) {
     container.classList.add('thermal-part');
     const title = document.createElement('h2');
     title.textContent = 'Thermal sensor';
@@ -25,10 +39,59 @@ register('sensor', {
     canvas.id = 'heatmap';
     canvas.width = kColumns * kCell;
     canvas.height = kRows * kCell;
-    canvas.title = 'drag the hot spot; the wheel warms or cools it';
+    canvas.title = 'what the sensor measures; drag the hot spot, the wheel warms or cools it';
+    const scale = document.createElement('div');
+    scale.className = 'colour-scale';
+    const low = document.createElement('span');
+    low.id = 'heatmap-low';
+    const bar = document.createElement('canvas');
+    bar.id = 'heatmap-scale';
+    bar.width = 200;
+    bar.height = 12;
+    const high = document.createElement('span');
+    high.id = 'heatmap-high';
+    scale.append(low, bar, high);
     const caption = document.createElement('div');
     caption.className = 'caption';
-    container.append(title, canvas, caption);
+    container.append(title, canvas, scale, caption);
+
+    const drawBar = () => {
+      const g = bar.getContext('2d');
+      for (let x = 0; x < bar.width; ++x) {
+        g.fillStyle = heat(x / (bar.width - 1));
+        g.fillRect(x, 0, 1, bar.height);
+      }
+    };
+    drawBar();
+
+    const drawFrame = (celsius) => {
+      const g = canvas.getContext('2d');
+      const measured = celsius.filter((t) => t !== null);
+      if (measured.length === 0) {
+        g.fillStyle = '#0b0e11';
+        g.fillRect(0, 0, canvas.width, canvas.height);
+        g.fillStyle = '#9ab';
+        g.font = '14px system-ui';
+        g.fillText('no frame measured yet', 12, canvas.height / 2);
+        low.textContent = high.textContent = '';
+        delete canvas.dataset.hottest;
+        return;
+      }
+      const coldest = Math.min(...measured);
+      const hottest = Math.max(...measured);
+      const span = Math.max(kNarrowestScale, hottest - coldest);
+      celsius.forEach((t, pixel) => {
+        g.fillStyle = t === null ? '#333' : heat((t - coldest) / span);
+        g.fillRect((pixel % kColumns) * kCell, Math.floor(pixel / kColumns) * kCell, kCell, kCell);
+      });
+      low.textContent = `${coldest.toFixed(1)} °C`;
+      high.textContent = `${(coldest + span).toFixed(1)} °C`;
+      canvas.dataset.coldest = coldest.toFixed(1);
+      canvas.dataset.hottest = hottest.toFixed(1);
+      const hottestPixel = celsius.indexOf(hottest);
+      canvas.dataset.hottestAt = `${Math.floor(hottestPixel / kColumns)},${hottestPixel % kColumns}`;
+    };
+    connection.addEventListener('frame', ({ detail }) => drawFrame(detail.celsius));
 
     let scene = null;
     let wanted = null; // the hot spot's temperature the wheel asked for and the state does not show yet
@@ -73,19 +136,10 @@ register('sensor', {
       scene = state.scene;
       if (scene.hotspot.celsius === wanted) wanted = null;
       const { ambient_celsius: ambient, hotspot } = scene;
-      const low = Math.min(ambient, hotspot.celsius);
-      const high = Math.max(ambient, hotspot.celsius);
-      const g = canvas.getContext('2d');
-      for (let row = 0; row < kRows; ++row)
-        for (let column = 0; column < kColumns; ++column) {
-          const inSpot = Math.hypot(row - hotspot.row, column - hotspot.column) <= hotspot.radius;
-          g.fillStyle = heat(inSpot ? hotspot.celsius : ambient, low - 10, high);
-          g.fillRect(column * kCell, row * kCell, kCell, kCell);
-        }
       canvas.dataset.hotspot = `${hotspot.row},${hotspot.column}`;
       canvas.dataset.celsius = String(hotspot.celsius);
       caption.textContent =
-        `room ${ambient} C, hot spot ${hotspot.celsius} C at ${hotspot.row},${hotspot.column}` +
+        `scene: room ${ambient} °C, hot spot ${hotspot.celsius} °C at ${hotspot.row},${hotspot.column}` +
         ` · ${state.measurements} measurements` +
         (state.fault !== 'none' ? ` · fault ${state.fault}` : '');
     };
