@@ -23,7 +23,7 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest run web debug flash clean
 
 all: firmware sim host
 
@@ -95,6 +95,13 @@ screenshots: browser-test
 	cp $(SCREENSHOTS)/sample-green.png docs/sample.png
 	cp $(SCREENSHOTS)/thermal-warmed.png docs/thermal.png
 	cp $(SCREENSHOTS)/threads.png docs/threads.png
+
+# The differential test of the core against QEMU on N generated streams from SEED (a soak run;
+# make test runs 2000 of them). DIFFTEST_ARGS passes more options, e.g. --strict or --save FILE.
+N ?= 10000
+SEED ?= 1
+difftest: firmware host
+	$(HOST)/tests/difftest/difftest --seed $(SEED) --streams $(N) $(DIFFTEST_ARGS)
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree
