@@ -1,8 +1,8 @@
 #pragma once
 // What the web server and its connections share, inside sim/web: the page's folder, the front
-// end's handlers, the origins allowed to open a WebSocket and the open pages. The HTTP side
-// (http_session.cpp) and the WebSocket side (websocket_session.cpp) are compiled apart, each
-// with only its half of Boost.Beast.
+// end's handlers, the origins allowed to open a WebSocket and the open pages. The server and its
+// HTTP side (web_server.cpp) and the WebSocket (websocket_handshake.cpp, websocket_messages.cpp)
+// are compiled apart, each with only its part of Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -35,8 +35,6 @@ struct WebServer::Shared {
 
 using WebRequest = boost::beast::http::request<boost::beast::http::string_body>;
 
-// Serves HTTP requests on an accepted connection until it closes or upgrades to a WebSocket.
-void serveHttp(boost::asio::ip::tcp::socket socket, std::shared_ptr<WebServer::Shared> shared);
 // Completes the WebSocket handshake of `request`; the page is open once it has.
 void acceptWebSocket(boost::asio::ip::tcp::socket socket, const WebRequest& request,
                      std::shared_ptr<WebServer::Shared> shared);
