@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "sim/core/core.h"
-#include "sim/core/cycle_model.h"
 #include "sim/core/decoder.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

@@ -8,8 +8,8 @@
 #include <bit>
 
 #include "sim/core/alu.h"
-#include "sim/core/cycle_model.h"
 #include "sim/core/exec.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

@@ -19,7 +19,7 @@
 #include "board/regs/scb.h"
 #include "sim/board/board.h"
 #include "sim/core/core.h"
-#include "sim/core/cycle_model.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

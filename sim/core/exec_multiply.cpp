@@ -4,8 +4,8 @@
 #include "board/regs/scb.h"
 #include "sim/core/alu.h"
 #include "sim/core/core.h"
-#include "sim/core/cycle_model.h"
 #include "sim/core/exec.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim::exec {
 

@@ -7,8 +7,8 @@
 #include "board/regs/scb.h"
 #include "sim/board/board.h"
 #include "sim/core/core.h"
-#include "sim/core/cycle_model.h"
 #include "sim/core/fp_math.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

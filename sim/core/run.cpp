@@ -17,7 +17,7 @@
 #include "sim/board/board.h"
 #include "sim/core/alu.h"
 #include "sim/core/core.h"
-#include "sim/core/cycle_model.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

@@ -12,8 +12,10 @@
 
 #include "board/busy_wait.h"
 #include "sim/board/board.h"
-#include "sim/core/cycle_model.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/events/signal.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 

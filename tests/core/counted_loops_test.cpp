@@ -4,6 +4,7 @@
 // counter in memory at once where the image has them.
 #include <functional>
 
+#include "sim/devices/serial_console/serial_console.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {

@@ -1,6 +1,6 @@
 // The cycle model on whole routines: the driver library's delay loop takes three cycles a count,
 // and an exception's round trip its entry, its handler and its return.
-#include "sim/core/cycle_model.h"
+#include "sim/time/cycle_model.h"
 #include "board/regs/scb.h"
 #include "tests/core/code_runner.h"
 

@@ -1,7 +1,7 @@
 // Simulated time comes from executed instructions only: the same image with the same inputs
 // reaches the same state at the same simulated time, run after run.
 #include "board/busy_wait.h"
-#include "sim/core/cycle_model.h"
+#include "sim/time/cycle_model.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {

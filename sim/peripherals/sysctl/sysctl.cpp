@@ -124,6 +124,20 @@ SysCtl::~SysCtl() {
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
 }
 
+std::unique_ptr<Block> SysCtl::build(const BlockSite& site) { return std::make_unique<SysCtl>(site.clock); }
+
+void SysCtl::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    for (const KindInfo& k : kKindInfo) {
+        const auto kind = static_cast<unsigned>(k.kind);
+        state.emplace_back(std::string("running ") + k.name, running_[kind]);
+        for (unsigned n = 0; n < 32; ++n)
+            if ((k.present >> n) & 1u)
+                state.emplace_back(std::string("settles ") + k.name + std::to_string(n), settlesAt_[kind][n]);
+    }
+    state.emplace_back("settle events", settleEvents_.size());
+}
+
 void SysCtl::reset() {
     RegisterBlock::reset();
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);

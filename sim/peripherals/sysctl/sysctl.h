@@ -4,6 +4,7 @@
 // bit is set, and its registers answer once the clock has settled.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sim/events/signal.h"
@@ -41,11 +42,13 @@ public:
     };
 
     explicit SysCtl(Clock& clock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
     ~SysCtl() override;
 
     void reset() override;
+    void addState(BlockState& state) const override;
 
     // The legacy registers (RCGC0-2) and the per-peripheral ones (RCGCGPIO, RCGCUART, ...) gate
     // the same clocks. How the two couple on the chip is not documented, so a clock runs while

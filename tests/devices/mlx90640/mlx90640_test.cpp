@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
 #include "sim/devices/mlx90640/memory_map.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 namespace {
