@@ -28,6 +28,7 @@ bool bit(std::uint32_t value, unsigned n) { return (value >> n) & 1; }
 struct Builder {
     Instruction& in;
     std::uint32_t address;
+    bool fp = false;  // a floating-point instruction: its register fields name S registers
 
     void set(Handler handler, unsigned cycles) {
         in.run = in.runInIt = handler;
@@ -295,6 +296,7 @@ void decodeMisc16(Builder& b, std::uint16_t hw) {
         if (in.list == 0) return b.undefined();
         in.flags |= Instruction::kFlagWriteBack;
         const unsigned count = static_cast<unsigned>(std::popcount(in.list));
+        in.amount = static_cast<std::uint8_t>(count);
         b.set(loadStoreMultiple(pop, !pop),
               cycles::multiple(count) + (bit(in.list, kPc) ? cycles::kPipelineRefill : 0));
         return;
@@ -373,7 +375,8 @@ void decode16(Builder& b, std::uint16_t hw) {
         in.list = hw & 0xFF;
         if (in.list == 0) return b.undefined();
         if (!load || !bit(in.list, in.rn)) in.flags |= Instruction::kFlagWriteBack;
-        b.set(loadStoreMultiple(load, false), cycles::multiple(static_cast<unsigned>(std::popcount(in.list))));
+        in.amount = static_cast<std::uint8_t>(std::popcount(in.list));
+        b.set(loadStoreMultiple(load, false), cycles::multiple(in.amount));
         return;
     }
     if ((top6 & 0b111100) == 0b110100) {  // B<cond>, UDF, SVC
@@ -405,6 +408,7 @@ void decodeLoadStoreMultiple(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
     if (op == 0 || op == 3) return b.undefined();  // SRS, RFE
     if (bit(hw1, 5)) in.flags |= Instruction::kFlagWriteBack;
     const unsigned count = static_cast<unsigned>(std::popcount(in.list));
+    in.amount = static_cast<std::uint8_t>(count);
     // SP never in the list, PC only loaded (and not with LR), the base not with write-back
     // on a load, at least two registers; the base is never PC.
     if (in.rn == kPc || bit(hw2, kSp) || count < 2) return b.undefined();
@@ -733,6 +737,7 @@ void decodeLoad(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
     if (in.rn == kPc) {
         const std::uint32_t imm12 = hw2 & 0xFFFu;
         in.imm = bit(hw1, 7) ? b.alignedPc() + imm12 : b.alignedPc() - imm12;
+        in.rn = 0;  // the address is in imm
         addressing = Addressing::Literal;
     } else if (bit(hw1, 7)) {
         in.imm = hw2 & 0xFFFu;
@@ -1094,6 +1099,7 @@ void decodeCoprocessor(Builder& b, std::uint16_t hw1, std::uint16_t hw2) {
         b.set(noCoprocessor(), 1);
         return;
     }
+    b.fp = true;
     if (bit(hw1, 12)) return b.undefined();  // the unconditional space: nothing of FPv4-SP
     if ((op1 & 0b100000) == 0) {
         if ((op1 & 0b111010) == 0b000000) return decodeFp64Transfer(b, hw1, hw2);
@@ -1142,6 +1148,10 @@ void decode(Instruction& into, std::uint32_t address, std::uint16_t hw1, std::ui
         into.raw = hw1;
         decode16(b, hw1);
     }
+    // The run loop keeps r15 up to date only for what reads PC through a register field: its
+    // handler, kept for inside IT blocks (where the loop sets r15), is called by one that does.
+    const bool readsPc = into.rd == kPc || into.rn == kPc || into.rm == kPc || into.ra == kPc;
+    if (readsPc && !b.fp && into.run == into.runInIt) into.run = exec::withPc();
 }
 
 }  // namespace sim

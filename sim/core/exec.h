@@ -110,6 +110,8 @@ Handler barrier(Barrier barrier);
 Handler supervisorCall();
 Handler breakpoint();
 Handler undefined();
+// Sets r15 to the instruction's address + 4, then runs its handler (runInIt).
+Handler withPc();
 Handler noCoprocessor();  // coprocessor number in imm
 
 // --- exec_fp.cpp: the floating-point extension

@@ -199,6 +199,10 @@ std::uint32_t breakpointHandler(Core& core, const Instruction&) {
     return core.pc;
 }
 std::uint32_t undefinedHandler(Core& core, const Instruction&) { core.undefined(); }
+std::uint32_t withPcHandler(Core& core, const Instruction& in) {
+    core.r[kPc] = in.address + 4;
+    return in.runInIt(core, in);
+}
 std::uint32_t noCoprocessorHandler(Core& core, const Instruction& in) { core.noCoprocessor(in.imm); }
 
 }  // namespace
@@ -229,6 +233,7 @@ Handler barrier(Barrier) { return barrierHandler; }
 Handler supervisorCall() { return supervisorCallHandler; }
 Handler breakpoint() { return breakpointHandler; }
 Handler undefined() { return undefinedHandler; }
+Handler withPc() { return withPcHandler; }
 Handler noCoprocessor() { return noCoprocessorHandler; }
 
 }  // namespace sim::exec

@@ -111,7 +111,7 @@ std::uint32_t dualHandler(Core& core, const Instruction& in) {
 template <bool Load, bool DecrementBefore>
 std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t base = core.r[in.rn];
-    const unsigned count = static_cast<unsigned>(std::popcount(in.list));
+    const unsigned count = in.amount;  // registers in the list
     const std::uint32_t start = DecrementBefore ? base - 4 * count : base;
     const bool writeBack = in.flags & Instruction::kFlagWriteBack;
     if (start & 3) [[unlikely]] {
@@ -125,25 +125,25 @@ std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     unsigned remaining = count;
     if constexpr (Load) {
         std::uint32_t values[16];
-        for (unsigned r = 0; r < 16; ++r) {
-            if (!((in.list >> r) & 1)) continue;
+        for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
             core.accessLag = --remaining;
-            values[r] = core.load<4>(address);
+            values[std::countr_zero(list)] = core.load<4>(address);
             address += 4;
         }
         core.accessLag = 0;
         if (writeBack) core.r[in.rn] = end;
-        for (unsigned r = 0; r < 15; ++r)
-            if ((in.list >> r) & 1) core.r[r] = values[r];
+        for (std::uint32_t list = in.list & ~(1u << kPc); list != 0; list &= list - 1) {
+            const int r = std::countr_zero(list);
+            core.r[r] = values[r];
+        }
         if ((in.list >> kPc) & 1) {
             core.branchExchange(values[kPc]);
             return core.pc;
         }
     } else {
-        for (unsigned r = 0; r < 15; ++r) {
-            if (!((in.list >> r) & 1)) continue;
+        for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
             core.accessLag = --remaining;
-            core.store<4>(address, core.r[r]);
+            core.store<4>(address, core.r[std::countr_zero(list)]);
             address += 4;
         }
         core.accessLag = 0;
@@ -183,7 +183,7 @@ template <bool Halfword>
 std::uint32_t tableBranchHandler(Core& core, const Instruction& in) {
     const std::uint32_t offset =
         Halfword ? core.load<2>(core.r[in.rn] + 2 * core.r[in.rm]) : core.load<1>(core.r[in.rn] + core.r[in.rm]);
-    return core.r[kPc] + 2 * offset;
+    return in.address + 4 + 2 * offset;
 }
 
 std::uint32_t preloadHandler(Core&, const Instruction& in) { return next(in); }

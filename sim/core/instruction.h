@@ -26,7 +26,7 @@ struct Instruction {
     std::uint8_t size = 2;    // bytes: 2 or 4
     std::uint8_t cycles = 1;  // the cycles it takes as the timing table gives them (cycle_model.h)
     std::uint8_t shift = 0;   // shift type (alu.h Shift) of a shifted register operand
-    std::uint8_t amount = 0;  // its amount, or a second immediate (bit-field width, saturation bit)
+    std::uint8_t amount = 0;  // its amount, a second immediate (bit-field lsb), or LDM/STM's register count
     std::uint16_t list = 0;   // register list of LDM, STM, PUSH, POP; first register and count of VLDM/VSTM
     std::uint8_t flags = 0;   // kFlag* below
     std::uint8_t cond = 0;    // condition of B<cond>

@@ -47,6 +47,7 @@ std::uint32_t Core::executeInIt(const Instruction& in) {
     itstate = advance(itstate);
     std::uint32_t next;
     if (alu::conditionHolds(condition, n, z, c, v)) {
+        r[kPc] = pc + 4;  // for a handler that reads PC
         next = in.runInIt(*this, in);
     } else {
         next = pc + in.size;
@@ -82,7 +83,6 @@ void Core::execute() {
                     break;
                 }
             }
-            r[kPc] = next + 4;
             cycles += in.cycles;
             if (itstate == 0) [[likely]] {
                 next = in.run(*this, in);
