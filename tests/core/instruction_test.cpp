@@ -282,6 +282,20 @@ TEST(FpInstructions, VcmpSetsFpscrAndVmrsCopiesItToTheApsr) {
     EXPECT_EQ(runner.cycles, 2u);
 }
 
+// Code in SRAM that rewrites itself runs as rewritten: MOVS r2, #5 runs in the first pass and is
+// then overwritten with MOVS r2, #7, which the second pass runs.
+TEST(SramCode, AnInstructionRewrittenByAStoreRunsAsWritten) {
+    CodeRunner runner;
+    ASSERT_TRUE(runner.execute({0x2302,   // MOVS r3, #2
+                                0x2205,   // MOVS r2, #5, rewritten
+                                0x8001,   // STRH r1, [r0]
+                                0x3B01,   // SUBS r3, #1
+                                0xD1FB},  // BNE to the MOVS r2
+                               {{R::R0, kCode + 2}, {R::R1, 0x2207}}));
+    EXPECT_EQ(runner.reg(R::R2), 7u);
+    EXPECT_EQ(runner.reg(R::R3), 0u);
+}
+
 // Encodings of later architectures and of other FPUs fault as undefined, and so do UNDEFINED
 // encodings of this one.
 struct UndefinedCase {
