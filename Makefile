@@ -61,7 +61,7 @@ CTEST = ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 # The debugger tests need gdb-multiarch, which only they and make debug use.
 test: firmware sim host
-	@tools/install-deps.sh debug
+	@tools/install-deps.sh debug coverage
 	$(CTEST) -j $(JOBS)
 
 # thermal-view too: the README pipes thermal's frames to it.

@@ -33,6 +33,9 @@ const char* usageText() {
            "  --script FILE   run a scenario, then exit (README.md, section Scenarios)\n"
            "  --type TEXT     type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE      every pin change of ports A-F to FILE (a value change dump)\n"
+           "  --coverage FILE at exit, the source lines run, as an lcov tracefile\n"
+           "  --profile FILE  at exit, cycles and instructions per function and call path\n"
+           "                  with the stack's depth, in the callgrind format\n"
            "  --line B,DPS    the terminal's line (default 115200,8N1; e.g. 9600,7E1)\n"
            "  --baud B        the terminal's baud rate, keeping its frame\n"
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
@@ -100,6 +103,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
+            else if (arg == "--coverage")
+                o.coverage = value();
+            else if (arg == "--profile")
+                o.profile = value();
             else if (arg == "--line")
                 o.line = parseLineSetting(value());
             else if (arg == "--baud")

@@ -17,6 +17,8 @@ struct Options {
     std::optional<std::string> script;     // --script: scenario file
     std::string typed;                     // --type, escapes resolved (several are joined)
     std::optional<std::string> vcd;        // --vcd: pin-change dump
+    std::optional<std::string> coverage;   // --coverage: lcov tracefile of the lines run
+    std::optional<std::string> profile;    // --profile: callgrind profile
     LineSetting line;                      // --line, --baud: the terminal's line setting
     bool state = false;                    // --state: JSON state on the last line of stdout
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead

@@ -1,0 +1,33 @@
+#include "sim/coverage/repeat_window.h"
+
+namespace sim::coverage {
+
+bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent,
+                  std::span<const ExecutionEvent> older, std::vector<WindowPart>& parts) {
+    using Kind = ExecutionEvent::Kind;
+    parts.clear();
+    std::uint64_t needed = repeat.instructions;
+    for (std::size_t back = 0; needed != 0; ++back) {
+        const bool inOlder = back >= recent.size();
+        if (inOlder && back - recent.size() >= older.size()) return false;
+        const std::size_t index = inOlder ? older.size() - 1 - (back - recent.size()) : recent.size() - 1 - back;
+        const ExecutionEvent& e = inOlder ? older[index] : recent[index];
+        if (e.kind != Kind::Block && e.kind != Kind::Cut) return false;
+        if (e.instructions == 0) continue;
+        if (e.instructions <= needed) {
+            parts.push_back({inOlder, index, e.times, false, e.start, e.instructions});
+            needed -= e.instructions;
+            continue;
+        }
+        // The oldest part: the window began inside this block (one of its times), at `start`.
+        if (repeat.start < e.start || repeat.start >= e.end || e.times == 0) return false;
+        const std::uint64_t perTime = e.instructions / e.times;
+        const bool tail = repeat.start != e.start;
+        if (perTime == 0 || (needed % perTime == 0) == tail) return false;
+        parts.push_back({inOlder, index, needed / perTime, tail, repeat.start, needed});
+        needed = 0;
+    }
+    return !parts.empty();
+}
+
+}  // namespace sim::coverage

@@ -1,0 +1,43 @@
+#pragma once
+// The events a Repeat stands for: the last `instructions` instructions before it, which began at
+// its `start`. They are the Block and Cut events just before it, the oldest of them perhaps only
+// from `start` on; observers that keep the events of the previous batches look back into those.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/core/execution_observer.h"
+
+namespace sim::coverage {
+
+// The part of one event in the window: its range [start, end) `whole` times, and when `tail`
+// the end of one more time, [begin, end), where the window began.
+struct WindowPart {
+    bool older;         // in the older events (else in the recent ones)
+    std::size_t index;  // into those events
+    std::uint64_t whole;
+    bool tail;
+    std::uint32_t begin;
+    std::uint64_t instructions;  // of the part
+};
+
+// Fills `parts`, the newest first. `recent` ends just before the Repeat, `older` comes before
+// `recent`. False when the window is not there as a whole: history too short, another kind of
+// event inside it, or counts that do not meet at `start`.
+bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent,
+                  std::span<const ExecutionEvent> older, std::vector<WindowPart>& parts);
+
+// The last `keep` of `older` followed by `recent`, for the next batch to look back into.
+template <typename T>
+void keepHistory(std::vector<T>& older, std::span<const T> recent, std::size_t keep) {
+    if (recent.size() >= keep) {
+        older.assign(recent.end() - static_cast<std::ptrdiff_t>(keep), recent.end());
+        return;
+    }
+    const std::size_t total = older.size() + recent.size();
+    if (total > keep) older.erase(older.begin(), older.begin() + static_cast<std::ptrdiff_t>(total - keep));
+    older.insert(older.end(), recent.begin(), recent.end());
+}
+
+}  // namespace sim::coverage
