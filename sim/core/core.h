@@ -338,6 +338,19 @@ struct Core {
         // Events made inside an instruction (exception entry and return, loop passes counted) or
         // between two chunks: told after the block they end.
         std::vector<ExecutionEvent> deferred;
+        // Pass folding: a loop's pass (the events from one transfer to its head to the next) that
+        // equals the pass before it, event for event, is not written but counted; the passes
+        // that repeated are told as one Repeat of that pass when one differs.
+        struct Fold {
+            static constexpr std::size_t kLongestPass = 256;  // events
+            std::uint32_t target = 0;   // the loop's head; 0: none followed
+            std::size_t passStart = 0;  // where the pass in progress begins in the buffer
+            std::size_t reference = 0;  // the last whole pass: [reference, reference + length)
+            std::size_t length = 0;     // 0: no pass to match, events are written as they come
+            std::size_t matched = 0;    // events of the pass in progress that equal the reference's
+            std::uint64_t repeats = 0;  // whole passes that equalled it
+        };
+        Fold fold;
     };
     Trace trace;
     void setObserver(ExecutionObserver* newObserver);
@@ -346,33 +359,52 @@ struct Core {
     [[gnu::always_inline]] void noteTransfer(std::uint32_t end, std::uint32_t next) {
         ExecutionEvent& last = trace.events[trace.used - 1];  // the slot before the first is a spare
         if (!trace.deferred.empty()) [[unlikely]] {
-            endBlock(ExecutionEvent::Kind::Block, end);
+            endBlock(ExecutionEvent::Kind::Block, end, next);
         } else if (last.start == trace.blockStart && last.end == end && last.kind == ExecutionEvent::Kind::Block &&
-                   last.lr != (end | 1u)) {
+                   !last.call && trace.fold.length == 0) {
             ++last.times;
             last.sp = r[kSp];
-            last.lr = r[kLr];
+            last.call = r[kLr] == (end | 1u);
             last.instructions += executed - trace.executed;
             last.cycles += cycles - trace.cycles;
         } else {
-            pushTrace({.kind = ExecutionEvent::Kind::Block,
-                       .start = trace.blockStart,
-                       .end = end,
-                       .sp = r[kSp],
-                       .lr = r[kLr],
-                       .instructions = executed - trace.executed,
-                       .cycles = cycles - trace.cycles,
-                       .times = 1});
+            commitTrace({.kind = ExecutionEvent::Kind::Block,
+                         .call = r[kLr] == (end | 1u),
+                         .start = trace.blockStart,
+                         .end = end,
+                         .sp = r[kSp],
+                         .instructions = executed - trace.executed,
+                         .cycles = cycles - trace.cycles,
+                         .times = 1},
+                        next);
         }
         trace.executed = executed;
         trace.cycles = cycles;
         trace.blockStart = next;
     }
-    void pushTrace(const ExecutionEvent& event) {
-        trace.events[trace.used] = event;
-        if (++trace.used == trace.events.size()) deliverTrace();
+    // An event to tell (`next`: where a Block sent control). While a pass is being matched, an
+    // event equal to the one the reference pass has there is counted, not written.
+    void commitTrace(const ExecutionEvent& event, std::uint32_t next) {
+        Trace::Fold& f = trace.fold;
+        if (f.length != 0) {
+            const ExecutionEvent& expected = trace.events[f.reference + f.matched];
+            if (event.kind == expected.kind && event.start == expected.start && event.end == expected.end &&
+                event.sp == expected.sp && event.call == expected.call && event.exception == expected.exception &&
+                event.instructions == expected.instructions && event.cycles == expected.cycles &&
+                event.times == expected.times) [[likely]] {
+                if (++f.matched == f.length) {
+                    f.matched = 0;
+                    ++f.repeats;
+                }
+                return;
+            }
+            unfoldTrace();
+        }
+        writeTrace(event, next);
     }
-    void endBlock(ExecutionEvent::Kind kind, std::uint32_t end);  // then the deferred events
+    void writeTrace(const ExecutionEvent& event, std::uint32_t next);
+    void unfoldTrace();  // writes what folding held back: the passes repeated, the pass in progress
+    void endBlock(ExecutionEvent::Kind kind, std::uint32_t end, std::uint32_t next = 0);  // then the deferred events
     // An event told after the open block ends; the instructions and cycles it carries are left
     // out of the block's.
     void deferTrace(const ExecutionEvent& event);

@@ -19,23 +19,37 @@ void ExecutionCounts::observe(std::span<const ExecutionEvent> events) {
             ++cuts_[slot(e.end)];
             break;
         case Kind::Loop: add(e.start, e.end, e.times); break;
-        case Kind::Repeat: replay(e, events.first(i)); break;
+        // Without its window the code still ran at least once: its lines show as run all the same.
+        case Kind::Repeat: replay(e, e.times, events.first(i), older_, 0); break;
         default: break;
         }
     }
     keepHistory<ExecutionEvent>(older_, events, kHistory);
 }
 
-void ExecutionCounts::replay(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent) {
-    // Without the window its code still ran at least once: its lines show as run all the same.
-    if (!repeatWindow(repeat, recent, older_, window_)) return;
-    for (const WindowPart& part : window_) {
-        const ExecutionEvent& e = part.older ? older_[part.index] : recent[part.index];
-        const std::uint64_t ends = (part.whole + part.tail) * repeat.times;
-        add(e.start, e.end, part.whole * repeat.times);
-        if (part.tail) add(part.begin, e.end, repeat.times);
-        if (e.kind == ExecutionEvent::Kind::Cut) cuts_[slot(e.end)] += ends;
+bool ExecutionCounts::replay(const ExecutionEvent& repeat, std::uint64_t times, std::span<const ExecutionEvent> recent,
+                             std::span<const ExecutionEvent> older, unsigned depth) {
+    using Kind = ExecutionEvent::Kind;
+    if (depth == kDeepestRepeat) return false;
+    std::vector<WindowPart>& parts = windows_[depth];
+    if (!repeatWindow(repeat, recent, older, parts)) return false;
+    for (const WindowPart& part : parts) {
+        const ExecutionEvent& e = part.older ? older[part.index] : recent[part.index];
+        if (e.kind == Kind::Repeat) {
+            const Before earlier = before(part, recent, older);
+            if (part.units != 0 && !replay(e, part.units * times, earlier.recent, earlier.older, depth + 1))
+                return false;
+            const ExecutionEvent end{.kind = Kind::Repeat,
+                                     .start = part.begin,
+                                     .instructions = part.instructions - part.units * e.instructions};
+            if (part.tail && !replay(end, times, earlier.recent, earlier.older, depth + 1)) return false;
+            continue;
+        }
+        add(e.start, e.end, part.units * times);
+        if (part.tail) add(part.begin, e.end, times);
+        if (e.kind == Kind::Cut) cuts_[slot(e.end)] += (part.units + part.tail) * times;
     }
+    return true;
 }
 
 void ExecutionCounts::sum() const {

@@ -4,6 +4,7 @@
 // addresses gives each halfword's count, and a loop or period the core counted at once adds its
 // passes the same way. The blocks that ended with a transfer at an address give the times the
 // instruction before it branched away (a conditional branch's taken count).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,12 +40,13 @@ private:
         starts_[slot(begin)] += times;
         ends_[slot(end)] += times;
     }
-    void replay(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent);
+    bool replay(const ExecutionEvent& repeat, std::uint64_t times, std::span<const ExecutionEvent> recent,
+                std::span<const ExecutionEvent> older, unsigned depth);
     void sum() const;
 
     std::vector<std::uint64_t> starts_, ends_, cuts_;
     std::vector<ExecutionEvent> older_;
-    std::vector<WindowPart> window_;
+    std::array<std::vector<WindowPart>, kDeepestRepeat> windows_;  // one for each depth
     mutable std::vector<std::uint64_t> executions_;  // the running sums, made when first asked for
     mutable bool summed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "sim/coverage/repeat_window.h"
 
+#include <algorithm>
+
 namespace sim::coverage {
 
 bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent,
@@ -12,6 +14,21 @@ bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> 
         if (inOlder && back - recent.size() >= older.size()) return false;
         const std::size_t index = inOlder ? older.size() - 1 - (back - recent.size()) : recent.size() - 1 - back;
         const ExecutionEvent& e = inOlder ? older[index] : recent[index];
+        if (e.kind == Kind::Loop || e.kind == Kind::Repeat) {
+            if (e.instructions == 0) continue;
+            if (e.times * e.instructions <= needed) {
+                parts.push_back({inOlder, index, e.times, false, e.start, e.times * e.instructions});
+                needed -= e.times * e.instructions;
+                continue;
+            }
+            // The oldest part: whole passes, and for a Repeat the end of one more of its pass
+            // (its own window, from `start` on). A loop's passes are whole.
+            const bool tail = needed % e.instructions != 0;
+            if (tail && e.kind == Kind::Loop) return false;
+            parts.push_back({inOlder, index, needed / e.instructions, tail, repeat.start, needed});
+            needed = 0;
+            continue;
+        }
         if (e.kind != Kind::Block && e.kind != Kind::Cut) return false;
         if (e.instructions == 0) continue;
         if (e.instructions <= needed) {

@@ -40,11 +40,11 @@ void CallTree::observe(std::span<const ExecutionEvent> events) {
         if (e.kind == Kind::Block && after_ == After::Transfer && !frames_.empty()) {
             // The commonest event by far: a transfer that stays in the function.
             Frame& top = frames_.back();
-            if (lastLr_ != (lastEnd_ | 1u) && e.start != top.returnAddress && functions_.at(e.start) == top.function) {
+            if (!lastCall_ && e.start != top.returnAddress && functions_.at(e.start) == top.function) {
                 top.lowest = std::min(top.lowest, lastSp_);
                 charge(top.node, e.instructions, e.cycles);
                 lastEnd_ = e.end;
-                lastLr_ = e.lr;
+                lastCall_ = e.call;
                 lastSp_ = e.sp;
                 records_[i] = {top.node, 0};
                 continue;
@@ -59,11 +59,14 @@ void CallTree::observe(std::span<const ExecutionEvent> events) {
             charge(record.node, e.instructions, e.cycles);
             after_ = e.kind == Kind::Block ? After::Transfer : After::Straight;
             lastEnd_ = e.end;
-            lastLr_ = e.lr;
+            lastCall_ = e.call;
             lastSp_ = e.sp;
             break;
         }
-        case Kind::Loop: charge(current(), e.times * e.instructions, e.times * e.cycles); break;
+        case Kind::Loop:
+            record.node = current();
+            charge(record.node, e.times * e.instructions, e.times * e.cycles);
+            break;
         case Kind::Sleep: {
             // The core slept in the block before (WFI, WFE): a call of its own, so that it shows apart.
             const std::uint32_t asleep = child(current(), FunctionTable::kSleep);
@@ -72,7 +75,11 @@ void CallTree::observe(std::span<const ExecutionEvent> events) {
             charge(asleep, 0, e.cycles);
             break;
         }
-        case Kind::Repeat: replay(e, events.first(i)); break;
+        case Kind::Repeat:
+            if (!replay(e, e.times, events.first(i), std::span<const Record>(records_).first(i), older_, olderRecords_,
+                        0))
+                charge(current(), e.times * e.instructions, e.times * e.cycles);
+            break;
         case Kind::Entry:
             if (pending_) beginPending(FunctionTable::kUnknown);  // a handler that ran nothing of its own
             pending_ = Pending{e.exception, e.sp, e.cycles};
@@ -115,7 +122,7 @@ std::uint32_t CallTree::enter(std::uint32_t start) {
         return enterAfterEvent(start);
     Frame& top = frames_.back();
     top.lowest = std::min(top.lowest, lastSp_);
-    if (lastLr_ == (lastEnd_ | 1u)) {
+    if (lastCall_) {
         call(start, lastEnd_, lastSp_);
         return lastEnd_;
     }
@@ -266,27 +273,50 @@ void CallTree::exceptionReturn(std::uint32_t frame) {
     }
 }
 
-void CallTree::replay(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent) {
-    if (!coverage::repeatWindow(repeat, recent, older_, window_)) {
-        charge(current(), repeat.times * repeat.instructions, repeat.times * repeat.cycles);
-        return;
-    }
+bool CallTree::replay(const ExecutionEvent& repeat, std::uint64_t times, std::span<const ExecutionEvent> recent,
+                      std::span<const Record> recentRecords, std::span<const ExecutionEvent> older,
+                      std::span<const Record> olderRecords, unsigned depth) {
+    using Kind = ExecutionEvent::Kind;
+    if (depth == coverage::kDeepestRepeat) return false;
+    std::vector<coverage::WindowPart>& parts = windows_[depth];
+    if (!coverage::repeatWindow(repeat, recent, older, parts)) return false;
     // Each part's node takes its share again, the oldest what the parts after it left of the
     // pass's cycles; a call that entered a node inside the window is made again too.
     std::uint64_t later = 0;
-    for (std::size_t i = 0; i < window_.size(); ++i) {
-        const coverage::WindowPart& part = window_[i];
-        const Record& r = part.older ? olderRecords_[part.index] : records_[part.index];
-        const ExecutionEvent& e = part.older ? older_[part.index] : recent[part.index];
-        const bool oldest = i + 1 == window_.size();
-        const std::uint64_t cycles = !oldest ? e.cycles : repeat.cycles > later ? repeat.cycles - later : 0;
-        later += e.cycles;
-        charge(r.node, repeat.times * part.instructions, repeat.times * cycles);
-        if (r.callSite != 0 && part.instructions == e.instructions) {
-            nodes_[r.node].calls += repeat.times;
-            addCallSite(nodes_[r.node], r.callSite, repeat.times);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const coverage::WindowPart& part = parts[i];
+        const ExecutionEvent& e = part.older ? older[part.index] : recent[part.index];
+        const Record& r = part.older ? olderRecords[part.index] : recentRecords[part.index];
+        const bool whole = part.instructions == (e.kind == Kind::Block || e.kind == Kind::Cut ? e.instructions
+                                                                                              : e.times * e.instructions);
+        const std::uint64_t own = e.kind == Kind::Block || e.kind == Kind::Cut ? e.cycles : part.units * e.cycles;
+        // The oldest part of a window that began inside it takes the cycles the others left.
+        const std::uint64_t cycles = i + 1 < parts.size() || whole ? own : repeat.cycles > later ? repeat.cycles - later : 0;
+        later += cycles;
+        if (e.kind == Kind::Repeat) {
+            const coverage::Before earlier = coverage::before(part, recent, older);
+            const std::size_t at = part.index;
+            const auto records = part.older ? std::pair(olderRecords.first(at), std::span<const Record>{})
+                                            : std::pair(recentRecords.first(at), olderRecords);
+            if (part.units != 0 && !replay(e, part.units * times, earlier.recent, records.first, earlier.older,
+                                           records.second, depth + 1))
+                return false;
+            // The end of one more pass: its cycles, what the window's total leaves for it.
+            const ExecutionEvent end{.kind = Kind::Repeat,
+                                     .start = part.begin,
+                                     .instructions = part.instructions - part.units * e.instructions,
+                                     .cycles = cycles > part.units * e.cycles ? cycles - part.units * e.cycles : 0};
+            if (part.tail && !replay(end, times, earlier.recent, records.first, earlier.older, records.second, depth + 1))
+                return false;
+            continue;
+        }
+        charge(r.node, times * part.instructions, times * cycles);
+        if (r.callSite != 0 && whole && e.kind == Kind::Block) {
+            nodes_[r.node].calls += times;
+            addCallSite(nodes_[r.node], r.callSite, times);
         }
     }
+    return true;
 }
 
 void CallTree::charge(std::uint32_t node, std::uint64_t instructions, std::uint64_t cycles) {

@@ -17,6 +17,7 @@
 // the initial main stack pointer; a thread's: its stack pointer when it first ran). A frame's
 // deepest point is the lower of its function's own frame below the entry stack pointer (the
 // image's call frames) and the stack pointer at the end of each of its blocks.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,7 +96,9 @@ private:
                    std::uint32_t exceptionFrame);
     void beginPending(std::uint32_t start);
     void exceptionReturn(std::uint32_t frame);
-    void replay(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent);
+    bool replay(const ExecutionEvent& repeat, std::uint64_t times, std::span<const ExecutionEvent> recent,
+                std::span<const Record> recentRecords, std::span<const ExecutionEvent> older,
+                std::span<const Record> olderRecords, unsigned depth);
     void charge(std::uint32_t node, std::uint64_t instructions, std::uint64_t cycles);
     std::uint32_t child(std::uint32_t parent, std::uint32_t function);
     std::uint32_t root(unsigned exception, std::uint32_t function);
@@ -110,13 +113,14 @@ private:
     std::vector<Frame> frames_;
     std::unordered_map<std::uint32_t, std::vector<Frame>> parked_;  // threads, by their exception frame
     After after_ = After::Start;
-    std::uint32_t lastEnd_ = 0, lastLr_ = 0, lastSp_ = 0;
+    std::uint32_t lastEnd_ = 0, lastSp_ = 0;
+    bool lastCall_ = false;
     std::optional<Pending> pending_;
     std::uint32_t lastNode_ = kNone;  // the node charged last
     std::uint64_t charged_ = 0;       // cycles charged so far
     std::vector<Record> records_, olderRecords_;
     std::vector<ExecutionEvent> older_;
-    std::vector<coverage::WindowPart> window_;
+    std::array<std::vector<coverage::WindowPart>, coverage::kDeepestRepeat> windows_;  // one for each depth
 };
 
 }  // namespace sim::profile
