@@ -4,6 +4,22 @@
 
 namespace sim::coverage {
 
+namespace {
+
+// Field by field: a part built whole and copied in is read back in parts, which costs a stall.
+void addPart(std::vector<WindowPart>& parts, bool older, std::size_t index, std::uint64_t units, bool tail,
+             std::uint32_t begin, std::uint64_t instructions) {
+    WindowPart& p = parts.emplace_back();
+    p.older = older;
+    p.index = index;
+    p.units = units;
+    p.tail = tail;
+    p.begin = begin;
+    p.instructions = instructions;
+}
+
+}  // namespace
+
 bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> recent,
                   std::span<const ExecutionEvent> older, std::vector<WindowPart>& parts) {
     using Kind = ExecutionEvent::Kind;
@@ -17,7 +33,7 @@ bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> 
         if (e.kind == Kind::Loop || e.kind == Kind::Repeat) {
             if (e.instructions == 0) continue;
             if (e.times * e.instructions <= needed) {
-                parts.push_back({inOlder, index, e.times, false, e.start, e.times * e.instructions});
+                addPart(parts, inOlder, index, e.times, false, e.start, e.times * e.instructions);
                 needed -= e.times * e.instructions;
                 continue;
             }
@@ -25,14 +41,14 @@ bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> 
             // (its own window, from `start` on). A loop's passes are whole.
             const bool tail = needed % e.instructions != 0;
             if (tail && e.kind == Kind::Loop) return false;
-            parts.push_back({inOlder, index, needed / e.instructions, tail, repeat.start, needed});
+            addPart(parts, inOlder, index, needed / e.instructions, tail, repeat.start, needed);
             needed = 0;
             continue;
         }
         if (e.kind != Kind::Block && e.kind != Kind::Cut) return false;
         if (e.instructions == 0) continue;
         if (e.instructions <= needed) {
-            parts.push_back({inOlder, index, e.times, false, e.start, e.instructions});
+            addPart(parts, inOlder, index, e.times, false, e.start, e.instructions);
             needed -= e.instructions;
             continue;
         }
@@ -41,7 +57,7 @@ bool repeatWindow(const ExecutionEvent& repeat, std::span<const ExecutionEvent> 
         const std::uint64_t perTime = e.instructions / e.times;
         const bool tail = repeat.start != e.start;
         if (perTime == 0 || (needed % perTime == 0) == tail) return false;
-        parts.push_back({inOlder, index, needed / perTime, tail, repeat.start, needed});
+        addPart(parts, inOlder, index, needed / perTime, tail, repeat.start, needed);
         needed = 0;
     }
     return !parts.empty();

@@ -133,8 +133,7 @@ std::uint32_t CallTree::enter(std::uint32_t start) {
         popTo(size);
         return 0;
     }
-    if (functions_.at(start) != top.function) jump(start, lastSp_);
-    return 0;
+    return functions_.at(start) != top.function ? jump(start, lastSp_) : 0;
 }
 
 // The block after a cut, an exception entry or return, or a reset, or the first one.
@@ -153,7 +152,7 @@ std::uint32_t CallTree::enterAfterEvent(std::uint32_t start) {
         if (frames_.empty())
             startRoot(functions_.at(start), 0, lastSp_, lastSp_, 0);
         else if (start != lastEnd_)
-            jump(start, lastSp_);
+            return jump(start, lastSp_);
         break;
     case After::Return:
     case After::Transfer:
@@ -173,7 +172,7 @@ void CallTree::call(std::uint32_t start, std::uint32_t returnAddress, std::uint3
     pushFrame(node, function, returnAddress, sp, reference, false, 0);
 }
 
-void CallTree::jump(std::uint32_t start, std::uint32_t sp) {
+std::uint32_t CallTree::jump(std::uint32_t start, std::uint32_t sp) {
     const std::uint32_t function = functions_.at(start);
     std::size_t bottom = 0;  // the topmost root: the frames of this thread or handler lie above it
     for (std::size_t k = frames_.size(); k-- > 0;)
@@ -185,17 +184,17 @@ void CallTree::jump(std::uint32_t start, std::uint32_t sp) {
     for (std::size_t k = frames_.size(); k-- > bottom + 1;)
         if (frames_[k].returnAddress == start && sp >= frames_[k].sp) {
             popTo(k);
-            return;
+            return 0;
         }
-    if (function == frames_.back().function) return;
+    if (function == frames_.back().function) return 0;
     // Back into a function of the tail calls the top frame came through.
     const std::uint32_t returnAddress = frames_.back().returnAddress;
     for (std::size_t k = frames_.size(); k-- > bottom + 1 && frames_[k].returnAddress == returnAddress;)
         if (frames_[k].function == function) {
             popTo(k + 1);
-            return;
+            return 0;
         }
-    if (frames_.size() >= kDeepestCalls) return;
+    if (frames_.size() >= kDeepestCalls) return 0;
     // A tail call: it returns where the frame it came from does.
     const Frame top = frames_.back();
     const std::uint32_t node = child(top.node, function);
@@ -204,6 +203,7 @@ void CallTree::jump(std::uint32_t start, std::uint32_t sp) {
     pushFrame(node, function, top.root ? kNoReturn : top.returnAddress, top.root ? sp : top.sp, top.reference, false,
               0);
     frames_.back().lowest = sp - frameBytes_[function];
+    return lastEnd_;
 }
 
 // Field by field: a frame built whole and copied in is read back in parts, which costs a stall.
@@ -311,7 +311,8 @@ bool CallTree::replay(const ExecutionEvent& repeat, std::uint64_t times, std::sp
             continue;
         }
         charge(r.node, times * part.instructions, times * cycles);
-        if (r.callSite != 0 && whole && e.kind == Kind::Block) {
+        // The oldest part was entered before the window began: its call is not the window's.
+        if (r.callSite != 0 && whole && i + 1 < parts.size()) {
             nodes_[r.node].calls += times;
             addCallSite(nodes_[r.node], r.callSite, times);
         }

@@ -85,10 +85,10 @@ private:
     };
 
     void block(const ExecutionEvent& e);
-    std::uint32_t enter(std::uint32_t start);  // the call site when a call entered a node
+    std::uint32_t enter(std::uint32_t start);  // the call site when a call (or tail call) entered a node
     std::uint32_t enterAfterEvent(std::uint32_t start);
     void call(std::uint32_t start, std::uint32_t returnAddress, std::uint32_t sp);
-    void jump(std::uint32_t start, std::uint32_t sp);
+    std::uint32_t jump(std::uint32_t start, std::uint32_t sp);  // the call site when a tail call entered a node
     void pushFrame(std::uint32_t node, std::uint32_t function, std::uint32_t returnAddress, std::uint32_t sp,
                    std::uint32_t reference, bool root, std::uint32_t exceptionFrame);
     void popTo(std::size_t size);  // closes the frames above the first `size`

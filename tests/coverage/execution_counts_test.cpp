@@ -97,9 +97,9 @@ TEST(TakenBranches, CountTransfersButNotCuts) {
     EXPECT_EQ(counts.executions(0x106), 9u);
 }
 
-class OnImages : public ::testing::TestWithParam<ObservedCase> {};
+class CountsOnImages : public ::testing::TestWithParam<ObservedCase> {};
 
-TEST_P(OnImages, SameCountsAsRunningEveryPass) {
+TEST_P(CountsOnImages, SameCountsAsRunningEveryPass) {
     ExecutionCounts everyPass, counted;
     runObserved(GetParam(), everyPass, false);
     runObserved(GetParam(), counted, true);
@@ -116,7 +116,7 @@ TEST_P(OnImages, SameCountsAsRunningEveryPass) {
     EXPECT_GT(ran, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, OnImages, ::testing::ValuesIn(observedCases()),
+INSTANTIATE_TEST_SUITE_P(Images, CountsOnImages, ::testing::ValuesIn(observedCases()),
                          [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
 
 }  // namespace
