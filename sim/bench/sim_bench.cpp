@@ -7,8 +7,8 @@
 // an exception every 997 cycles into a check loop with an IT block (systick_msp);
 // an image idling in WFI with a SysTick every millisecond; the LED consoles: lumapad idle at its
 // prompt (scanning the keypad), lumaterm idle at its prompt, lumapad blinking with its display
-// multiplexed, and lumaterm blinking; thermal reading and printing its frames; then the speed probes (sim/bench/probes: sort, memcpy,
-// recursion, an FP loop, a table CRC, a plain loop, SysTick every 120 cycles), each run to its
+// multiplexed, and lumaterm blinking; thermal reading and printing its frames; then the speed probes (sim/bench/probes:
+// sort, memcpy, recursion, an FP loop, a table CRC, a plain loop, SysTick every 120 cycles), each run to its
 // semihosting exit. Each line gives M instructions/s, times real time, and the share of the
 // instructions that idle skipping counted without running them and that loops had counted at once.
 // With --reports each workload runs three times instead: plain, observed for line coverage, and
@@ -41,8 +41,8 @@ struct Figures {
     double simulatedSeconds;
     double hostSeconds;
     std::uint64_t instructions;
-    std::uint64_t skipped;       // counted by idle skipping
-    std::uint64_t counted;       // loop passes counted at once
+    std::uint64_t skipped;      // counted by idle skipping
+    std::uint64_t counted;      // loop passes counted at once
     double writingSeconds = 0;  // the reports' files
 };
 

@@ -80,7 +80,8 @@ int run(const std::vector<std::string>& args) {
     }
     // Coverage and the profile observe the core from its first instruction.
     std::optional<CodeReports> reports;
-    if (options.coverage || options.profile) reports.emplace(simulation, options.image, options.coverage, options.profile);
+    if (options.coverage || options.profile)
+        reports.emplace(simulation, options.image, options.coverage, options.profile);
     simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
     if (options.serial == Options::Serial::Pty) {

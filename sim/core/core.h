@@ -343,10 +343,10 @@ struct Core {
         // that repeated are told as one Repeat of that pass when one differs.
         struct Fold {
             static constexpr std::size_t kLongestPass = 256;  // events
-            std::uint32_t target = 0;   // the loop's head; 0: none followed
-            std::size_t passStart = 0;  // where the pass in progress begins in the buffer
-            std::size_t reference = 0;  // the last whole pass: [reference, reference + length)
-            std::size_t length = 0;     // 0: no pass to match, events are written as they come
+            std::uint32_t target = 0;                         // the loop's head; 0: none followed
+            std::size_t passStart = 0;                        // where the pass in progress begins in the buffer
+            std::size_t reference = 0;                        // the last whole pass: [reference, reference + length)
+            std::size_t length = 0;                           // 0: no pass to match, events are written as they come
             std::size_t matched = 0;    // events of the pass in progress that equal the reference's
             std::uint64_t repeats = 0;  // whole passes that equalled it
         };

@@ -46,7 +46,7 @@ struct ExecutionEvent {
     bool call = false;
     std::uint16_t exception = 0;
     std::uint32_t start = 0, end = 0;
-    std::uint32_t sp = 0;  // Block and Cut: the stack pointer after the last instruction (of the last time)
+    std::uint32_t sp = 0;            // Block and Cut: the stack pointer after the last instruction (of the last time)
     std::uint64_t instructions = 0;  // executed (Block: all times; Loop and Repeat: in one pass)
     std::uint64_t cycles = 0;        // core cycles (likewise)
     std::uint64_t times = 0;         // Block, Cut: the times it ran; Loop and Repeat: the passes counted

@@ -91,7 +91,6 @@ void Core::unfoldTrace() {
     for (std::size_t i = 0; i < matched; ++i) trace.events[trace.used++] = trace.events[reference + i];
 }
 
-
 void Core::deferTrace(const ExecutionEvent& event) {
     if (!observer) return;
     using Kind = ExecutionEvent::Kind;

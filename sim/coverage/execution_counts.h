@@ -47,7 +47,7 @@ private:
     std::vector<std::uint64_t> starts_, ends_, cuts_;
     std::vector<ExecutionEvent> older_;
     std::array<std::vector<WindowPart>, kDeepestRepeat> windows_;  // one for each depth
-    mutable std::vector<std::uint64_t> executions_;  // the running sums, made when first asked for
+    mutable std::vector<std::uint64_t> executions_;                // the running sums, made when first asked for
     mutable bool summed_ = false;
 };
 

@@ -36,8 +36,8 @@ std::uint64_t highestCount(const ExecutionCounts& counts, const dwarf::DebugInfo
     return highest;
 }
 
-void addBranches(FileRecord& record, const ExecutionCounts& counts, const dwarf::DebugInfo& info,
-                 const Emulator& core, const dwarf::LineRange& range) {
+void addBranches(FileRecord& record, const ExecutionCounts& counts, const dwarf::DebugInfo& info, const Emulator& core,
+                 const dwarf::LineRange& range) {
     for (std::uint32_t at = range.begin; at < range.end;) {
         if (info.isData(at)) {
             at += 2;
@@ -73,12 +73,14 @@ void writeLcov(std::ostream& out, const ExecutionCounts& counts, const dwarf::De
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (present[i]) order.push_back(i);
-    std::sort(order.begin(), order.end(), [&info](std::size_t a, std::size_t b) { return info.files()[a] < info.files()[b]; });
+    std::sort(order.begin(), order.end(),
+              [&info](std::size_t a, std::size_t b) { return info.files()[a] < info.files()[b]; });
     for (const std::size_t i : order) {
         FileRecord& record = files[i];
         out << "TN:\nSF:" << info.files()[i] << '\n';
-        std::sort(record.functions.begin(), record.functions.end(),
-                  [](const Function& a, const Function& b) { return std::tie(a.line, a.name) < std::tie(b.line, b.name); });
+        std::sort(record.functions.begin(), record.functions.end(), [](const Function& a, const Function& b) {
+            return std::tie(a.line, a.name) < std::tie(b.line, b.name);
+        });
         std::size_t functionsHit = 0;
         for (const Function& f : record.functions) out << "FN:" << f.line << ',' << f.name << '\n';
         for (const Function& f : record.functions) {
@@ -99,8 +101,8 @@ void writeLcov(std::ostream& out, const ExecutionCounts& counts, const dwarf::De
                 continue;
             }
             const std::uint64_t notTaken = b.executed > b.taken ? b.executed - b.taken : 0;
-            out << "BRDA:" << b.line << ',' << block << ",0," << b.taken << "\nBRDA:" << b.line << ',' << block
-                << ",1," << notTaken << '\n';
+            out << "BRDA:" << b.line << ',' << block << ",0," << b.taken << "\nBRDA:" << b.line << ',' << block << ",1,"
+                << notTaken << '\n';
             branchesHit += (b.taken != 0) + (notTaken != 0);
         }
         out << "BRF:" << 2 * record.branches.size() << "\nBRH:" << branchesHit << '\n';

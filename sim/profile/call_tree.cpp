@@ -260,9 +260,8 @@ void CallTree::exceptionReturn(std::uint32_t frame) {
     }
     const std::uint32_t stacked = frames_[*handler].exceptionFrame;
     popTo(*handler);
-    const bool toThread = std::none_of(frames_.begin(), frames_.end(), [this](const Frame& f) {
-        return f.root && nodes_[f.node].exception != 0;
-    });
+    const bool toThread = std::none_of(frames_.begin(), frames_.end(),
+                                       [this](const Frame& f) { return f.root && nodes_[f.node].exception != 0; });
     if (stacked == frame || !toThread) return;
     // Another thread goes on: the interrupted one waits for a return to the frame it stacked.
     parked_[stacked] = std::move(frames_);
@@ -287,26 +286,29 @@ bool CallTree::replay(const ExecutionEvent& repeat, std::uint64_t times, std::sp
         const coverage::WindowPart& part = parts[i];
         const ExecutionEvent& e = part.older ? older[part.index] : recent[part.index];
         const Record& r = part.older ? olderRecords[part.index] : recentRecords[part.index];
-        const bool whole = part.instructions == (e.kind == Kind::Block || e.kind == Kind::Cut ? e.instructions
-                                                                                              : e.times * e.instructions);
+        const bool whole = part.instructions ==
+                           (e.kind == Kind::Block || e.kind == Kind::Cut ? e.instructions : e.times * e.instructions);
         const std::uint64_t own = e.kind == Kind::Block || e.kind == Kind::Cut ? e.cycles : part.units * e.cycles;
         // The oldest part of a window that began inside it takes the cycles the others left.
-        const std::uint64_t cycles = i + 1 < parts.size() || whole ? own : repeat.cycles > later ? repeat.cycles - later : 0;
+        const std::uint64_t cycles = i + 1 < parts.size() || whole ? own
+                                     : repeat.cycles > later       ? repeat.cycles - later
+                                                                   : 0;
         later += cycles;
         if (e.kind == Kind::Repeat) {
             const coverage::Before earlier = coverage::before(part, recent, older);
             const std::size_t at = part.index;
             const auto records = part.older ? std::pair(olderRecords.first(at), std::span<const Record>{})
                                             : std::pair(recentRecords.first(at), olderRecords);
-            if (part.units != 0 && !replay(e, part.units * times, earlier.recent, records.first, earlier.older,
-                                           records.second, depth + 1))
+            if (part.units != 0 &&
+                !replay(e, part.units * times, earlier.recent, records.first, earlier.older, records.second, depth + 1))
                 return false;
             // The end of one more pass: its cycles, what the window's total leaves for it.
             const ExecutionEvent end{.kind = Kind::Repeat,
                                      .start = part.begin,
                                      .instructions = part.instructions - part.units * e.instructions,
                                      .cycles = cycles > part.units * e.cycles ? cycles - part.units * e.cycles : 0};
-            if (part.tail && !replay(end, times, earlier.recent, records.first, earlier.older, records.second, depth + 1))
+            if (part.tail &&
+                !replay(end, times, earlier.recent, records.first, earlier.older, records.second, depth + 1))
                 return false;
             continue;
         }

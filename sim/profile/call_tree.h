@@ -38,8 +38,8 @@ public:
 
     struct Node {
         std::uint32_t function = FunctionTable::kUnknown;
-        std::uint32_t parent = kNone;  // kNone for a root
-        unsigned exception = 0;        // a root's: the exception it handles (0: a thread or reset)
+        std::uint32_t parent = kNone;                // kNone for a root
+        unsigned exception = 0;                      // a root's: the exception it handles (0: a thread or reset)
         std::uint64_t instructions = 0, cycles = 0;  // in the function itself
         std::uint64_t calls = 0;                     // entries (a root's: each start or exception entry)
         std::uint32_t depth = 0;                     // the deepest stack of its frame, in bytes

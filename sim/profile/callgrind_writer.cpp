@@ -11,9 +11,9 @@ namespace sim::profile {
 namespace {
 
 constexpr std::uint32_t kNoLine = 0;
-constexpr std::uint32_t kRefill = 1;                 // the extra cycle of a taken conditional branch
-constexpr std::uint32_t kCallBack = 2;               // a call site's end to an address inside the call
-constexpr unsigned kSameFunctionShown = 3;           // a run of this many or more shows as "f (xN)"
+constexpr std::uint32_t kRefill = 1;        // the extra cycle of a taken conditional branch
+constexpr std::uint32_t kCallBack = 2;      // a call site's end to an address inside the call
+constexpr unsigned kSameFunctionShown = 3;  // a run of this many or more shows as "f (xN)"
 constexpr const char* kUnknownFile = "???";
 
 struct Cost {
@@ -138,8 +138,8 @@ void Writer::writeStack() {
     std::stable_sort(order.begin(), order.end(),
                      [&nodes](std::uint32_t a, std::uint32_t b) { return nodes[a].depth > nodes[b].depth; });
     if (!order.empty())
-        out_ << "desc: Stack: deepest " << nodes[order.front()].depth << " bytes, on "
-             << pathOf(tree_, order.front()) << "\n";
+        out_ << "desc: Stack: deepest " << nodes[order.front()].depth << " bytes, on " << pathOf(tree_, order.front())
+             << "\n";
     out_ << "# The worst stack depth of each call path, in bytes below its root's stack pointer\n"
             "# (the main stack's top for the reset handler and the exception handlers), deepest first:\n";
     for (const std::uint32_t i : order) out_ << "# stack " << nodes[i].depth << ' ' << pathOf(tree_, i) << '\n';

@@ -30,9 +30,10 @@ FunctionTable::FunctionTable(const ElfImage& image) : byHalfword_((FLASH_SIZE + 
     // One function an address: the first symbol of those that name it (aliases share it).
     std::stable_sort(symbols.begin(), symbols.end(),
                      [](const ElfImage::Symbol* a, const ElfImage::Symbol* b) { return a->value < b->value; });
-    symbols.erase(std::unique(symbols.begin(), symbols.end(),
-                              [](const ElfImage::Symbol* a, const ElfImage::Symbol* b) { return a->value == b->value; }),
-                  symbols.end());
+    symbols.erase(
+        std::unique(symbols.begin(), symbols.end(),
+                    [](const ElfImage::Symbol* a, const ElfImage::Symbol* b) { return a->value == b->value; }),
+        symbols.end());
     std::map<std::string, unsigned> shown;
     for (const ElfImage::Symbol* s : symbols) ++shown[s->display];
     for (const ElfImage::Symbol* s : symbols) {

@@ -51,8 +51,9 @@ TEST_P(Observed, EventsTellEveryInstructionAndCycleAndChangeNothing) {
     EXPECT_EQ(totals.exceptions.empty(), observed.emu.exceptionsTaken() == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, Observed, ::testing::ValuesIn(observedCases()),
-                         [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Images, Observed, ::testing::ValuesIn(observedCases()), [](const auto& info) {
+    return std::string(info.param.image) + "_" + std::to_string(info.index);
+});
 
 TEST(ObservedExceptions, SysTickEntriesAndReturnsPairUp) {
     EmulatedBoard run("systick_switch");

@@ -14,7 +14,11 @@ using coverage::ExecutionCounts;
 using Kind = ExecutionEvent::Kind;
 
 ExecutionEvent block(std::uint32_t start, std::uint32_t end, std::uint64_t instructions, std::uint64_t times = 1) {
-    return {.kind = Kind::Block, .start = start, .end = end, .instructions = instructions, .cycles = instructions,
+    return {.kind = Kind::Block,
+            .start = start,
+            .end = end,
+            .instructions = instructions,
+            .cycles = instructions,
             .times = times};
 }
 
@@ -56,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventsCase{"blocks", {{block(0x100, 0x106, 3), block(0x104, 0x10A, 3)}}, {1, 1, 2, 1, 1, 0, 0, 0}},
         EventsCase{"block run several times", {{block(0x100, 0x104, 4, 2)}}, {2, 2, 0, 0, 0, 0, 0, 0}},
         EventsCase{"loop counted at once",
-                   {{block(0x100, 0x108, 4), {.kind = Kind::Loop, .start = 0x104, .end = 0x108, .instructions = 2,
-                                              .cycles = 4, .times = 10}}},
+                   {{block(0x100, 0x108, 4),
+                     {.kind = Kind::Loop, .start = 0x104, .end = 0x108, .instructions = 2, .cycles = 4, .times = 10}}},
                    {1, 1, 11, 11, 0, 0, 0, 0}},
         EventsCase{"repeat of a whole pass",
                    {{block(0x100, 0x104, 2), block(0x104, 0x108, 2), repeat(0x100, 4, 5)}},
@@ -78,9 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventsCase{"window in the batch before",
                    {{block(0x100, 0x104, 2), block(0x108, 0x10C, 2)}, {repeat(0x108, 2, 7)}},
                    {1, 1, 0, 0, 8, 8, 0, 0}},
-        EventsCase{"window that is not there",
-                   {{block(0x100, 0x104, 2), repeat(0x100, 9, 7)}},
-                   {1, 1, 0, 0, 0, 0, 0, 0}}),
+        EventsCase{
+            "window that is not there", {{block(0x100, 0x104, 2), repeat(0x100, 9, 7)}}, {1, 1, 0, 0, 0, 0, 0, 0}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -116,8 +119,9 @@ TEST_P(CountsOnImages, SameCountsAsRunningEveryPass) {
     EXPECT_GT(ran, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, CountsOnImages, ::testing::ValuesIn(observedCases()),
-                         [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Images, CountsOnImages, ::testing::ValuesIn(observedCases()), [](const auto& info) {
+    return std::string(info.param.image) + "_" + std::to_string(info.index);
+});
 
 }  // namespace
 }  // namespace sim::test

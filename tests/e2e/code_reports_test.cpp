@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 
 bool have(const std::string& tool) { return runShell("command -v " + tool).status == 0; }
 
-#define REQUIRE_TOOLS()                                                             \
-    if (!have("lcov") || !have("callgrind_annotate"))                               \
+#define REQUIRE_TOOLS()                               \
+    if (!have("lcov") || !have("callgrind_annotate")) \
     GTEST_SKIP() << "lcov or callgrind_annotate is missing (tools/install-deps.sh coverage)"
 
 const std::string kSampleSource = std::string(PROJECT_SOURCE_DIR) + "/sample/main.cpp";
@@ -74,8 +74,8 @@ const std::string kPressSw1 = "wait 300ms\npress SW1 for 150ms\nexpect led green
 TEST(Coverage, Sw2HandlingRunsOnlyWhenAScenarioPressesIt) {
     REQUIRE_TOOLS();
     const std::string without = tempPath("without-sw2.info"), with = tempPath("with-sw2.info");
-    const ProcessResult a = runBoardsim(
-        {"--script", writeTempFile("sw1.scn", kPressSw1), "--coverage", without, firmwareImage("sample")});
+    const ProcessResult a =
+        runBoardsim({"--script", writeTempFile("sw1.scn", kPressSw1), "--coverage", without, firmwareImage("sample")});
     ASSERT_EQ(a.status, 0) << a.err;
     const ProcessResult b =
         runBoardsim({"--script", writeTempFile("sw1-sw2.scn", kPressSw1 + "press SW2 for 150ms\nwait 500ms\n"),
@@ -95,8 +95,8 @@ TEST(Coverage, Sw2HandlingRunsOnlyWhenAScenarioPressesIt) {
 
     // The runs merged: SW2's lines as the run that pressed it left them, SW1's counted twice.
     const std::string merged = tempPath("merged.info");
-    const ProcessResult m = runShell("lcov --quiet -a " + shellQuote(without) + " -a " + shellQuote(with) + " -o " +
-                                     shellQuote(merged));
+    const ProcessResult m =
+        runShell("lcov --quiet -a " + shellQuote(without) + " -a " + shellQuote(with) + " -o " + shellQuote(merged));
     ASSERT_EQ(m.status, 0) << m.out << m.err;
     const auto both = linesRun(merged, kSampleSource);
     EXPECT_EQ(both.at(sw2), 1u);
@@ -107,9 +107,8 @@ TEST(Coverage, Sw2HandlingRunsOnlyWhenAScenarioPressesIt) {
 TEST(Profile, ItsTotalIsTheRunsAndTheBlinkWaitDominatesSample) {
     REQUIRE_TOOLS();
     const std::string profile = tempPath("sample.callgrind"), state = tempPath("sample.json");
-    const ProcessResult r =
-        runBoardsim({"--script", writeTempFile("blink.scn", kPressSw1 + "wait 5s\n"), "--profile", profile, "--state",
-                     state, firmwareImage("sample")});
+    const ProcessResult r = runBoardsim({"--script", writeTempFile("blink.scn", kPressSw1 + "wait 5s\n"), "--profile",
+                                         profile, "--state", state, firmwareImage("sample")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string file = readFile(profile);
     std::smatch summary;
@@ -218,9 +217,9 @@ TEST_P(EveryMode, WritesBothFiles) {
         if (!have("gdb-multiarch")) GTEST_SKIP() << "gdb-multiarch is not installed (tools/install-deps.sh debug)";
         BackgroundBoardsim debugged(with({"--gdb", "0", "--for", "300ms"}));
         const std::uint16_t port = gdbPort(debugged);
-        const ProcessResult gdb = runShell("timeout 120 gdb-multiarch -nx -batch -ex 'target extended-remote 127.0.0.1:" +
-                                           std::to_string(port) + "' -ex continue " +
-                                           shellQuote(firmwareImage("sample")) + " 2>&1");
+        const ProcessResult gdb = runShell(
+            "timeout 120 gdb-multiarch -nx -batch -ex 'target extended-remote 127.0.0.1:" + std::to_string(port) +
+            "' -ex continue " + shellQuote(firmwareImage("sample")) + " 2>&1");
         EXPECT_EQ(debugged.wait().status, 0) << gdb.out;
         break;
     }

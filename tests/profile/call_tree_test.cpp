@@ -21,8 +21,14 @@ constexpr std::uint32_t kTop = 0x20000200;  // the main stack's top in these eve
 
 ExecutionEvent block(std::uint32_t start, std::uint32_t end, std::uint32_t sp, std::uint64_t instructions,
                      std::uint64_t cycles, bool call = false) {
-    return {.kind = Kind::Block, .call = call, .start = start, .end = end, .sp = sp, .instructions = instructions,
-            .cycles = cycles, .times = 1};
+    return {.kind = Kind::Block,
+            .call = call,
+            .start = start,
+            .end = end,
+            .sp = sp,
+            .instructions = instructions,
+            .cycles = cycles,
+            .times = 1};
 }
 
 struct Sample {
@@ -91,12 +97,17 @@ TEST(CallTree, AnExceptionHandlerIsARootOfItsOwn) {
     Sample s;
     const std::uint32_t main = s.at("main"), handler = s.at("IntDefaultHandler");
     const std::uint32_t frame = kTop - 8 - 32;
-    s.tree.observe(std::vector{
-        ExecutionEvent{.kind = Kind::Cut, .start = main, .end = main + 6, .sp = kTop - 8, .instructions = 3,
-                       .cycles = 3, .times = 1},
-        ExecutionEvent{.kind = Kind::Entry, .exception = 15, .sp = frame, .cycles = 12},
-        block(handler, handler + 2, kTop - 8, 1, 12), ExecutionEvent{.kind = Kind::Return, .sp = frame},
-        block(main + 6, main + 10, kTop - 8, 2, 2)});
+    s.tree.observe(std::vector{ExecutionEvent{.kind = Kind::Cut,
+                                              .start = main,
+                                              .end = main + 6,
+                                              .sp = kTop - 8,
+                                              .instructions = 3,
+                                              .cycles = 3,
+                                              .times = 1},
+                               ExecutionEvent{.kind = Kind::Entry, .exception = 15, .sp = frame, .cycles = 12},
+                               block(handler, handler + 2, kTop - 8, 1, 12),
+                               ExecutionEvent{.kind = Kind::Return, .sp = frame},
+                               block(main + 6, main + 10, kTop - 8, 2, 2)});
     const auto roots = s.tree.roots();
     ASSERT_EQ(roots.size(), 2u);
     const CallTree::Node* h = s.node({"IntDefaultHandler"});
@@ -131,11 +142,10 @@ TEST(CallTree, SleepIsACallOfItsOwnAndARepeatedPassMakesItsCallsAgain) {
     Sample s;
     const std::uint32_t main = s.at("main"), delay = s.at("delayMs");
     const std::uint32_t site = main + 0x10;
-    s.tree.observe(std::vector{block(main, site, kTop, 2, 2, true), block(delay, delay + 4, kTop, 2, 2),
-                               block(site, main + 0x14, kTop, 1, 1),
-                               ExecutionEvent{.kind = Kind::Repeat, .start = main, .instructions = 5, .cycles = 5,
-                                              .times = 9},
-                               ExecutionEvent{.kind = Kind::Sleep, .cycles = 1000}});
+    s.tree.observe(std::vector{
+        block(main, site, kTop, 2, 2, true), block(delay, delay + 4, kTop, 2, 2), block(site, main + 0x14, kTop, 1, 1),
+        ExecutionEvent{.kind = Kind::Repeat, .start = main, .instructions = 5, .cycles = 5, .times = 9},
+        ExecutionEvent{.kind = Kind::Sleep, .cycles = 1000}});
     EXPECT_EQ(s.node({"main", "delayMs"})->calls, 10u);
     EXPECT_EQ(s.node({"main", "delayMs"})->cycles, 20u);
     EXPECT_EQ(s.node({"main"})->cycles, 30u);
@@ -181,8 +191,9 @@ TEST_P(TreesOnImages, SamePathsAsRunningEveryPass) {
     EXPECT_EQ(paths(counted), paths(everyPass));
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, TreesOnImages, ::testing::ValuesIn(observedCases()),
-                         [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Images, TreesOnImages, ::testing::ValuesIn(observedCases()), [](const auto& info) {
+    return std::string(info.param.image) + "_" + std::to_string(info.index);
+});
 
 }  // namespace
 }  // namespace sim::test
