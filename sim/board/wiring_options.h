@@ -1,10 +1,10 @@
 #pragma once
-// How the board is wired where it can vary.
+// What the command line changes of the board its file describes.
 
 namespace sim {
 
 struct WiringOptions {
-    bool links = true;  // R9 and R10 fitted, as the board ships
+    bool links = true;  // the links the board file fits; false takes them all off
 };
 
 }  // namespace sim

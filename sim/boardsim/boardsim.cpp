@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "sim/api/simulation.h"
+#include "sim/board/board_file.h"
+#include "sim/board/wiring.h"
 #include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
 #include "sim/frontends/board_monitor.h"
@@ -24,8 +26,8 @@
 
 namespace {
 
-// Every pin change of ports A-F into the dump for as long as the simulation runs, UART0's lines
-// drawn bit by bit.
+// Every pin change of ports A-F into the dump for as long as the simulation runs, with the board's
+// parts as other names of their pins, the console's lines drawn bit by bit.
 struct VcdAttachment {
     std::unique_ptr<sim::front::VcdWriter> writer;
     std::vector<sim::Subscription> pins;
@@ -40,7 +42,14 @@ VcdAttachment attachVcd(sim::Simulation& sim, std::ostream& file) {
         if (pin.pin == 0) ports.push_back({pin.port, {}});
         ports.back().levels.push_back(vcdLevel(sim.pinLevel(pin)));
     }
-    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports), {}};
+    std::vector<sim::front::VcdWriter::Part> parts;
+    for (const sim::Part& part : sim.wiring().parts) {
+        if (part.wires.empty()) continue;
+        sim::front::VcdWriter::Part& shown = parts.emplace_back(sim::front::VcdWriter::Part{part.name, {}});
+        for (const sim::Wire& wire : part.wires)
+            shown.terminals.push_back({wire.terminal, wire.pin.port, wire.pin.pin});
+    }
+    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports, parts), {}};
     vcd.pins = sim.watchPins([writer = vcd.writer.get()](sim::PinId pin, const sim::Net::Change& change) {
         writer->change(change.at, pin.port, pin.pin, vcdLevel(change.level));
     });
@@ -60,6 +69,8 @@ int run(const std::vector<std::string>& args) {
         return kExitOk;
     }
     // Check every input before the run starts. Each file appears only once it is whole.
+    std::shared_ptr<const sim::Wiring> board;
+    if (options.board) board = std::make_shared<const sim::Wiring>(sim::loadBoardFile(*options.board));
     std::optional<ReplacedFile> stateFile;
     if (options.stateFile && !stateFile.emplace(*options.stateFile).ok())
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
@@ -67,7 +78,11 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image, {.wiring = {.links = options.links}, .line = options.line});
+    sim::Simulation simulation(options.image,
+                               {.board = std::move(board), .wiring = {.links = options.links}, .line = options.line});
+    if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
+        throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
+                                 ": the board has no serial console");
     // The scenario's steps are the board's devices' steps.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script, simulation.devices());
@@ -77,7 +92,7 @@ int run(const std::vector<std::string>& args) {
                                      std::strerror(errno));
         vcd = attachVcd(simulation, vcdFile->stream());
     }
-    simulation.type(options.typed);
+    if (!options.typed.empty()) simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
     if (options.serial == Options::Serial::Pty) {
         pty = std::make_unique<PtyConsole>();

@@ -50,7 +50,10 @@ const char* usageText() {
            "  --char-delay DURATION  interactive and web: simulated time between two\n"
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
-           "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --board FILE    the board's parts and wiring from FILE (docs/board-file.md;\n"
+           "                  default: the board as it ships, boards/ek-tm4c123gxl.json)\n"
+           "  --no-links      the board without its 0-ohm links (as it ships: PB6-PD0 and\n"
+           "                  PB7-PD1)\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -100,6 +103,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
+            else if (arg == "--board")
+                o.board = value();
             else if (arg == "--line")
                 o.line = parseLineSetting(value());
             else if (arg == "--baud")

@@ -69,7 +69,8 @@ connection.addEventListener('state', ({ detail }) => {
   $('pause').textContent = paused ? 'Resume' : 'Pause';
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
-  for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind)(state);
+  for (const members of Object.values(detail.parts))
+    for (const [kind, state] of Object.entries(members)) deviceUpdate(kind)(state);
   analyser.draw(board.cycles);
 });
 

@@ -1,0 +1,63 @@
+#include "sim/board/part_types.h"
+
+#include "sim/devices/keypad/keypad.h"
+#include "sim/devices/mlx90640/mlx90640.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
+#include "sim/devices/serial_console/serial_console.h"
+#include "sim/devices/seven_segment/seven_segment.h"
+
+namespace sim {
+
+namespace {
+
+using Kind = SettingType::Kind;
+
+constexpr std::string_view kMlx90640Address = "0x33";  // as the sensor leaves the factory
+
+const SettingType kKey{"key", Kind::Key, "the interactive key (after Ctrl-A) that toggles it"};
+
+const std::vector<PartType> kTypes{
+    {"rgb-led", {{"red"}, {"blue"}, {"green"}}, {}, RgbLed::build, {"led"}},
+    {"push-button",
+     {{"contact",
+       Drives::Low,
+       {},
+       [](const PartSettings& s) { return s.is("to", PushSwitch::kToSupply) ? Drives::High : Drives::Low; }}},
+     {kKey,
+      {"to",
+       Kind::Choice,
+       "what the contact joins its pin to while pressed",
+       "ground",
+       {"ground", PushSwitch::kToSupply}}},
+     PushSwitch::build},
+    {"serial-console",
+     {{"tx", Drives::Both, "U#RX"}, {"rx", Drives::Nothing, "U#TX"}},
+     {},
+     SerialConsole::build,
+     {"console", "console_bytes", "console_errors", "console_lost"}},
+    {"keypad",
+     {{"row0"}, {"row1"}, {"row2"}, {"row3"}, {"col0"}, {"col1"}, {"col2"}, {"col3"}},
+     {},
+     Keypad::build,
+     {"keypad", "key"},
+     "k"},
+    {"seven-segment",
+     {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}, {"g"}, {"dp"}, {"digit0"}, {"digit1"}, {"digit2"}, {"digit3"}},
+     {},
+     SevenSegmentDisplay::build,
+     {"display"}},
+    {"mlx90640",
+     // It holds the clock low only when told to fail so; the data line is open drain.
+     {{"scl", Drives::Low, "I2C#SCL"}, {"sda", Drives::Low, "I2C#SDA"}},
+     {{"address", Kind::Address, "its address on the bus", kMlx90640Address}},
+     Mlx90640::build,
+     {"sensor"},
+     "t"},
+};
+
+}  // namespace
+
+std::span<const PartType> partTypes() { return kTypes; }
+
+}  // namespace sim
