@@ -1,6 +1,8 @@
 #include "sim/board/part_types.h"
 
+#include "sim/devices/buzzer/piezo_buzzer.h"
 #include "sim/devices/keypad/keypad.h"
+#include "sim/devices/led/led.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
@@ -54,6 +56,12 @@ const std::vector<PartType> kTypes{
      Mlx90640::build,
      {"sensor"},
      "t"},
+    {"led",
+     {{"signal"}},
+     {{"active", Kind::Choice, "the line's level that lights it", "high", {"high", Led::kActiveLow}},
+      {"colour", Kind::Choice, "the colour it lights in", "red", {std::begin(Led::kColours), std::end(Led::kColours)}}},
+     Led::build},
+    {"piezo-buzzer", {{"signal"}}, {}, PiezoBuzzer::build},
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ struct PartSettings {
 
     std::uint8_t address = 0;  // its 7-bit address on the bus it is on
     char key = 0;              // the interactive key (after Ctrl-A) that works it; 0: none
-    std::map<std::string, Value, std::less<>> values;
+    std::map<std::string, Value, std::less<>> values = {};
 
     // The setting of that name; std::out_of_range when the part has none of that kind, which
     // the board file's check rules out for the settings its type declares.
@@ -67,7 +67,7 @@ private:
 struct Part {
     std::string name;  // the device, as the board names it ("SW1", "console", ...)
     PartModel model;
-    std::vector<Wire> wires;  // none for test equipment that reaches every pin
+    std::vector<Wire> wires = {};  // none for test equipment that reaches every pin
     PartSettings settings = {};
     std::string type = {};  // its type in the board file ("push-button"); the front ends draw it by that
     bool onBoard = false;   // one of the evaluation board's own parts, not one added to its headers

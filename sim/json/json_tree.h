@@ -18,11 +18,11 @@ struct Value {
     int line = 0;
     bool boolean = false;
     double number = 0;
-    bool whole = false;  // the number was written without a fraction or exponent
-    std::string text;    // a string's value
-    std::vector<Value> items;
+    bool whole = false;     // the number was written without a fraction or exponent
+    std::string text = {};  // a string's value
+    std::vector<Value> items = {};
     struct Member;
-    std::vector<Member> members;  // in the order written
+    std::vector<Member> members = {};  // in the order written
 
     // The member of that name, or nullptr.
     const Value* find(std::string_view name) const;
