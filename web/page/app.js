@@ -1,11 +1,14 @@
-// The page's core: the connection, the clock and pacing controls, the terminal, the logic
-// analyser and one renderer for each device the board's state names.
+// The page's core: the connection, the clock and pacing controls, the board as its file has it
+// (the picture, and one renderer for each of its parts), the terminal, the logic analyser.
 import { Connection } from './connection.js';
 import { createTerminal } from './terminal.js';
 import { Analyser } from './analyser.js';
+import { drawBoard } from './board_view.js';
 import { rendererFor } from './devices/registry.js';
-import './devices/led.js';
+import './devices/rgb_led.js';
 import './devices/push_switch.js';
+import './devices/single_led.js';
+import './devices/buzzer.js';
 import './devices/keypad.js';
 import './devices/seven_segment.js';
 import './devices/serial_console.js';
@@ -25,25 +28,38 @@ const analyser = new Analyser(connection, {
   list: $('pin-list'),
 });
 
-// Where each renderer's part goes: its own box on the board or among the add-on parts, or inside
-// an element the page already has.
-const places = { board: $('board-slots'), panel: $('parts') };
-const fixedPlaces = { console: $('console-status'), pins: $('pin-choice') };
-const devices = new Map(); // kind -> update(state)
+// Each part's update by its id, built from the board's description in the first hello (again
+// only when another board answers).
+const parts = new Map();
+let shownBoard = '';
 
-function deviceUpdate(kind) {
-  if (!devices.has(kind)) {
-    const renderer = rendererFor(kind);
-    let container = fixedPlaces[renderer.place];
-    if (!container) {
+function buildBoard(board) {
+  const description = JSON.stringify(board);
+  if (description === shownBoard) return;
+  shownBoard = description;
+  parts.clear();
+  $('parts').replaceChildren();
+  $('console-status').replaceChildren();
+  const slotOf = drawBoard($('board'), board, (part) => rendererFor(part.type).place);
+  const fixed = { console: $('console-status'), pins: $('pin-choice') };
+  for (const part of board.parts) {
+    const renderer = rendererFor(part.type);
+    let container = fixed[renderer.place] ?? slotOf(part);
+    if (renderer.place === 'panel') {
       container = document.createElement('div');
       container.className = 'part';
-      container.dataset.kind = kind;
-      places[renderer.place].append(container);
+      container.dataset.part = part.id;
+      container.dataset.kind = part.type;
+      $('parts').append(container);
     }
-    devices.set(kind, renderer.create(container, { kind, send, connection }));
+    if (!container) continue;
+    parts.set(part.id, renderer.create(container, { part, send, connection }));
   }
-  return devices.get(kind);
+  const serial = board.parts.find((part) => part.type === 'serial-console');
+  $('console-panel').hidden = !serial;
+  if (serial) $('console-pins').textContent = `${serial.pins.tx} and ${serial.pins.rx}`;
+  document.body.dataset.board = board.name;
+  $('board-name').textContent = board.name ? `${board.name}:` : '';
 }
 
 function showCore(board) {
@@ -69,12 +85,12 @@ connection.addEventListener('state', ({ detail }) => {
   $('pause').textContent = paused ? 'Resume' : 'Pause';
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
-  for (const members of Object.values(detail.parts))
-    for (const [kind, state] of Object.entries(members)) deviceUpdate(kind)(state);
+  for (const [id, members] of Object.entries(detail.parts)) parts.get(id)?.(members);
   analyser.draw(board.cycles);
 });
 
 connection.addEventListener('hello', ({ detail }) => {
+  buildBoard(detail.board);
   $('image').textContent = detail.image;
   document.title = `boardsim: ${detail.image}`;
   const delay = String(detail.char_delay_ms);

@@ -25,11 +25,14 @@ function findOnPath(name) {
   throw new Error(`${name} is not on PATH (tools/install-deps.sh installs it)`);
 }
 
-// boardsim --web on a port of its choosing; resolves once it prints the page's address.
-export function startBoard(image) {
-  const child = spawn(process.env.BOARDSIM, ['--web', '127.0.0.1:0', join(process.env.FIRMWARE_DIR, `${image}.elf`)], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+// boardsim --web on a port of its choosing, with more options if given (`--board FILE`);
+// resolves once it prints the page's address.
+export function startBoard(image, options = []) {
+  const child = spawn(
+    process.env.BOARDSIM,
+    ['--web', '127.0.0.1:0', ...options, join(process.env.FIRMWARE_DIR, `${image}.elf`)],
+    { stdio: ['ignore', 'pipe', 'inherit'] },
+  );
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('boardsim printed no address')), kStartTimeoutMs);
     let output = '';
@@ -80,11 +83,12 @@ export async function openBrowser() {
   };
 }
 
-// A page of the board, once it has its first state.
-export async function openPage(context, url) {
+// A page of the board, once it has its first state: the RGB LED drawn, or what `ready` selects
+// on a board without one.
+export async function openPage(context, url, ready = '#led[data-colour]') {
   const page = await context.newPage();
   await page.goto(url);
-  await page.waitForSelector('#led[data-colour]', { timeout: kTimeoutMs });
+  await page.waitForSelector(ready, { timeout: kTimeoutMs });
   return page;
 }
 
