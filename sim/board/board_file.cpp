@@ -288,7 +288,7 @@ private:
                 settings.values[std::string(s.name)] = readSetting(*value, join(here, s.name), s, id, settings);
             } else if (s.fallback) {
                 // As the file would give it, so that it goes through the same reading.
-                Value v{s.kind == SettingType::Kind::Number ? Type::Number : Type::String, part.line};
+                Value v(s.kind == SettingType::Kind::Number ? Type::Number : Type::String, part.line);
                 v.text = std::string(*s.fallback);
                 v.number = std::strtod(v.text.c_str(), nullptr);
                 settings.values[std::string(s.name)] = readSetting(v, join(here, s.name), s, id, settings);

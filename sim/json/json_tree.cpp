@@ -56,7 +56,7 @@ public:
 
     bool null() { return add(Value{}); }
     bool boolean(bool value) {
-        Value v{Value::Type::Boolean};
+        Value v(Value::Type::Boolean);
         v.boolean = value;
         return add(std::move(v));
     }
@@ -64,7 +64,7 @@ public:
     bool number_unsigned(Json::number_unsigned_t value) { return number(static_cast<double>(value), true); }
     bool number_float(Json::number_float_t value, const std::string&) { return number(value, false); }
     bool string(std::string& value) {
-        Value v{Value::Type::String};
+        Value v(Value::Type::String);
         v.text = std::move(value);
         return add(std::move(v));
     }
@@ -114,7 +114,7 @@ private:
     }
 
     bool number(double value, bool whole) {
-        Value v{Value::Type::Number};
+        Value v(Value::Type::Number);
         v.number = value;
         v.whole = whole;
         return add(std::move(v));
@@ -122,8 +122,7 @@ private:
 
     bool open(Value::Type type) {
         if (open_.size() == kDeepest) return fail("the values are nested too deeply");
-        Value v{type};
-        v.line = line();
+        Value v(type, line());
         open_.push_back(std::move(v));
         return true;
     }

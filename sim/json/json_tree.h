@@ -14,15 +14,18 @@ namespace sim::json {
 struct Value {
     enum class Type { Null, Boolean, Number, String, Array, Object };
 
+    Value();
+    explicit Value(Type type, int line = 0);
+
     Type type = Type::Null;
     int line = 0;
     bool boolean = false;
     double number = 0;
-    bool whole = false;     // the number was written without a fraction or exponent
-    std::string text = {};  // a string's value
-    std::vector<Value> items = {};
+    bool whole = false;  // the number was written without a fraction or exponent
+    std::string text;    // a string's value
+    std::vector<Value> items;
     struct Member;
-    std::vector<Member> members = {};  // in the order written
+    std::vector<Member> members;  // in the order written
 
     // The member of that name, or nullptr.
     const Value* find(std::string_view name) const;
@@ -33,6 +36,10 @@ struct Value::Member {
     int line;
     Value value;
 };
+
+// Out of the class: its members' type is complete only here.
+inline Value::Value() = default;
+inline Value::Value(Type type, int line) : type(type), line(line) {}
 
 // What is wrong with the text, and on which line.
 struct SyntaxError : std::runtime_error {

@@ -13,6 +13,7 @@
 #include "sim/board/wiring.h"
 #include "sim/devices/buzzer/piezo_buzzer.h"
 #include "sim/devices/led/led.h"
+#include "sim/frontends/board_monitor.h"
 #include "sim/frontends/exit_status.h"
 
 namespace {
@@ -65,6 +66,18 @@ TEST_F(DimmerTone, TheStateAndTheStatusLineShowTheFilesParts) {
     sim.runFor(milliseconds(50));
     EXPECT_EQ(buzzer.status(false), "BUZZ 500.0 Hz");
     EXPECT_EQ(lamp.status(false), "LAMP 100%");
+}
+
+TEST_F(DimmerTone, TheDebuggersMonitorCommandsAreThoseOfTheBoardsParts) {
+    sim.runFor(milliseconds(100));
+    const auto monitor = sim::front::boardMonitorCommands(sim);
+    EXPECT_EQ(monitor.help,
+              "monitor press BTN, monitor release BTN   hold a switch down, let it go (BTN)\n"
+              "monitor set PIN low|high, float PIN  as the scenario steps\n");
+    EXPECT_EQ(monitor.run("key 1"), "the board has no keypad\n");
+    EXPECT_EQ(monitor.run("type \"x\""), std::nullopt) << "no console to type on";
+    EXPECT_EQ(monitor.run("press BTN"), "BTN DOWN  LAMP 25%  BUZZ silent  ALARM off\n");
+    EXPECT_TRUE(button.pressed());
 }
 
 TEST(BoardFileCli, TheScenarioOfACustomBoardHolds) {
