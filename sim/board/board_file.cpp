@@ -37,12 +37,6 @@ constexpr std::string_view kChipPins = "PA0-PA7, PB0-PB7, PC0-PC7, PD0-PD7, PE0-
 constexpr std::size_t kLongestId = 32;
 constexpr std::uint8_t kHighestAddress = 0x7F;  // 7-bit bus addresses
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // "a, b or c"
 template <typename Range, typename Name>
 std::string listed(const Range& range, Name name) {
@@ -59,6 +53,7 @@ std::string quoted(std::string_view text) { return "\"" + shown(text) + "\""; }
 // The block number a chip signal's name has where its pattern has '#' ("U#RX": 0 for "U0RX").
 std::optional<std::string> instanceIn(std::string_view name, std::string_view pattern) {
     const std::size_t hash = pattern.find('#');
+    if (hash == std::string_view::npos) return name == pattern ? std::optional<std::string>("") : std::nullopt;
     const std::string_view before = pattern.substr(0, hash), after = pattern.substr(hash + 1);
     if (name.size() <= before.size() + after.size() || !name.starts_with(before) || !name.ends_with(after))
         return std::nullopt;
@@ -200,7 +195,7 @@ private:
                  quoted(id) + ": an id is 1 to " + std::to_string(kLongestId) + " letters, digits, '-' and '_'" +
                      (named ? " (a " + std::string(type.name) + " goes by its id in scenario steps: one word)"
                             : ", spaces and '.'"));
-        const std::string word = lower(id);
+        const std::string word = lowerCase(id);
         if (word == kProbeName) fail(value.line, field, quoted(id) + " is the pin probe's, which every board has");
         if (const auto earlier = ids_.find(word); earlier != ids_.end())
             fail(value.line, field, "a second part named " + quoted(id) + " (" + earlier->second + " is the first)");
@@ -210,8 +205,10 @@ private:
         return id;
     }
 
-    PartSettings::Value readSetting(const Value& value, const std::string& field, const SettingType& setting,
-                                    const std::string& id, PartSettings& settings) {
+    // Reads the setting into its field (a key, an address), or gives its value for the others.
+    std::optional<PartSettings::Value> readSetting(const Value& value, const std::string& field,
+                                                   const SettingType& setting, const std::string& id,
+                                                   PartSettings& settings) {
         using Kind = SettingType::Kind;
         switch (setting.kind) {
         case Kind::Key: {
@@ -225,7 +222,7 @@ private:
                 fail(value.line, field, quoted(k) + " is already " + taken->second + "'s key");
             keys_.emplace(k[0], id);
             settings.key = k[0];
-            return k;
+            return std::nullopt;
         }
         case Kind::Address: {
             std::optional<unsigned> address;
@@ -242,7 +239,7 @@ private:
             if (!address)
                 fail(value.line, field, "a 7-bit bus address is 0 to 127, or \"0x00\" to \"0x7F\" in hexadecimal");
             settings.address = static_cast<std::uint8_t>(*address);
-            return static_cast<double>(*address);
+            return std::nullopt;
         }
         case Kind::Choice: {
             expect(value, Type::String, field, std::string(setting.meaning));
@@ -263,7 +260,7 @@ private:
             return value.number;
         }
         }
-        return {};
+        return std::nullopt;
     }
 
     void readSettings(const Value& part, const std::string& field, const PartType& type, const std::string& id,
@@ -284,18 +281,20 @@ private:
         }
         for (const SettingType& s : type.settings) {
             const Value* value = given ? given->find(s.name) : nullptr;
+            std::optional<PartSettings::Value> read;
             if (value) {
-                settings.values[std::string(s.name)] = readSetting(*value, join(here, s.name), s, id, settings);
+                read = readSetting(*value, join(here, s.name), s, id, settings);
             } else if (s.fallback) {
                 // As the file would give it, so that it goes through the same reading.
                 Value v(s.kind == SettingType::Kind::Number ? Type::Number : Type::String, part.line);
                 v.text = std::string(*s.fallback);
                 v.number = std::strtod(v.text.c_str(), nullptr);
-                settings.values[std::string(s.name)] = readSetting(v, join(here, s.name), s, id, settings);
+                read = readSetting(v, join(here, s.name), s, id, settings);
             } else if (s.kind != SettingType::Kind::Key) {
                 fail(given ? given->line : part.line, join(here, s.name),
                      "missing: " + std::string(s.meaning) + " (a " + std::string(type.name) + " needs it)");
             }
+            if (read) settings.values[std::string(s.name)] = std::move(*read);
         }
     }
 

@@ -56,6 +56,9 @@ TEST(BoardFile, TheDefaultFileIsTheBoardAsItShips) {
         EXPECT_EQ(part.settings.address, expected[i].address);
         EXPECT_EQ(part.onBoard, expected[i].onBoard);
     }
+    const auto& sw1 = wiring.parts[1].settings.values;
+    EXPECT_EQ(sw1.size(), 1u) << "its key in its own field, \"to\" by name";
+    EXPECT_EQ(wiring.parts[1].settings.choice("to"), "ground");
     ASSERT_EQ(wiring.links.size(), 2u);
     EXPECT_EQ(wiring.links[0].name, "R9");
     EXPECT_EQ(wiring.links[0].a.name() + wiring.links[0].b.name(), "PB6PD0");

@@ -13,15 +13,9 @@ namespace sim {
 
 namespace {
 
-constexpr double kStateDigits = 10;  // the frequency in the state to 0.1 Hz
+constexpr double kFrequencyDigits = 10;  // the frequency in the state to 0.1 Hz
 constexpr double kKilo = 1000;
 constexpr Cycles kLongestPeriod = static_cast<Cycles>(kSystemClockHz / PiezoBuzzer::kLowestTone);
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // "440hz" or "2.5khz" (lower-cased) in Hz.
 double frequencyNamed(std::string_view word) {
@@ -44,7 +38,7 @@ std::string hertz(double value) {
 }  // namespace
 
 PiezoBuzzer::PiezoBuzzer(std::string name, const Clock& clock, Terminal& signal)
-    : Device(std::move(name)), clock_(clock), word_(lower(this->name())), high_(signal.high()) {
+    : Device(std::move(name)), clock_(clock), word_(lowerCase(this->name())), high_(signal.high()) {
     net_ = signal.net().changed.subscribe([this](const Net::Change& change) { update(change); });
 }
 
@@ -67,7 +61,7 @@ double PiezoBuzzer::frequency() const {
 
 void PiezoBuzzer::writeState(json::Object& state) const {
     json::Object me;
-    me.add("frequency_hz", std::round(frequency() * kStateDigits) / kStateDigits);
+    me.add("frequency_hz", std::round(frequency() * kFrequencyDigits) / kFrequencyDigits);
     state.raw(word_, me.str());
 }
 
@@ -88,7 +82,7 @@ std::optional<DeviceExpectation> PiezoBuzzer::parseExpectation(std::string_view 
     if (how != "tone")
         throw std::invalid_argument("cannot expect " + name() + " '" + shown(how) + "' (tone or silent)");
     const std::string word = words.token("a frequency such as 440Hz");
-    const double wanted = frequencyNamed(lower(word));
+    const double wanted = frequencyNamed(lowerCase(word));
     return DeviceExpectation{
         name() + " sounding at " + word,
         [this, wanted] { return [this, wanted] { return std::abs(frequency() - wanted) <= kTolerance * wanted; }; },

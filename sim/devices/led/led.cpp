@@ -14,13 +14,7 @@ namespace sim {
 namespace {
 
 constexpr double kPercent = 100;
-constexpr double kStateDigits = 1000;  // brightness in the state to 0.1 %
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+constexpr double kBrightnessDigits = 1000;  // brightness in the state to 0.1 %
 
 // ANSI background colour of each of the LED's colours.
 int ansiColour(const std::string& colour) {
@@ -55,7 +49,7 @@ Led::Led(std::string name, const Clock& clock, Terminal& signal, bool activeLow,
       signal_(signal),
       activeLow_(activeLow),
       colour_(std::move(colour)),
-      word_(lower(this->name())),
+      word_(lowerCase(this->name())),
       seen_(clock, litNow()) {
     net_ = signal_.net().changed.subscribe([this](const Net::Change&) { update(); });
 }
@@ -74,7 +68,7 @@ void Led::update() {
 
 void Led::writeState(json::Object& state) const {
     json::Object me;
-    me.add("lit", lit()).add("brightness", std::round(brightness() * kStateDigits) / kStateDigits);
+    me.add("lit", lit()).add("brightness", std::round(brightness() * kBrightnessDigits) / kBrightnessDigits);
     state.raw(word_, me.str());
 }
 
