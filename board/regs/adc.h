@@ -123,7 +123,7 @@ inline constexpr std::uint32_t ADCSSFSTAT_EMPTY = 1u << 8;
 inline constexpr std::uint32_t ADCSSFSTAT_FULL  = 1u << 12;
 
 inline constexpr std::uint32_t ADCDCRIC_WRITABLE = 0x00FF00FF;  // DCTRIG7..0, DCINT7..0
-inline constexpr std::uint32_t ADCDCCTL_WRITABLE = 0x1F;        // CIE, CIC, CIM
+inline constexpr std::uint32_t ADCDCCTL_WRITABLE = 0x1F1F;      // CTE, CTC, CTM; CIE, CIC, CIM
 inline constexpr std::uint32_t ADCDCCMP_WRITABLE = 0x0FFF0FFF;  // COMP1, COMP0
 
 // ADCPP: 1 Msps, 12 inputs, 8 digital comparators, SAR, 12-bit resolution, temperature sensor.

@@ -74,7 +74,7 @@ Wiring boardWiring(const WiringOptions& options) {
         w.parts.push_back({"V1", VoltageSource::build, {{"output", pin('E', 4)}}, {.key = 'v'}});
     }
     // The test bench's probe on every pin, for scenarios and the interactive mode.
-    w.parts.push_back({"pins", PinProbe::build});
+    w.parts.push_back({"pins", PinProbe::build, {}});
     if (options.links) w.links = {{"R9", pin('B', 6), pin('D', 0)}, {"R10", pin('B', 7), pin('D', 1)}};
     return w;
 }
