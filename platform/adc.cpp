@@ -29,8 +29,7 @@ void ADCSequenceConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::ui
     setField(base + ADCSSPRI, ADCSSPRI_M, ADCSSPRI_SHIFT(n), priority);
 }
 
-void ADCSequenceStepConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t step,
-                              std::uint32_t config) {
+void ADCSequenceStepConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t step, std::uint32_t config) {
     const std::uint32_t ss = ADC_SS(sequencer(sequenceNum));
     const unsigned shift = ADCSSMUX_SHIFT(step & kStepMask);
     setField(base + ss + ADCSSMUX, kStepField, shift, config & kChannelMask);

@@ -46,12 +46,10 @@ inline constexpr std::uint32_t ADC_CTL_TS = ADCSSCTL_TS << ADC_CTL_SHIFT;
 
 // Sets the sequence's trigger and its priority (0 the highest, 3 the lowest). Disable the
 // sequence first: the datasheet has it set up only while ASEN is clear.
-void ADCSequenceConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t trigger,
-                          std::uint32_t priority);
+void ADCSequenceConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t trigger, std::uint32_t priority);
 // Sets step `step` of the sequence: its input, and whether it is differential, the last of the
 // sequence, interrupts, or samples the temperature sensor.
-void ADCSequenceStepConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t step,
-                              std::uint32_t config);
+void ADCSequenceStepConfigure(std::uint32_t base, std::uint32_t sequenceNum, std::uint32_t step, std::uint32_t config);
 void ADCSequenceEnable(std::uint32_t base, std::uint32_t sequenceNum);
 void ADCSequenceDisable(std::uint32_t base, std::uint32_t sequenceNum);
 // Starts the sequence (set to the processor trigger); with ADC_TRIGGER_WAIT added it waits for a

@@ -8,14 +8,11 @@ constexpr std::uint32_t kGeneratorMask = 0x1C0;  // the generator's offset withi
 constexpr std::uint32_t kOutputB = 1;            // an odd output is its generator's B
 
 // Actions PWMGenConfigure sets for output A (B's are the same on compare B).
-constexpr std::uint32_t kDownActions =
-    PWM_ACT_HIGH << PWMnGEN_ACTLOAD_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPAD_SHIFT;
-constexpr std::uint32_t kDownActionsB =
-    PWM_ACT_HIGH << PWMnGEN_ACTLOAD_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPBD_SHIFT;
-constexpr std::uint32_t kUpDownActions =
-    PWM_ACT_HIGH << PWMnGEN_ACTCMPAU_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPAD_SHIFT;
-constexpr std::uint32_t kUpDownActionsB =
-    PWM_ACT_HIGH << PWMnGEN_ACTCMPBU_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPBD_SHIFT;
+constexpr std::uint32_t kDownActions = PWM_ACT_HIGH << PWMnGEN_ACTLOAD_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPAD_SHIFT;
+constexpr std::uint32_t kDownActionsB = PWM_ACT_HIGH << PWMnGEN_ACTLOAD_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPBD_SHIFT;
+constexpr std::uint32_t kUpDownActions = PWM_ACT_HIGH << PWMnGEN_ACTCMPAU_SHIFT | PWM_ACT_LOW << PWMnGEN_ACTCMPAD_SHIFT;
+constexpr std::uint32_t kUpDownActionsB = PWM_ACT_HIGH << PWMnGEN_ACTCMPBU_SHIFT | PWM_ACT_LOW
+                                                                                       << PWMnGEN_ACTCMPBD_SHIFT;
 
 bool upDown(std::uint32_t base, std::uint32_t gen) { return reg::read(base + gen + PWMnCTL) & PWMnCTL_MODE; }
 

@@ -43,13 +43,13 @@ inline constexpr std::uint32_t ADCSSDC    = 0x14;  // (R/W) digital comparator s
 inline constexpr std::uint32_t ADCDCRIC = 0xD00;  // (WO) digital comparator reset initial conditions
 inline constexpr std::uint32_t ADCDCCTL(unsigned n) { return 0xE00 + 4 * n; }  // (R/W) digital comparator n control
 inline constexpr std::uint32_t ADCDCCMP(unsigned n) { return 0xE40 + 4 * n; }  // (R/W) digital comparator n range
-inline constexpr std::uint32_t ADCPP = 0xFC0;  // (RO) peripheral properties
+inline constexpr std::uint32_t ADCPP = 0xFC0;                                  // (RO) peripheral properties
 inline constexpr std::uint32_t ADCPC = 0xFC4;  // (R/W) peripheral configuration: the sample rate
 inline constexpr std::uint32_t ADCCC = 0xFC8;  // (R/W) clock configuration
 
-inline constexpr unsigned ADC_SEQUENCERS = 4;
+inline constexpr unsigned ADC_SEQUENCERS          = 4;
 inline constexpr unsigned ADC_DIGITAL_COMPARATORS = 8;
-inline constexpr unsigned ADC_INPUTS = 12;  // AIN0..AIN11
+inline constexpr unsigned ADC_INPUTS              = 12;  // AIN0..AIN11
 
 // ADCACTSS
 inline constexpr std::uint32_t ADCACTSS_ASEN(unsigned n) { return 1u << n; }  // sequencer n enabled
@@ -66,20 +66,20 @@ inline constexpr std::uint32_t ADCIM_DCONSS_ALL = 0xFu << 16;
 
 // ADCEMUX: four bits a sequencer.
 inline constexpr unsigned ADCEMUX_SHIFT(unsigned n) { return 4 * n; }
-inline constexpr std::uint32_t ADCEMUX_EM_M        = 0xF;
-inline constexpr std::uint32_t ADCEMUX_PROCESSOR   = 0x0;  // ADCPSSI
-inline constexpr std::uint32_t ADCEMUX_COMP0       = 0x1;  // analog comparator 0
-inline constexpr std::uint32_t ADCEMUX_COMP1       = 0x2;  // analog comparator 1
-inline constexpr std::uint32_t ADCEMUX_EXTERNAL    = 0x4;  // GPIO pins (GPIOADCCTL)
-inline constexpr std::uint32_t ADCEMUX_TIMER       = 0x5;  // a timer whose ADC trigger is enabled
-inline constexpr std::uint32_t ADCEMUX_PWM0        = 0x6;  // PWM generator 0 .. 3: 0x6 .. 0x9
-inline constexpr std::uint32_t ADCEMUX_ALWAYS      = 0xF;  // sampled over and over
-inline constexpr unsigned ADC_PWM_GENERATORS       = 4;
+inline constexpr std::uint32_t ADCEMUX_EM_M      = 0xF;
+inline constexpr std::uint32_t ADCEMUX_PROCESSOR = 0x0;  // ADCPSSI
+inline constexpr std::uint32_t ADCEMUX_COMP0     = 0x1;  // analog comparator 0
+inline constexpr std::uint32_t ADCEMUX_COMP1     = 0x2;  // analog comparator 1
+inline constexpr std::uint32_t ADCEMUX_EXTERNAL  = 0x4;  // GPIO pins (GPIOADCCTL)
+inline constexpr std::uint32_t ADCEMUX_TIMER     = 0x5;  // a timer whose ADC trigger is enabled
+inline constexpr std::uint32_t ADCEMUX_PWM0      = 0x6;  // PWM generator 0 .. 3: 0x6 .. 0x9
+inline constexpr std::uint32_t ADCEMUX_ALWAYS    = 0xF;  // sampled over and over
+inline constexpr unsigned ADC_PWM_GENERATORS     = 4;
 
 // ADCTSSEL: which PWM module's generator n triggers (0 PWM0, 1 PWM1).
 inline constexpr unsigned ADCTSSEL_PS_SHIFT(unsigned generator) { return 4 + 8 * generator; }
-inline constexpr std::uint32_t ADCTSSEL_PS_M        = 0x3;
-inline constexpr std::uint32_t ADCTSSEL_WRITABLE    = 0x30303030;
+inline constexpr std::uint32_t ADCTSSEL_PS_M     = 0x3;
+inline constexpr std::uint32_t ADCTSSEL_WRITABLE = 0x30303030;
 
 // ADCSSPRI: two bits a sequencer, 0 the highest priority.
 inline constexpr unsigned ADCSSPRI_SHIFT(unsigned n) { return 4 * n; }
@@ -91,8 +91,8 @@ inline constexpr std::uint32_t ADCSPC_PHASE_M = 0xF;  // sample phase delay, in 
 
 // ADCPSSI
 inline constexpr std::uint32_t ADCPSSI_SS(unsigned n) { return 1u << n; }  // (WO) start sequencer n
-inline constexpr std::uint32_t ADCPSSI_SYNCWAIT = 1u << 27;  // started sequences wait for GSYNC
-inline constexpr std::uint32_t ADCPSSI_GSYNC    = 1u << 31;  // (WO) start what waits, in both ADCs
+inline constexpr std::uint32_t ADCPSSI_SYNCWAIT = 1u << 27;                // started sequences wait for GSYNC
+inline constexpr std::uint32_t ADCPSSI_GSYNC    = 1u << 31;                // (WO) start what waits, in both ADCs
 
 // ADCSAC: 2^AVG samples averaged into each result.
 inline constexpr std::uint32_t ADCSAC_AVG_M   = 0x7;
@@ -104,10 +104,10 @@ inline constexpr std::uint32_t ADCCTL_DITHER = 1u << 6;
 
 // ADCSSCTLn: four bits a step.
 inline constexpr unsigned ADCSSCTL_SHIFT(unsigned step) { return 4 * step; }
-inline constexpr std::uint32_t ADCSSCTL_D  = 1u << 0;  // differential
-inline constexpr std::uint32_t ADCSSCTL_END = 1u << 1;  // the sequence's last step
-inline constexpr std::uint32_t ADCSSCTL_IE = 1u << 2;  // interrupt at the end of this step
-inline constexpr std::uint32_t ADCSSCTL_TS = 1u << 3;  // the temperature sensor instead of the input
+inline constexpr std::uint32_t ADCSSCTL_D      = 1u << 0;  // differential
+inline constexpr std::uint32_t ADCSSCTL_END    = 1u << 1;  // the sequence's last step
+inline constexpr std::uint32_t ADCSSCTL_IE     = 1u << 2;  // interrupt at the end of this step
+inline constexpr std::uint32_t ADCSSCTL_TS     = 1u << 3;  // the temperature sensor instead of the input
 inline constexpr std::uint32_t ADCSSCTL3_RESET = ADCSSCTL_END;
 
 // ADCSSMUXn: four bits a step.
@@ -130,12 +130,12 @@ inline constexpr std::uint32_t ADCDCCMP_WRITABLE = 0x0FFF0FFF;  // COMP1, COMP0
 inline constexpr std::uint32_t ADCPP_RESET = 0x00B020C7;
 
 // ADCPC: the sample rate.
-inline constexpr std::uint32_t ADCPC_SR_M     = 0xF;
-inline constexpr std::uint32_t ADCPC_SR_125K  = 0x1;
-inline constexpr std::uint32_t ADCPC_SR_250K  = 0x3;
-inline constexpr std::uint32_t ADCPC_SR_500K  = 0x5;
-inline constexpr std::uint32_t ADCPC_SR_1M    = 0x7;
-inline constexpr std::uint32_t ADCCC_CS_M     = 0xF;  // 0 the PLL's 16 MHz or PIOSC, 1 PIOSC, 2 MOSC
+inline constexpr std::uint32_t ADCPC_SR_M    = 0xF;
+inline constexpr std::uint32_t ADCPC_SR_125K = 0x1;
+inline constexpr std::uint32_t ADCPC_SR_250K = 0x3;
+inline constexpr std::uint32_t ADCPC_SR_500K = 0x5;
+inline constexpr std::uint32_t ADCPC_SR_1M   = 0x7;
+inline constexpr std::uint32_t ADCCC_CS_M    = 0xF;  // 0 the PLL's 16 MHz or PIOSC, 1 PIOSC, 2 MOSC
 
 // The converter's scale and its temperature sensor.
 inline constexpr std::uint32_t ADC_FULL_SCALE = 4096;

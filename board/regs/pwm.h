@@ -66,7 +66,7 @@ inline constexpr std::uint32_t PWM_OUTPUT_BITS    = 0xFFu;
 
 // PWMINTEN, PWMRIS, PWMISC
 inline constexpr std::uint32_t PWMINT_PWM(unsigned n) { return 1u << n; }  // generator n
-inline constexpr std::uint32_t PWMINT_FAULT_ALL = 0xFu << 16;                 // INTFAULT0..3
+inline constexpr std::uint32_t PWMINT_FAULT_ALL = 0xFu << 16;              // INTFAULT0..3
 
 // PWMENUPD: two bits an output.
 inline constexpr unsigned PWMENUPD_SHIFT(unsigned output) { return 2 * output; }
@@ -78,31 +78,31 @@ inline constexpr std::uint32_t PWM_UPD_LOCAL     = 0x2;  // when the counter is 
 inline constexpr std::uint32_t PWM_UPD_GLOBAL    = 0x3;  // at the next 0 after PWMCTL asks for it
 
 // PWMnCTL
-inline constexpr std::uint32_t PWMnCTL_ENABLE    = 1u << 0;
-inline constexpr std::uint32_t PWMnCTL_MODE      = 1u << 1;  // 0 count down, 1 count up and down
-inline constexpr std::uint32_t PWMnCTL_DEBUG     = 1u << 2;  // counts on while the core is halted
-inline constexpr std::uint32_t PWMnCTL_LOADUPD   = 1u << 3;  // 0 locally, 1 globally synchronised
-inline constexpr std::uint32_t PWMnCTL_CMPAUPD   = 1u << 4;
-inline constexpr std::uint32_t PWMnCTL_CMPBUPD   = 1u << 5;
-inline constexpr unsigned PWMnCTL_GENAUPD_SHIFT  = 6;
-inline constexpr unsigned PWMnCTL_GENBUPD_SHIFT  = 8;
-inline constexpr unsigned PWMnCTL_DBCTLUPD_SHIFT = 10;
+inline constexpr std::uint32_t PWMnCTL_ENABLE     = 1u << 0;
+inline constexpr std::uint32_t PWMnCTL_MODE       = 1u << 1;  // 0 count down, 1 count up and down
+inline constexpr std::uint32_t PWMnCTL_DEBUG      = 1u << 2;  // counts on while the core is halted
+inline constexpr std::uint32_t PWMnCTL_LOADUPD    = 1u << 3;  // 0 locally, 1 globally synchronised
+inline constexpr std::uint32_t PWMnCTL_CMPAUPD    = 1u << 4;
+inline constexpr std::uint32_t PWMnCTL_CMPBUPD    = 1u << 5;
+inline constexpr unsigned PWMnCTL_GENAUPD_SHIFT   = 6;
+inline constexpr unsigned PWMnCTL_GENBUPD_SHIFT   = 8;
+inline constexpr unsigned PWMnCTL_DBCTLUPD_SHIFT  = 10;
 inline constexpr unsigned PWMnCTL_DBRISEUPD_SHIFT = 12;
 inline constexpr unsigned PWMnCTL_DBFALLUPD_SHIFT = 14;
-inline constexpr std::uint32_t PWMnCTL_FLTSRC    = 1u << 16;
-inline constexpr std::uint32_t PWMnCTL_MINFLTPER = 1u << 17;
-inline constexpr std::uint32_t PWMnCTL_LATCH     = 1u << 18;
-inline constexpr std::uint32_t PWMnCTL_WRITABLE  = 0x7FFFF;
+inline constexpr std::uint32_t PWMnCTL_FLTSRC     = 1u << 16;
+inline constexpr std::uint32_t PWMnCTL_MINFLTPER  = 1u << 17;
+inline constexpr std::uint32_t PWMnCTL_LATCH      = 1u << 18;
+inline constexpr std::uint32_t PWMnCTL_WRITABLE   = 0x7FFFF;
 
 // PWMnINTEN, PWMnRIS, PWMnISC: the counter's events; PWMnINTEN's trigger bits are 8 above.
-inline constexpr std::uint32_t PWMn_CNTZERO = 1u << 0;  // the counter is 0
-inline constexpr std::uint32_t PWMn_CNTLOAD = 1u << 1;  // the counter is LOAD
-inline constexpr std::uint32_t PWMn_CMPAU   = 1u << 2;  // the counter is CMPA counting up
-inline constexpr std::uint32_t PWMn_CMPAD   = 1u << 3;  // ... counting down
-inline constexpr std::uint32_t PWMn_CMPBU   = 1u << 4;
-inline constexpr std::uint32_t PWMn_CMPBD   = 1u << 5;
-inline constexpr std::uint32_t PWMn_EVENTS  = 0x3F;
-inline constexpr unsigned PWMnINTEN_TR_SHIFT = 8;  // TRCNTZERO .. TRCMPBD: the ADC trigger on that event
+inline constexpr std::uint32_t PWMn_CNTZERO       = 1u << 0;  // the counter is 0
+inline constexpr std::uint32_t PWMn_CNTLOAD       = 1u << 1;  // the counter is LOAD
+inline constexpr std::uint32_t PWMn_CMPAU         = 1u << 2;  // the counter is CMPA counting up
+inline constexpr std::uint32_t PWMn_CMPAD         = 1u << 3;  // ... counting down
+inline constexpr std::uint32_t PWMn_CMPBU         = 1u << 4;
+inline constexpr std::uint32_t PWMn_CMPBD         = 1u << 5;
+inline constexpr std::uint32_t PWMn_EVENTS        = 0x3F;
+inline constexpr unsigned PWMnINTEN_TR_SHIFT      = 8;  // TRCNTZERO .. TRCMPBD: the ADC trigger on that event
 inline constexpr std::uint32_t PWMnINTEN_WRITABLE = PWMn_EVENTS | PWMn_EVENTS << PWMnINTEN_TR_SHIFT;
 
 inline constexpr std::uint32_t PWMn_COUNTER_M = 0xFFFF;  // LOAD, COUNT, CMPA, CMPB are 16 bits
@@ -116,10 +116,10 @@ inline constexpr unsigned PWMnGEN_ACTCMPBU_SHIFT = 8;
 inline constexpr unsigned PWMnGEN_ACTCMPBD_SHIFT = 10;
 inline constexpr std::uint32_t PWMnGEN_ACT_M     = 0x3;
 inline constexpr std::uint32_t PWMnGEN_WRITABLE  = 0xFFF;
-inline constexpr std::uint32_t PWM_ACT_NONE   = 0x0;
-inline constexpr std::uint32_t PWM_ACT_INVERT = 0x1;
-inline constexpr std::uint32_t PWM_ACT_LOW    = 0x2;
-inline constexpr std::uint32_t PWM_ACT_HIGH   = 0x3;
+inline constexpr std::uint32_t PWM_ACT_NONE      = 0x0;
+inline constexpr std::uint32_t PWM_ACT_INVERT    = 0x1;
+inline constexpr std::uint32_t PWM_ACT_LOW       = 0x2;
+inline constexpr std::uint32_t PWM_ACT_HIGH      = 0x3;
 
 // PWMnDBCTL, PWMnDBRISE, PWMnDBFALL
 inline constexpr std::uint32_t PWMnDBCTL_ENABLE = 1u << 0;

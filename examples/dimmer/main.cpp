@@ -19,10 +19,10 @@
 namespace {
 
 constexpr std::uint32_t kBaud = 115200;
-constexpr std::uint32_t kSequence = 3;           // one step, one result
-constexpr std::uint32_t kAveraged = 16;          // samples averaged into each reading
-constexpr std::uint32_t kNoise = 8;              // codes a reading may wander without being printed
-constexpr std::uint32_t kPollsPerSecond = 20;    // readings taken each second
+constexpr std::uint32_t kSequence = 3;            // one step, one result
+constexpr std::uint32_t kAveraged = 16;           // samples averaged into each reading
+constexpr std::uint32_t kNoise = 8;               // codes a reading may wander without being printed
+constexpr std::uint32_t kPollsPerSecond = 20;     // readings taken each second
 constexpr std::uint32_t kClocksPerDelayPass = 3;  // SysCtlDelay's loop
 constexpr std::uint32_t kNothingPrinted = ~0u;
 

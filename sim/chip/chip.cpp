@@ -40,16 +40,14 @@ void Chip::connectAdcTriggers() {
     // A timer's ADC trigger is Adc::timerTriggered; the analog comparators' are not modelled.
     const std::vector<Adc*> adcs = blocksOf<Adc>();
     for (Adc* adc : adcs) {
-        for (Adc* other : adcs)
-            subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
+        for (Adc* other : adcs) subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
         for (GpioPort* port : blocksOf<GpioPort>())
             subscriptions_.push_back(port->adcTrigger.subscribe([adc] { adc->gpioTriggered(); }));
         for (const Entry& e : blocks_)
             if (auto* pwm = dynamic_cast<Pwm*>(e.block.get()))
-                subscriptions_.push_back(pwm->adcTriggered.subscribe(
-                    [adc, module = e.row.gate ? e.row.gate->instance : 0](unsigned generator) {
-                        adc->pwmTriggered(module, generator);
-                    }));
+                subscriptions_.push_back(
+                    pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
+                                                    unsigned generator) { adc->pwmTriggered(module, generator); }));
     }
 }
 

@@ -64,9 +64,7 @@ public:
     virtual std::optional<std::string> peek() const = 0;
     // The word `ahead` places after the next one, the same way (0: the next); for a step whose
     // second word says whose it is. Words that cannot be looked at that far read nullopt.
-    virtual std::optional<std::string> peekAhead(std::size_t ahead) const {
-        return ahead == 0 ? peek() : std::nullopt;
-    }
+    virtual std::optional<std::string> peekAhead(std::size_t ahead) const { return ahead == 0 ? peek() : std::nullopt; }
     virtual std::string word(const char* what) = 0;    // a plain word, lower-cased
     virtual std::string quoted(const char* what) = 0;  // text in double quotes, escapes resolved
     virtual std::string token(const char* what) = 0;   // a word as written, or quoted text

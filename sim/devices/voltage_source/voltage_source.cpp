@@ -64,13 +64,13 @@ std::optional<DeviceAction> VoltageSource::parseAction(std::string_view verb, St
 }
 
 std::vector<DeviceKey> VoltageSource::keys() {
-    return {{key_, std::string(1, key_) + " " + name() + " VOLTS", DeviceKey::Takes::Line,
-             [this](const std::string& line) {
-                 const auto volts = parseVolts(line);
-                 if (!volts || !inRange(*volts)) return name() + ": a voltage from 0V to 3.3V, e.g. 1.2V";
-                 set(*volts);
-                 return name() + " at " + voltsText(volts_);
-             }}};
+    return {
+        {key_, std::string(1, key_) + " " + name() + " VOLTS", DeviceKey::Takes::Line, [this](const std::string& line) {
+             const auto volts = parseVolts(line);
+             if (!volts || !inRange(*volts)) return name() + ": a voltage from 0V to 3.3V, e.g. 1.2V";
+             set(*volts);
+             return name() + " at " + voltsText(volts_);
+         }}};
 }
 
 }  // namespace sim

@@ -50,25 +50,39 @@ Adc::Adc(Clock& clock, const ClockSignal& systemClock) : clock_(clock), systemCl
          [this](std::uint32_t stored) { return stored | (reg(ADCDCISC) ? ADCRIS_INRDC : 0u); }},
         {"ADCIM", ADCIM, 0, ADC_INT_SS_ALL | ADCIM_DCONSS_ALL, Access::ReadWrite, 32, 0, {}, linesFollow},
         // Reads ADCRIS as ADCIM masks it; writing 1 clears that sequencer's ADCRIS bit.
-        {"ADCISC", ADCISC, 0, ADC_INT_SS_ALL, Access::ReadWrite, 32, 0, [this](std::uint32_t) { return maskedStatus(); },
+        {"ADCISC", ADCISC, 0, ADC_INT_SS_ALL, Access::ReadWrite, 32, 0,
+         [this](std::uint32_t) { return maskedStatus(); },
          [this](std::uint32_t written, std::uint32_t) {
              registers().value(ADCRIS) &= ~(written & ADC_INT_SS_ALL);
              registers().value(ADCISC) = 0;
              updateLines();
          }},
         {"ADCOSTAT", ADCOSTAT, 0, ADC_INT_SS_ALL, Access::WriteOneToClear},
-        {"ADCEMUX", ADCEMUX, 0, 0xFFFF, Access::ReadWrite, 32, 0, {},
+        {"ADCEMUX",
+         ADCEMUX,
+         0,
+         0xFFFF,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { triggerFrom(ADCEMUX_ALWAYS); }},
         {"ADCUSTAT", ADCUSTAT, 0, ADC_INT_SS_ALL, Access::WriteOneToClear},
         {"ADCTSSEL", ADCTSSEL, 0, ADCTSSEL_WRITABLE},
         {"ADCSSPRI", ADCSSPRI, ADCSSPRI_RESET, ADCSSPRI_WRITABLE},
         {"ADCSPC", ADCSPC, 0, ADCSPC_PHASE_M},
         // Keeps SYNCWAIT; the sequencer bits and GSYNC act and read 0.
-        {"ADCPSSI", ADCPSSI, 0, ADCPSSI_SYNCWAIT, Access::ReadWrite, 32, 0, {},
+        {"ADCPSSI",
+         ADCPSSI,
+         0,
+         ADCPSSI_SYNCWAIT,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t written, std::uint32_t) { processorInitiate(written); }},
         {"ADCSAC", ADCSAC, 0, ADCSAC_AVG_M},
-        {"ADCDCISC", ADCDCISC, 0, (1u << ADC_DIGITAL_COMPARATORS) - 1, Access::WriteOneToClear, 32, 0, {},
-         linesFollow},
+        {"ADCDCISC", ADCDCISC, 0, (1u << ADC_DIGITAL_COMPARATORS) - 1, Access::WriteOneToClear, 32, 0, {}, linesFollow},
         {"ADCCTL", ADCCTL, 0, ADCCTL_VREF | ADCCTL_DITHER},
     };
     for (unsigned n = 0; n < kSequencers; ++n) {
@@ -77,8 +91,15 @@ Adc::Adc(Clock& clock, const ClockSignal& systemClock) : clock_(clock), systemCl
         const std::uint32_t steps = stepMask(n, (1u << kStepBits) - 1);
         rows.push_back({"ADCSSMUX" + ss, base + ADCSSMUX, 0, steps});
         rows.push_back({"ADCSSCTL" + ss, base + ADCSSCTL, n == kSequencers - 1 ? ADCSSCTL3_RESET : 0, steps});
-        rows.push_back({"ADCSSFIFO" + ss, base + ADCSSFIFO, 0, 0, Access::ReadOnly, 32, 0,
-                        [this, n](std::uint32_t) { return popFifo(n); }, {},
+        rows.push_back({"ADCSSFIFO" + ss,
+                        base + ADCSSFIFO,
+                        0,
+                        0,
+                        Access::ReadOnly,
+                        32,
+                        0,
+                        [this, n](std::uint32_t) { return popFifo(n); },
+                        {},
                         [this, n](std::uint32_t) { return sequencers_[n].fifo[sequencers_[n].tail]; }});
         rows.push_back({"ADCSSFSTAT" + ss, base + ADCSSFSTAT, ADCSSFSTAT_EMPTY, 0, Access::ReadOnly, 32, 0,
                         [this, n](std::uint32_t) { return fifoStatus(n); }});
@@ -296,8 +317,8 @@ std::uint32_t Adc::popFifo(unsigned sequencer) {
 
 std::uint32_t Adc::fifoStatus(unsigned sequencer) const {
     const Sequencer& s = sequencers_[sequencer];
-    return s.tail << ADCSSFSTAT_TPTR_SHIFT | s.head << ADCSSFSTAT_HPTR_SHIFT |
-           (s.count == 0 ? ADCSSFSTAT_EMPTY : 0u) | (s.count == kDepth[sequencer] ? ADCSSFSTAT_FULL : 0u);
+    return s.tail << ADCSSFSTAT_TPTR_SHIFT | s.head << ADCSSFSTAT_HPTR_SHIFT | (s.count == 0 ? ADCSSFSTAT_EMPTY : 0u) |
+           (s.count == kDepth[sequencer] ? ADCSSFSTAT_FULL : 0u);
 }
 
 std::uint32_t Adc::maskedStatus() const {

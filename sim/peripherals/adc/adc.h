@@ -95,7 +95,7 @@ private:
         unsigned head = 0;  // next entry to write
         unsigned tail = 0;  // next entry to read
         unsigned count = 0;
-        bool pending = false;      // triggered, waiting for the converter
+        bool pending = false;     // triggered, waiting for the converter
         bool awaitsSync = false;  // started through ADCPSSI with SYNCWAIT, waiting for GSYNC
     };
     struct Conversion {

@@ -230,7 +230,8 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    if (function == 0 || function >= kFunctions) throw std::out_of_range("no alternate function " + std::to_string(function));
+    if (function == 0 || function >= kFunctions)
+        throw std::out_of_range("no alternate function " + std::to_string(function));
     alternate_.at(pin)[function] = drive;
     update();
 }

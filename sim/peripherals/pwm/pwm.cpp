@@ -20,9 +20,8 @@ struct BufferedRegister {
     std::uint32_t bits;
 };
 constexpr BufferedRegister kBufferedRegisters[] = {
-    {"LOAD", PWMnLOAD, PWMn_COUNTER_M},      {"CMPA", PWMnCMPA, PWMn_COUNTER_M},
-    {"CMPB", PWMnCMPB, PWMn_COUNTER_M},      {"GENA", PWMnGENA, PWMnGEN_WRITABLE},
-    {"GENB", PWMnGENB, PWMnGEN_WRITABLE},    {"DBCTL", PWMnDBCTL, kDbCtlBits},
+    {"LOAD", PWMnLOAD, PWMn_COUNTER_M},     {"CMPA", PWMnCMPA, PWMn_COUNTER_M},     {"CMPB", PWMnCMPB, PWMn_COUNTER_M},
+    {"GENA", PWMnGENA, PWMnGEN_WRITABLE},   {"GENB", PWMnGENB, PWMnGEN_WRITABLE},   {"DBCTL", PWMnDBCTL, kDbCtlBits},
     {"DBRISE", PWMnDBRISE, PWMnDB_DELAY_M}, {"DBFALL", PWMnDBFALL, PWMnDB_DELAY_M},
 };
 
@@ -33,9 +32,8 @@ struct EventAction {
     unsigned shift;
 };
 constexpr EventAction kByPriority[] = {
-    {PWMn_CNTZERO, PWMnGEN_ACTZERO_SHIFT}, {PWMn_CNTLOAD, PWMnGEN_ACTLOAD_SHIFT},
-    {PWMn_CMPBD, PWMnGEN_ACTCMPBD_SHIFT},  {PWMn_CMPBU, PWMnGEN_ACTCMPBU_SHIFT},
-    {PWMn_CMPAD, PWMnGEN_ACTCMPAD_SHIFT},  {PWMn_CMPAU, PWMnGEN_ACTCMPAU_SHIFT},
+    {PWMn_CNTZERO, PWMnGEN_ACTZERO_SHIFT}, {PWMn_CNTLOAD, PWMnGEN_ACTLOAD_SHIFT}, {PWMn_CMPBD, PWMnGEN_ACTCMPBD_SHIFT},
+    {PWMn_CMPBU, PWMnGEN_ACTCMPBU_SHIFT},  {PWMn_CMPAD, PWMnGEN_ACTCMPAD_SHIFT},  {PWMn_CMPAU, PWMnGEN_ACTCMPAU_SHIFT},
 };
 
 // Events at which an action of `gen` does something.
@@ -49,11 +47,7 @@ std::uint32_t actingEvents(std::uint32_t gen) {
 }  // namespace
 
 Pwm::Pwm(Clock& clock, const ClockSignal& systemClock, ClockSignal& pwmClock)
-    : clock_(clock),
-      systemClock_(systemClock),
-      pwmClock_(pwmClock),
-      pwmHz_(pwmClock.hz()),
-      sysHz_(systemClock.hz()) {
+    : clock_(clock), systemClock_(systemClock), pwmClock_(pwmClock), pwmHz_(pwmClock.hz()), sysHz_(systemClock.hz()) {
     defineRegisters();
     pwmClockWatch_ = pwmClock_.changed.subscribe([this](std::uint64_t) { clockChanged(); });
 }
@@ -73,16 +67,51 @@ std::unique_ptr<Block> Pwm::build(const BlockSite& site) {
 void Pwm::defineRegisters() {
     std::vector<Register> rows{
         // A GLOBALSYNCn bit reads 1 until its generator has taken its pending writes.
-        {"PWMCTL", PWMCTL, 0, PWM_GENERATOR_BITS, Access::ReadWrite, 32, 0, {},
+        {"PWMCTL",
+         PWMCTL,
+         0,
+         PWM_GENERATOR_BITS,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { globalSyncWritten(); }},
-        {"PWMSYNC", PWMSYNC, 0, PWM_GENERATOR_BITS, Access::WriteOnly, 32, 0, {},
+        {"PWMSYNC",
+         PWMSYNC,
+         0,
+         PWM_GENERATOR_BITS,
+         Access::WriteOnly,
+         32,
+         0,
+         {},
          [this](std::uint32_t written, std::uint32_t) { syncWritten(written); }},
-        {"PWMENABLE", PWMENABLE, 0, PWM_OUTPUT_BITS, Access::ReadWrite, 32, 0, {},
+        {"PWMENABLE",
+         PWMENABLE,
+         0,
+         PWM_OUTPUT_BITS,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { enableWritten(); }},
-        {"PWMINVERT", PWMINVERT, 0, PWM_OUTPUT_BITS, Access::ReadWrite, 32, 0, {},
+        {"PWMINVERT",
+         PWMINVERT,
+         0,
+         PWM_OUTPUT_BITS,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { updateOutputs(); }},
         {"PWMFAULT", PWMFAULT, 0, PWM_OUTPUT_BITS},
-        {"PWMINTEN", PWMINTEN, 0, kModuleInterrupts, Access::ReadWrite, 32, 0, {},
+        {"PWMINTEN",
+         PWMINTEN,
+         0,
+         kModuleInterrupts,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { updateLines(); }},
         {"PWMRIS", PWMRIS, 0, 0, Access::ReadOnly, 32, 0, [this](std::uint32_t) { return moduleRawStatus(); }},
         // Reads PWMRIS as PWMINTEN masks it; the generators' bits clear in their PWMnISC.
@@ -91,15 +120,36 @@ void Pwm::defineRegisters() {
          [this](std::uint32_t, std::uint32_t) { registers().value(PWMISC) = 0; }},
         {"PWMSTATUS", PWMSTATUS, 0, 0, Access::ReadOnly},
         {"PWMFAULTVAL", PWMFAULTVAL, 0, PWM_OUTPUT_BITS},
-        {"PWMENUPD", PWMENUPD, 0, 0xFFFF, Access::ReadWrite, 32, 0, {},
+        {"PWMENUPD",
+         PWMENUPD,
+         0,
+         0xFFFF,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
          [this](std::uint32_t, std::uint32_t) { enableWritten(); }},
     };
     for (unsigned g = 0; g < kGenerators; ++g) {
         const std::string n = std::to_string(g);
         const std::uint32_t base = PWM_GEN(g);
-        rows.push_back({"PWM" + n + "CTL", base + PWMnCTL, 0, PWMnCTL_WRITABLE, Access::ReadWrite, 32, 0, {},
+        rows.push_back({"PWM" + n + "CTL",
+                        base + PWMnCTL,
+                        0,
+                        PWMnCTL_WRITABLE,
+                        Access::ReadWrite,
+                        32,
+                        0,
+                        {},
                         [this, g](std::uint32_t, std::uint32_t before) { controlWritten(g, before); }});
-        rows.push_back({"PWM" + n + "INTEN", base + PWMnINTEN, 0, PWMnINTEN_WRITABLE, Access::ReadWrite, 32, 0, {},
+        rows.push_back({"PWM" + n + "INTEN",
+                        base + PWMnINTEN,
+                        0,
+                        PWMnINTEN_WRITABLE,
+                        Access::ReadWrite,
+                        32,
+                        0,
+                        {},
                         [this, g](std::uint32_t, std::uint32_t) { schedule(g); }});
         rows.push_back({"PWM" + n + "RIS", base + PWMnRIS, 0, 0, Access::ReadOnly, 32, 0,
                         [this, g](std::uint32_t) { return generators_[g].ris; }});
@@ -114,19 +164,25 @@ void Pwm::defineRegisters() {
         rows.push_back({"PWM" + n + "COUNT", base + PWMnCOUNT, 0, 0, Access::ReadOnly, 32, 0,
                         [this, g](std::uint32_t) { return countNow(g); }});
         for (unsigned b = 0; b < kBuffered; ++b)
-            rows.push_back({"PWM" + n + kBufferedRegisters[b].name, base + kBufferedRegisters[b].offset, 0, kBufferedRegisters[b].bits,
-                            Access::ReadWrite, 32, 0, {}, [this, g, b](std::uint32_t, std::uint32_t) {
-                                bufferedWritten(g, static_cast<Buffered>(b));
-                            }});
+            rows.push_back(
+                {"PWM" + n + kBufferedRegisters[b].name,
+                 base + kBufferedRegisters[b].offset,
+                 0,
+                 kBufferedRegisters[b].bits,
+                 Access::ReadWrite,
+                 32,
+                 0,
+                 {},
+                 [this, g, b](std::uint32_t, std::uint32_t) { bufferedWritten(g, static_cast<Buffered>(b)); }});
         rows.push_back({"PWM" + n + "FLTSRC0", base + PWMnFLTSRC0, 0, PWMnFLTSRC0_WRITABLE});
         rows.push_back({"PWM" + n + "FLTSRC1", base + PWMnFLTSRC1, 0, PWMnFLTSRC1_WRITABLE});
         rows.push_back({"PWM" + n + "MINFLTPER", base + PWMnMINFLTPER, 0, PWMnMINFLTPER_WRITABLE});
         const std::uint32_t fault = PWM_GEN_FAULT(g);
         rows.push_back({"PWM" + n + "FLTSEN", fault + PWMnFLTSEN, 0, PWMnFLTSEN_WRITABLE});
-        rows.push_back({"PWM" + n + "FLTSTAT0", fault + PWMnFLTSTAT0, 0, PWMnFLTSRC0_WRITABLE,
-                        Access::WriteOneToClear});
-        rows.push_back({"PWM" + n + "FLTSTAT1", fault + PWMnFLTSTAT1, 0, PWMnFLTSRC1_WRITABLE,
-                        Access::WriteOneToClear});
+        rows.push_back(
+            {"PWM" + n + "FLTSTAT0", fault + PWMnFLTSTAT0, 0, PWMnFLTSRC0_WRITABLE, Access::WriteOneToClear});
+        rows.push_back(
+            {"PWM" + n + "FLTSTAT1", fault + PWMnFLTSTAT1, 0, PWMnFLTSRC1_WRITABLE, Access::WriteOneToClear});
     }
     rows.push_back({"PWMPP", PWMPP, PWMPP_RESET, 0, Access::ReadOnly});
     define(std::move(rows));
@@ -154,7 +210,8 @@ void Pwm::addState(BlockState& state) const {
     for (unsigned g = 0; g < kGenerators; ++g) {
         const Generator& gen = generators_[g];
         const std::string n = "generator " + std::to_string(g) + " ";
-        for (unsigned b = 0; b < kBuffered; ++b) state.emplace_back(n + kBufferedRegisters[b].name + " in force", gen.active[b]);
+        for (unsigned b = 0; b < kBuffered; ++b)
+            state.emplace_back(n + kBufferedRegisters[b].name + " in force", gen.active[b]);
         state.insert(state.end(), {{n + "local pending", gen.localPending},
                                    {n + "global pending", gen.globalPending},
                                    {n + "running", gen.running},

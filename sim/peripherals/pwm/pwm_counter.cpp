@@ -15,7 +15,8 @@ std::uint64_t PwmCounter::period() const {
 std::uint32_t PwmCounter::valueAt(std::uint64_t phase) const {
     phase %= period();
     if (!upDown) return load - static_cast<std::uint32_t>(phase);
-    return phase <= load ? static_cast<std::uint32_t>(phase) : static_cast<std::uint32_t>(2 * std::uint64_t{load} - phase);
+    return phase <= load ? static_cast<std::uint32_t>(phase)
+                         : static_cast<std::uint32_t>(2 * std::uint64_t{load} - phase);
 }
 
 bool PwmCounter::downAt(std::uint64_t phase) const { return !upDown || phase % period() >= load; }

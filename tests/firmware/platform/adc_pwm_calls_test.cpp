@@ -147,12 +147,9 @@ TEST_F(AdcPwmCallsTest, PeriodAndPulseWidthInBothModes) {
         std::uint32_t config, period, width;
         std::uint32_t load, compare;
     } cases[] = {
-        {PWM_GEN_MODE_DOWN, 1000, 250, 999, 749},
-        {PWM_GEN_MODE_DOWN, 1000, 1000, 999, 0},
-        {PWM_GEN_MODE_DOWN, 1000, 5000, 999, 0},
-        {PWM_GEN_MODE_DOWN, 1000, 0, 999, 999},
-        {PWM_GEN_MODE_UP_DOWN, 1000, 250, 500, 375},
-        {PWM_GEN_MODE_UP_DOWN, 1000, 1000, 500, 0},
+        {PWM_GEN_MODE_DOWN, 1000, 250, 999, 749},    {PWM_GEN_MODE_DOWN, 1000, 1000, 999, 0},
+        {PWM_GEN_MODE_DOWN, 1000, 5000, 999, 0},     {PWM_GEN_MODE_DOWN, 1000, 0, 999, 999},
+        {PWM_GEN_MODE_UP_DOWN, 1000, 250, 500, 375}, {PWM_GEN_MODE_UP_DOWN, 1000, 1000, 500, 0},
         {PWM_GEN_MODE_UP_DOWN, 1000, 0, 500, 500},
     };
     for (const auto& c : cases) {
@@ -197,7 +194,9 @@ TEST_F(AdcPwmCallsTest, PwmClockSetWritesOnlyTheDividerOfRcc) {
     const struct {
         std::uint32_t config;
         std::uint64_t hz;
-    } cases[] = {{SYSCTL_PWMDIV_2, 8'000'000}, {SYSCTL_PWMDIV_64, 250'000}, {SYSCTL_PWMDIV_8, 2'000'000},
+    } cases[] = {{SYSCTL_PWMDIV_2, 8'000'000},
+                 {SYSCTL_PWMDIV_64, 250'000},
+                 {SYSCTL_PWMDIV_8, 2'000'000},
                  {SYSCTL_PWMDIV_1, 16'000'000}};
     for (const auto& c : cases) {
         SysCtlPWMClockSet(c.config);

@@ -122,14 +122,26 @@ TEST_F(AdcFixture, SequencesConvertTheirStepsInOrderAtOneMicrosecondEach) {
         std::vector<std::uint32_t> codes;
     } cases[] = {
         {"SS3: one input", 3, 0x8, ADCSSCTL_END | ADCSSCTL_IE, {Adc::code(1.0)}},
-        {"SS1: three steps, END on the third", 1, 0x0321, step(2, ADCSSCTL_END | ADCSSCTL_IE),
+        {"SS1: three steps, END on the third",
+         1,
+         0x0321,
+         step(2, ADCSSCTL_END | ADCSSCTL_IE),
          {Adc::code(2.0), Adc::code(0.5), Adc::code(3.3)}},
         {"SS2: a floating and an unconnected input read 0", 2, 0xB5, step(1, ADCSSCTL_END | ADCSSCTL_IE), {0, 0}},
-        {"SS0: no END runs all eight steps", 0, 0x76543210, step(7, ADCSSCTL_IE),
+        {"SS0: no END runs all eight steps",
+         0,
+         0x76543210,
+         step(7, ADCSSCTL_IE),
          {0, Adc::code(2.0), Adc::code(0.5), Adc::code(3.3), Adc::code(1.65), 0, 0, 0}},
-        {"SS1: the temperature sensor instead of the input", 1, 0x1, ADCSSCTL_TS | ADCSSCTL_END | ADCSSCTL_IE,
+        {"SS1: the temperature sensor instead of the input",
+         1,
+         0x1,
+         ADCSSCTL_TS | ADCSSCTL_END | ADCSSCTL_IE,
          {Adc::temperatureCode(Adc::kResetDieCelsius)}},
-        {"SS2: a differential pair, AIN2 minus AIN3", 2, 0x1, ADCSSCTL_D | ADCSSCTL_END | ADCSSCTL_IE,
+        {"SS2: a differential pair, AIN2 minus AIN3",
+         2,
+         0x1,
+         ADCSSCTL_D | ADCSSCTL_END | ADCSSCTL_IE,
          {Adc::differentialCode(0.5, 3.3)}},
     };
     volts[1] = 2.0;
@@ -191,8 +203,8 @@ TEST_F(AdcFixture, EachTriggerStartsOnlyTheSequencersSetToIt) {
         bool starts;
     } cases[] = {
         {"the processor", ADCEMUX_PROCESSOR, 0, [](Adc& a) { a.write(ADCPSSI, ADCPSSI_SS(3)); }, true},
-        {"the processor, another sequencer's bit", ADCEMUX_PROCESSOR, 0, [](Adc& a) { a.write(ADCPSSI, ADCPSSI_SS(2)); },
-         false},
+        {"the processor, another sequencer's bit", ADCEMUX_PROCESSOR, 0,
+         [](Adc& a) { a.write(ADCPSSI, ADCPSSI_SS(2)); }, false},
         {"the processor, for a sequencer set to a timer", ADCEMUX_TIMER, 0,
          [](Adc& a) { a.write(ADCPSSI, ADCPSSI_SS(3)); }, false},
         {"a timer", ADCEMUX_TIMER, 0, [](Adc& a) { a.timerTriggered(); }, true},

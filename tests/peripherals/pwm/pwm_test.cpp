@@ -77,11 +77,17 @@ TEST(PwmCounter, ValuesAndEventsFollowThePhaseInBothModes) {
         std::vector<std::uint32_t> values;  // over one period from phase 0
         std::vector<std::uint32_t> events;
     } cases[] = {
-        {"count-down LOAD 3, CMPA 1, CMPB 3", {false, 3, 1, 3}, {3, 2, 1, 0},
+        {"count-down LOAD 3, CMPA 1, CMPB 3",
+         {false, 3, 1, 3},
+         {3, 2, 1, 0},
          {PWMn_CNTLOAD | PWMn_CMPBD, 0, PWMn_CMPAD, PWMn_CNTZERO}},
-        {"count-up/down LOAD 3, CMPA 1, CMPB 0", {true, 3, 1, 0}, {0, 1, 2, 3, 2, 1},
+        {"count-up/down LOAD 3, CMPA 1, CMPB 0",
+         {true, 3, 1, 0},
+         {0, 1, 2, 3, 2, 1},
          {PWMn_CNTZERO | PWMn_CMPBU, PWMn_CMPAU, 0, PWMn_CNTLOAD, 0, PWMn_CMPAD}},
-        {"count-up/down, CMPA at LOAD meets it counting down", {true, 2, 2, 5}, {0, 1, 2, 1},
+        {"count-up/down, CMPA at LOAD meets it counting down",
+         {true, 2, 2, 5},
+         {0, 1, 2, 1},
          {PWMn_CNTZERO, 0, PWMn_CNTLOAD | PWMn_CMPAD, 0}},
         {"LOAD 0: every clock a zero and a load", {false, 0, 0, 1}, {0}, {PWMn_CNTZERO | PWMn_CNTLOAD | PWMn_CMPAD}},
     };
@@ -110,7 +116,9 @@ TEST(PwmCounter, ValuesAndEventsFollowThePhaseInBothModes) {
 class PwmFixture : public ::testing::Test {
 protected:
     PwmFixture() {
-        watching = pwm.outputChanged.subscribe([this](unsigned n, bool high) { changes.push_back({clock.now(), n, high}); });
+        watching = pwm.outputChanged.subscribe([this](unsigned n, bool high) {
+            changes.push_back({clock.now(), n, high});
+        });
         triggers = pwm.adcTriggered.subscribe([this](unsigned g) { triggered.push_back({clock.now(), g}); });
         for (unsigned n = 0; n < 5; ++n)
             lineWatch[n] = pwm.interruptLines()[n]->subscribe([this, n](bool high) { lines[n] = high; });
@@ -151,9 +159,12 @@ TEST_F(PwmFixture, ActionsMakeTheWaveformInBothModes) {
         std::uint32_t load, cmpa, gena;
         Cycles highFor, period;  // each period after the first edge
     } cases[] = {
-        {"down: high at LOAD, low at CMPA", false, 99, 24, act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW), 75, 100},
-        {"down: high at CMPA, low at 0", false, 99, 24, act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_LOW), 24, 100},
-        {"up/down: centred, high above CMPA", true, 50, 10, act(PWMnGEN_ACTCMPAU_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW), 80, 100},
+        {"down: high at LOAD, low at CMPA", false, 99, 24,
+         act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW), 75, 100},
+        {"down: high at CMPA, low at 0", false, 99, 24,
+         act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_LOW), 24, 100},
+        {"up/down: centred, high above CMPA", true, 50, 10,
+         act(PWMnGEN_ACTCMPAU_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW), 80, 100},
         {"down: invert at 0 halves the frequency", false, 49, 0, act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_INVERT), 50, 100},
     };
     for (const auto& c : cases) {
@@ -226,9 +237,9 @@ TEST_F(PwmFixture, BufferedWritesWaitForTheirUpdatePoint) {
     const std::uint32_t gena = act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW);
     const struct {
         const char* name;
-        std::uint32_t ctl;     // update mode bits
-        bool globalSync;       // PWMCTL's GLOBALSYNC0 written after the new compare value
-        Cycles newHighFrom;    // the period (counted from 1) in which the new duty first shows
+        std::uint32_t ctl;   // update mode bits
+        bool globalSync;     // PWMCTL's GLOBALSYNC0 written after the new compare value
+        Cycles newHighFrom;  // the period (counted from 1) in which the new duty first shows
     } cases[] = {
         {"locally: from the next 0", 0, false, 2},
         {"globally without the sync: never", PWMnCTL_CMPAUPD, false, 0},
@@ -244,7 +255,7 @@ TEST_F(PwmFixture, BufferedWritesWaitForTheirUpdatePoint) {
         gen(0, PWMnGENA, gena);
         pwm.write(PWMENABLE, 0x1);
         gen(0, PWMnCTL, PWMnCTL_ENABLE | c.ctl);
-        clock.advanceBy(50);  // halfway through the first period
+        clock.advanceBy(50);   // halfway through the first period
         gen(0, PWMnCMPA, 24);  // high for 75
         EXPECT_EQ(genRead(0, PWMnCMPA), 24u) << "reads what was written";
         if (c.globalSync) pwm.write(PWMCTL, PWMCTL_GLOBALSYNC(0));

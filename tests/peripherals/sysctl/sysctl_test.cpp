@@ -108,7 +108,7 @@ TEST(SysCtlTest, PwmClockFollowsUsePwmDivAndPwmDiv) {
         std::uint64_t systemHz;
         std::uint64_t pwmHz;
     } cases[] = {
-        {0, kSystemClockHz, kSystemClockHz},  // no divider: the system clock
+        {0, kSystemClockHz, kSystemClockHz},                       // no divider: the system clock
         {7u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz},  // PWMDIV alone does nothing
         {RCC_USEPWMDIV | 0u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 2},
         {RCC_USEPWMDIV | 1u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 4},
