@@ -40,7 +40,7 @@ protected:
         return high;
     }
 
-    Simulation sim{e2e::firmwareImage("dimmer"), {.wiring = {.analog = true}}};
+    Simulation sim{e2e::firmwareImage("dimmer"), {.wiring = {.analog = true}, .line = {}}};
     Potentiometer& pot = sim.board().device<Potentiometer>("POT1");
 };
 

@@ -183,7 +183,9 @@ TEST_F(PwmFixture, ActionsMakeTheWaveformInBothModes) {
         for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
             ASSERT_TRUE(out[k].high);
             EXPECT_EQ(out[k + 1].at - out[k].at, c.highFor) << k;
-            if (k + 2 < out.size()) EXPECT_EQ(out[k + 2].at - out[k].at, c.period) << k;
+            if (k + 2 < out.size()) {
+                EXPECT_EQ(out[k + 2].at - out[k].at, c.period) << k;
+            }
         }
     }
 }
@@ -258,10 +260,12 @@ TEST_F(PwmFixture, BufferedWritesWaitForTheirUpdatePoint) {
         clock.advanceBy(50);   // halfway through the first period
         gen(0, PWMnCMPA, 24);  // high for 75
         EXPECT_EQ(genRead(0, PWMnCMPA), 24u) << "reads what was written";
-        if (c.globalSync) pwm.write(PWMCTL, PWMCTL_GLOBALSYNC(0));
-        if (c.globalSync) EXPECT_EQ(pwm.read(PWMCTL), PWMCTL_GLOBALSYNC(0)) << "set until taken";
+        if (c.globalSync) {
+            pwm.write(PWMCTL, PWMCTL_GLOBALSYNC(0));
+            EXPECT_EQ(pwm.read(PWMCTL), PWMCTL_GLOBALSYNC(0)) << "set until taken";
+        }
         clock.advanceBy(400);
-        if (c.globalSync) EXPECT_EQ(pwm.read(PWMCTL), 0u);
+        EXPECT_EQ(pwm.read(PWMCTL), 0u) << "nothing left to take";
         const std::vector<Change> out = of(0, start);
         std::vector<Cycles> highs;
         for (std::size_t k = 0; k + 1 < out.size(); k += 2) highs.push_back(out[k + 1].at - out[k].at);
