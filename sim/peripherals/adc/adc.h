@@ -26,7 +26,8 @@
 // - clearing a sequencer's ASEN drops its pending trigger and stops its sequence at once, the
 //   step being sampled giving no result.
 // Not modelled: the digital comparators (their registers are stored, they never compare), the
-// analog comparators' triggers, the sample phase (ADCSPC is stored), dithering, uDMA requests.
+// analog comparators' triggers, PB4's legacy external trigger while Port B's GPIOADCCTL is 0, the
+// sample phase (ADCSPC is stored), dithering, uDMA requests.
 #include <array>
 #include <cstdint>
 #include <functional>
