@@ -4,10 +4,12 @@
 #include "sim/devices/keypad/keypad.h"
 #include "sim/devices/led/led.h"
 #include "sim/devices/mlx90640/mlx90640.h"
+#include "sim/devices/potentiometer/potentiometer.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/devices/seven_segment/seven_segment.h"
+#include "sim/devices/voltage_source/voltage_source.h"
 
 namespace sim {
 
@@ -62,6 +64,16 @@ const std::vector<PartType> kTypes{
       {"colour", Kind::Choice, "the colour it lights in", "red", {std::begin(Led::kColours), std::end(Led::kColours)}}},
      Led::build},
     {"piezo-buzzer", {{"signal"}}, {}, PiezoBuzzer::build},
+    // Each holds its pin at a voltage, as a driver would; on an analog input (AIN0-AIN11) the
+    // converters read it, on any other pin it reads high from half the supply up.
+    {"potentiometer",
+     {{"wiper", Drives::Both}},
+     {{"key", Kind::Key, "the interactive key (after Ctrl-A) that takes its position"}},
+     Potentiometer::build},
+    {"voltage-source",
+     {{"output", Drives::Both}},
+     {{"key", Kind::Key, "the interactive key (after Ctrl-A) that takes its voltage"}},
+     VoltageSource::build},
 };
 
 }  // namespace

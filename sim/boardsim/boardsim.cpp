@@ -78,8 +78,9 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image,
-                               {.board = std::move(board), .wiring = {.links = options.links}, .line = options.line});
+    sim::Simulation simulation(options.image, {.board = std::move(board),
+                                               .wiring = {.links = options.links, .analog = options.analog},
+                                               .line = options.line});
     if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
         throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
                                  ": the board has no serial console");
@@ -137,8 +138,8 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included
-// (loading Unicorn's takes milliseconds), so that no moment lets a signal kill the run.
+// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included,
+// so that no moment lets a signal kill the run.
 [[gnu::used, gnu::section(".preinit_array")]] void (*const catchSignalsFirst)() = sim::front::catchStopSignals;
 
 int main(int argc, char** argv) {

@@ -54,6 +54,8 @@ const char* usageText() {
            "                  default: the board as it ships, boards/ek-tm4c123gxl.json)\n"
            "  --no-links      the board without its 0-ohm links (as it ships: PB6-PD0 and\n"
            "                  PB7-PD1)\n"
+           "  --analog        the board with a potentiometer POT1 on PE5 (AIN8) and a\n"
+           "                  voltage source V1 on PE4 (AIN9) as well\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -157,6 +159,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--no-links") {
                 flag();
                 o.links = false;
+            } else if (arg == "--analog") {
+                flag();
+                o.analog = true;
             } else if (arg == "-h" || arg == "--help") {
                 flag();
                 o.help = true;

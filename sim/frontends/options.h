@@ -32,6 +32,7 @@ struct Options {
     Cycles charDelay = 0;                   // --char-delay: between two characters typed from the keyboard
     std::optional<std::string> board;       // --board: the board file (none: the board as it ships)
     bool links = true;                      // --no-links: the board without the links its file fits
+    bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;

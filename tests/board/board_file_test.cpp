@@ -93,6 +93,27 @@ TEST(BoardFile, ThePartsOfAFileAreTheBoardsDevicesOnTheirPins) {
     EXPECT_EQ(board.devices().back()->name(), "pins") << "the pin probe on every board";
 }
 
+TEST(BoardFile, AnalogAddsItsPartsBeforeTheProbeWhereTheBoardLeavesRoom) {
+    const Wiring analog = boardWiring({.analog = true});
+    std::vector<std::string> last;
+    for (auto part = analog.parts.end() - 3; part != analog.parts.end(); ++part)
+        last.push_back(part->name + ":" + part->type + ":" + wiresOf(*part));
+    EXPECT_EQ(last, (std::vector<std::string>{"POT1:potentiometer:wiper=PE5", "V1:voltage-source:output=PE4",
+                                              "pins:pin-probe:"}));
+    const Wiring taken =
+        parseBoardFile(R"({"parts": [{"id": "LAMP", "type": "led", "pins": {"signal": "PE4"}}]})", "taken.json");
+    try {
+        withOptions(taken, {.analog = true});
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "--analog adds V1 on PE4 (key v), which this board's LAMP is in the way of");
+    }
+    const Wiring own = parseBoardFile(R"({"parts": [
+        {"id": "KNOB", "type": "potentiometer", "pins": {"wiper": "PE3"}, "settings": {"key": "n"}}]})",
+                                      "knob.json");
+    EXPECT_EQ(own.parts.at(0).settings.key, 'n');
+}
+
 // A part type with every kind of setting, for the cases the board's own types do not have.
 std::unique_ptr<Device> buildNothing(const PartSite&) { return nullptr; }
 const std::vector<PartType> kFixtureTypes{
@@ -130,8 +151,8 @@ TEST(BoardFile, ABadFileGetsOneMessageNamingItsLineAndField) {
          "bad.json:2: wires: unknown field (board, links or parts)"},
         {"no parts", "{\n}", "bad.json:1: parts: missing"},
         {"unknown part type", R"({"parts": [
-           {"id": "R1", "type": "potentiometer"}]})",
-         "bad.json:2: parts[0].type: unknown part type \"potentiometer\" (rgb-led, push-button"},
+           {"id": "T1", "type": "thermocouple"}]})",
+         "bad.json:2: parts[0].type: unknown part type \"thermocouple\" (rgb-led, push-button"},
         {"pin that does not exist", R"({"parts": [{"id": "B", "type": "push-button",
            "pins": {"contact": "PF5"}}]})",
          "bad.json:2: parts[0].pins.contact: \"PF5\" is no pin of the chip (PA0-PA7"},

@@ -14,6 +14,7 @@ import './devices/seven_segment.js';
 import './devices/serial_console.js';
 import './devices/pin_probe.js';
 import './devices/thermal_sensor.js';
+import './devices/analog_source.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);
@@ -49,12 +50,20 @@ function buildBoard(board) {
       container = document.createElement('div');
       container.className = 'part';
       container.dataset.part = part.id;
-      container.dataset.kind = part.type;
+      container.dataset.type = part.type;
       $('parts').append(container);
     }
     if (!container) continue;
-    parts.set(part.id, renderer.create(container, { part, send, connection }));
+    const update = renderer.create(container, { part, send, connection });
+    const panel = renderer.place === 'panel' ? container : null;
+    parts.set(part.id, (members) => {
+      // A panel is also known by its first member of the state ("keypad", "pot1").
+      if (panel && !panel.dataset.kind) panel.dataset.kind = Object.keys(members)[0] ?? '';
+      update(members);
+    });
   }
+  // A board with no panels gives its picture the whole width.
+  document.querySelector('main').classList.toggle('no-panels', $('parts').childElementCount === 0);
   const serial = board.parts.find((part) => part.type === 'serial-console');
   $('console-panel').hidden = !serial;
   if (serial) $('console-pins').textContent = `${serial.pins.tx} and ${serial.pins.rx}`;

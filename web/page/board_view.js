@@ -4,10 +4,10 @@
 // keypad, the display) has its panel below and its name in the box.
 import { drawLaunchpad, headerPins, kBoard, kSites, kWidth, svgElement } from './launchpad.js';
 
-const kColumn = { left: { x: 10 }, right: { x: kWidth - 210 } };
-const kBoxWidth = 200;
+const kBoxWidth = 160;
+const kColumn = { left: { x: 6 }, right: { x: kWidth - kBoxWidth - 6 } };
 const kBoxGap = 10;
-const kSmallBox = 64;
+const kSmallBox = 76;
 const kNameBox = 46;
 // One colour for each added part's wires, in turn.
 const kWireColours = ['#f6c343', '#5ec8f2', '#f27c5e', '#9be36b', '#d78cf2', '#f2a65e', '#6be3c8', '#f25e9b'];

@@ -14,21 +14,21 @@ export const kHeaders = {
 };
 
 // The drawing's coordinates: the board in the middle, a column of added parts on either side.
-export const kWidth = 900;
-export const kBoard = { x: 250, y: 10, width: 400, height: 450 };
+export const kWidth = 780;
+export const kBoard = { x: 190, y: 10, width: 400, height: 450 };
 const kPitch = 24;
 const kFirstPin = 140;
-const kHeaderX = { J1: 300, J3: 324, J4: 576, J2: 600 };
+const kHeaderX = { J1: kBoard.x + 50, J3: kBoard.x + 74, J4: kBoard.x + 326, J2: kBoard.x + 350 };
 // Which way each header's names are printed: away from its partner.
 const kLabelSide = { J1: -1, J3: 1, J4: -1, J2: 1 };
 const kPinRadius = 5;
 
 // Where the board's own parts sit (centres).
 export const kSites = {
-  led: { x: 450, y: 392 },
+  led: { x: kBoard.x + 200, y: 392 },
   switches: [
-    { x: 292, y: 420 },
-    { x: 608, y: 420 },
+    { x: kBoard.x + 42, y: 420 },
+    { x: kBoard.x + 358, y: 420 },
   ],
 };
 

@@ -4,15 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/devices/test_line.h"
+
 namespace sim {
 namespace {
-
-struct Line {
-    explicit Line(Clock& clock) : net(clock, "PB6"), driver(net.attach("driver")) {}
-    Net net;
-    Net::Party driver;
-    Terminal terminal{{'B', 6}, net, net.attach("buzzer"), [] { return true; }};
-};
 
 TEST(PiezoBuzzer, ItSoundsAtTheFrequencyItsLineIsDrivenAt) {
     const struct {
@@ -28,12 +23,12 @@ TEST(PiezoBuzzer, ItSoundsAtTheFrequencyItsLineIsDrivenAt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Clock clock;
-        Line line(clock);
+        test::TestLine line(clock);
         PiezoBuzzer buzzer("BUZZ", clock, line.terminal);
         for (int n = 0; n < 20; ++n) {
-            line.net.set(line.driver, Drive::High);
+            line.drive(Drive::High);
             clock.advanceBy(c.high);
-            line.net.set(line.driver, Drive::Low);
+            line.drive(Drive::Low);
             clock.advanceBy(c.low);
         }
         EXPECT_NEAR(buzzer.frequency(), c.hertz, c.hertz * 1e-3);
@@ -42,17 +37,17 @@ TEST(PiezoBuzzer, ItSoundsAtTheFrequencyItsLineIsDrivenAt) {
 
 TEST(PiezoBuzzer, ItFallsSilentWhenTheEdgesStop) {
     Clock clock;
-    Line line(clock);
+    test::TestLine line(clock);
     PiezoBuzzer buzzer("BUZZ", clock, line.terminal);
     EXPECT_EQ(buzzer.frequency(), 0) << "no edge yet";
     for (int n = 0; n < 10; ++n) {
-        line.net.set(line.driver, Drive::High);
+        line.drive(Drive::High);
         clock.advanceBy(milliseconds(1));
-        line.net.set(line.driver, Drive::Low);
+        line.drive(Drive::Low);
         clock.advanceBy(milliseconds(1));
     }
     EXPECT_NEAR(buzzer.frequency(), 500, 1e-6);
-    line.net.set(line.driver, Drive::High);  // held high from the next edge on
+    line.drive(Drive::High);  // held high from the next edge on
     clock.advanceBy(milliseconds(3));
     EXPECT_NEAR(buzzer.frequency(), 500, 1e-6) << "within two periods of its last edge";
     clock.advanceBy(milliseconds(2));

@@ -8,21 +8,13 @@
 
 #include "sim/devices/eye_average.h"
 #include "sim/devices/rgb_led/rgb_led.h"
+#include "tests/devices/test_line.h"
 
 namespace sim {
 namespace {
 
-// A line of its own for the device under test, and a driver on it.
-struct Line {
-    explicit Line(Clock& clock) : net(clock, "PB5"), driver(net.attach("driver")) {}
-    Net net;
-    Net::Party driver;
-    Terminal terminal{{'B', 5}, net, net.attach("part"), [] { return true; }};
-    void drive(Drive d) { net.set(driver, d); }
-};
-
 // A square wave on the line: `high` cycles high, then `low` low, `periods` times.
-void squareWave(Clock& clock, Line& line, Cycles high, Cycles low, unsigned periods) {
+void squareWave(Clock& clock, test::TestLine& line, Cycles high, Cycles low, unsigned periods) {
     for (unsigned n = 0; n < periods; ++n) {
         line.drive(Drive::High);
         clock.advanceBy(high);
@@ -85,7 +77,7 @@ TEST(Led, ItIsLitWhileItsLineIsAtItsActiveLevel) {
     };
     for (const auto& c : cases) {
         Clock clock;
-        Line line(clock);
+        test::TestLine line(clock);
         Led led("LED1", clock, line.terminal, c.activeLow, "green");
         line.drive(c.drive);
         EXPECT_EQ(led.lit(), c.lit) << "active " << (c.activeLow ? "low" : "high") << ", " << driveName(c.drive);
@@ -94,7 +86,7 @@ TEST(Led, ItIsLitWhileItsLineIsAtItsActiveLevel) {
 
 TEST(Led, ItsStateAndStatusShowItsBrightnessAsSeen) {
     Clock clock;
-    Line line(clock);
+    test::TestLine line(clock);
     Led led("LED1", clock, line.terminal, false, "blue");
     clock.advanceBy(milliseconds(50));
     squareWave(clock, line, microseconds(100), microseconds(300), 100);
@@ -109,7 +101,7 @@ TEST(Led, ItsStateAndStatusShowItsBrightnessAsSeen) {
 
 TEST(RgbLed, DiodesLitInTurnFasterThanTheEyeShowTheirMixedColour) {
     Clock clock;
-    Line red(clock), blue(clock), green(clock);
+    test::TestLine red(clock), blue(clock), green(clock);
     RgbLed led("RGB LED", clock, red.terminal, blue.terminal, green.terminal);
     green.drive(Drive::Low);
     for (int n = 0; n < 50; ++n) {
