@@ -17,7 +17,7 @@ namespace {
 
 constexpr Cycles kPwmPeriod = 1000 * 16;  // 1000 PWM clocks of 16 system clocks
 constexpr Cycles kSettle = milliseconds(100);
-constexpr PinId kGreen{'F', 3};
+constexpr PinId kGreenPin{'F', 3};
 
 class DimmerTest : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
     Cycles highOver(unsigned periods) {
         std::vector<Net::Change> edges;
         const auto watching = sim.watchPins([&](PinId pin, const Net::Change& c) {
-            if (pin == kGreen) edges.push_back(c);
+            if (pin == kGreenPin) edges.push_back(c);
         });
         sim.runFor(kPwmPeriod * (periods + 2));
         std::size_t first = 0;
@@ -71,7 +71,7 @@ TEST_F(DimmerTest, AtZeroTheLedIsDarkAndAtFullItIsLit) {
     sim.runFor(kSettle);
     EXPECT_NE(sim.consoleOutput().find("reading 0, duty 0%\r\n"), std::string::npos);
     EXPECT_EQ(highOver(3), 0u);
-    EXPECT_EQ(sim.pinLevel(kGreen), Level::Low);
+    EXPECT_EQ(sim.pinLevel(kGreenPin), Level::Low);
     pot.turn(100);
     ASSERT_TRUE(sim.waitForOutput("reading 4095, duty 100%", kSettle));
     EXPECT_GE(highOver(3), 3 * kPwmPeriod - 3 * 16) << "high all but the clock at 0 in each period";
