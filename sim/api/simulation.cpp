@@ -64,6 +64,8 @@ Simulation::Simulation(ElfImage image, Options options)
     for (unsigned i = 0; i < PinId::kCount; ++i)
         subscriptions_.push_back(
             board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
+    for (const auto& device : board_->devices())
+        subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));

@@ -103,7 +103,8 @@ public:
     Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
     Emulator::StopReason runUntil(Cycles when);
     // Runs until `done` holds (checked at least every kPollStep and after each console byte, pin
-    // level change and net change), for at most `timeout`. True when it held.
+    // level change, net change and change of what a device shows), for at most `timeout`. True
+    // when it held.
     bool runUntil(const std::function<bool()>& done, Cycles timeout);
     // Runs until the console output from index `from` on contains `text`, for at most
     // `timeout`. Returns the index just past the match.

@@ -15,6 +15,7 @@
 #include "sim/api/json.h"
 #include "sim/board/net.h"
 #include "sim/board/pin.h"
+#include "sim/events/signal.h"
 #include "sim/time/clock.h"
 
 namespace sim {
@@ -112,6 +113,10 @@ public:
     // The verbs and expectations it brings, for the messages about unknown steps: "press, release".
     virtual std::vector<std::string> verbs() const { return {}; }
     virtual std::vector<std::string> expectations() const { return {}; }
+
+    // Emitted when what the device shows changes at a moment when none of its nets does (a digit
+    // fading from the eye), so that whoever waits for it looks again at that very moment.
+    Signal<> shownChanged;
 
 protected:
     explicit Device(std::string name) : name_(std::move(name)) {}
