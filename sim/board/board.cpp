@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "board/regs/dwt.h"
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
 #include "board/regs/scb.h"
@@ -34,6 +35,7 @@ Board::Board(const Wiring& wiring)
     mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
     mapBlock(I2C3_BASE, kBlockSize, i2c3, "I2C3", [this] { return sysctl.i2cClocked(3); });
     mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
+    mapBlock(DWT_BASE, DWT_SIZE, dwt, "Data Watchpoint and Trace");
     mapUnmodelledBlocks();
     subscriptions_.push_back(
         uart0.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(UART0_IRQ, high); }));
@@ -145,6 +147,7 @@ void Board::resetChip() {
     for (GpioPort& port : gpio_) port.reset();
     uart0.reset();
     i2c3.reset();
+    dwt.reset();
 }
 
 Terminal& PartSite::terminal(std::string_view name) const { return board.terminal(part.name, name); }

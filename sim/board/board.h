@@ -21,6 +21,7 @@
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
+#include "sim/peripherals/dwt/dwt.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/register_block.h"
@@ -62,13 +63,14 @@ public:
     I2cBus i2c3Bus;     // SCL and SDA of I2C3 (PD0, PD1) and the targets on them
     I2cMaster i2c3{clock};
     SystemControlSpace scs{clock};  // SysTick, SCB, CPACR of the core
+    Dwt dwt{clock, scs};            // the core's cycle counter and comparators
 
     GpioPort& gpio(char letter);  // 'A'..'F'
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts();
 
-    // The chip's peripheral models back to their reset values, as a system reset does it (the
-    // system control space is the core's to reset). Devices and nets keep their state: a held
+    // The chip's peripheral models back to their reset values, as a system reset does it, the
+    // DWT's included (the system control space is the core's to reset). Devices and nets keep their state: a held
     // switch stays held.
     void resetChip();
 

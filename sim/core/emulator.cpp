@@ -145,9 +145,10 @@ Emulator::Impl::Impl(Board& b, const ElfImage& img, std::uint64_t sramSeed)
         stopSoon();
     }));
     subscriptions.push_back(scs.deniedAccess.subscribe([this](std::uint32_t address, bool write) {
-        char text[96];
-        std::snprintf(text, sizeof text, "unprivileged %s the system control space at 0x%08X",
-                      write ? "write to" : "read of", address);
+        char text[112];
+        const char* block = address - SCS_BASE < SCS_SIZE ? "the system control space" : "the private peripheral bus";
+        std::snprintf(text, sizeof text, "unprivileged %s %s at 0x%08X", write ? "write to" : "read of", block,
+                      address);
         pendingFault = FaultCause{text, CFSR_PRECISERR, address, instructionAddress};
         stopSoon();
     }));
