@@ -1,7 +1,7 @@
-# Entry points for users: the real work is done by CMake in three build trees: build/fw (the
+# Entry points for users: the real work is done by CMake in its build trees: build/fw (the
 # cross-compiled images), build/user (the simulator as users run it: optimised, no sanitizers) and
 # build/host (the test build: the simulator under the sanitizers, the host build of the firmware
-# and the tests).
+# and the tests), and build/fuzz for make fuzz (the fuzz targets, built with clang).
 APP ?= $(if $(wildcard lumapad/CMakeLists.txt),lumapad,sample)
 JOBS ?= $(shell nproc)
 FW := build/fw
@@ -23,7 +23,7 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest run web debug flash clean
 
 all: firmware sim host
 
@@ -73,6 +73,16 @@ web: image sim-tree
 	cmake --build $(SIM) -j $(JOBS) --target boardsim
 	$(SIM)/boardsim --web $(WEB) $(ARGS) $(FW)/$(APP).elf
 
+# The fuzz targets, built with clang's libFuzzer in a tree of their own, each run FUZZ_SECONDS.
+FUZZ_TREE := build/fuzz
+FUZZ_SECONDS ?= 4
+fuzz:
+	@tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_TREE) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
+	  -DHOST_TESTS=OFF -DHOST_SANITIZERS=OFF
+	cmake --build $(FUZZ_TREE) -j $(JOBS) --target fuzz_targets
+	@tools/fuzz.sh $(FUZZ_TREE) $(FUZZ_SECONDS)
+
 # Only the tests in a real browser.
 browser-test: firmware sim host
 	$(CTEST) -L browser
@@ -85,6 +95,13 @@ screenshots: browser-test
 	cp $(SCREENSHOTS)/sample-green.png docs/sample.png
 	cp $(SCREENSHOTS)/thermal-warmed.png docs/thermal.png
 	cp $(SCREENSHOTS)/threads.png docs/threads.png
+
+# The differential test of the core against QEMU on N generated streams from SEED (a soak run;
+# make test runs 2000 of them). DIFFTEST_ARGS passes more options, e.g. --strict or --save FILE.
+N ?= 10000
+SEED ?= 1
+difftest: firmware host
+	$(HOST)/tests/difftest/difftest --seed $(SEED) --streams $(N) $(DIFFTEST_ARGS)
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree

@@ -3,6 +3,14 @@
 # its tools).
 option(HOST_SANITIZERS "Build host code with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
 option(HOST_TESTS "Build the host build of the firmware and the tests" ON)
+# The fuzz tree (build/fuzz, clang): everything instrumented for libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and only the fuzz targets built (tests/fuzz).
+option(FUZZ "Build the fuzz targets with clang's libFuzzer" OFF)
+if(FUZZ)
+  add_compile_options(-O1 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(HOST_SANITIZERS)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -14,6 +14,7 @@
 
 #include "sim/bus/bus.h"
 #include "sim/core/emulator.h"
+#include "sim/core/watch_ranges.h"
 #include "sim/events/signal.h"
 
 namespace sim {
@@ -504,11 +505,6 @@ struct Emulator::Impl {
     std::optional<int> exitStatus;  // the firmware ended the run through semihosting
 
     // --- debug.cpp
-    struct Watchpoint {
-        std::uint32_t address, length;
-        Access access;
-        uc_hook hook;
-    };
     struct CaughtFault {
         FaultCause cause;
         std::uint32_t pc;
@@ -526,7 +522,11 @@ struct Emulator::Impl {
     bool breakpointAt(std::uint32_t address);
     void watchpointHit(std::uint32_t address, unsigned size, Access access);
     // The watchpoint that an access of `size` bytes at `address` triggers, if any.
-    const Watchpoint* watched(std::uint32_t address, unsigned size, Access access) const;
+    const WatchRanges::Range* watched(std::uint32_t address, unsigned size, Access access) const {
+        return watchpoints.find(address, size, access);
+    }
+    // One hook of `type` over the whole address space while `wanted`, none otherwise.
+    void hookAccesses(std::optional<uc_hook>& hook, int type, bool wanted);
     // A step, and a watchpoint on reads, keep the run on the precise engine and off idle
     // skipping: they must see every instruction and every load. A write watchpoint needs
     // neither: the fast engine gives a watched store to the precise engine, and a loop that
@@ -536,9 +536,10 @@ struct Emulator::Impl {
     // At the top of the run loop: a step that is done becomes a debug stop.
     void noteStepDone();
     std::vector<std::uint32_t> breakpoints;  // sorted
-    std::vector<Watchpoint> watchpoints;
-    bool watchesReads = false;     // a watchpoint for reads (or any access) is set
-    bool breakpointBlock = false;  // the block now running holds a breakpoint
+    WatchRanges watchpoints;
+    std::optional<uc_hook> readHook, writeHook;  // the precise engine's, which consult watchpoints
+    bool watchesReads = false;                   // a watchpoint for reads (or any access) is set
+    bool breakpointBlock = false;                // the block now running holds a breakpoint
     // The instruction a resume starts with runs even where a breakpoint is: at this PC, while
     // this many instructions have executed.
     std::optional<std::pair<std::uint32_t, std::uint64_t>> breakpointSkip;

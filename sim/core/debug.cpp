@@ -3,12 +3,15 @@
 //
 // Breakpoints are checked a block at a time: a block holding one runs on the precise engine with
 // each of its instructions looked at, every other block runs as it would without a debugger.
-// Watchpoints are Unicorn memory hooks on their ranges of the precise engine; Unicorn 2.0.1
-// calls them for flash, SRAM, peripheral page images and MMIO pages alike, before the access, so
-// the core halts once the instruction has completed. The fast engine has no such hooks: it stays
-// unused while a watchpoint on reads is set, and gives a block that stores into a write
-// watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
+// Watchpoints are one set of ranges that one Unicorn memory hook of each kind (reads, writes)
+// consults on the precise engine; the hook covers the whole address space, so that setting or
+// removing a watchpoint touches neither hooks nor translations except when the first of its
+// kind comes or the last goes, which drops the translations of code. Unicorn 2.0.1 calls the hooks for flash, SRAM,
+// peripheral page images and MMIO pages alike, before the access, so the core halts once the instruction has completed.
+// The fast engine has no such hooks: it stays unused while a watchpoint on reads is set, and gives a block that stores
+// into a write watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
 #include <algorithm>
+#include <utility>
 
 #include "board/regs/bitband.h"
 #include "sim/board/board.h"
@@ -18,16 +21,10 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kWidestAccess = 8;  // LDRD, STRD
-
 void onWatchedAccess(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* user) {
     const bool write = type == UC_MEM_WRITE;
     static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
                                                       write ? Emulator::Access::Write : Emulator::Access::Read);
-}
-
-bool covers(Emulator::Access watched, Emulator::Access access) {
-    return watched == Emulator::Access::Either || watched == access;
 }
 
 }  // namespace
@@ -44,15 +41,30 @@ bool Emulator::Impl::breakpointAt(std::uint32_t address) {
     return true;
 }
 
-const Emulator::Impl::Watchpoint* Emulator::Impl::watched(std::uint32_t address, unsigned size, Access access) const {
-    for (const Watchpoint& w : watchpoints)
-        if (covers(w.access, access) && address + size > w.address && address < w.address + w.length) return &w;
-    return nullptr;
+void Emulator::Impl::hookAccesses(std::optional<uc_hook>& hook, int type, bool wanted) {
+    if (wanted == hook.has_value()) return;
+    if (wanted) {
+        // A begin above the end: every address.
+        uc_hook added;
+        check(uc_hook_add(uc, &added, type, reinterpret_cast<void*>(onWatchedAccess), this, 1, 0),
+              "hooking watched accesses");
+        hook = added;
+    } else {
+        check(uc_hook_del(uc, *hook), "removing the watched accesses' hook");
+        hook.reset();
+    }
+    // Translations made without the hook would not call it, nor those made with it keep calling
+    // it: Unicorn retranslates the code they are dropped for. Code runs only from flash, SRAM and
+    // the ROM region, so only their translations go, not the whole cache (whose flush takes
+    // milliseconds).
+    for (const auto& [base, size] : {std::pair{kFlashBase, kFlashSize}, std::pair{kSramBase, kSramSize},
+                                     std::pair<std::uint32_t, std::uint32_t>{ROM_BASE, ROM_SIZE}})
+        check(uc_ctl_remove_cache(uc, base, std::uint64_t{base} + size), "dropping translations");
 }
 
 void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {
     if (!running || debugStop) return;
-    if (const Watchpoint* w = watched(address, size, access)) {
+    if (const WatchRanges::Range* w = watched(address, size, access)) {
         debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w->address), w->access};
         stopSoon();
     }
@@ -75,32 +87,12 @@ void Emulator::setBreakpoint(std::uint32_t address, bool present) {
 }
 
 void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
-    auto& points = impl_->watchpoints;
-    const auto same = [&](const Impl::Watchpoint& w) {
-        return w.address == address && w.length == length && w.access == access;
-    };
-    const auto at = std::find_if(points.begin(), points.end(), same);
-    if (present == (at != points.end()) || length == 0) return;
-    // Translations made without the hook would not call it: Unicorn retranslates after a flush.
-    if (present) {
-        const int types = access == Access::Read    ? UC_HOOK_MEM_READ
-                          : access == Access::Write ? UC_HOOK_MEM_WRITE
-                                                    : UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE;
-        // Unicorn calls a memory hook for accesses that start in its range: begin early enough
-        // for the widest access (8 bytes) that ends inside the watched range.
-        const std::uint32_t begin = address >= kWidestAccess - 1 ? address - (kWidestAccess - 1) : 0;
-        uc_hook hook;
-        check(uc_hook_add(impl_->uc, &hook, types, reinterpret_cast<void*>(onWatchedAccess), impl_.get(), begin,
-                          std::uint64_t{address} + length - 1),
-              "hooking a watched range");
-        points.push_back({address, length, access, hook});
-    } else {
-        check(uc_hook_del(impl_->uc, at->hook), "removing a watched range's hook");
-        points.erase(at);
-    }
-    impl_->watchesReads =
-        std::any_of(points.begin(), points.end(), [](const Impl::Watchpoint& w) { return w.access != Access::Write; });
-    check(uc_ctl_flush_tlb(impl_->uc), "flushing translations");
+    Impl& core = *impl_;
+    const WatchRanges::Range range{address, length, access};
+    if (length == 0 || !(present ? core.watchpoints.insert(range) : core.watchpoints.erase(range))) return;
+    core.watchesReads = core.watchpoints.watches(Access::Read);
+    core.hookAccesses(core.readHook, UC_HOOK_MEM_READ, core.watchesReads);
+    core.hookAccesses(core.writeHook, UC_HOOK_MEM_WRITE, core.watchpoints.watches(Access::Write));
 }
 
 void Emulator::setFaultCatch(bool on) { impl_->faultCatch = on; }

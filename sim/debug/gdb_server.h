@@ -8,10 +8,19 @@
 // the client's interrupt; while the core is halted for the debugger, the run waits inside the
 // simulation's debugHalted signal and the server serves the client until it resumes the core.
 // A client that goes away leaves the core running with no breakpoint or watchpoint.
+//
+// The server never waits on a client: replies queue in a bounded buffer that drains as the
+// client reads, the client's requests are not read while it is full, and a client that leaves
+// it full for kStallLimit of host time is disconnected. A second client is refused with an
+// error reply.
+#include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/api/simulation.h"
 #include "sim/debug/gdb_session.h"
@@ -24,10 +33,15 @@ class GdbServer {
 public:
     // How often a running core's server looks at the socket, in simulated time.
     static constexpr Cycles kPollInterval = milliseconds(5);
+    // Replies waiting for the client to read them, beyond which its requests wait unread.
+    static constexpr std::size_t kOutputLimit = 256 * 1024;
+    // How long the client may leave that buffer full before it is let go.
+    static constexpr std::chrono::seconds kStallLimit{2};
 
     // Listens at once; throws std::runtime_error with the system's reason when it cannot. The
-    // core is halted from here on until a client resumes it.
-    GdbServer(Simulation& simulation, const ListenAddress& address);
+    // core is halted from here on until a client resumes it. Clients let go or refused are told
+    // of on `notices`, one line each.
+    GdbServer(Simulation& simulation, const ListenAddress& address, std::ostream& notices = std::cerr);
     ~GdbServer();
     GdbServer(const GdbServer&) = delete;
     GdbServer& operator=(const GdbServer&) = delete;
@@ -49,19 +63,35 @@ public:
 
 private:
     void onHalted();
-    // Waits up to `timeoutMs` for a client or its bytes and serves them.
+    // Waits up to `timeoutMs` for a client, its bytes or room for its replies, and serves them.
     void serve(int timeoutMs);
+    // Hands the client's bytes read so far to the session while its replies fit the buffer.
+    void process();
     void accept();
+    void refuse();
     void send(const std::string& bytes);
+    void flush();
+    void flushWithin(int timeoutMs);  // waits up to that long for the client to take the rest
     void dropClient();
+    void letGo(const std::string& why);  // drops the client and frees the core
 
     Simulation& sim_;
+    std::ostream& notices_;
     SimulationTarget target_;
     std::unique_ptr<GdbSession> session_;
     int listener_ = -1;
     int client_ = -1;
     std::uint16_t port_ = 0;
     bool released_ = false;
+    std::string input_;   // read from the client, not yet handed to the session
+    std::string output_;  // for the client, not yet taken by its socket
+    std::optional<std::chrono::steady_clock::time_point> fullSince_;  // the output buffer is full since
+    struct Refused {  // a second client, answered with a refusal for a while
+        int fd;
+        std::chrono::steady_clock::time_point since;
+        PacketReader reader;
+    };
+    std::vector<Refused> refused_;
     Subscription halted_;
     Subscription polling_;  // the running core's look at the socket
 };

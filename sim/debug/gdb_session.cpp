@@ -19,6 +19,8 @@ constexpr std::string_view kTooLong = "E02";      // a packet longer than kPacke
 constexpr std::string_view kNoAccess = "E0e";     // memory that cannot be read or written
 constexpr std::string_view kNotPossible = "E16";  // no such register, or a point the target cannot place
 
+constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
+
 constexpr int kSigInt = 2;
 constexpr int kSigTrap = 5;
 constexpr int kSigSegv = 11;
@@ -339,7 +341,8 @@ void GdbSession::point(std::string_view args, bool insert) {
     case '3':
     case '4': {
         const WatchKind kind = type == '2' ? WatchKind::Write : type == '3' ? WatchKind::Read : WatchKind::Access;
-        if (where->second == 0 || where->second > 0xFFFFFFFFu) return reply(kNotPossible);
+        // A range must end by the top of the address space: one that wraps could never be hit.
+        if (where->second == 0 || where->second > kAddressSpace - where->first) return reply(kNotPossible);
         done = target_.setWatchpoint(kind, address, static_cast<std::uint32_t>(where->second), insert);
         break;
     }
@@ -367,6 +370,7 @@ void GdbSession::resumeWithSignal(std::string_view args, bool step) {
 
 void GdbSession::vCont(std::string_view actions) {
     // ACTION[:THREAD] separated by ';'; with one thread, a step anywhere in it is a step.
+    if (actions.empty()) return reply(kMalformed);
     bool step = false;
     while (!actions.empty()) {
         const std::size_t end = std::min(actions.find(';'), actions.size());

@@ -76,11 +76,20 @@ bool inside(std::uint32_t address, std::uint32_t size, std::uint32_t base, std::
     return address >= base && address - base <= limit && size <= limit - (address - base);
 }
 
-// Demangled name without its parameter list: "FaultISR()" -> "FaultISR".
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
+}
+
+bool inMemory(std::uint32_t address, std::uint32_t size) {
+    return inside(address, size, ElfImage::kFlashBase, ElfImage::kFlashSize) ||
+           inside(address, size, ElfImage::kSramBase, ElfImage::kSramSize);
+}
+
+std::string memoryMap() {
+    return "flash (" + hex(ElfImage::kFlashBase) + ", " + std::to_string(ElfImage::kFlashSize / 1024) +
+           " KB) and SRAM (" + hex(ElfImage::kSramBase) + ", " + std::to_string(ElfImage::kSramSize / 1024) + " KB)";
 }
 
 }  // namespace
@@ -125,18 +134,23 @@ ElfImage ElfImage::parse(const std::vector<std::uint8_t>& file, const std::strin
         r.need(ph, kProgramHeaderSize, "program header");
         if (r.word(ph) != kSegmentLoad) continue;
         const std::uint32_t offset = r.word(ph + 4);
+        const std::uint32_t vaddr = r.word(ph + 8);
         const std::uint32_t paddr = r.word(ph + 12);
         const std::uint32_t filesz = r.word(ph + 16);
         const std::uint32_t memsz = r.word(ph + 20);
         if (filesz > memsz)
             throw LoadError(name + ": loadable segment at " + hex(paddr) + " has " + std::to_string(filesz) +
                             " bytes in the file but only " + std::to_string(memsz) + " in memory");
+        // Where the program finds the segment, its zero-filled part (.bss) included, and where its
+        // contents are loaded (for initialised data, a copy in flash).
+        if (!inMemory(vaddr, memsz))
+            throw LoadError(name + ": loadable segment of " + std::to_string(memsz) + " bytes in memory at " +
+                            hex(vaddr) + " lies outside " + memoryMap());
         if (filesz == 0) continue;  // .bss: nothing to load, the start-up clears it
         r.need(offset, filesz, "segment contents");
-        if (!inside(paddr, filesz, kFlashBase, kFlashSize) && !inside(paddr, filesz, kSramBase, kSramSize))
+        if (!inMemory(paddr, filesz))
             throw LoadError(name + ": loadable segment of " + std::to_string(filesz) + " bytes at " + hex(paddr) +
-                            " lies outside flash (" + hex(kFlashBase) + ", " + std::to_string(kFlashSize / 1024) +
-                            " KB) and SRAM (" + hex(kSramBase) + ", " + std::to_string(kSramSize / 1024) + " KB)");
+                            " lies outside " + memoryMap());
         for (const Segment& other : image.segments_)
             if (paddr < other.address + other.bytes.size() && other.address < paddr + filesz)
                 throw LoadError(name + ": loadable segments at " + hex(other.address) + " and " + hex(paddr) +

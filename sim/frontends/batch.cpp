@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/duration.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario_runner.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/input/user_text.h"
 
 namespace sim::front {
@@ -20,36 +20,13 @@ namespace {
 // milliseconds of host time even on the slowest images.
 constexpr Cycles kServiceInterval = milliseconds(10);
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
-volatile std::sig_atomic_t stopSignal = 0;
-void onStopSignal(int signal) { stopSignal = signal; }
-
-// SIGINT and SIGTERM noted for the run to stop at its next look; SIGPIPE ignored, so that a
-// reader that has gone shows as a failed write. All put back as they were at the end.
-class StopSignals {
-public:
-    StopSignals() {
-        stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t n = 0; n < std::size(kStopSignals); ++n) sigaction(kStopSignals[n], &action, &saved_[n]);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &savedPipe_);
-    }
-    ~StopSignals() {
-        for (std::size_t n = 0; n < std::size(kStopSignals); ++n) sigaction(kStopSignals[n], &saved_[n], nullptr);
-        sigaction(SIGPIPE, &savedPipe_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction saved_[std::size(kStopSignals)]{};
-    struct sigaction savedPipe_ {};
-};
+// SIGPIPE ignored for the rest of the run, so that a reader that has gone shows as a failed write.
+void ignoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 // Why the run ended before its time; thrown from a clock event, it ends the emulator's run.
 struct Stopped {
@@ -69,7 +46,7 @@ public:
     Service& operator=(const Service&) = delete;
 
     void check() {
-        if (stopSignal) throw Stopped{stopSignal, {}};
+        if (const int signal = stopSignal()) throw Stopped{signal, {}};
         if (!out_.flush()) throw Stopped{0, outputFailure()};
         // Input waits in the pseudo-terminal while the board has not taken what came before.
         if (pty_ && sim_.console().pendingInput() < PtyConsole::kReadLimit) sim_.type(pty_->read());
@@ -82,15 +59,15 @@ private:
     const Subscription periodic_;  // last: it calls check(), which needs the members above
 };
 
-// To options.stateFile, else to `out` (none: stdout failed) on a line of its own after whatever
-// the firmware sent there. False when the file could not be written.
-bool writeState(const Simulation& sim, const Options& options, std::ostream* out, bool consoleElsewhere,
+// To `file`, else to `out` (none: stdout failed) on a line of its own after whatever the
+// firmware sent there. False when the file could not be written.
+bool writeState(const Simulation& sim, ReplacedFile* file, std::ostream* out, bool consoleElsewhere,
                 std::ostream& errors) {
     const std::string state = sim.stateJson() + '\n';
-    if (options.stateFile) {
-        std::ofstream file(*options.stateFile, std::ios::binary | std::ios::trunc);
-        if ((file << state).flush()) return true;
-        errors << "boardsim: cannot write the state to " << shown(*options.stateFile, kShownPath) << ": "
+    if (file) {
+        file->stream() << state;
+        if (file->commit()) return true;
+        errors << "boardsim: cannot write the state to " << shown(file->path(), kShownPath) << ": "
                << std::strerror(errno) << "\n";
         return false;
     }
@@ -103,9 +80,10 @@ bool writeState(const Simulation& sim, const Options& options, std::ostream* out
 
 }  // namespace
 
-int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, std::ostream& out, std::ostream& errors,
-             PtyConsole* pty, debug::GdbServer* gdb) {
-    const StopSignals signals;
+int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, ReplacedFile* stateFile,
+             std::ostream& out, std::ostream& errors, PtyConsole* pty, debug::GdbServer* gdb) {
+    catchStopSignals();
+    ignoreBrokenPipes();
     const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) {
         if (pty)
             pty->write(std::string(1, c));
@@ -119,6 +97,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
     Stopped stopped;
     try {
         Service service(sim, out, pty);
+        service.check();  // a signal that came while the run was being prepared
         // Simulated time stands still while the debugger holds the core: look meanwhile.
         const Subscription whileHalted = gdb ? gdb->waiting.subscribe([&] { service.check(); }) : Subscription{};
         if (scenario) outcome = runScenario(sim, *scenario, errors);
@@ -141,7 +120,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
     }
     // A run stopped by a signal gives its state too, for whoever stopped it.
     if ((options.state || stopped.signal) &&
-        !writeState(sim, options, stopped.failure.empty() ? &out : nullptr, pty != nullptr, errors) &&
+        !writeState(sim, stateFile, stopped.failure.empty() ? &out : nullptr, pty != nullptr, errors) &&
         status == kExitOk)
         status = kExitBadInput;
     if (stopped.failure.empty() && !out.flush()) stopped.failure = outputFailure();

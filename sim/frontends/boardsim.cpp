@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,7 +15,9 @@
 #include "sim/frontends/interactive.h"
 #include "sim/frontends/options.h"
 #include "sim/frontends/pty_console.h"
+#include "sim/frontends/replaced_file.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
 #include "sim/web/web_frontend.h"
@@ -58,23 +59,23 @@ int run(const std::vector<std::string>& args) {
         std::cout << "boardsim " << BOARDSIM_VERSION << "\n";
         return kExitOk;
     }
-    // Check every input before the run starts.
-    if (options.stateFile && !std::ofstream(*options.stateFile, std::ios::app))
+    // Check every input before the run starts. Each file appears only once it is whole.
+    std::optional<ReplacedFile> stateFile;
+    if (options.stateFile && !stateFile.emplace(*options.stateFile).ok())
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
                                  ": " + std::strerror(errno));
     // The dump outlives the simulation, whose pin listeners write to it until the end.
-    std::ofstream vcdFile;
+    std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
     sim::Simulation simulation(options.image, {.wiring = {.links = options.links}, .line = options.line});
     // The scenario's steps are the board's devices' steps.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script, simulation.devices());
     if (options.vcd) {
-        vcdFile.open(*options.vcd, std::ios::binary);
-        if (!vcdFile)
+        if (!vcdFile.emplace(*options.vcd).ok())
             throw std::runtime_error("cannot write the VCD file " + sim::shown(*options.vcd, sim::kShownPath) + ": " +
                                      std::strerror(errno));
-        vcd = attachVcd(simulation, vcdFile);
+        vcd = attachVcd(simulation, vcdFile->stream());
     }
     simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
@@ -102,23 +103,28 @@ int run(const std::vector<std::string>& args) {
                   << std::endl;
     }
 
-    const int status = options.batch() ? runBatch(simulation, options, scenario ? &*scenario : nullptr, std::cout,
-                                                  std::cerr, pty.get(), gdb.get())
-                       : options.web   ? sim::web::runWeb(simulation, options, WEB_ASSETS)
-                                       : runInteractive(simulation, options, pty.get(), gdb.get());
+    const int status = options.batch()
+                           ? runBatch(simulation, options, scenario ? &*scenario : nullptr,
+                                      stateFile ? &*stateFile : nullptr, std::cout, std::cerr, pty.get(), gdb.get())
+                       : options.web ? sim::web::runWeb(simulation, options, WEB_ASSETS, gdb.get())
+                                     : runInteractive(simulation, options, pty.get(), gdb.get());
     if (gdb) gdb->finish(status);
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.unmodelledAccesses())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
     if (vcd.writer) vcd.writer->finish(simulation.now());
     // A full disk must not pass for a complete dump.
-    if (vcd.writer && !vcdFile.flush())
+    if (vcd.writer && !vcdFile->commit())
         throw std::runtime_error("writing the VCD file " + sim::shown(*options.vcd, sim::kShownPath) +
                                  " failed: " + std::strerror(errno));
     return status;
 }
 
 }  // namespace
+
+// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included
+// (loading Unicorn's takes milliseconds), so that no moment lets a signal kill the run.
+[[gnu::used, gnu::section(".preinit_array")]] void (*const catchSignalsFirst)() = sim::front::catchStopSignals;
 
 int main(int argc, char** argv) {
     try {

@@ -10,6 +10,7 @@
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/key_commands.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/input/user_text.h"
 

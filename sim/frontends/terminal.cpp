@@ -8,14 +8,11 @@
 #include <iterator>
 
 #include "sim/frontends/fit_width.h"
+#include "sim/frontends/stop_signals.h"
 
 namespace sim::front {
 
 namespace {
-
-volatile std::sig_atomic_t quitFlag = 0;
-
-void onQuitSignal(int) { quitFlag = 1; }
 
 // A fatal signal skips every destructor, so its handler puts the terminal back itself and then
 // hands the signal to what was there before (the default action, or a sanitizer's report).
@@ -79,15 +76,7 @@ constexpr char kClearRow[] = "\033[2K";
 
 }  // namespace
 
-void catchQuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    // SIGPIPE too: output to a reader that has gone ends the session like a quit.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(signal, &action, nullptr);
-}
-
-bool quitSignalled() { return quitFlag != 0; }
+bool quitSignalled() { return stopSignal() != 0; }
 
 Terminal::Terminal() {
     catchFatalSignals();

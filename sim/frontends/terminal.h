@@ -42,9 +42,7 @@ private:
     termios saved_{};
 };
 
-// Installs handlers so that SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE end the interactive
-// loop cleanly.
-void catchQuitSignals();
+// A quit signal came (stop_signals.h): the interactive loop ends cleanly.
 bool quitSignalled();
 
 }  // namespace sim::front

@@ -43,11 +43,13 @@ char32_t codePoint(std::string_view sequence) {
     return point;
 }
 
-// Characters a terminal shows as nothing or acts upon: the C1 controls, zero-width and
-// direction marks, the byte order mark.
+// Characters a terminal shows as nothing, as a space that is not one, or acts upon: the C1
+// controls, the no-break, typographic and ideographic spaces, the soft hyphen, zero-width,
+// joining and direction marks, the line and paragraph separators, the byte order mark.
 bool invisible(char32_t point) {
-    return (point >= 0x80 && point <= 0x9F) || (point >= 0x200B && point <= 0x200F) ||
-           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
+    return (point >= 0x80 && point <= 0xA0) || point == 0xAD || point == 0x1680 || point == 0x180E ||
+           (point >= 0x2000 && point <= 0x200F) || (point >= 0x2028 && point <= 0x202F) ||
+           (point >= 0x205F && point <= 0x206F) || point == 0x3000 || point == 0xFEFF;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/web/client_command.h"
 #include "sim/web/listen_address.h"
@@ -51,6 +52,9 @@ constexpr Cycles kShortestClick = milliseconds(150);
 constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
+// Typed bytes waiting for the board to take them (at 115,200 baud, about 11.5 kB/s): beyond it,
+// typed input is dropped and the page that sent it told so.
+constexpr std::size_t kTypedBacklog = 64 * 1024;
 // Pin changes kept for one page between two publications; a storm beyond it is cut short.
 constexpr std::size_t kPinEventsPerPublish = 20000;
 
@@ -59,7 +63,7 @@ std::string message(std::string_view type, json::Object body) { return body.raw(
 class WebFrontend {
 public:
     WebFrontend(Simulation& sim, const front::Options& options, const std::filesystem::path& assets,
-                const tcp::endpoint& at)
+                const tcp::endpoint& at, debug::GdbServer* gdb)
         : sim_(sim),
           options_(options),
           speed_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
@@ -68,6 +72,13 @@ public:
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
                    .closed = [this](ClientId c) { pages_.erase(c); }}) {
         attach();
+        if (gdb) {
+            whileHalted_ = gdb->waiting.subscribe([this, gdb] {
+                io_.poll();
+                publishIfDue();
+                if (front::quitSignalled()) gdb->release();
+            });
+        }
     }
 
     tcp::endpoint endpoint() const { return server_.endpoint(); }
@@ -102,6 +113,7 @@ private:
     struct Page {
         std::bitset<PinId::kCount> watched;
         std::vector<std::string> pinEvents;  // [cycles, pin, level] as JSON arrays
+        bool dropping = false;               // its typed input is being dropped
     };
 
     void attach() {
@@ -196,7 +208,21 @@ private:
             server_.send(client, message("notice", json::Object().add("text", e.what())));
         }
     }
-    void apply(ClientId, const TypeCommand& c) { sim_.console().type(c.bytes, charDelay_); }
+    void apply(ClientId client, const TypeCommand& c) {
+        const std::size_t pending = sim_.console().pendingInput();
+        const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
+        sim_.console().type(std::string_view(c.bytes).substr(0, room), charDelay_);
+        Page& page = pages_[client];
+        if (c.bytes.size() <= room) {
+            page.dropping = false;
+        } else if (!page.dropping) {  // told once for each run of dropped input
+            page.dropping = true;
+            server_.send(client,
+                         message("notice", json::Object().add("text", "typed input dropped: the board has " +
+                                                                          std::to_string(kTypedBacklog / 1024) +
+                                                                          " kB typed that it has not read yet")));
+        }
+    }
     void apply(ClientId, const CharDelayCommand& c) { charDelay_ = milliseconds(c.milliseconds); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
@@ -348,6 +374,7 @@ private:
     std::map<ClientId, Page> pages_;
     WebServer server_;
     std::vector<Subscription> subscriptions_;  // after the server: they end first
+    Subscription whileHalted_;                 // the pages served while the debugger holds the core
 
     Cycles slice_ = kLongestSlice;
     WallClock::time_point wallStart_;  // pacing: this host time ...
@@ -368,7 +395,7 @@ private:
 
 }  // namespace
 
-int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets) {
+int runWeb(Simulation& sim, const front::Options& options, const std::filesystem::path& assets, debug::GdbServer* gdb) {
     tcp::endpoint at;
     try {
         at = parseListenAddress(options.webAddress.value_or(std::string(kDefaultListen)));
@@ -376,7 +403,7 @@ int runWeb(Simulation& sim, const front::Options& options, const std::filesystem
         throw front::UsageError("bad --web address: " + std::string(e.what()));
     }
     front::catchQuitSignals();
-    WebFrontend frontend(sim, options, assets, at);
+    WebFrontend frontend(sim, options, assets, at, gdb);
     if (!at.address().is_loopback())
         std::cerr << "boardsim: WARNING: listening on " << describe(frontend.endpoint())
                   << ", not only on this machine: anyone who can reach it can drive the board\n";

@@ -4,6 +4,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "sim/core/watch_ranges.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "tests/core/emulated_board.h"
 
@@ -134,6 +135,82 @@ TEST(Debug, WriteWatchpointSeesTheNewValue) {
     });
     // The start-up code's copy of the initial data, then SW2's release halving it.
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1000, 500}));
+}
+
+// Watchpoints come and go while code already translated runs: the first set after the code that
+// stores `delay` ran, among a thousand others and after some went, still halts there.
+TEST(Debug, WatchpointsSetAndRemovedAtAnyTimeKeepHalting) {
+    EmulatedBoard run("sample");
+    const std::uint32_t unused = Emulator::kSramBase + Emulator::kSramSize - 4;
+    ASSERT_EQ(run.emu.runUntil(milliseconds(100)), Reason::Target);
+    run.emu.setWatchpoint(unused, 4, Emulator::Access::Write, true);
+    for (std::uint32_t n = 0; n < 1000; ++n)
+        run.emu.setWatchpoint(unused - 4 * (n + 1), 4, Emulator::Access::Either, true);
+    for (std::uint32_t n = 0; n < 1000; n += 2)
+        run.emu.setWatchpoint(unused - 4 * (n + 1), 4, Emulator::Access::Either, false);
+    run.emu.setWatchpoint(run.address("delay"), 4, Emulator::Access::Write, true);
+    std::vector<std::uint32_t> seen;
+    pressSwitches(run, [&](Cycles when) {
+        while (run.emu.runUntil(when) == Reason::Debug) {
+            EXPECT_EQ(run.emu.debugStop()->address, run.address("delay"));
+            seen.push_back(run.word("delay"));
+            run.emu.resumeFromDebug(false);
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{500}));  // SW2's release halving it
+}
+
+// The loop that polls the switches has run, translated, before the first watchpoint comes.
+TEST(Debug, AFirstWatchpointHaltsCodeThatRanBefore) {
+    for (const Emulator::Access access : {Emulator::Access::Read, Emulator::Access::Either}) {
+        EmulatedBoard run("sample");
+        ASSERT_EQ(run.emu.runUntil(milliseconds(100)), Reason::Target);
+        run.emu.setWatchpoint(kPortFData, 4, access, true);
+        ASSERT_EQ(run.emu.runUntil(milliseconds(110)), Reason::Debug);
+        EXPECT_EQ(run.emu.debugStop()->kind, Stop::Watchpoint);
+        EXPECT_EQ(run.emu.debugStop()->address, kPortFData);
+    }
+}
+
+TEST(Debug, WatchRangesFindTheRangeAnAccessTouches) {
+    using Access = Emulator::Access;
+    WatchRanges ranges;
+    ASSERT_TRUE(ranges.insert({0x100, 0x100, Access::Write}));  // a long one under the others
+    ASSERT_TRUE(ranges.insert({0x120, 4, Access::Read}));
+    ASSERT_TRUE(ranges.insert({0x300, 1, Access::Either}));
+    ASSERT_TRUE(ranges.insert({0xFFFFFFFC, 0x100, Access::Write}));  // held to the top of the space
+    EXPECT_FALSE(ranges.insert({0x120, 4, Access::Read}));
+    const struct {
+        std::uint32_t address;
+        unsigned size;
+        Access access;
+        std::optional<std::uint32_t> found;  // the start of the range found
+    } cases[] = {
+        {0x0FC, 4, Access::Write, std::nullopt},
+        {0x0FD, 4, Access::Write, 0x100},
+        {0x1FF, 1, Access::Write, 0x100},
+        {0x200, 4, Access::Write, std::nullopt},
+        {0x123, 1, Access::Read, 0x120},
+        {0x124, 4, Access::Read, std::nullopt},
+        {0x11C, 8, Access::Read, 0x120},
+        {0x300, 1, Access::Read, 0x300},
+        {0x300, 1, Access::Write, 0x300},
+        {0x2F8, 8, Access::Write, std::nullopt},
+        {0xFFFFFFFE, 2, Access::Write, 0xFFFFFFFC},
+        {0x000, 4, Access::Write, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const WatchRanges::Range* r = ranges.find(c.address, c.size, c.access);
+        EXPECT_EQ(r ? std::optional(r->address) : std::nullopt, c.found) << std::hex << c.address;
+    }
+    EXPECT_TRUE(ranges.erase({0x100, 0x100, Access::Write}));
+    EXPECT_FALSE(ranges.erase({0x100, 0x100, Access::Write}));
+    EXPECT_EQ(ranges.find(0x1FF, 1, Access::Write), nullptr);
+    EXPECT_TRUE(ranges.watches(Access::Read));
+    EXPECT_TRUE(ranges.erase({0x120, 4, Access::Read}));
+    EXPECT_TRUE(ranges.watches(Access::Read));  // the one for either access
+    EXPECT_TRUE(ranges.erase({0x300, 1, Access::Either}));
+    EXPECT_FALSE(ranges.watches(Access::Read));
 }
 
 TEST(Debug, FaultCatchHaltsOnTheFaultingInstructionBeforeTheHandler) {

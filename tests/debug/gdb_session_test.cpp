@@ -147,6 +147,9 @@ TEST(GdbSession, AnswersEachCommand) {
         {"Z3,20000000,1", "OK"},
         {"Z4,20000000,2", "OK"},
         {"Z2,20000000,0", "E16"},
+        {"Z2,fffffffc,4", "OK"},     // up to the top of the address space
+        {"Z2,fffffffc,100", "E16"},  // past it: a range that wraps could never be hit
+        {"z4,ffffff00,101", "E16"},
         {"Z9,200,2", ""},
         {"qAttached", "1"},
         {"qAttached:1", "1"},
@@ -159,6 +162,8 @@ TEST(GdbSession, AnswersEachCommand) {
         {"qSymbol::", "OK"},
         {"vCont?", "vCont;c;C;s;S"},
         {"vCont;q", "E01"},
+        {"vCont;", "E01"},  // no action at all
+        {"vCont;c;;s", "E01"},
         {"qXfer:features:read:other.xml:0,10", "E16"},
         {"qXfer:features:read:target.xml", "E01"},
         {"qXfer:features:read:target.xml:zz", "E01"},

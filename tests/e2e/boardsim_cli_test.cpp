@@ -1,6 +1,9 @@
 // The boardsim executable: batch runs, the state report, scenarios, the value change dump and
 // every kind of bad input, each checked by its exit status and message.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,6 +258,69 @@ TEST(BoardsimBatch, StopSignalsGiveTheStateAndCompleteTheDump) {
         const std::string end = "#" + std::to_string(sim::front::VcdWriter::nanoseconds(cycles)) + "\n";
         EXPECT_TRUE(vcd.ends_with(end)) << "the dump ends at the time of the state " << end;
     }
+}
+
+// A signal that comes before the run starts, while boardsim waits to open its state file (a
+// FIFO nobody reads yet), gives the same report as one mid-run.
+TEST(BoardsimBatch, StopSignalsBeforeTheRunGiveTheStateToo) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::string fifo = e2e::tempPath(std::string("early-") + sigabbrev_np(signal) + ".fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        e2e::BackgroundBoardsim run({"--for", "100s", "--state", fifo, e2e::firmwareImage("sample")});
+        const std::string waitChannel = "/proc/" + std::to_string(run.pid()) + "/wchan";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (e2e::readFile(waitChannel) != "wait_for_partner" && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(e2e::readFile(waitChannel), "wait_for_partner") << "boardsim never opened the FIFO";
+        run.signal(signal);
+        std::ifstream reader(fifo);  // lets boardsim's open go on
+        const std::string state{std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()};
+        const e2e::ProcessResult r = run.wait();
+        EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);
+        EXPECT_EQ(r.err, std::string("boardsim: stopped by SIG") + sigabbrev_np(signal) + " at 0s\n");
+        EXPECT_EQ(state.rfind(R"({"time_s":0,"cycles":0,)", 0), 0u) << state;
+    }
+}
+
+// The state and the dump appear whole, under their own names, only from a run that produced
+// them; a run that fails leaves neither, nor any temporary file.
+TEST(BoardsimBatch, OutputFilesAppearOnlyWhole) {
+    const int busy = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(busy, 1), 0);
+    ::getsockname(busy, reinterpret_cast<sockaddr*>(&at), &length);
+    const std::string busyPort = std::to_string(ntohs(at.sin_port));
+    const std::string badScenario = e2e::writeTempFile("bad.scn", "wait forever\n");
+    const std::string sample = e2e::firmwareImage("sample");
+    const struct {
+        std::string name;
+        std::vector<std::string> args;  // FOLDER stands for the case's own empty folder
+        int status;
+        std::vector<std::string> files;  // what the folder holds afterwards
+    } cases[] = {
+        {"done", {"--for", "1ms", "--state", "FOLDER/s.json", "--vcd", "FOLDER/p.vcd", sample}, 0, {"p.vcd", "s.json"}},
+        {"bad scenario", {"--script", badScenario, "--state", "FOLDER/s.json", sample}, kExitBadInput, {}},
+        {"port in use", {"--for", "1ms", "--gdb", busyPort, "--vcd", "FOLDER/p.vcd", sample}, kExitBadInput, {}},
+    };
+    int folders = 0;
+    for (const auto& c : cases) {
+        const std::string folder = e2e::tempPath("outputs" + std::to_string(++folders));
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a.starts_with("FOLDER/")) a = folder + a.substr(6);
+        const e2e::ProcessResult r = runBoardsim(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files) << c.name;
+    }
+    ::close(busy);
 }
 
 TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {

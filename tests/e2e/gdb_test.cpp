@@ -460,6 +460,15 @@ public:
         }
         return got;
     }
+    // Sends `bytes` over and over for `span` of host time, as much as the socket takes, without
+    // reading a reply.
+    void flood(const std::string& bytes, std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+                std::this_thread::sleep_for(10ms);
+        }
+    }
     // Sends one packet and returns the acknowledgement and reply.
     std::string exchange(const std::string& raw) {
         send(raw);
@@ -520,6 +529,73 @@ TEST(Gdb, InterruptByteFromARawClient) {
     EXPECT_EQ(debugged.wait().status, 128 + SIGTERM);
 }
 
+// A front end that sends "continue" and "pause" close together: the resume and the interrupt
+// byte arrive in one read, and the core stops with one stop reply, whatever form the resume has.
+TEST(Gdb, AResumeAndAnInterruptInOneReadGiveOneStopReply) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    using sim::debug::framePacket;
+    EXPECT_EQ(client.exchange(framePacket("QStartNoAckMode")), "+" + framePacket("OK"));
+    for (const char* resume : {"c", "s", "vCont;c", "vCont;s"}) {
+        client.send(framePacket(resume) + sim::debug::kInterruptByte);
+        EXPECT_EQ(client.receiveUntil([](const std::string& s) { return s.size() >= 6; }), framePacket("T02"))
+            << resume;
+        // No second reply waits: the next one answers '?'.
+        EXPECT_EQ(client.exchange(framePacket("?")), framePacket("T02")) << resume;
+    }
+    EXPECT_EQ(client.exchange(framePacket("D")), framePacket("OK"));
+    debugged.signal(SIGTERM);
+    EXPECT_EQ(debugged.wait().status, 128 + SIGTERM);
+}
+
+// Requests for 2 KB of memory each, sent by a client that never reads the replies.
+const std::string kGreedyRequest = sim::debug::framePacket("m0,800");
+constexpr auto kGenerousExit = 20s;  // far beyond any exit under the sanitizers: only a hang misses it
+
+TEST(Gdb, ASignalEndsTheRunWhileTheClientReadsNothing) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    client.flood(kGreedyRequest, 500ms);
+    debugged.signal(SIGTERM);
+    const std::optional<ProcessResult> run = debugged.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "still running after SIGTERM";
+    EXPECT_EQ(run->status, 128 + SIGTERM) << run->err;
+    EXPECT_NE(run->err.find("stopped by SIGTERM at 0s"), std::string::npos) << run->err;
+}
+
+TEST(Gdb, AClientThatLeavesItsRepliesUnreadIsLetGo) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "200ms", firmwareImage("sample")});
+    RawClient client(listeningPort(debugged));
+    ASSERT_TRUE(client.connected());
+    client.flood(kGreedyRequest, 500ms);
+    // Still connected and reading nothing: the server lets it go and the run goes on to its end.
+    const std::optional<ProcessResult> run = debugged.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "the run never ended";
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_NE(run->err.find("boardsim: GDB client disconnected: it left"), std::string::npos) << run->err;
+}
+
+TEST(Gdb, ASecondClientIsRefusedAndTheFirstServed) {
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    const std::uint16_t port = listeningPort(debugged);
+    RawClient first(port);
+    ASSERT_TRUE(first.connected());
+    using sim::debug::framePacket;
+    EXPECT_EQ(first.exchange(framePacket("?")), "+" + framePacket("T05"));
+    RawClient second(port);
+    ASSERT_TRUE(second.connected());
+    second.send("+" + framePacket("qSupported"));
+    // Each packet it sends is answered with the refusal, until it is closed.
+    const std::string refusal = second.receiveUntil([](const std::string&) { return false; });
+    EXPECT_TRUE(refusal.starts_with("+$E.boardsim serves one GDB client at a time")) << refusal;
+    EXPECT_EQ(first.exchange(framePacket("?")), "+" + framePacket("T05"));
+    debugged.signal(SIGTERM);
+    const ProcessResult run = debugged.wait();
+    EXPECT_NE(run.err.find("boardsim: refused a second GDB client"), std::string::npos) << run.err;
+}
+
 TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
     BackgroundBoardsim waiting({"--gdb", "0", "--for", "1s", firmwareImage("sample")});
     listeningPort(waiting);  // halted at reset, no client yet
@@ -528,6 +604,15 @@ TEST(Gdb, SignalsStopABatchRunThatWaitsForTheDebugger) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_NE(run.err.find("stopped by SIGTERM at 0s"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\"instructions\":0,"), std::string::npos) << run.out;
+}
+
+TEST(Gdb, SignalsEndAWebSessionThatWaitsForTheDebugger) {
+    BackgroundBoardsim waiting({"--web", "127.0.0.1:0", "--gdb", "0", firmwareImage("sample")});
+    listeningPort(waiting);  // halted at reset, no client yet
+    waiting.signal(SIGTERM);
+    const std::optional<ProcessResult> run = waiting.waitFor(kGenerousExit);
+    ASSERT_TRUE(run) << "still running after SIGTERM";
+    EXPECT_EQ(run->status, 0) << run->err;
 }
 
 TEST(Gdb, RefusesAnAddressItCannotListenOn) {

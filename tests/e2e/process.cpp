@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -114,6 +115,17 @@ ProcessResult BackgroundBoardsim::wait() {
     ::waitpid(pid_, &raw, 0);
     pid_ = -1;
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath_), readFile(errPath_)};
+}
+
+std::optional<ProcessResult> BackgroundBoardsim::waitFor(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int raw = 0;
+    while (::waitpid(pid_, &raw, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return ProcessResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath_), readFile(errPath_)};
 }
 
 std::string firmwareImage(const std::string& program) { return std::string(FIRMWARE_DIR) + "/" + program + ".elf"; }

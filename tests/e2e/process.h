@@ -1,5 +1,7 @@
 #pragma once
 // Runs boardsim as a separate process, the way a user or CI runs it.
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,12 @@ public:
     BackgroundBoardsim& operator=(const BackgroundBoardsim&) = delete;
 
     void signal(int number) const;
+    int pid() const { return pid_; }
     std::string outputSoFar() const;  // what it has written to stdout until now
     std::string errorsSoFar() const;  // and to stderr
     ProcessResult wait();             // until it exits
+    // Until it exits, for at most `limit` of host time: nullopt when it is still running then.
+    std::optional<ProcessResult> waitFor(std::chrono::milliseconds limit);
 
 private:
     int pid_ = -1;

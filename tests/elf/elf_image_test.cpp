@@ -46,6 +46,23 @@ std::size_t otherLoadHeader(const std::vector<std::uint8_t>& b) {
     throw std::runtime_error("no second segment");
 }
 
+// Offset of the program header of the zero-filled segment (.bss: nothing in the file).
+std::size_t zeroFilledHeader(const std::vector<std::uint8_t>& b) {
+    const std::uint32_t phoff = get32(b, 28);
+    const std::uint16_t phnum = static_cast<std::uint16_t>(b[44] | b[45] << 8);
+    for (std::size_t i = 0; i < phnum; ++i) {
+        const std::size_t ph = phoff + 32 * i;
+        if (get32(b, ph) == 1 && get32(b, ph + 16) == 0 && get32(b, ph + 20) > 0) return ph;
+    }
+    throw std::runtime_error("no zero-filled segment");
+}
+
+// The segment's addresses in memory and for loading set to `address`.
+void moveSegment(std::vector<std::uint8_t>& b, std::size_t ph, std::uint32_t address) {
+    put32(b, ph + 8, address);
+    put32(b, ph + 12, address);
+}
+
 TEST(ElfImage, TakesSegmentsAtTheirLoadAddressAndSymbols) {
     const ElfImage image = ElfImage::load(imagePath("sample"));
     const std::uint32_t dataLoad = *image.symbol("__data_load__");
@@ -142,6 +159,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   return b;
                               },
                               "outside flash"},
+                      Refusal{"ZeroFilledPastSram",  // a .bss that overflows SRAM
+                              [](auto b) {
+                                  put32(b, zeroFilledHeader(b) + 20, ElfImage::kSramSize);
+                                  return b;
+                              },
+                              "bytes in memory at 0x20000008 lies outside flash"},
+                      Refusal{"ZeroFilledInPeripherals",
+                              [](auto b) {
+                                  moveSegment(b, zeroFilledHeader(b), 0x40000000);
+                                  return b;
+                              },
+                              "bytes in memory at 0x40000000 lies outside flash"},
+                      Refusal{"VectorTableClaimingTheAddressSpace",
+                              [](auto b) {
+                                  put32(b, loadHeaderAt(b, 0) + 20, 0xFFFFFFF0);
+                                  return b;
+                              },
+                              "segment of 4294967280 bytes in memory at 0x00000000 lies outside"},
+                      Refusal{"DataPastSram",  // initialised data whose room in SRAM runs past its end
+                              [](auto b) {
+                                  const std::size_t ph = otherLoadHeader(b);
+                                  put32(b, ph + 20, ElfImage::kSramSize + 4);
+                                  return b;
+                              },
+                              "bytes in memory at 0x20000000 lies outside"},
                       Refusal{"NoVectorTable",
                               [](auto b) {
                                   put32(b, loadHeaderAt(b, 0) + 12, 0x1000);

@@ -153,6 +153,9 @@ TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"expect led aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
          "t.scn:1: unknown LED colour 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026'"},
         {"\xEF\xBB\xBFwait 1s\n\xEF\xBB\xBFwait 1s", "t.scn:2: unknown step '\\ufeffwait'"},
+        {"wait\xC2\xA0"
+         "1s",
+         "t.scn:1: unknown step 'wait\\u00a01s'"},  // a no-break space is no separator
         {"# comments only\n\n   # and blank lines\n", "t.scn: the scenario has no steps"},
     };
     for (const auto& c : cases) {

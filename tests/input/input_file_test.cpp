@@ -83,6 +83,14 @@ TEST(UserText, ShowsControlBytesAndBadUtf8Escaped) {
          "2J",
          "\\u009b2J"},                                             // C1 control sequence introducer
         {"\xef\xbb\xbfwait \xe2\x80\xae", "\\ufeffwait \\u202e"},  // byte order mark, right-to-left override
+        {"wait\xc2\xa0"
+         "1s",
+         "wait\\u00a01s"},  // no-break space
+        {"a\xe2\x80\xaf"
+         "b\xe3\x80\x80"
+         "c\xe2\x80\xa8",
+         "a\\u202fb\\u3000c\\u2028"},                                    // narrow and wide spaces, a line separator
+        {"soft\xc2\xadhyphen\xe2\x81\xa0", "soft\\u00adhyphen\\u2060"},  // soft hyphen, word joiner
     };
     for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.shown;
 }

@@ -41,4 +41,23 @@ describe('lumaterm', () => {
     );
     await screenshot(page, 'lumaterm-refused');
   });
+
+  test('typed input beyond what the board can take is dropped, and the page told', async () => {
+    // A page of its own that types 400 kB at once: the board takes about 11.5 kB a second.
+    const notice = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const socket = new WebSocket(`ws://${location.host}/ws`);
+          socket.addEventListener('open', () => {
+            for (let i = 0; i < 100; ++i) socket.send('type ' + 'x'.repeat(4000));
+          });
+          socket.addEventListener('message', (event) => {
+            const message = JSON.parse(event.data);
+            if (message.type === 'notice') resolve(message.text);
+          });
+          setTimeout(() => resolve('no notice'), 20000);
+        }),
+    );
+    assert.match(notice, /^typed input dropped/);
+  });
 });
