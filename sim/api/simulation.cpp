@@ -204,6 +204,7 @@ Simulation::State Simulation::state() const {
     State s{};
     s.cycles = core.now();
     s.instructions = core.instructions();
+    s.systemClock = board_->sysctl.systemClock();
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
@@ -243,8 +244,15 @@ std::string Simulation::toJson(const State& s) {
     else
         stack.null("size");
 
+    json::Object clock;
+    clock.add("hz", s.systemClock.hz)
+        .add("source", clockSourceName(s.systemClock.source))
+        .add("oscillator", clockSourceName(s.systemClock.oscillator))
+        .add("divisor", std::uint64_t{s.systemClock.divisor});
+
     json::Object out;
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.raw("system_clock", clock.str());
     out.members(s.devices);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)

@@ -41,7 +41,8 @@ public:
     struct State {
         Cycles cycles;
         std::uint64_t instructions;
-        std::string devices;  // each device's members, as JSON members in the wiring's order
+        SystemClock systemClock;  // the rate and source System Control's clock tree gives
+        std::string devices;      // each device's members, as JSON members in the wiring's order
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;

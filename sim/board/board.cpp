@@ -38,6 +38,8 @@ Board::Board(const Wiring& wiring)
     mapBlock(DWT_BASE, DWT_SIZE, dwt, "Data Watchpoint and Trace");
     mapUnmodelledBlocks();
     subscriptions_.push_back(
+        sysctl.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(SYSCTL_IRQ, high); }));
+    subscriptions_.push_back(
         uart0.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(UART0_IRQ, high); }));
     constexpr std::array<std::uint32_t, kGpioPorts> kGpioIrqs{GPIO_PORTA_IRQ, GPIO_PORTB_IRQ, GPIO_PORTC_IRQ,
                                                               GPIO_PORTD_IRQ, GPIO_PORTE_IRQ, GPIO_PORTF_IRQ};

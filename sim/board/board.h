@@ -53,7 +53,8 @@ public:
     // Members in construction order: each model only refers to those above it.
     Clock clock;
     Bus bus;
-    SysCtl sysctl{clock};
+    ClockSignal systemClock{kSystemClockHz};  // the system clock's rate, as System Control sets it
+    SysCtl sysctl{clock, systemClock};
 
 private:
     std::array<GpioPort, kGpioPorts> gpio_;

@@ -71,14 +71,16 @@ std::vector<ExpectedRegister> systemControlRegisters() {
 
 TEST(SysCtlTest, RegisterContract) {
     Clock clock;
+    ClockSignal systemClock{kSystemClockHz};
     const std::vector<ExpectedRegister> rows = systemControlRegisters();
-    expectRegisterContract([&] { return std::make_unique<SysCtl>(clock); }, rows);
+    expectRegisterContract([&] { return std::make_unique<SysCtl>(clock, systemClock); }, rows);
 }
 
 // The reset clock configuration decoded as a SysCtlClockGet written against RCC/RCC2 decodes it.
 TEST(SysCtlTest, ResetClockConfigurationIsThe16MHzPrecisionOscillatorUndivided) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     const std::uint32_t rcc = s.read(RCC);
     const std::uint32_t rcc2 = s.read(RCC2);
     EXPECT_FALSE(rcc2 & RCC2_USERCC2);  // RCC rules
@@ -131,7 +133,8 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
             SCOPED_TRACE(testing::Message()
                          << f.name << ": legacy 0x" << std::hex << c.legacy << ", RCGC 0x" << c.perPeripheral);
             Clock clock;
-            SysCtl s{clock};
+            ClockSignal systemClock{kSystemClockHz};
+            SysCtl s{clock, systemClock};
             s.write(f.legacyRegister, c.legacy);
             s.write(f.rcgc, c.perPeripheral);
             EXPECT_EQ(s.read(f.pr), 0u) << "ready before the clock has settled";
@@ -146,7 +149,8 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
 
 TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     clock.advanceBy(100);
     s.write(RCGCGPIO, RCGCGPIO_R5);
     clock.advanceBy(SysCtl::kSettleCycles - 1);
@@ -159,7 +163,8 @@ TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
 
 TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     s.write(RCGC2, RCGC2_GPIOF);
     clock.advanceBy(SysCtl::kSettleCycles);
     s.write(RCGCGPIO, RCGCGPIO_R5);
@@ -173,14 +178,16 @@ TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
 
 TEST(SysCtlTest, HibernationClockRunsFromReset) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     EXPECT_TRUE(s.clocked(SysCtl::Kind::Hibernation, 0));
     EXPECT_EQ(s.read(PRHIB), 1u);
 }
 
 TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     std::vector<Cycles> calls;
     const Subscription recording = s.gatingChanged.subscribe([&] { calls.push_back(clock.now()); });
     s.write(RCGC2, RCGC2_GPIOF);
@@ -199,7 +206,8 @@ TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
 
 TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
     Clock clock;
-    SysCtl s{clock};
+    ClockSignal systemClock{kSystemClockHz};
+    SysCtl s{clock, systemClock};
     s.write(RCGCGPIO, 0x3F);
     s.write(RCC, 0);
     clock.advanceBy(SysCtl::kSettleCycles);
