@@ -57,13 +57,17 @@ Simulation::Simulation(ElfImage image, Options options)
       led_(board_->device<RgbLed>("RGB LED")) {
     console_.setLine(options.line);
     subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+    // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
+    // wait stopped at each of them would cost more than it runs.
     for (GpioPort* port : board_->gpioPorts())
-        subscriptions_.push_back(
-            port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
+        subscriptions_.push_back(port->levelChanged.subscribe([this](const GpioPort::LevelChange&) {
+            if (!board_->clock.quiet()) stopIfWaiting();
+        }));
     // A pin the port does not read (not digitally enabled) still changes what a device sees.
     for (unsigned i = 0; i < PinId::kCount; ++i)
-        subscriptions_.push_back(
-            board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
+        subscriptions_.push_back(board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) {
+            if (!board_->clock.quiet()) stopIfWaiting();
+        }));
     for (const auto& device : board_->devices())
         subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);

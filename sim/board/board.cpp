@@ -55,7 +55,15 @@ Board::Board(const Wiring& wiring)
     buildNets(wiring);
     for (GpioPort& port : gpio_) connectPort(port);
     i2c3Bus.connect(net(kI2c3Scl), net(kI2c3Sda));
-    i2c3.connect(i2c3Bus, [this] { return i2c3Routed(); });
+    // I2C3 drives its pins through their alternate function; only the others' drives hold a line.
+    const auto heldByOthers = [this](PinId pin) {
+        return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low;
+    };
+    i2c3.connect(
+        i2c3Bus, [this] { return i2c3Routed(); },
+        {[this](Drive d) { gpio(kI2c3Scl.port).setAlternateDrive(kI2c3Scl.pin, GPIOPCTL_PD0_I2C3SCL, d); },
+         [this](Drive d) { gpio(kI2c3Sda.port).setAlternateDrive(kI2c3Sda.pin, GPIOPCTL_PD1_I2C3SDA, d); },
+         [heldByOthers] { return heldByOthers(kI2c3Scl); }, [heldByOthers] { return heldByOthers(kI2c3Sda); }});
     addDevices(wiring);
 }
 

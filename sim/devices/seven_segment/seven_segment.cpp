@@ -48,6 +48,7 @@ SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, 
 }
 
 void SevenSegmentDisplay::update(Cycles at) {
+    bool anySelected = false, selectionChanged = false;
     for (Digit& d : digits_)
         if (d.selected && at > lastChange_) d.lit[segmentLevels_] += at - lastChange_;
     lastChange_ = at;
@@ -55,7 +56,9 @@ void SevenSegmentDisplay::update(Cycles at) {
     for (unsigned n = 0; n < kDigits; ++n) {
         Digit& d = digits_[n];
         const bool selected = selects_[n]->high();
+        anySelected |= selected;
         if (selected == d.selected) continue;
+        selectionChanged = true;
         if (selected) {
             if (at - d.since > kPersistence) d.before.clear();  // it had gone dark meanwhile
         } else {
@@ -66,7 +69,8 @@ void SevenSegmentDisplay::update(Cycles at) {
         d.selected = selected;
         d.since = at;
     }
-    scheduleQuietChange(at);
+    // With no digit selected the segments change nothing the eye sees (other parts share them).
+    if (anySelected || selectionChanged) scheduleQuietChange(at);
 }
 
 std::optional<Cycles> SevenSegmentDisplay::nextQuietChange(Cycles now) const {

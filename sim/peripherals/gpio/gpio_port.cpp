@@ -1,5 +1,7 @@
 #include "sim/peripherals/gpio/gpio_port.h"
 
+#include <bit>
+
 #include "sim/peripherals/gpio/pin_functions.h"
 
 #include <stdexcept>
@@ -222,15 +224,24 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin) = {function, drive};
-    update();
+    AlternateDrive& alternate = alternate_.at(pin);
+    if (alternate.function == function && alternate.drive == drive) return;
+    alternate = {function, drive};
+    // Only this pin's drive can change (a bus clocks its lines this way); the nets answer
+    // through setInput().
+    const Drive now = pinDrive(pin);
+    if (now == drives_[pin]) return;
+    drives_[pin] = now;
+    drivesChanged.emit(static_cast<std::uint8_t>(GPIO_PIN(pin)));
 }
 
 void GpioPort::setInput(unsigned pin, bool high) {
     if (pin >= kPins)
         throw std::out_of_range(std::string("GPIO Port ") + letter_ + " has no pin " + std::to_string(pin));
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    inputHigh_ = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    const std::uint8_t input = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    if (input == inputHigh_) return;
+    inputHigh_ = input;
     refreshLevels();
 }
 
@@ -313,7 +324,12 @@ void GpioPort::refreshLevels() {
     }
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
-    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
+    // Only the aliases whose mask has a changed pin change: with one pin (a bus clocking a line),
+    // the half whose mask has it.
+    const std::uint32_t changed = levels_ ^ before;
+    const std::uint32_t pin = std::has_single_bit(changed) ? changed : 0;
+    std::uint32_t* const image = image_.data();
+    for (std::uint32_t mask = pin; mask <= GPIO_ALL_PINS; mask = (mask + 1) | pin) image[mask] = levels_ & mask;
     levelChanged.emit({clock_.now(), before, levels_});
 }
 
