@@ -123,10 +123,8 @@ void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value,
     a.perPeriod = accesses;
     a.fingerprint = a.running;
     a.running = 0;
-    // A loop is looked at closely only when the chunk leaves room to skip a period after the one
-    // that confirms it: with clock events close together (a bus clocking out its bits) it never does.
-    if (p.stage == IdleProbe::Stage::Watching && budgetEnd >= executed + 3 * period &&
-        a.repeats >= IdleProbe::kRepeats << std::min(p.failures, IdleProbe::kMaxBackoff)) {
+    if (p.stage == IdleProbe::Stage::Watching && a.repeats >= IdleProbe::kRepeats
+                                                                  << std::min(p.failures, IdleProbe::kMaxBackoff)) {
         p.stage = IdleProbe::Stage::Snapshot;
         p.anchor = static_cast<std::size_t>(&a - p.anchors.data());
         checkpoint = executed;
