@@ -2,7 +2,9 @@
 // and however they round to cycles.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "process.h"
 #include "sim/api/simulation.h"
@@ -93,6 +95,22 @@ TEST(ScenarioTime, ADisplayExpectationEndsWhenTheDisplayBeganToMatch) {
     EXPECT_NE(early.errors.find("it shows \""), std::string::npos) << early.errors;
     EXPECT_EQ(early.errors.find("it shows \"0104\""), std::string::npos) << early.errors;
     EXPECT_LT(early.end, first.end);
+}
+
+// The I2C lines' edges do not stop the core; a wait for one of them ends at the core's next
+// access or event after it, within the byte it belongs to (nine SCL periods of thermal's 40 cycles).
+TEST(ScenarioTime, AWaitForABusLineEndsWithinTheByteOfItsEdge) {
+    Simulation simulation(e2e::firmwareImage("thermal"));
+    std::optional<Cycles> firstLow;
+    const std::vector<Subscription> watching = simulation.watchPins([&](PinId pin, const Net::Change& c) {
+        if (pin == PinId{'D', 1} && c.level == Level::Low && !firstLow) firstLow = c.at;
+    });
+    std::ostringstream errors;
+    const Scenario scenario = parseScenario("expect pin PD1 low within 200ms\n", "t.scn", simulation.devices());
+    ASSERT_EQ(runScenario(simulation, scenario, errors), ScenarioOutcome::Passed) << errors.str();
+    ASSERT_TRUE(firstLow) << "the first START";
+    EXPECT_GE(simulation.now(), *firstLow);
+    EXPECT_LE(simulation.now(), *firstLow + 9 * 40);
 }
 
 }  // namespace
