@@ -22,11 +22,7 @@ constexpr unsigned kLowByte = 0xFF;
 }  // namespace
 
 int ledcolor() {
-    const int code = namedColour();
-    if (code == COLOUR_OFF) {
-        invalidCommand();
-        return color;
-    }
+    const int code = requestedColour();
     if (code != color) ++count;
     return code;
 }

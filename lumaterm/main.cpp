@@ -29,14 +29,7 @@ void rejectLine() {
 
 }  // namespace
 
-int ledcolor() {
-    const int code = namedColour();
-    if (code == COLOUR_OFF) {
-        invalidCommand();
-        return color;
-    }
-    return code;
-}
+int ledcolor() { return requestedColour(); }
 
 void enter() {
     removewhitespace();

@@ -4,7 +4,9 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
-#include "sim/api/json.h"
+#include "sim/board/board.h"
+#include "sim/json/json.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 
@@ -98,6 +100,22 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
     });
 }
 
+Simulation::~Simulation() = default;
+
+const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
+
+Level Simulation::pinLevel(PinId pin) const { return board_->net(pin).level(); }
+
+Signal<const Contention&>& Simulation::contentionStarted() { return board_->contentionStarted; }
+
+const std::vector<UnmodelledAccesses::Entry>& Simulation::unmodelledAccesses() const {
+    return board_->bus.unmodelled.entries();
+}
+
+PushSwitch& Simulation::pushSwitch(Switch s) const {
+    return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2");
+}
+
 void Simulation::reset() {
     board_->resetChip();
     emulator_->reset();
@@ -171,11 +189,13 @@ void Simulation::traceSerialLines() {
     txLine_ = std::make_unique<LineWaveform>(board_->clock, [&portA](bool high) {
         portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
     });
-    subscriptions_.push_back(console_.frameStarted.subscribe([this](Cycles, char c, std::uint32_t lcrh, Cycles frame) {
-        rxLine_->frame(static_cast<std::uint8_t>(c), lcrh, frame);
+    subscriptions_.push_back(
+        console_.frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+            rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
+        }));
+    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
+        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.frameCycles());
     }));
-    subscriptions_.push_back(uart.frameStarted.subscribe(
-        [this, &uart](Cycles, std::uint8_t byte) { txLine_->frame(byte, uart.lineControl(), uart.frameCycles()); }));
 }
 
 std::vector<Subscription> Simulation::watchPins(const std::function<void(PinId, const Net::Change&)>& listener) {

@@ -12,14 +12,24 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/board/board.h"
+#include "sim/board/contention.h"
+#include "sim/board/wiring_options.h"
+#include "sim/bus/unmodelled_accesses.h"
 #include "sim/core/emulator.h"
+#include "sim/devices/device.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/elf/elf_image.h"
+#include "sim/peripherals/sysctl/clock_tree.h"
+#include "sim/wires/net.h"
+#include "sim/wires/pin.h"
 
 namespace sim {
+
+class Board;
 
 class Simulation {
 public:
@@ -86,6 +96,7 @@ public:
     Simulation(ElfImage image, Options options);
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
+    ~Simulation();
 
     // The models themselves, for tests and tools that look inside them; the front ends use the
     // calls below.
@@ -129,21 +140,24 @@ public:
     void release(Switch s) { pushSwitch(s).release(); }
     bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
     // Every device on the board; one by name and type (std::out_of_range if there is none).
-    const std::vector<std::unique_ptr<Device>>& devices() const { return board_->devices(); }
+    const std::vector<std::unique_ptr<Device>>& devices() const;
     template <typename T>
     T& device(std::string_view name) const {
-        return board_->device<T>(name);
+        for (const auto& d : devices())
+            if (d->name() == name)
+                if (auto* typed = dynamic_cast<T*>(d.get())) return *typed;
+        throw std::out_of_range("the board has no such device: " + std::string(name));
     }
     // The level of each chip pin's net ("z" where nobody drives it), and each change of it; pins
     // joined by a link change together.
-    Level pinLevel(PinId pin) const { return board_->net(pin).level(); }
+    Level pinLevel(PinId pin) const;
     std::vector<Subscription> watchPins(const std::function<void(PinId, const Net::Change&)>& listener);
 
     const std::string& consoleOutput() const { return console_.output(); }
     // Each byte the firmware sends, as it arrives, with its time.
     Signal<Cycles, char>& consoleBytes() { return console_.received; }
     // Each net two parties start to drive to opposite levels, as it happens.
-    Signal<const Contention&>& contentionStarted() { return board_->contentionStarted; }
+    Signal<const Contention&>& contentionStarted();
     int ledColour() const { return led_.colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
     const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
@@ -167,9 +181,7 @@ public:
 
     // Each register of a block the chip has but the simulator does not model that the firmware
     // touched since the start, in the order first seen.
-    const std::vector<UnmodelledAccesses::Entry>& unmodelledAccesses() const {
-        return board_->bus.unmodelled.entries();
-    }
+    const std::vector<UnmodelledAccesses::Entry>& unmodelledAccesses() const;
 
     State state() const;
     // The state as one JSON object on one line.
@@ -177,7 +189,7 @@ public:
     static std::string toJson(const State& state);
 
 private:
-    PushSwitch& pushSwitch(Switch s) const { return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2"); }
+    PushSwitch& pushSwitch(Switch s) const;
     void stopIfWaiting();  // a wait ends at each console byte and pin change
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);

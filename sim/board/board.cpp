@@ -1,80 +1,109 @@
 #include "sim/board/board.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include "board/regs/dwt.h"
 #include "board/regs/gpio.h"
-#include "board/regs/i2c.h"
-#include "board/regs/scb.h"
-#include "board/regs/sysctl.h"
-#include "board/regs/uart.h"
-#include "sim/peripherals/unmodelled/chip_blocks.h"
+#include "sim/peripherals/gpio/pin_functions.h"
 
 namespace sim {
 
 namespace {
 
-constexpr std::array<std::uint32_t, Board::kGpioPorts> kGpioBases{GPIO_PORTA_BASE, GPIO_PORTB_BASE, GPIO_PORTC_BASE,
-                                                                  GPIO_PORTD_BASE, GPIO_PORTE_BASE, GPIO_PORTF_BASE};
-constexpr unsigned kU0TxPin = 1;  // PA1
-constexpr PinId kI2c3Scl{'D', 0};
-constexpr PinId kI2c3Sda{'D', 1};
+// The pin that carries a signal of the chip ("U0TX", "I2C3SCL") and its GPIOPCTL code.
+std::optional<PinFunction> signalPin(const std::string& signal) {
+    for (const PinFunction& f : pinFunctions())
+        if (signal == f.name) return f;
+    return std::nullopt;
+}
+
+PinId pinOf(const PinFunction& f) { return {f.port, static_cast<std::uint8_t>(f.pin)}; }
+
+// The instance number of a block, as in UART<n>.
+std::string instanceOf(const Chip::Entry& e) { return std::to_string(e.row.gate ? e.row.gate->instance : 0); }
 
 }  // namespace
 
+// Where the board puts a part's device: its terminals, and what they lead to.
+class Board::Site : public PartSite {
+public:
+    Site(Board& board, const Part& part) : PartSite(part), board_(board) {}
+
+    Clock& clock() const override { return board_.clock; }
+    Terminal& terminal(std::string_view name) const override { return board_.terminal(part().name, name); }
+    I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const override {
+        return board_.i2cBus(scl.net(), sda.net());
+    }
+    Net& net(PinId pin) const override { return board_.net(pin); }
+    std::string pinFunction(PinId pin) const override { return board_.gpio(pin.port).pinFunction(pin.pin); }
+
+protected:
+    Block& blockAt(const Terminal& terminal) const override {
+        const PinId pin = terminal.pin();
+        for (const PinFunction& f : pinFunctions())
+            if (pinOf(f) == pin && f.code == terminal.function())
+                for (const Chip::Entry& e : board_.chip.blocks())
+                    if (e.modelled() && e.row.name == std::string_view(f.block)) return *e.block;
+        throw std::out_of_range(name() + ": no modelled block behind " + pin.name() + " function " +
+                                std::to_string(terminal.function()));
+    }
+
+private:
+    Board& board_;
+};
+
 Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
 
-Board::Board(const Wiring& wiring)
-    : gpio_{GpioPort{'A', clock}, GpioPort{'B', clock}, GpioPort{'C', clock},
-            GpioPort{'D', clock}, GpioPort{'E', clock}, GpioPort{'F', clock}} {
-    mapBlock(SYSCTL_BASE, kBlockSize, sysctl, "System Control");
-    for (unsigned port = 0; port < kGpioPorts; ++port)
-        mapBlock(kGpioBases[port], kBlockSize, gpio_[port], std::string("GPIO Port ") + gpio_[port].letter(),
-                 [this, port] { return sysctl.gpioClocked(port); });
-    mapBlock(UART0_BASE, kBlockSize, uart0, "UART0", [this] { return sysctl.uartClocked(0); });
-    mapBlock(I2C3_BASE, kBlockSize, i2c3, "I2C3", [this] { return sysctl.i2cClocked(3); });
-    mapBlock(SCS_BASE, SCS_SIZE, scs, "System Control Space");
-    mapBlock(DWT_BASE, DWT_SIZE, dwt, "Data Watchpoint and Trace");
-    mapUnmodelledBlocks();
-    subscriptions_.push_back(
-        sysctl.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(SYSCTL_IRQ, high); }));
-    subscriptions_.push_back(
-        uart0.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(UART0_IRQ, high); }));
-    constexpr std::array<std::uint32_t, kGpioPorts> kGpioIrqs{GPIO_PORTA_IRQ, GPIO_PORTB_IRQ, GPIO_PORTC_IRQ,
-                                                              GPIO_PORTD_IRQ, GPIO_PORTE_IRQ, GPIO_PORTF_IRQ};
-    for (unsigned port = 0; port < kGpioPorts; ++port)
-        subscriptions_.push_back(gpio_[port].interruptChanged.subscribe(
-            [this, irq = kGpioIrqs[port]](bool high) { scs.setInterruptLine(irq, high); }));
-    subscriptions_.push_back(
-        i2c3.interruptChanged.subscribe([this](bool high) { scs.setInterruptLine(I2C3_IRQ, high); }));
-
-    // UART0's transmitter holds its line high between frames.
-    gpio('A').setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, Drive::High);
-
+Board::Board(const Wiring& wiring) {
+    for (GpioPort* port : chip.blocksOf<GpioPort>()) gpio_.at(static_cast<unsigned>(port->letter() - 'A')) = port;
+    driveIdleLines();
     buildNets(wiring);
-    for (GpioPort& port : gpio_) connectPort(port);
-    i2c3Bus.connect(net(kI2c3Scl), net(kI2c3Sda));
-    // I2C3 drives its pins through their alternate function; only the others' drives hold a line.
-    const auto heldByOthers = [this](PinId pin) {
-        return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low;
-    };
-    i2c3.connect(
-        i2c3Bus, [this] { return i2c3Routed(); },
-        {[this](Drive d) { gpio(kI2c3Scl.port).setAlternateDrive(kI2c3Scl.pin, GPIOPCTL_PD0_I2C3SCL, d); },
-         [this](Drive d) { gpio(kI2c3Sda.port).setAlternateDrive(kI2c3Sda.pin, GPIOPCTL_PD1_I2C3SDA, d); },
-         [heldByOthers] { return heldByOthers(kI2c3Scl); }, [heldByOthers] { return heldByOthers(kI2c3Sda); }});
+    for (GpioPort* port : gpio_) connectPort(*port);
+    connectI2cMasters();
     addDevices(wiring);
 }
 
-void Board::mapUnmodelledBlocks() {
-    for (const ChipBlock& b : chipBlocks()) {
-        if (bus.find(b.base)) continue;
-        auto& block = *unmodelled_.emplace_back(std::make_unique<UnmodelledBlock>(b.name, bus.unmodelled));
-        std::function<bool()> clocked;
-        if (b.kind) clocked = [this, kind = *b.kind, n = b.instance] { return sysctl.clocked(kind, n); };
-        bus.map(b.base, kBlockSize, block, b.name, std::move(clocked));
+Board::~Board() = default;
+
+void Board::driveIdleLines() {
+    // A UART's transmitter holds its line high between frames.
+    for (const Chip::Entry& e : chip.blocks())
+        if (dynamic_cast<Uart*>(e.block.get()))
+            if (const auto tx = signalPin("U" + instanceOf(e) + "TX"))
+                gpio(tx->port).setAlternateDrive(tx->pin, tx->code, Drive::High);
+}
+
+void Board::connectI2cMasters() {
+    for (const Chip::Entry& e : chip.blocks()) {
+        if (auto* master = dynamic_cast<I2cMaster*>(e.block.get())) {
+            const auto scl = signalPin("I2C" + instanceOf(e) + "SCL");
+            const auto sda = signalPin("I2C" + instanceOf(e) + "SDA");
+            if (!scl || !sda) continue;
+            // The master reaches its bus while both pins carry it, the data line open drain. It
+            // drives its pins through their alternate function; only the others' drives hold a line.
+            const auto drive = [this](PinFunction f) {
+                return [this, f](Drive d) { gpio(f.port).setAlternateDrive(f.pin, f.code, d); };
+            };
+            const auto heldByOthers = [this](PinFunction f) {
+                return [this, pin = pinOf(f)] { return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low; };
+            };
+            master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))),
+                            [this, scl = *scl, sda = *sda] {
+                                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
+                                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
+                            },
+                            {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda)});
+        }
     }
+}
+
+I2cBus& Board::i2cBus(Net& scl, Net& sda) {
+    for (const auto& bus : i2cBuses_)
+        if (bus->on(scl, sda)) return *bus;
+    I2cBus& bus = *i2cBuses_.emplace_back(std::make_unique<I2cBus>());
+    bus.connect(scl, sda);
+    return bus;
 }
 
 void Board::buildNets(const Wiring& wiring) {
@@ -147,20 +176,13 @@ void Board::addDevices(const Wiring& wiring) {
             if (wire.function != 0)
                 routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
             terminals_.emplace(std::pair{std::string(part.name), std::string(wire.terminal)},
-                               std::make_unique<Terminal>(wire.pin, wireNet, party, std::move(routed)));
+                               std::make_unique<Terminal>(wire.pin, wire.function, wireNet, party, std::move(routed)));
         }
-    for (const Part& part : wiring.parts) devices_.push_back(part.model({*this, part}));
+    for (const Part& part : wiring.parts) {
+        const Site& site = *sites_.emplace_back(std::make_unique<Site>(*this, part));
+        devices_.push_back(part.model(site));
+    }
 }
-
-void Board::resetChip() {
-    sysctl.reset();
-    for (GpioPort& port : gpio_) port.reset();
-    uart0.reset();
-    i2c3.reset();
-    dwt.reset();
-}
-
-Terminal& PartSite::terminal(std::string_view name) const { return board.terminal(part.name, name); }
 
 Terminal& Board::terminal(std::string_view part, std::string_view name) const {
     const auto found = terminals_.find(std::pair{std::string(part), std::string(name)});
@@ -175,31 +197,12 @@ bool Board::muxedTo(PinId pin, std::uint32_t function) const {
     return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin.pin) == function;
 }
 
-bool Board::i2c3Routed() const {
-    return muxedTo(kI2c3Scl, GPIOPCTL_PD0_I2C3SCL) && muxedTo(kI2c3Sda, GPIOPCTL_PD1_I2C3SDA) &&
-           (gpio(kI2c3Sda.port).odr() & GPIO_PIN(kI2c3Sda.pin));
-}
-
 const GpioPort& Board::gpio(char letter) const {
     const unsigned port = static_cast<unsigned>(letter - 'A');
     if (port >= kGpioPorts) throw std::out_of_range(std::string("no GPIO port ") + letter);
-    return gpio_[port];
+    return *gpio_[port];
 }
 
 GpioPort& Board::gpio(char letter) { return const_cast<GpioPort&>(std::as_const(*this).gpio(letter)); }
-
-std::array<GpioPort*, Board::kGpioPorts> Board::gpioPorts() {
-    std::array<GpioPort*, kGpioPorts> ports{};
-    for (unsigned port = 0; port < kGpioPorts; ++port) ports[port] = &gpio_[port];
-    return ports;
-}
-
-void Board::mapBlock(std::uint32_t base, std::uint32_t size, RegisterBlock& block, std::string name,
-                     std::function<bool()> clocked) {
-    bus.map(base, size, block, std::move(name), std::move(clocked));
-    subscriptions_.push_back(block.unknownAccess.subscribe([this, base](const RegisterBlock::UnknownAccess& a) {
-        bus.report({BusFault::Kind::Unmapped, a.write, base + a.offset, a.value});
-    }));
-}
 
 }  // namespace sim

@@ -2,8 +2,9 @@
 
 #include <arpa/inet.h>
 
-#include <charconv>
 #include <stdexcept>
+
+#include "sim/input/host_port.h"
 
 namespace sim::debug {
 
@@ -21,19 +22,15 @@ bool parseIpv4(const std::string& host, in_addr& address) {
 
 ListenAddress ListenAddress::parse(std::string_view text) {
     ListenAddress a;
-    std::string_view port = text;
-    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
-        a.host = std::string(text.substr(0, colon));
-        port = text.substr(colon + 1);
+    const HostPort parsed = parseHostPort(text);
+    if (parsed.host) {
+        a.host = std::string(*parsed.host);
         in_addr ignored{};
         if (!parseIpv4(a.host, ignored))
             throw std::invalid_argument("expected an IPv4 address or localhost before the port");
     }
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || error != std::errc{} || end != port.data() + port.size() || value > 65535)
-        throw std::invalid_argument("expected a port number from 0 to 65535");
-    a.port = static_cast<std::uint16_t>(value);
+    if (!parsed.port) throw std::invalid_argument("expected a port number from 0 to 65535");
+    a.port = *parsed.port;
     return a;
 }
 

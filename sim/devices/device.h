@@ -3,7 +3,7 @@
 // terminals, the ends of its connections to the board's nets; and what it brings to the front
 // ends: its part of the state report and of the interactive status line, its scenario steps
 // and its interactive keys. A new device is a new folder, with a `build` that makes it from its
-// part's line of the board's wiring table (sim/board/wiring.h), and that line; the front ends find
+// part's line of the board's wiring table (sim/board/wiring.cpp), and that line; the front ends find
 // it through this interface.
 #include <functional>
 #include <optional>
@@ -12,36 +12,41 @@
 #include <utility>
 #include <vector>
 
-#include "sim/api/json.h"
-#include "sim/board/net.h"
-#include "sim/board/pin.h"
 #include "sim/events/signal.h"
+#include "sim/json/json.h"
 #include "sim/time/clock.h"
+#include "sim/wires/net.h"
+#include "sim/wires/pin.h"
 
 namespace sim {
 
-struct PartSite;  // where the board puts a device (sim/board/wiring.h)
+class PartSite;  // where the board puts a device (sim/devices/part.h)
 
 // One connection of a device to a net: the device drives it through its own party on the net
 // and reads the net's level.
 class Terminal {
 public:
-    // `pin`: the chip pin the wire goes to; `routed`: whether that pin is set to the function
-    // this terminal needs.
+    // `pin`: the chip pin the wire goes to; `function`: the GPIOPCTL code the terminal needs on
+    // it (0: plain GPIO); `routed`: whether that pin is set to that function.
+    Terminal(PinId pin, std::uint32_t function, Net& net, Net::Party party, std::function<bool()> routed)
+        : pin_(pin), function_(function), net_(net), party_(party), routed_(std::move(routed)) {}
+    // A plain GPIO connection.
     Terminal(PinId pin, Net& net, Net::Party party, std::function<bool()> routed)
-        : pin_(pin), net_(net), party_(party), routed_(std::move(routed)) {}
+        : Terminal(pin, 0, net, party, std::move(routed)) {}
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     void drive(Drive drive) { net_.set(party_, drive); }
     Drive othersDrive() const { return net_.othersDrive(party_); }
     PinId pin() const { return pin_; }
+    std::uint32_t function() const { return function_; }
     Net& net() const { return net_; }
     bool high() const { return net_.high(); }
     bool routed() const { return routed_(); }
 
 private:
     const PinId pin_;
+    const std::uint32_t function_;
     Net& net_;
     const Net::Party party_;
     std::function<bool()> routed_;

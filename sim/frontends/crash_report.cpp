@@ -1,7 +1,7 @@
 #include "sim/frontends/crash_report.h"
 
-#include "sim/api/json.h"
 #include "sim/frontends/duration.h"
+#include "sim/json/json.h"
 
 namespace sim::front {
 

@@ -10,6 +10,7 @@
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/key_commands.h"
+#include "sim/frontends/real_time_pacer.h"
 #include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
 #include "sim/input/user_text.h"
@@ -18,19 +19,10 @@ namespace sim::front {
 
 namespace {
 
-using WallClock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
-
-// The longest host time between two looks at the keyboard and at signals: each slice of
-// simulated time is sized to take no longer, at any pace and on any image.
-constexpr auto kSliceWall = std::chrono::milliseconds(20);
-constexpr Cycles kLongestSlice = milliseconds(10);
-constexpr Cycles kShortestSlice = microseconds(1);
-// Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
-constexpr auto kBehindSlack = std::chrono::milliseconds(100);
+using WallClock = RealTimePacer::WallClock;
+constexpr auto kSliceWall = RealTimePacer::kSliceWall;
 // The pace achieved is measured over this much host time, and shown when it falls short.
 constexpr auto kRateWindow = std::chrono::seconds(1);
-constexpr double kBehindRatio = 0.9;
 constexpr auto kMessageTime = std::chrono::seconds(3);
 constexpr std::size_t kInputBacklog = 4096;  // bytes typed but not yet sent on the line
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
@@ -71,21 +63,21 @@ char backspaceByte(const Options& options) {
 class Session {
 public:
     Session(Simulation& sim, const Options& options, PtyConsole* pty, debug::GdbServer* gdb)
-        : sim_(sim), options_(options), pty_(pty), gdb_(gdb) {
+        : sim_(sim),
+          options_(options),
+          pty_(pty),
+          gdb_(gdb),
+          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed), kRateWindow) {
         if (gdb_) debugWaiting_ = gdb_->waiting.subscribe([this] { whileHalted(); });
         if (!terminal_.rawInput()) say("input is not a terminal: reading bytes as typed");
         // Only a keyboard's Backspace key is translated; other input is typed as it comes.
         keys_ = KeyCommands(bindings(deviceKeys_), terminal_.rawInput() ? backspaceByte(options_) : kDeleteByte);
-        if (!options_.fast)
-            longest_ =
-                std::clamp(toCycles(options_.speed * Seconds(kSliceWall).count()), kShortestSlice, kLongestSlice);
-        slice_ = longest_;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     int run() {
-        restartPacing();
+        pacer_.restart(sim_.now());
         while (!quitNow() && !quitSignalled()) {
             readInput();
             if (paused_) {
@@ -94,13 +86,13 @@ public:
                 continue;
             }
             const auto before = WallClock::now();
-            const bool lockedUp = sim_.runFor(slice_) == Emulator::StopReason::LockedUp;
+            const bool lockedUp = sim_.runFor(pacer_.slice()) == Emulator::StopReason::LockedUp;
             if (halted_) {
                 // Time stood still while the debugger held the core: pace on from now.
                 halted_ = false;
-                restartPacing();
+                pacer_.restart(sim_.now());
             } else {
-                fitSlice(WallClock::now() - before);
+                pacer_.sliceTook(WallClock::now() - before);
             }
             flushOutput();
             if (!crashShown_ && sim_.crashed()) {
@@ -113,9 +105,10 @@ public:
                 std::fprintf(stderr, "\r\nboardsim: %s\r\n", crashReport(sim_).value_or("").c_str());
                 return kExitCrashed;
             }
-            measurePace();
+            pacer_.measure(sim_.now());
             drawStatus();
-            if (!options_.fast) pace();
+            if (const auto wait = pacer_.wait(sim_.now()); wait > WallClock::duration::zero())
+                std::this_thread::sleep_for(wait);
         }
         // Quitting a board whose firmware crashed still tells the crash.
         if (const auto crash = crashReport(sim_)) {
@@ -126,8 +119,6 @@ public:
     }
 
 private:
-    static Cycles toCycles(double seconds) { return static_cast<Cycles>(seconds * kSystemClockHz); }
-
     void readInput() {
         // Input waits where it is while the board has not taken what came before; a paused board,
         // or one the debugger holds, still hears its keys (what it is sent meanwhile is kept only
@@ -162,7 +153,7 @@ private:
             say("board reset");
         } else if (std::holds_alternative<TogglePause>(command)) {
             paused_ = !paused_;
-            if (!paused_) restartPacing();
+            if (!paused_) pacer_.restart(sim_.now());
         } else if (std::holds_alternative<Quit>(command)) {
             // A second Ctrl-A q does not wait.
             quitWaits_ = !quit_ && sim_.console().pendingInput() > 0;
@@ -185,45 +176,6 @@ private:
             return false;
         }
         return sim_.now() >= *quitAt_;
-    }
-
-    // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
-    void fitSlice(WallClock::duration took) {
-        if (took > kSliceWall)
-            slice_ = std::max(slice_ / 2, kShortestSlice);
-        else if (took < kSliceWall / 4)
-            slice_ = std::min(slice_ * 2, longest_);
-    }
-
-    // Pacing starts afresh from now; with `measure`, so does the measurement of the pace achieved.
-    void restartPacing(bool measure = true) {
-        wallStart_ = WallClock::now();
-        simStart_ = sim_.now();
-        if (!measure) return;
-        windowWall_ = wallStart_;
-        windowSim_ = simStart_;
-        behind_ = false;
-    }
-
-    // Sleeps until the wall clock has caught up with simulated time.
-    void pace() {
-        const auto due = wallStart_ + std::chrono::duration_cast<WallClock::duration>(
-                                          Seconds(toSeconds(sim_.now() - simStart_) / options_.speed));
-        const auto now = WallClock::now();
-        if (due < now - kBehindSlack) {
-            restartPacing(false);
-            return;
-        }
-        std::this_thread::sleep_until(std::min(due, now + kSliceWall));
-    }
-
-    void measurePace() {
-        const auto now = WallClock::now();
-        if (now - windowWall_ < kRateWindow) return;
-        rate_ = toSeconds(sim_.now() - windowSim_) / Seconds(now - windowWall_).count();
-        behind_ = !options_.fast && rate_ < options_.speed * kBehindRatio;
-        windowWall_ = now;
-        windowSim_ = sim_.now();
     }
 
     void say(std::string message) {
@@ -254,9 +206,9 @@ private:
         if (paused_) text += "PAUSED  ";
         if (halted_) text += "HALTED (debugger)  ";
         if (sim_.crashed()) text += "CRASHED (in a fault handler)" + (crash_.empty() ? "" : ": " + crash_) + "  ";
-        if (behind_) {
+        if (pacer_.behind()) {
             char pace[64];
-            std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", rate_, options_.speed);
+            std::snprintf(pace, sizeof pace, "behind: %.3gx of %gx  ", pacer_.rate().value_or(0), options_.speed);
             text += pace;
         }
         for (const auto& device : sim_.devices())
@@ -308,14 +260,7 @@ private:
     std::string shownStatus_;
     WallClock::time_point lastDraw_;
 
-    Cycles longest_ = kLongestSlice;  // the slice that takes kSliceWall at the requested pace
-    Cycles slice_ = kLongestSlice;
-    WallClock::time_point wallStart_;  // pacing: this host time ...
-    Cycles simStart_ = 0;              // ... matches this simulated time
-    WallClock::time_point windowWall_;
-    Cycles windowSim_ = 0;
-    double rate_ = 0;  // simulated seconds per host second over the last window
-    bool behind_ = false;
+    RealTimePacer pacer_;
 };
 
 }  // namespace

@@ -36,7 +36,7 @@ const char* usageText() {
            "  --line B,DPS    the terminal's line (default 115200,8N1; e.g. 9600,7E1)\n"
            "  --baud B        the terminal's baud rate, keeping its frame\n"
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
-           "                  output, or in FILE (README.md, section State JSON)\n"
+           "                  output, or in FILE (docs/command-line.md, State JSON)\n"
            "  --unmodelled    at exit, list the accesses to unmodelled blocks on stderr\n"
            "  --serial pty    the console on a new pseudo-terminal, its name on stderr\n"
            "  --semihosting   serve BKPT 0xAB: its output on stderr, its exit status\n"

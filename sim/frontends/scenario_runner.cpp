@@ -1,8 +1,8 @@
 #include "sim/frontends/scenario_runner.h"
 
-#include "sim/api/json.h"
 #include "sim/frontends/duration.h"
 #include "sim/input/user_text.h"
+#include "sim/json/json.h"
 
 namespace sim::front {
 

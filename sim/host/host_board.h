@@ -12,6 +12,8 @@
 
 #include "board/busy_wait.h"
 #include "sim/board/board.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/events/signal.h"
 #include "sim/time/instruction_timing.h"
 

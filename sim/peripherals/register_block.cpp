@@ -17,4 +17,8 @@ void RegisterBlock::writeLanes(std::uint32_t offset, std::uint32_t value, std::u
     if (!table_.writeLanes(offset, value, lanes)) Peripheral::writeLanes(offset, value, lanes);
 }
 
+void RegisterBlock::addState(BlockState& state) const {
+    for (const Register& r : table_.registers()) state.emplace_back(r.name, table_.value(r.offset));
+}
+
 }  // namespace sim

@@ -1,25 +1,18 @@
 #pragma once
 // A peripheral model whose registers are rows of a RegisterTable. Reads, writes and narrow stores
 // at the table's offsets are served by the table; an access to any other offset is reported. The
-// board forwards each report to the bus, which treats it like an access to an address that no
+// chip forwards each report to the bus, which treats it like an access to an address that no
 // model serves: recorded, told to the fault listeners and, in strict mode, thrown.
 #include <cstdint>
 #include <vector>
 
-#include "sim/bus/peripheral.h"
-#include "sim/events/signal.h"
+#include "sim/peripherals/block.h"
 #include "sim/peripherals/register_table.h"
 
 namespace sim {
 
-class RegisterBlock : public Peripheral {
+class RegisterBlock : public Block {
 public:
-    struct UnknownAccess {
-        bool write;
-        std::uint32_t offset;
-        std::uint32_t value;  // value written; 0 for reads
-    };
-
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
@@ -28,9 +21,10 @@ public:
     // says otherwise by overriding this.
     bool readIsSteady(std::uint32_t offset) override { return table_.readChangesNothing(offset); }
     // Registers back to their reset values; a model with state beyond its registers extends it.
-    virtual void reset() { table_.reset(); }
+    void reset() override { table_.reset(); }
+    // Each register's stored value by its name.
+    void addState(BlockState& state) const override;
 
-    Signal<const UnknownAccess&> unknownAccess;
     const RegisterTable& registerTable() const { return table_; }
 
 protected:

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/board/pin.h"
+#include "sim/wires/pin.h"
 
 namespace sim::web {
 

@@ -13,15 +13,16 @@
 #include <variant>
 #include <vector>
 
-#include "sim/api/json.h"
 #include "sim/api/simulation.h"
 #include "sim/board/wiring.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/frontends/crash_report.h"
 #include "sim/frontends/exit_status.h"
+#include "sim/frontends/real_time_pacer.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/stop_signals.h"
 #include "sim/frontends/terminal.h"
+#include "sim/json/json.h"
 #include "sim/web/client_command.h"
 #include "sim/web/listen_address.h"
 #include "sim/web/web_server.h"
@@ -31,14 +32,9 @@ namespace sim::web {
 namespace {
 
 using tcp = boost::asio::ip::tcp;
-using WallClock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
+using WallClock = front::RealTimePacer::WallClock;
+constexpr auto kSliceWall = front::RealTimePacer::kSliceWall;
 
-// Each slice of simulated time is sized to take no longer than this on the host, so that the
-// pages' inputs and the quit signals act at once at any pace.
-constexpr auto kSliceWall = std::chrono::milliseconds(20);
-constexpr Cycles kLongestSlice = milliseconds(10);
-constexpr Cycles kShortestSlice = microseconds(1);
 // What the pages see is sent this often: the state, new console output and pin changes.
 constexpr auto kPublishEvery = std::chrono::milliseconds(50);
 // The pace is measured over this much host time; until the first window after a start, a speed
@@ -48,8 +44,6 @@ constexpr auto kRateWindow = std::chrono::milliseconds(500);
 // long after its press in simulated time, so that the firmware's polling sees every click (the
 // LED programs take a switch only after 100 ms).
 constexpr Cycles kShortestClick = milliseconds(150);
-// Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
-constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
 // Typed bytes waiting for the board to take them (at 115,200 baud, about 11.5 kB/s): beyond it,
@@ -66,7 +60,7 @@ public:
                 const tcp::endpoint& at, debug::GdbServer* gdb)
         : sim_(sim),
           options_(options),
-          speed_(options.fast ? std::nullopt : std::optional<double>(options.speed)),
+          pacer_(options.fast ? std::nullopt : std::optional<double>(options.speed), kRateWindow),
           server_(io_, at, assets,
                   {.opened = [this](ClientId c) { opened(c); },
                    .received = [this](ClientId c, std::string_view m) { return received(c, m); },
@@ -84,7 +78,7 @@ public:
     tcp::endpoint endpoint() const { return server_.endpoint(); }
 
     int run() {
-        restartPacing();
+        pacer_.restart(sim_.now());
         while (!front::quitSignalled()) {
             io_.poll();
             releaseDue();
@@ -95,12 +89,14 @@ public:
             }
             const auto before = WallClock::now();
             // A slice ends where a held release is due.
-            const Cycles slice = releases_.empty() ? slice_ : std::min(slice_, releases_.front().due - sim_.now());
+            const Cycles slice =
+                releases_.empty() ? pacer_.slice() : std::min(pacer_.slice(), releases_.front().due - sim_.now());
             sim_.runFor(slice);
-            fitSlice(WallClock::now() - before);
-            measurePace();
+            pacer_.sliceTook(WallClock::now() - before);
+            pacer_.measure(sim_.now());
             publishIfDue();
-            pace();
+            // Serves the network until the host's clock has caught up with simulated time.
+            if (const auto wait = pacer_.wait(sim_.now()); wait > WallClock::duration::zero()) io_.run_for(wait);
         }
         if (const auto crash = front::crashReport(sim_)) {
             std::cerr << "boardsim: " << *crash << "\n";
@@ -226,12 +222,9 @@ private:
     void apply(ClientId, const CharDelayCommand& c) { charDelay_ = milliseconds(c.milliseconds); }
     void apply(ClientId, const PauseCommand& c) {
         paused_ = c.pause;
-        restartPacing();
+        pacer_.restart(sim_.now());
     }
-    void apply(ClientId, const SpeedCommand& c) {
-        speed_ = c.timesRealTime;
-        restartPacing();
-    }
+    void apply(ClientId, const SpeedCommand& c) { pacer_.setSpeed(c.timesRealTime, sim_.now()); }
 
     // A release that comes less than kShortestClick after its press waits until then; every
     // other step acts at once.
@@ -286,12 +279,12 @@ private:
     std::string stateMessage() const {
         json::Object body;
         body.add("paused", paused_);
-        if (speed_)
-            body.add("speed", *speed_);
+        if (const auto speed = pacer_.speed())
+            body.add("speed", *speed);
         else
             body.null("speed");
-        if (rate_)
-            body.add("rate", *rate_);
+        if (const auto rate = pacer_.rate())
+            body.add("rate", *rate);
         else
             body.null("rate");
         body.raw("board", sim_.stateJson()).raw("devices", devicesJson());
@@ -324,51 +317,10 @@ private:
         if (sim_.device<Mlx90640>("sensor").measurements() != sentMeasurements_) server_.broadcast(frameMessage());
     }
 
-    // Halves the slice when it took longer than kSliceWall, doubles it when it took far less.
-    void fitSlice(WallClock::duration took) {
-        const Cycles longest =
-            speed_ ? std::clamp(static_cast<Cycles>(*speed_ * Seconds(kSliceWall).count() * kSystemClockHz),
-                                kShortestSlice, kLongestSlice)
-                   : kLongestSlice;
-        if (took > kSliceWall)
-            slice_ = std::max(slice_ / 2, kShortestSlice);
-        else if (took < kSliceWall / 4)
-            slice_ = std::min(slice_ * 2, longest);
-        slice_ = std::min(slice_, longest);
-    }
-
-    void restartPacing() {
-        wallStart_ = windowWall_ = WallClock::now();
-        simStart_ = windowSim_ = sim_.now();
-        rate_.reset();
-    }
-
-    // Serves the network until the wall clock has caught up with simulated time.
-    void pace() {
-        if (!speed_) return;
-        const auto due = wallStart_ + std::chrono::duration_cast<WallClock::duration>(
-                                          Seconds(toSeconds(sim_.now() - simStart_) / *speed_));
-        const auto now = WallClock::now();
-        if (due < now - kBehindSlack) {
-            wallStart_ = now;
-            simStart_ = sim_.now();
-            return;
-        }
-        if (due > now) io_.run_for(std::min(due - now, std::chrono::duration_cast<WallClock::duration>(kSliceWall)));
-    }
-
-    void measurePace() {
-        const auto now = WallClock::now();
-        if (now - windowWall_ < kRateWindow) return;
-        rate_ = toSeconds(sim_.now() - windowSim_) / Seconds(now - windowWall_).count();
-        windowWall_ = now;
-        windowSim_ = sim_.now();
-    }
-
     Simulation& sim_;
     const front::Options& options_;
     boost::asio::io_context io_;
-    std::optional<double> speed_;  // times real time; nullopt: as fast as the host can
+    front::RealTimePacer pacer_;
     bool paused_ = false;
     std::string console_;  // output not yet sent to the pages
     std::map<ClientId, Page> pages_;
@@ -376,12 +328,6 @@ private:
     std::vector<Subscription> subscriptions_;  // after the server: they end first
     Subscription whileHalted_;                 // the pages served while the debugger holds the core
 
-    Cycles slice_ = kLongestSlice;
-    WallClock::time_point wallStart_;  // pacing: this host time ...
-    Cycles simStart_ = 0;              // ... matches this simulated time
-    WallClock::time_point windowWall_;
-    Cycles windowSim_ = 0;
-    std::optional<double> rate_;  // simulated seconds per host second over the last window
     WallClock::time_point lastPublish_;
     Cycles charDelay_ = options_.charDelay;
     std::map<std::string, Cycles> pressedAt_;  // each switch or key by the words of its press step

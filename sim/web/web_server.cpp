@@ -1,9 +1,9 @@
+// The server: its listener, and the HTTP side of each connection up to a WebSocket's upgrade.
 #include "sim/web/web_server.h"
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,7 +12,7 @@
 
 #include "sim/web/asset_path.h"
 #include "sim/web/listen_address.h"
-#include "sim/web/origin.h"
+#include "sim/web/server_shared.h"
 
 namespace sim::web {
 
@@ -21,6 +21,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+using Shared = WebServer::Shared;
 
 namespace {
 
@@ -29,131 +30,7 @@ constexpr std::uint64_t kLongestRequestBody = 0;  // the page only ever GETs
 constexpr auto kHttpTimeout = std::chrono::seconds(30);
 constexpr unsigned kHttp11 = 11;
 
-class WebSocketSession;
-
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-
-}  // namespace
-
-struct WebServer::Shared {
-    std::filesystem::path assets;
-    Handlers handlers;
-    std::optional<OriginPolicy> origins;
-    std::map<ClientId, std::weak_ptr<WebSocketSession>> clients;
-    ClientId nextClient = 1;
-};
-
-namespace {
-
-using Shared = WebServer::Shared;
-
-class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
-public:
-    WebSocketSession(tcp::socket socket, std::shared_ptr<Shared> shared)
-        : ws_(std::move(socket)), shared_(std::move(shared)) {}
-
-    void accept(const http::request<http::string_body>& request) {
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        ws_.read_message_max(WebServer::kLongestMessage);
-        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->id_ = self->shared_->nextClient++;
-            self->shared_->clients[self->id_] = self;
-            if (self->shared_->handlers.opened) self->shared_->handlers.opened(self->id_);
-            self->read();
-        });
-    }
-
-    void send(std::string text) {
-        if (closing_) return;
-        backlog_ += text.size();
-        if (backlog_ > WebServer::kLongestBacklog) {
-            close(websocket::close_code::policy_error);
-            return;
-        }
-        queue_.push_back(std::move(text));
-        if (queue_.size() == 1) write();
-    }
-
-    // Ends the connection with a close frame once the message being written has gone.
-    void close(websocket::close_code code) {
-        if (closing_) return;
-        closing_ = true;
-        closeCode_ = code;
-        finish();
-        if (!queue_.empty()) queue_.erase(std::next(queue_.begin()), queue_.end());
-        if (queue_.empty()) sendClose();
-    }
-
-    // Drops the connection at once.
-    void abort() {
-        closing_ = true;
-        finish();
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-    }
-
-private:
-    void read() {
-        ws_.async_read(buffer_,
-                       [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
-    }
-
-    void onRead(beast::error_code error) {
-        // An oversized or broken frame ends here too: the stream has already failed the connection.
-        if (error || closing_) {
-            finish();
-            return;
-        }
-        const std::string message = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        const auto& received = shared_->handlers.received;
-        if (!ws_.got_text() || !received || !received(id_, message)) {
-            close(websocket::close_code::policy_error);
-            return;
-        }
-        read();
-    }
-
-    void write() {
-        ws_.text(true);
-        ws_.async_write(asio::buffer(queue_.front()),
-                        [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            self->backlog_ -= self->queue_.front().size();
-                            self->queue_.pop_front();
-                            if (error) {
-                                self->finish();
-                                return;
-                            }
-                            if (!self->queue_.empty())
-                                self->write();
-                            else if (self->closing_)
-                                self->sendClose();
-                        });
-    }
-
-    void sendClose() {
-        ws_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) {});
-    }
-
-    // The page is gone for the front end; told once.
-    void finish() {
-        if (finished_ || id_ == 0) return;
-        finished_ = true;
-        shared_->clients.erase(id_);
-        if (shared_->handlers.closed) shared_->handlers.closed(id_);
-    }
-
-    websocket::stream<beast::tcp_stream> ws_;
-    std::shared_ptr<Shared> shared_;
-    beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
-    std::size_t backlog_ = 0;
-    ClientId id_ = 0;
-    bool closing_ = false;
-    bool finished_ = false;
-    websocket::close_code closeCode_ = websocket::close_code::normal;
-};
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
@@ -188,7 +65,7 @@ private:
                 return;
             }
             stream_.expires_never();
-            std::make_shared<WebSocketSession>(stream_.release_socket(), shared_)->accept(request);
+            acceptWebSocket(stream_.release_socket(), request, shared_);
             return;
         }
         respond(answer(request), request.keep_alive());
@@ -245,7 +122,7 @@ class WebServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& io, const tcp::endpoint& at, std::shared_ptr<Shared> shared)
         : acceptor_(io), shared_(std::move(shared)) {
-        beast::error_code error;
+        boost::system::error_code error;
         acceptor_.open(at.protocol(), error);
         if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
         if (!error) acceptor_.bind(at, error);
@@ -254,7 +131,7 @@ public:
     }
 
     void accept() {
-        acceptor_.async_accept([self = shared_from_this()](beast::error_code error, tcp::socket socket) {
+        acceptor_.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
             if (error == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
             if (!error) std::make_shared<HttpSession>(std::move(socket), self->shared_)->read();
             self->accept();
@@ -262,7 +139,7 @@ public:
     }
 
     void stop() {
-        beast::error_code ignored;
+        boost::system::error_code ignored;
         acceptor_.close(ignored);
     }
 

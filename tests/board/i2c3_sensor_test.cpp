@@ -147,7 +147,7 @@ TEST_F(I2c3SensorTest, TheBusIsReachedOnlyWithTheFullPinSetUp) {
         fresh.bus.write(kPortD + GPIODEN, c.den);
         fresh.bus.write(kPortD + GPIOODR, c.odr);
         fresh.bus.write(I2C3_BASE + I2CMCR, I2CMCR_MFE);
-        EXPECT_FALSE(fresh.i2c3Routed());
+        EXPECT_FALSE(fresh.i2c3.routed());
         fresh.bus.write(I2C3_BASE + I2CMSA, kSensor << 1);
         fresh.bus.write(I2C3_BASE + I2CMCS, 0x03);
         fresh.clock.advanceBy(2000);

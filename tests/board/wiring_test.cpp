@@ -11,6 +11,9 @@
 #include "board/regs/uart.h"
 #include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
+#include "sim/devices/serial_console/serial_console.h"
 
 namespace sim {
 namespace {

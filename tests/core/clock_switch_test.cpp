@@ -14,7 +14,7 @@ TEST(ClockSwitch, EachConfigurationGivesItsRateAndSysCtlClockGetAgrees) {
     EmulatedBoard run("clock_switch");
     std::vector<std::uint64_t> heard;
     const Subscription listening =
-        run.board->systemClock.changed.subscribe([&](std::uint64_t hz) { heard.push_back(hz); });
+        run.board->chip.clocks.system.changed.subscribe([&](std::uint64_t hz) { heard.push_back(hz); });
     unsigned n = 0;
     for (const ClockConfiguration& c : kClockConfigurations) {
         SCOPED_TRACE(testing::Message() << "configuration " << n++ << ": " << c.hz << " Hz");
@@ -25,7 +25,7 @@ TEST(ClockSwitch, EachConfigurationGivesItsRateAndSysCtlClockGetAgrees) {
         EXPECT_EQ(clockSourceName(clock.source), c.source);
         EXPECT_EQ(clockSourceName(clock.oscillator), c.oscillator);
         EXPECT_EQ(run.word("clockGet"), c.hz) << "SysCtlClockGet";
-        EXPECT_EQ(run.board->systemClock.hz(), c.hz) << "what the blocks are given";
+        EXPECT_EQ(run.board->chip.clocks.system.hz(), c.hz) << "what the blocks are given";
         if (c.hz != 16'000'000 || !heard.empty()) {
             ASSERT_FALSE(heard.empty());
             EXPECT_EQ(heard.back(), c.hz) << "the listeners heard the change";

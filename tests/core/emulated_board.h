@@ -9,6 +9,8 @@
 
 #include "sim/board/board.h"
 #include "sim/core/emulator.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/elf/elf_image.h"
 
 namespace sim::test {

@@ -4,6 +4,7 @@
 // threads incrementing a counter in memory at once.
 #include <functional>
 
+#include "sim/devices/serial_console/serial_console.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {

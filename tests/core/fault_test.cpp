@@ -3,6 +3,7 @@
 // FAULTMASK set locks the core up.
 #include "board/regs/scb.h"
 #include "tests/core/emulated_board.h"
+#include "tests/images/fault_kinds.h"
 
 namespace sim::test {
 namespace {
@@ -69,40 +70,43 @@ TEST_P(Faults, EndInFaultIsrThroughHardFault) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Faults,
     ::testing::Values(
-        FaultCase{"UndefinedInstruction", 1, "undefined instruction", CFSR_UNDEFINSTR, true, false},
-        FaultCase{"UnmappedLoad", 2, "read of an address no peripheral serves at 0x30000000",
+        FaultCase{"UndefinedInstruction", kUndefinedInstruction, "undefined instruction", CFSR_UNDEFINSTR, true, false},
+        FaultCase{"UnmappedLoad", kUnmappedLoad, "read of an address no peripheral serves at 0x30000000",
                   CFSR_PRECISERR | CFSR_BFARVALID, true, true},
-        FaultCase{"FlashStore", 3, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
-        FaultCase{"FpuDisabled", 4, "CPACR", CFSR_NOCP, true, false},
-        FaultCase{"UnclockedPort", 5, "clock is off", CFSR_PRECISERR, true, true},
-        FaultCase{"UnclockedUart", 8, "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true,
-                  true},
-        FaultCase{"UartBeforeItsClockSettled", 11, "read of a peripheral whose clock is off at 0x4000C018",
+        FaultCase{"FlashStore", kFlashStore, "to flash at 0x00000100", CFSR_PRECISERR, true, true},
+        FaultCase{"FpuDisabled", kFpuDisabled, "CPACR", CFSR_NOCP, true, false},
+        FaultCase{"UnclockedPort", kUnclockedPort, "clock is off", CFSR_PRECISERR, true, true},
+        FaultCase{"UnclockedUart", kUnclockedUart, "read of a peripheral whose clock is off at 0x4000C018",
                   CFSR_PRECISERR, true, true},
-        FaultCase{"MaskedSupervisorCall", 10, "masks SVCall", 0, true, false},
-        FaultCase{"ExcReturnInThreadMode", 6, "Thread mode", CFSR_IACCVIOL, false, false},
-        FaultCase{"Breakpoint", 12, "breakpoint", 0, true, false, HFSR_DEBUGEVT},
-        FaultCase{"AbsentCoprocessor", 13, "coprocessor CP0", CFSR_NOCP, true, false},
-        FaultCase{"TrappedDivisionByZero", 14, "division by zero", CFSR_DIVBYZERO, true, false},
-        FaultCase{"ExecuteNever", 16, "non-executable", CFSR_IACCVIOL, false, false},
-        FaultCase{"UnprivilegedScsRead", 19, "unprivileged read of the system control space at 0xE000ED00",
-                  CFSR_PRECISERR | CFSR_BFARVALID, true, true},
-        FaultCase{"UnalignedStrd", 20, "unaligned STRD at 0x20004002", CFSR_UNALIGNED, true, false},
-        FaultCase{"UnalignedLdm", 25, "unaligned LDM at 0x20004002", CFSR_UNALIGNED, true, false},
-        FaultCase{"UnalignedLdrdFromFlash", 26, "unaligned LDRD at 0x00000102", CFSR_UNALIGNED, true, false},
-        FaultCase{"UnalignedStmToAPeripheral", 27, "unaligned STM at 0x400053FE", CFSR_UNALIGNED, true, false},
-        FaultCase{"UnalignedLdrWithUnalignTrp", 28, "unaligned LDR at 0x20004001 with CCR.UNALIGN_TRP", CFSR_UNALIGNED,
-                  true, true},
-        FaultCase{"UnalignedStrhWithUnalignTrp", 29, "unaligned STRH at 0x20004001 with CCR.UNALIGN_TRP",
-                  CFSR_UNALIGNED, true, true},
+        FaultCase{"UartBeforeItsClockSettled", kUartBeforeReady,
+                  "read of a peripheral whose clock is off at 0x4000C018", CFSR_PRECISERR, true, true},
+        FaultCase{"MaskedSupervisorCall", kMaskedSupervisorCall, "masks SVCall", 0, true, false},
+        FaultCase{"ExcReturnInThreadMode", kExcReturnInThreadMode, "Thread mode", CFSR_IACCVIOL, false, false},
+        FaultCase{"Breakpoint", kBreakpoint, "breakpoint", 0, true, false, HFSR_DEBUGEVT},
+        FaultCase{"AbsentCoprocessor", kAbsentCoprocessor, "coprocessor CP0", CFSR_NOCP, true, false},
+        FaultCase{"TrappedDivisionByZero", kDivideByZeroTrapped, "division by zero", CFSR_DIVBYZERO, true, false},
+        FaultCase{"ExecuteNever", kExecuteNever, "non-executable", CFSR_IACCVIOL, false, false},
+        FaultCase{"UnprivilegedScsRead", kUnprivilegedScsRead,
+                  "unprivileged read of the system control space at 0xE000ED00", CFSR_PRECISERR | CFSR_BFARVALID, true,
+                  true},
+        FaultCase{"UnalignedStrd", kUnalignedStrd, "unaligned STRD at 0x20004002", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedLdm", kUnalignedLdm, "unaligned LDM at 0x20004002", CFSR_UNALIGNED, true, false},
+        FaultCase{"UnalignedLdrdFromFlash", kUnalignedLdrdFromFlash, "unaligned LDRD at 0x00000102", CFSR_UNALIGNED,
+                  true, false},
+        FaultCase{"UnalignedStmToAPeripheral", kUnalignedStmToPeripheral, "unaligned STM at 0x400053FE", CFSR_UNALIGNED,
+                  true, false},
+        FaultCase{"UnalignedLdrWithUnalignTrp", kUnalignedLdrTrapped,
+                  "unaligned LDR at 0x20004001 with CCR.UNALIGN_TRP", CFSR_UNALIGNED, true, true},
+        FaultCase{"UnalignedStrhWithUnalignTrp", kUnalignedStrhTrapped,
+                  "unaligned STRH at 0x20004001 with CCR.UNALIGN_TRP", CFSR_UNALIGNED, true, true},
         // Past the data aliases the page is the model's: a word without a register faults.
-        FaultCase{"ReservedGpioOffsetRead", 24, "read of an address no peripheral serves at 0x40005800",
+        FaultCase{"ReservedGpioOffsetRead", kReservedGpioRead, "read of an address no peripheral serves at 0x40005800",
                   CFSR_PRECISERR | CFSR_BFARVALID, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {
     EmulatedBoard run("faults");
-    select(run, 12);
+    select(run, kBreakpoint);
     run.emu.runFor(milliseconds(1));
     const Emulator::FaultStatus status = run.emu.faultStatus();
     EXPECT_EQ(status.dfsr, DFSR_BKPT);
@@ -112,7 +116,7 @@ TEST(Faults, BreakpointWithoutADebuggerIsADebugEvent) {
 
 TEST(Faults, UnalignedWordLoadReadsItsFourBytesUnlessTrapped) {
     EmulatedBoard run("faults");
-    select(run, 30);
+    select(run, kUnalignedLdrUntrapped);
     run.emu.runFor(milliseconds(1));
     EXPECT_TRUE(run.emu.faults().empty());
     EXPECT_EQ(run.word("unalignedResult"), 0x55443322u);
@@ -120,7 +124,7 @@ TEST(Faults, UnalignedWordLoadReadsItsFourBytesUnlessTrapped) {
 
 TEST(Faults, DivisionByZeroGivesZeroUnlessTrapped) {
     EmulatedBoard run("faults");
-    select(run, 22);
+    select(run, kDivideByZeroUntrapped);
     run.emu.runFor(milliseconds(1));
     EXPECT_TRUE(run.emu.faults().empty());
     EXPECT_EQ(run.word("divideResult"), 0u);
@@ -134,8 +138,8 @@ TEST(Faults, EnabledHandlerIsTakenInsteadOfHardFault) {
         unsigned exception;
         std::uint32_t cfsr;
     };
-    for (const Case c :
-         {Case{15, EXC_USAGEFAULT, CFSR_UNDEFINSTR}, Case{21, EXC_BUSFAULT, CFSR_PRECISERR | CFSR_BFARVALID}}) {
+    for (const Case c : {Case{kUsageFaultHandler, EXC_USAGEFAULT, CFSR_UNDEFINSTR},
+                         Case{kBusFaultHandler, EXC_BUSFAULT, CFSR_PRECISERR | CFSR_BFARVALID}}) {
         SCOPED_TRACE(c.kind);
         EmulatedBoard run("faults");
         select(run, c.kind);
@@ -158,8 +162,9 @@ TEST(Lockup, FaultWithFaultmaskSetOrAVectorTableNowhereLocksUp) {
         const char* cause;
         std::uint32_t hfsr;
     };
-    for (const Case c : {Case{17, "undefined instruction", HFSR_FORCED},
-                         Case{18, "bus fault reading the vector table at 0x3000000C", HFSR_VECTTBL}}) {
+    for (const Case c :
+         {Case{kFaultmaskSet, "undefined instruction", HFSR_FORCED},
+          Case{kVectorTableUnmapped, "bus fault reading the vector table at 0x3000000C", HFSR_VECTTBL}}) {
         SCOPED_TRACE(c.kind);
         EmulatedBoard run("faults");
         select(run, c.kind);
@@ -172,7 +177,7 @@ TEST(Lockup, FaultWithFaultmaskSetOrAVectorTableNowhereLocksUp) {
 
 TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
     EmulatedBoard run("faults");
-    select(run, 2);
+    select(run, kUnmappedLoad);
     run.emu.runFor(milliseconds(1));
     ASSERT_EQ(run.board->bus.faults().size(), 1u);
     EXPECT_EQ(run.board->bus.faults()[0].kind, BusFault::Kind::Unmapped);
@@ -183,7 +188,7 @@ TEST(Faults, UnmappedLoadIsReportedOnTheBus) {
 TEST(Faults, StrictBusErrorEndsTheRun) {
     EmulatedBoard run("faults");
     run.board->bus.setStrict(true);
-    select(run, 5);  // unclocked Port C
+    select(run, kUnclockedPort);  // unclocked Port C
     EXPECT_THROW(run.emu.runFor(milliseconds(1)), BusError);
 }
 
@@ -193,7 +198,7 @@ TEST(Faults, SupervisorCallAndPendSvGoToTheirVectors) {
         unsigned kind;
         unsigned exception;
     };
-    for (const Case c : {Case{7, EXC_SVCALL}, Case{9, EXC_PENDSV}}) {
+    for (const Case c : {Case{kSupervisorCall, EXC_SVCALL}, Case{kPendSv, EXC_PENDSV}}) {
         EmulatedBoard run("faults");
         select(run, c.kind);
         run.emu.runFor(milliseconds(1));
@@ -235,7 +240,7 @@ TEST(Lockup, FaultInHardFaultStopsTheCore) {
 // space at its reset values, SRAM as it was.
 TEST(SystemReset, RequestResetsTheCoreAndTheSystemControlSpaceButNotSram) {
     EmulatedBoard run("faults");
-    select(run, 23);
+    select(run, kSystemReset);
     int requests = 0;
     const Subscription counting = run.emu.resetRequests().subscribe([&] {
         ++requests;
@@ -249,7 +254,7 @@ TEST(SystemReset, RequestResetsTheCoreAndTheSystemControlSpaceButNotSram) {
     EXPECT_EQ(run.emu.activeException(), 0u);
     EXPECT_EQ(run.emu.exceptionsTaken(), 0u);
     EXPECT_EQ(run.board->bus.read(SHPR3), 0u);
-    EXPECT_EQ(run.word("faultKind"), 23u) << "SRAM keeps what it held";
+    EXPECT_EQ(run.word("faultKind"), kSystemReset) << "SRAM keeps what it held";
     EXPECT_TRUE(run.emu.faults().empty());
 }
 

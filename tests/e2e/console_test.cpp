@@ -6,6 +6,7 @@
 
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "sim/board/board.h"
 
 namespace sim {
 namespace {

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "led_console.h"
+#include "sim/board/board.h"
 
 namespace sim {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "process.h"
 #include "sim/api/simulation.h"
+#include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 
 namespace sim {

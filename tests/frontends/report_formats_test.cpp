@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "sim/api/json.h"
 #include "sim/frontends/fit_width.h"
 #include "sim/frontends/vcd_writer.h"
+#include "sim/json/json.h"
 
 namespace sim::front {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "sim/board/board.h"
 #include "sim/devices/keypad/keypad.h"
+#include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/serial_console/serial_console.h"
 #include "sim/frontends/duration.h"
 #include "sim/frontends/scenario.h"
 

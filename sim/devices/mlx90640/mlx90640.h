@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "sim/board/i2c_bus.h"
 #include "sim/devices/device.h"
 #include "sim/devices/mlx90640/calibration.h"
 #include "sim/devices/mlx90640/memory_map.h"
 #include "sim/devices/mlx90640/scene.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
 
 namespace sim {
 

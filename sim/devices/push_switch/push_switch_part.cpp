@@ -1,10 +1,10 @@
-#include "sim/board/wiring.h"
+#include "sim/devices/part.h"
 #include "sim/devices/push_switch/push_switch.h"
 
 namespace sim {
 
 std::unique_ptr<Device> PushSwitch::build(const PartSite& site) {
-    return std::make_unique<PushSwitch>(site.name(), site.terminal("contact"), site.part.settings.key);
+    return std::make_unique<PushSwitch>(site.name(), site.terminal("contact"), site.settings().key);
 }
 
 }  // namespace sim

@@ -1,18 +1,13 @@
 #include "sim/devices/serial_console/line_decoder.h"
 
-#include <bit>
-
-#include "board/regs/uart.h"
-#include "sim/peripherals/uart/frame_format.h"
-
 namespace sim {
 
-LineDecoder::LineDecoder(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen)
-    : lcrh_(lcrh), bitNum_(bitNum), bitDen_(bitDen) {}
+LineDecoder::LineDecoder(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen)
+    : frame_(frame), bitNum_(bitNum), bitDen_(bitDen) {}
 
 unsigned LineDecoder::frameBits() const {
     // The receiver checks the first stop bit only.
-    return sim::frameBits(lcrh_ & ~UARTLCRH_STP2);
+    return SerialFrame{frame_.dataBits, frame_.parity, 1}.bits();
 }
 
 std::uint64_t LineDecoder::sampleTime(unsigned bit) const { return *start_ + (2 * bit + 1) * bitNum_ / (2 * bitDen_); }
@@ -91,18 +86,16 @@ std::vector<DecodedFrame> LineDecoder::decodeUntil(std::uint64_t horizon) {
             start_.reset();
             continue;
         }
-        const unsigned wordBits = dataBits(lcrh_);
+        const unsigned wordBits = frame_.dataBits;
         std::uint8_t data = 0;
         for (unsigned n = 0; n < wordBits; ++n)
             if (levelAt(sampleTime(1 + n))) data |= static_cast<std::uint8_t>(1u << n);
         unsigned next = 1 + wordBits;
         bool parityError = false;
         bool parityLevel = false;
-        if (lcrh_ & UARTLCRH_PEN) {
+        if (frame_.parity != Parity::None) {
             parityLevel = levelAt(sampleTime(next));
-            const bool even = lcrh_ & UARTLCRH_EPS;
-            const bool expected = (lcrh_ & UARTLCRH_SPS) ? !even : ((std::popcount(data) & 1) != 0) == even;
-            parityError = parityLevel != expected;
+            parityError = parityLevel != sim::parityLevel(data, wordBits, frame_.parity);
             ++next;
         }
         const bool stop = levelAt(sampleTime(next));

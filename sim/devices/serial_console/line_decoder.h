@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "sim/wires/serial_frame.h"
+
 namespace sim {
 
 struct DecodedFrame {
@@ -21,9 +23,9 @@ struct DecodedFrame {
 
 class LineDecoder {
 public:
-    // `lcrh`: the frame the receiver expects, as UARTLCRH bits; one bit lasts bitNum / bitDen
+    // `frame`: the frame the receiver expects; one bit lasts bitNum / bitDen
     // sixty-fourths of a cycle.
-    LineDecoder(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen);
+    LineDecoder(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
 
     // A frame sent from `start`: its bit levels in order, the whole frame lasting `length`.
     void frame(std::uint64_t start, const std::vector<bool>& levels, std::uint64_t length);
@@ -40,7 +42,7 @@ private:
     unsigned frameBits() const;
     void prune();
 
-    std::uint32_t lcrh_;
+    SerialFrame frame_;
     std::uint64_t bitNum_, bitDen_;
     std::deque<std::pair<std::uint64_t, bool>> edges_;  // level changes in time order
     bool levelBefore_ = true;                           // level before the first kept edge

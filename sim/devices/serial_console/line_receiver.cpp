@@ -4,28 +4,28 @@
 
 namespace sim {
 
-LineReceiver::LineReceiver(Clock& clock, Decoded decoded, std::uint32_t lcrh, std::uint64_t bitNum,
+LineReceiver::LineReceiver(Clock& clock, Decoded decoded, const SerialFrame& frame, std::uint64_t bitNum,
                            std::uint64_t bitDen)
     : clock_(clock),
       decoded_(std::move(decoded)),
-      lcrh_(lcrh),
+      frame_(frame),
       bitNum_(bitNum),
       bitDen_(bitDen),
-      decoder_(lcrh, bitNum, bitDen) {}
+      decoder_(frame, bitNum, bitDen) {}
 
 LineReceiver::~LineReceiver() {
     for (const auto& [id, at] : events_) clock_.cancel(id);
 }
 
-void LineReceiver::setFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) {
-    lcrh_ = lcrh;
+void LineReceiver::setFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen) {
+    frame_ = frame;
     bitNum_ = bitNum;
     bitDen_ = bitDen;
-    decoder_ = LineDecoder(lcrh, bitNum, bitDen);
+    decoder_ = LineDecoder(frame, bitNum, bitDen);
 }
 
-bool LineReceiver::hasFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) const {
-    return lcrh == lcrh_ && bitNum == bitNum_ && bitDen == bitDen_;
+bool LineReceiver::hasFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen) const {
+    return frame == frame_ && bitNum == bitNum_ && bitDen == bitDen_;
 }
 
 void LineReceiver::frame(const std::vector<bool>& levels, std::uint64_t length) {

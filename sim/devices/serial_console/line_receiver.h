@@ -20,15 +20,15 @@ public:
     // Times are in 1/64ths of a cycle, as LineDecoder counts them.
     static constexpr std::uint64_t kSixtyFourths = 64;
 
-    // `lcrh`: the frame it expects, as UARTLCRH bits; one bit lasts bitNum / bitDen sixty-fourths.
-    LineReceiver(Clock& clock, Decoded decoded, std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen);
+    // `frame`: the frame it expects; one bit lasts bitNum / bitDen sixty-fourths.
+    LineReceiver(Clock& clock, Decoded decoded, const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
     ~LineReceiver();
     LineReceiver(const LineReceiver&) = delete;
     LineReceiver& operator=(const LineReceiver&) = delete;
 
     // Samples at another rate or frame from now on; a frame in reception is dropped.
-    void setFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen);
-    bool hasFormat(std::uint32_t lcrh, std::uint64_t bitNum, std::uint64_t bitDen) const;
+    void setFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
+    bool hasFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen) const;
 
     // A frame that starts now on the line: its bit levels in order, lasting `length` sixty-fourths.
     void frame(const std::vector<bool>& levels, std::uint64_t length);
@@ -41,7 +41,7 @@ private:
 
     Clock& clock_;
     Decoded decoded_;
-    std::uint32_t lcrh_;
+    SerialFrame frame_;
     std::uint64_t bitNum_, bitDen_;
     LineDecoder decoder_;
     // Decoded frames to hand over and checks of a frame in reception, with their times.

@@ -2,36 +2,28 @@
 
 #include <charconv>
 
-#include "board/regs/uart.h"
-#include "sim/peripherals/uart/frame_format.h"
-
 namespace sim {
 
 namespace {
 
 constexpr std::uint32_t kFastestBaud = 1'000'000;  // a 16 MHz UART's limit with 16x sampling
+constexpr char kShortestWordDigit = '5';
+constexpr char kLongestWordDigit = '8';
 
-struct Parity {
+struct ParityLetter {
     char letter;
-    std::uint32_t bits;
+    Parity parity;
 };
-// Stick parity sends EPS inverted: SPS without EPS is a mark (1), with EPS a space (0).
-constexpr Parity kParities[] = {{'N', 0},
-                                {'E', UARTLCRH_PEN | UARTLCRH_EPS},
-                                {'O', UARTLCRH_PEN},
-                                {'M', UARTLCRH_PEN | UARTLCRH_SPS},
-                                {'S', UARTLCRH_PEN | UARTLCRH_SPS | UARTLCRH_EPS}};
+constexpr ParityLetter kParities[] = {
+    {'N', Parity::None}, {'E', Parity::Even}, {'O', Parity::Odd}, {'M', Parity::Mark}, {'S', Parity::Space}};
 
 }  // namespace
 
-LineSetting::LineSetting() : lcrh(UARTLCRH_WLEN_8) {}
-
 std::string LineSetting::text() const {
     char parity = 'N';
-    for (const Parity& p : kParities)
-        if ((lcrh & (UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_SPS)) == p.bits) parity = p.letter;
-    const unsigned data = dataBits(lcrh);
-    return std::to_string(baud) + ',' + std::to_string(data) + parity + ((lcrh & UARTLCRH_STP2) ? '2' : '1');
+    for (const ParityLetter& p : kParities)
+        if (frame.parity == p.parity) parity = p.letter;
+    return std::to_string(baud) + ',' + std::to_string(frame.dataBits) + parity + std::to_string(frame.stopBits);
 }
 
 LineSetting parseLineSetting(std::string_view text) {
@@ -49,17 +41,18 @@ LineSetting parseLineSetting(std::string_view text) {
         return LineSettingError("bad frame '" + std::string(frame) +
                                 "': expected data bits 5-8, parity N/E/O/M/S and stop bits 1 or 2, e.g. 8N1");
     };
-    if (frame.size() != 3 || frame[0] < '5' || frame[0] > '8' || (frame[2] != '1' && frame[2] != '2')) throw bad();
-    std::uint32_t lcrh = static_cast<std::uint32_t>(frame[0] - '0' - kShortestWord) << UARTLCRH_WLEN_SHIFT;
+    if (frame.size() != 3 || frame[0] < kShortestWordDigit || frame[0] > kLongestWordDigit ||
+        (frame[2] != '1' && frame[2] != '2'))
+        throw bad();
+    setting.frame.dataBits = static_cast<unsigned>(frame[0] - '0');
+    setting.frame.stopBits = static_cast<unsigned>(frame[2] - '0');
     bool known = false;
-    for (const Parity& p : kParities)
+    for (const ParityLetter& p : kParities)
         if (frame[1] == p.letter) {
-            lcrh |= p.bits;
+            setting.frame.parity = p.parity;
             known = true;
         }
     if (!known) throw bad();
-    if (frame[2] == '2') lcrh |= UARTLCRH_STP2;
-    setting.lcrh = lcrh;
     return setting;
 }
 

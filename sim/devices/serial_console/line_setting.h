@@ -6,15 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "sim/wires/serial_frame.h"
+
 namespace sim {
 
 struct LineSetting {
     std::uint32_t baud = 115200;
-    // The frame as UARTLCRH bits (WLEN, PEN, EPS, SPS, STP2), so that one framing serves both ends.
-    std::uint32_t lcrh;
+    SerialFrame frame;  // 8N1 unless set
 
-    LineSetting();
-    LineSetting(std::uint32_t baud, std::uint32_t lcrh) : baud(baud), lcrh(lcrh) {}
     std::string text() const;  // e.g. "115200,8N1"
 };
 

@@ -1,6 +1,6 @@
 #include "sim/devices/serial_console/line_waveform.h"
 
-#include "sim/peripherals/uart/frame_format.h"
+#include "sim/wires/serial_frame.h"
 
 namespace sim {
 
@@ -12,8 +12,8 @@ LineWaveform::~LineWaveform() {
     for (const Clock::EventId id : pending_) clock_.cancel(id);
 }
 
-void LineWaveform::frame(std::uint8_t data, std::uint32_t lcrh, Cycles frameCycles) {
-    const std::vector<bool> bits = frameLevels(data, lcrh);
+void LineWaveform::frame(std::uint8_t data, const SerialFrame& frame, Cycles frameCycles) {
+    const std::vector<bool> bits = frameLevels(data, frame);
     const Cycles start = clock_.now();
     pending_.clear();  // earlier frames have ended: frames never overlap on one line
     bool level = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/time/clock.h"
+#include "sim/wires/serial_frame.h"
 
 namespace sim {
 
@@ -19,8 +20,8 @@ public:
     LineWaveform(const LineWaveform&) = delete;
     LineWaveform& operator=(const LineWaveform&) = delete;
 
-    // A frame of `data` framed by `lcrh` (UARTLCRH bits) that starts now and lasts `frameCycles`.
-    void frame(std::uint8_t data, std::uint32_t lcrh, Cycles frameCycles);
+    // A frame of `data` that starts now and lasts `frameCycles`.
+    void frame(std::uint8_t data, const SerialFrame& frame, Cycles frameCycles);
 
 private:
     Clock& clock_;

@@ -10,10 +10,11 @@ namespace sim {
 namespace {
 
 constexpr std::uint64_t kSixtyFourths = LineReceiver::kSixtyFourths;
-// The frame bits a receiver must agree on; the number of stop bits does not matter to it.
-constexpr std::uint32_t kFrameBits = UARTLCRH_WLEN_MASK | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_SPS;
-// The frame bits a sender uses.
-constexpr std::uint32_t kSentFrameBits = kFrameBits | UARTLCRH_STP2;
+// A receiver takes a frame as sent when it agrees on the data bits and the parity; the number of
+// stop bits does not matter to it.
+bool receivable(const SerialFrame& sent, const SerialFrame& receiver) {
+    return sent.dataBits == receiver.dataBits && sent.parity == receiver.parity;
+}
 
 // One bit at `baud`, in sixty-fourths of a cycle: kTerminalBit / baud.
 constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
@@ -34,10 +35,10 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
               const char data = static_cast<char>(f.data);
               show(at, bad ? kErrorMarker : std::string_view(&data, 1));
           },
-          line_.lcrh, kTerminalBit, line_.baud),
+          line_.frame, kTerminalBit, line_.baud),
       // Set to the UART's own format before each frame it samples.
       uartReceiver_(
-          clock, [this](Cycles, const DecodedFrame& f) { receiveDecoded(f); }, line_.lcrh, kTerminalBit, line_.baud) {
+          clock, [this](Cycles, const DecodedFrame& f) { receiveDecoded(f); }, line_.frame, kTerminalBit, line_.baud) {
     frameStart_ = uart_.frameStarted.subscribe([this](Cycles, std::uint8_t byte) {
         const bool direct = uartMatchesLine() && !terminalReceiver_.receiving();
         direct_.push_back(direct);
@@ -59,12 +60,12 @@ SerialConsole::~SerialConsole() {
 
 void SerialConsole::setLine(const LineSetting& line) {
     line_ = line;
-    terminalReceiver_.setFormat(line.lcrh, kTerminalBit, line.baud);
+    terminalReceiver_.setFormat(line.frame, kTerminalBit, line.baud);
 }
 
 bool SerialConsole::uartMatchesLine() const {
     const std::uint64_t frame = uart_.frameSixtyFourths();
-    if (frame == 0 || (uart_.lineControl() & kFrameBits) != (line_.lcrh & kFrameBits)) return false;
+    if (frame == 0 || !receivable(serialFrame(uart_.lineControl()), line_.frame)) return false;
     // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal.
     const std::uint64_t uartBit = frame / frameBits(uart_.lineControl());
     const std::uint64_t scaled = uartBit * line_.baud;
@@ -142,7 +143,7 @@ void SerialConsole::scheduleNext() {
     }
     if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front().byte);
     const Cycles frame = uart_.frameCycles();
-    frameStarted.emit(clock_.now(), input_.front().byte, uart_.lineControl() & kSentFrameBits, frame);
+    frameStarted.emit(clock_.now(), input_.front().byte, serialFrame(uart_.lineControl()), frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
 
@@ -153,14 +154,14 @@ void SerialConsole::deliver() {
 }
 
 void SerialConsole::sendForDecoding(char byte) {
-    const std::uint64_t length = frameBits(line_.lcrh) * kTerminalBit / line_.baud;
+    const std::uint64_t length = line_.frame.bits() * kTerminalBit / line_.baud;
     const Cycles frame = (length + kSixtyFourths - 1) / kSixtyFourths;
-    frameStarted.emit(clock_.now(), byte, line_.lcrh, frame);
+    frameStarted.emit(clock_.now(), byte, line_.frame, frame);
     if (const std::uint64_t uartFrame = uart_.frameSixtyFourths(); uartFrame != 0) {
-        const std::uint32_t lcrh = uart_.lineControl() & kSentFrameBits;
-        const std::uint64_t bit = uartFrame / frameBits(lcrh);
-        if (!uartReceiver_.hasFormat(lcrh, bit, 1)) uartReceiver_.setFormat(lcrh, bit, 1);
-        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.lcrh), length);
+        const SerialFrame uartFormat = serialFrame(uart_.lineControl());
+        const std::uint64_t bit = uartFrame / uartFormat.bits();
+        if (!uartReceiver_.hasFormat(uartFormat, bit, 1)) uartReceiver_.setFormat(uartFormat, bit, 1);
+        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.frame), length);
     } else {
         ++lost_;
     }

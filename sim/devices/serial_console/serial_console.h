@@ -63,9 +63,8 @@ public:
     std::uint64_t receiveErrors() const { return receiveErrors_; }  // frames shown as kErrorMarker
     // Each byte received from the firmware as it arrives, with its time.
     Signal<Cycles, char> received;
-    // Each typed byte as it starts on the line: its time, the byte, the frame as UARTLCRH bits and
-    // the frame's length.
-    Signal<Cycles, char, std::uint32_t, Cycles> frameStarted;
+    // Each typed byte as it starts on the line: its time, the byte, its frame and the frame's length.
+    Signal<Cycles, char, const SerialFrame&, Cycles> frameStarted;
 
     void writeState(json::Object& state) const override;
     // Typed bytes the UART lost, once there are any.

@@ -1,5 +1,4 @@
-#include "sim/board/board.h"
-#include "sim/board/wiring.h"
+#include "sim/devices/part.h"
 #include "sim/devices/serial_console/serial_console.h"
 
 namespace sim {
@@ -9,7 +8,8 @@ std::unique_ptr<Device> SerialConsole::build(const PartSite& site) {
     Terminal& rx = site.terminal("rx");
     tx.drive(Drive::High);  // the terminal's transmit line idles high
     return std::make_unique<SerialConsole>(
-        site.name(), site.board.clock, site.board.uart0, [&tx] { return tx.routed(); }, [&rx] { return rx.routed(); });
+        site.name(), site.clock(), site.blockBehind<Uart>(tx), [&tx] { return tx.routed(); },
+        [&rx] { return rx.routed(); });
 }
 
 }  // namespace sim

@@ -1,5 +1,4 @@
-#include "sim/board/board.h"
-#include "sim/board/wiring.h"
+#include "sim/devices/part.h"
 #include "sim/devices/seven_segment/seven_segment.h"
 
 namespace sim {
@@ -7,7 +6,7 @@ namespace sim {
 std::unique_ptr<Device> SevenSegmentDisplay::build(const PartSite& site) {
     const auto t = [&site](std::string_view name) { return &site.terminal(name); };
     return std::make_unique<SevenSegmentDisplay>(
-        site.name(), site.board.clock, std::array{t("a"), t("b"), t("c"), t("d"), t("e"), t("f"), t("g"), t("dp")},
+        site.name(), site.clock(), std::array{t("a"), t("b"), t("c"), t("d"), t("e"), t("f"), t("g"), t("dp")},
         site.numbered<kDigits>("digit"));
 }
 

@@ -30,7 +30,7 @@ constexpr std::uint32_t kIdentification[] = {0x04, 0x00, 0x00, 0x00, 0x02, 0xB0,
 
 }  // namespace
 
-Dwt::Dwt(Clock& clock, SystemControlSpace& scs) : clock_(clock), scs_(scs) {
+Dwt::Dwt(Clock& clock) : clock_(clock) {
     const auto counterRow = [](const char* name, std::uint32_t offset) {
         return Register{name, offset, 0, DWT_COUNTER8_MASK, Access::ReadWrite, 8};
     };
@@ -64,19 +64,32 @@ Dwt::Dwt(Clock& clock, SystemControlSpace& scs) : clock_(clock), scs_(scs) {
     for (std::uint32_t n = 0; n < std::size(kIdentification); ++n)
         rows.push_back({"DWT_ID" + std::to_string(n), DWT_PID4 + 4 * n, kIdentification[n], 0, Access::ReadOnly});
     define(std::move(rows));
-    trace_ = scs_.traceEnableChanged.subscribe([this](bool enabled) {
+    reset();
+}
+
+std::unique_ptr<Block> Dwt::build(const BlockSite& site) { return std::make_unique<Dwt>(site.clock); }
+
+void Dwt::attach(SystemControlSpace& scs) {
+    scs_ = &scs;
+    trace_ = scs.traceEnableChanged.subscribe([this](bool enabled) {
         traceEnabled_ = enabled;
         recount();
     });
-    reset();
+    traceEnabled_ = scs.traceEnabled();
+    recount();
 }
 
 void Dwt::reset() {
     RegisterBlock::reset();
     counting_ = false;
     rebase(0);
-    traceEnabled_ = scs_.traceEnabled();
+    traceEnabled_ = scs_ && scs_->traceEnabled();
     recount();
+}
+
+void Dwt::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    state.insert(state.end(), {{"trace enabled", traceEnabled_}, {"counting", counting_}, {"count", cycleCount()}});
 }
 
 std::uint32_t Dwt::cycleCount() const {
@@ -98,8 +111,8 @@ void Dwt::rebase(std::uint32_t count) {
 }
 
 bool Dwt::admitted(std::uint32_t offset, bool write) {
-    if (scs_.privileged()) return true;
-    scs_.deniedAccess.emit(DWT_BASE + offset, write);
+    if (!scs_ || scs_->privileged()) return true;
+    scs_->deniedAccess.emit(DWT_BASE + offset, write);
     return false;
 }
 
@@ -114,7 +127,7 @@ void Dwt::writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t la
 }
 
 bool Dwt::readIsSteady(std::uint32_t offset) {
-    if (!scs_.privileged()) return false;
+    if (scs_ && !scs_->privileged()) return false;
     if (offset == DWT_CYCCNT && counting_) return false;
     return RegisterBlock::readIsSteady(offset);
 }

@@ -6,8 +6,10 @@
 // what is written to them. Not modelled: the comparators never match (MATCHED stays 0 and no
 // debug event follows), the event counters CPICNT, EXCCNT, SLEEPCNT, LSUCNT and FOLDCNT hold what
 // is written without counting, PCSR takes no sample (reads 0xFFFFFFFF), and no trace packet is
-// emitted. Like the rest of the private peripheral bus it answers privileged code only.
+// emitted. Like the rest of the private peripheral bus it answers privileged code only; the chip
+// attaches it to the system control space, which holds DEMCR and knows the access's privilege.
 #include <cstdint>
+#include <memory>
 
 #include "board/regs/dwt.h"
 #include "sim/events/signal.h"
@@ -20,10 +22,14 @@ class SystemControlSpace;
 
 class Dwt : public RegisterBlock {
 public:
-    // `scs` gives DEMCR.TRCENA and whether an access is privileged, and hears of denied ones.
-    Dwt(Clock& clock, SystemControlSpace& scs);
+    explicit Dwt(Clock& clock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
     Dwt(const Dwt&) = delete;
     Dwt& operator=(const Dwt&) = delete;
+
+    // `scs` gives DEMCR.TRCENA and whether an access is privileged, and hears of denied ones.
+    // Until then TRCENA reads 0 and every access is privileged.
+    void attach(SystemControlSpace& scs);
 
     std::uint32_t read(std::uint32_t offset) override;
     void write(std::uint32_t offset, std::uint32_t value) override;
@@ -31,6 +37,7 @@ public:
     // CYCCNT follows the clock while it counts; every other register holds its value.
     bool readIsSteady(std::uint32_t offset) override;
     void reset() override;
+    void addState(BlockState& state) const override;
 
     bool counting() const { return counting_; }
     std::uint32_t cycleCount() const;
@@ -45,7 +52,7 @@ private:
     bool admitted(std::uint32_t offset, bool write);
 
     Clock& clock_;
-    SystemControlSpace& scs_;
+    SystemControlSpace* scs_ = nullptr;
     bool traceEnabled_ = false;
     bool counting_ = false;  // TRCENA and CYCCNTENA
     // CYCCNT read countBase_ at cycle baseCycle_, and has counted since while counting().

@@ -192,11 +192,20 @@ GpioPort::GpioPort(char letter, Clock& clock)
     update();
 }
 
+std::unique_ptr<Block> GpioPort::build(const BlockSite& site) {
+    return std::make_unique<GpioPort>(static_cast<char>('A' + site.instance), site.clock);
+}
+
+void GpioPort::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    state.insert(state.end(), {{"GPIODATA", data_}, {"edges latched", ris_}, {"interrupt line", interrupt_}});
+}
+
 void GpioPort::reset() {
     RegisterBlock::reset();
     data_ = 0;
-    ris_ = 0;
     update();
+    ris_ = 0;  // the pins' own changes on the way out of reset latch no edge
 }
 
 Drive GpioPort::pinDrive(unsigned pin) const {

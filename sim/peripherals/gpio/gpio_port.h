@@ -4,14 +4,15 @@
 // drive and sets the pin's input from the net's level.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "board/regs/gpio.h"
-#include "sim/board/net.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 
@@ -27,6 +28,8 @@ public:
     };
 
     GpioPort(char letter, Clock& clock);
+    // Port A for instance 0, B for 1, ...
+    static std::unique_ptr<Block> build(const BlockSite& site);
     GpioPort(const GpioPort&) = delete;
     GpioPort& operator=(const GpioPort&) = delete;
 
@@ -43,6 +46,8 @@ public:
     // Every register and GPIODATA back to its reset value (the special pins' alternate functions
     // included); the pins' inputs stay as the nets have them.
     void reset() override;
+    std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
+    void addState(BlockState& state) const override;
 
     // GPIODATA's aliases, each word what a read of it returns: the masked levels. The port's
     // other registers, and the offsets without one, are read through read().

@@ -77,6 +77,20 @@ void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed, I2cLines line
     });
 }
 
+std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) { return std::make_unique<I2cMaster>(site.clock); }
+
+void I2cMaster::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    state.insert(state.end(), {{"mode", static_cast<std::uint64_t>(mode_)},
+                               {"high speed", highSpeed_},
+                               {"errors", errors_},
+                               {"steps left", steps_.size()},
+                               {"stalled", stalled_},
+                               {"step event", stepEvent_ != 0},
+                               {"time-out event", timeoutEvent_ != 0},
+                               {"interrupt line", lineAsserted_}});
+}
+
 void I2cMaster::reset() {
     RegisterBlock::reset();
     cancelEvents();

@@ -11,20 +11,22 @@
 // answers.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "board/regs/i2c.h"
-#include "sim/board/i2c_bus.h"
 #include "sim/events/signal.h"
 #include "sim/peripherals/i2c/i2c_waveform.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
 
 namespace sim {
 
 class I2cMaster : public RegisterBlock {
 public:
     explicit I2cMaster(Clock& clock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
     I2cMaster(const I2cMaster&) = delete;
     I2cMaster& operator=(const I2cMaster&) = delete;
     ~I2cMaster() override;
@@ -34,11 +36,15 @@ public:
     void connect(I2cBus& bus, std::function<bool()> routed, I2cLines lines);
 
     void reset() override;
+    std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
+    void addState(BlockState& state) const override;
 
     // One SCL period in system clocks at the current I2CMTPR: 2 x (SCL_LP + SCL_HP) x (1 + TPR),
     // with the high-speed phases while a high-speed transfer runs.
     Cycles sclPeriod() const { return period(highSpeed_); }
     bool busy() const { return !steps_.empty(); }
+    // The master reaches its bus: it has one, and its pins are set to carry it.
+    bool routed() const { return bus_ && routed_ && routed_(); }
     bool holdsBus() const { return mode_ != Mode::Idle; }
 
     // The interrupt line: high while I2CMMIS is not 0. Emitted on every change of level.
@@ -63,7 +69,6 @@ private:
     std::uint32_t status() const;
     std::uint32_t busMonitor() const;
     std::uint32_t maskedInterrupts() const;
-    bool routed() const { return bus_ && routed_ && routed_(); }
     void command(std::uint32_t bits);
     void beginStep();
     void scheduleStepEnd();

@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 

@@ -115,6 +115,10 @@ constexpr std::uint32_t lineMask(unsigned word) {
 SystemControlSpace::SystemControlSpace(Clock& clock)
     : systick_(clock), systickInterrupt_(systick_.interrupt.subscribe([this] { setPending(EXC_SYSTICK); })) {}
 
+std::unique_ptr<Block> SystemControlSpace::build(const BlockSite& site) {
+    return std::make_unique<SystemControlSpace>(site.clock);
+}
+
 void SystemControlSpace::reset() {
     systick_.reset();
     pending_.reset();

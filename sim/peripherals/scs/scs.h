@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "board/regs/scb.h"
@@ -30,6 +31,7 @@ public:
     static constexpr int kThreadPriority = 256;
 
     explicit SystemControlSpace(Clock& clock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
 
     std::uint32_t read(std::uint32_t offset) override;
     std::optional<std::uint32_t> peek(std::uint32_t offset) override;
@@ -38,7 +40,7 @@ public:
     void write(std::uint32_t offset, std::uint32_t value) override;
     void writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes) override;
     // Every register and all exception state back to reset values, SysTick included.
-    void reset();
+    void reset() override;
 
     SysTick& systick() { return systick_; }
 

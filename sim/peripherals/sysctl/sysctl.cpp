@@ -141,6 +141,30 @@ SysCtl::~SysCtl() {
     cancelClockEvents();
 }
 
+std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
+    return std::make_unique<SysCtl>(site.clock, site.clocks.system);
+}
+
+void SysCtl::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    for (const KindInfo& k : kKindInfo) {
+        const auto kind = static_cast<unsigned>(k.kind);
+        state.emplace_back(std::string("running ") + k.name, running_[kind]);
+        for (unsigned n = 0; n < 32; ++n)
+            if ((k.present >> n) & 1u)
+                state.emplace_back(std::string("settles ") + k.name + std::to_string(n), settlesAt_[kind][n]);
+    }
+    state.emplace_back("settle events", settleEvents_.size());
+    state.insert(state.end(), {{"main oscillator running", moscRunning_},
+                               {"main oscillator power-up event", moscEvent_.has_value()},
+                               {"PLL reference", static_cast<std::uint64_t>(pllInput_.reference)},
+                               {"PLL output", pllInput_.outputHz},
+                               {"PLL locked", pllLocked_},
+                               {"PLL lock event", pllEvent_.has_value()},
+                               {"system clock", systemClock_.hz},
+                               {"interrupt line", interruptLine_}});
+}
+
 void SysCtl::reset() {
     RegisterBlock::reset();
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);

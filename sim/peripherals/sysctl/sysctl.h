@@ -9,6 +9,7 @@
 // clock, the PWM divider.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,11 +55,14 @@ public:
 
     // `systemClock` is set to the system clock's rate whenever the clock tree changes it.
     SysCtl(Clock& clock, ClockSignal& systemClock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
     ~SysCtl() override;
 
     void reset() override;
+    void addState(BlockState& state) const override;
+    std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
 
     // The legacy registers (RCGC0-2) and the per-peripheral ones (RCGCGPIO, RCGCUART, ...) gate
     // the same clocks. How the two couple on the chip is not documented, so a clock runs while

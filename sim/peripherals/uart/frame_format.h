@@ -1,13 +1,16 @@
 #pragma once
-// One character on the line as UARTLCRH frames it: a start bit, 5 to 8 data bits (least
-// significant first), an optional parity bit and one or two stop bits.
+// One character on the line as UARTLCRH frames it: the frame its WLEN, PEN, EPS, SPS and STP2
+// bits give.
 #include <cstdint>
 #include <vector>
+
+#include "sim/wires/serial_frame.h"
 
 namespace sim {
 
 inline constexpr unsigned kShortestWord = 5;  // WLEN 0 means 5 data bits
 
+SerialFrame serialFrame(std::uint32_t lcrh);
 unsigned dataBits(std::uint32_t lcrh);
 unsigned frameBits(std::uint32_t lcrh);
 

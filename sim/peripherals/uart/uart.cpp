@@ -114,6 +114,23 @@ Uart::~Uart() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
 }
 
+std::unique_ptr<Block> Uart::build(const BlockSite& site) { return std::make_unique<Uart>(site.clock); }
+
+void Uart::addState(BlockState& state) const {
+    RegisterBlock::addState(state);
+    state.insert(state.end(), {{"receive FIFO", rx_.size()},
+                               {"transmit FIFO", tx_.size()},
+                               {"shifting", shifting_},
+                               {"latched IBRD", lineIbrd_},
+                               {"latched FBRD", lineFbrd_},
+                               {"overrun pending", overrunPending_},
+                               {"line remainder", lineRemainder_},
+                               {"receive at trigger", rxAtTrigger_},
+                               {"transmit at trigger", txAtTrigger_},
+                               {"receive time-out pending", timeoutPending_},
+                               {"interrupt line", lineAsserted_}});
+}
+
 void Uart::reset() {
     RegisterBlock::reset();
     if (shifting_) clock_.cancel(shiftEvent_);

@@ -5,6 +5,8 @@
 // loopback (UARTCTL.LBE) the transmitter's frames reach the UART's own receiver instead.
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <vector>
 
 #include "board/regs/uart.h"
 #include "sim/events/signal.h"
@@ -18,11 +20,14 @@ public:
     static constexpr std::size_t kFifoDepth = 16;  // with LCRH.FEN; one entry without
 
     explicit Uart(Clock& clock);
+    static std::unique_ptr<Block> build(const BlockSite& site);
     Uart(const Uart&) = delete;
     Uart& operator=(const Uart&) = delete;
     ~Uart() override;
 
     void reset() override;
+    std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
+    void addState(BlockState& state) const override;
 
     // Host side of the line: each byte as its stop bit ends, with that time.
     Signal<Cycles, std::uint8_t> transmitted;

@@ -2,17 +2,17 @@
 // A block the chip has but the simulator does not model (a timer, the ADC, an SSI module, ...).
 // Its registers read 0 and take writes without effect, and every access is recorded in the
 // run's report of unmodelled accesses, so that firmware touching it is seen, not silently served.
-// Its clock gate still applies: the board maps it behind the block's gating bit, and an access
+// Its clock gate still applies: the chip maps it behind the block's gating bit, and an access
 // while that clock is off faults as on any modelled block.
 #include <cstdint>
 #include <string>
 
-#include "sim/bus/peripheral.h"
 #include "sim/bus/unmodelled_accesses.h"
+#include "sim/peripherals/block.h"
 
 namespace sim {
 
-class UnmodelledBlock : public Peripheral {
+class UnmodelledBlock : public Block {
 public:
     UnmodelledBlock(std::string name, UnmodelledAccesses& report) : name_(std::move(name)), report_(report) {}
 
@@ -22,6 +22,8 @@ public:
     }
     void write(std::uint32_t offset, std::uint32_t) override { report_.record(name_, offset, true); }
     std::optional<std::uint32_t> peek(std::uint32_t) override { return 0; }
+    // It holds nothing: a reset has nothing to put back.
+    void reset() override {}
 
     const std::string& name() const { return name_; }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "board/regs/i2c.h"
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
 #include "sim/devices/mlx90640/memory_map.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
-#include "sim/api/json.h"
 #include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/frontends/scenario.h"
+#include "sim/json/json.h"
 
 namespace sim {
 namespace {

@@ -9,6 +9,7 @@
 #include "board/regs/uart.h"
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/serial_console.h"
+#include "sim/peripherals/uart/frame_format.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 
@@ -185,7 +186,7 @@ TEST(LineSettingTest, ParsesWhatTerminalProgramsWrite) {
     for (const auto& c : cases) {
         const LineSetting s = parseLineSetting(c.text);
         EXPECT_EQ(s.baud, c.baud) << c.text;
-        EXPECT_EQ(s.lcrh, c.lcrh) << c.text;
+        EXPECT_EQ(s.frame, serialFrame(c.lcrh)) << c.text << ": the frame a UART with that LCRH sends";
     }
     EXPECT_EQ(parseLineSetting("9600,7E1").text(), "9600,7E1");
     EXPECT_EQ(LineSetting{}.text(), "115200,8N1");

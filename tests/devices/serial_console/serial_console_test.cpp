@@ -6,6 +6,7 @@
 
 #include "board/regs/uart.h"
 #include "sim/devices/serial_console/serial_console.h"
+#include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 namespace {
@@ -34,7 +35,7 @@ protected:
 TEST_F(SerialConsoleTest, TypedBytesArriveOneFrameApartAtTheProgrammedRate) {
     // 115,315 and 9,600 baud: each within tolerance of the terminal's rate.
     for (auto [ibrd, fbrd, baud] : {std::tuple{8u, 43u, 115200u}, std::tuple{104u, 11u, 9600u}}) {
-        console.setLine({baud, UARTLCRH_WLEN_8});
+        console.setLine({baud, serialFrame(UARTLCRH_WLEN_8)});
         enable(ibrd, fbrd);
         const Cycles frame = uart.frameCycles();
         const Cycles start = clock.now();

@@ -49,7 +49,7 @@ TEST(LineWaveform, DrawsTheFrameOnTheLineOneBitTimeApart) {
     EXPECT_EQ(changes, (std::vector<std::pair<Cycles, int>>{{0, 1}})) << "idle high";
     changes.clear();
     clock.advanceBy(100);
-    line.frame(0x0F, UARTLCRH_WLEN_8, 1000);  // 0 11110000 1: four transitions
+    line.frame(0x0F, serialFrame(UARTLCRH_WLEN_8), 1000);  // 0 11110000 1: four transitions
     clock.advanceBy(2000);
     const std::vector<std::pair<Cycles, int>> expected{{100, 0}, {200, 1}, {600, 0}, {1000, 1}};
     EXPECT_EQ(changes, expected);

@@ -54,18 +54,26 @@ TEST(DwtTest, RegisterContract) {
         {"DWT_CID2", 0xFF8, 0x05, 0, Kind::ReadOnly},
         {"DWT_CID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
-    expectRegisterContract([&] { return std::make_unique<Dwt>(clock, scs); }, rows);
+    expectRegisterContract(
+        [&] {
+            auto dwt = std::make_unique<Dwt>(clock);
+            dwt->attach(scs);
+            return dwt;
+        },
+        rows);
 }
 
 class CycleCounter : public ::testing::Test {
 protected:
+    CycleCounter() { dwt.attach(scs); }
+
     void trace(bool on) { scs.write(DEMCR - SCS_BASE, on ? DEMCR_TRCENA : 0); }
     void enable(bool on) { dwt.write(DWT_CTRL, on ? DWT_CTRL_CYCCNTENA : 0); }
     std::uint32_t count() { return dwt.read(DWT_CYCCNT); }
 
     Clock clock;
     SystemControlSpace scs{clock};
-    Dwt dwt{clock, scs};
+    Dwt dwt{clock};
 };
 
 TEST_F(CycleCounter, CountsOnlyWhileTraceAndTheCounterAreBothEnabled) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/board/net.h"
 #include "sim/time/clock.h"
+#include "sim/wires/net.h"
 
 namespace sim::test {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "board/regs/i2c.h"
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
 #include "tests/peripherals/i2c/i2c_line_decoder.h"
 #include "tests/peripherals/register_contract.h"
 

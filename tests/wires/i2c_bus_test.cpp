@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/board/i2c_bus.h"
-#include "sim/board/net.h"
 #include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 namespace {

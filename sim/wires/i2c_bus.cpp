@@ -1,4 +1,4 @@
-#include "sim/board/i2c_bus.h"
+#include "sim/wires/i2c_bus.h"
 
 #include <algorithm>
 #include <stdexcept>

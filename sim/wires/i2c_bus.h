@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/board/net.h"
 #include "sim/events/signal.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 
@@ -57,6 +57,7 @@ public:
 
     // The nets of the two lines; until then both read high.
     void connect(Net& scl, Net& sda);
+    bool on(const Net& scl, const Net& sda) const { return scl_ == &scl && sda_ == &sda; }
 
     // One target per address; a second one at a taken address throws std::logic_error. A target
     // must be detached before it is destroyed.

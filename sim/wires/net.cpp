@@ -1,4 +1,4 @@
-#include "sim/board/net.h"
+#include "sim/wires/net.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/api/json.h"
+#include "sim/json/json.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // A net's level from the drives of everyone on it, and its report of contention.
-#include "sim/board/net.h"
+#include "sim/wires/net.h"
 
 #include <gtest/gtest.h>
 

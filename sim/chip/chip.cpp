@@ -1,0 +1,53 @@
+#include "sim/chip/chip.h"
+
+#include "sim/peripherals/dwt/dwt.h"
+#include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/unmodelled/unmodelled_block.h"
+
+namespace sim {
+
+Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) {
+    blocks_.reserve(table.size());
+    for (const BlockRow& row : table) {
+        const BlockSite site{clock, clocks, row.name, row.gate ? row.gate->instance : 0};
+        blocks_.push_back(
+            {row, row.model ? row.model(site) : std::make_unique<UnmodelledBlock>(row.name, bus_.unmodelled)});
+    }
+    sysctl_ = &only<SysCtl>();
+    // The models first, then the stand-ins: an address look-up meets the blocks in use first.
+    for (const Entry& e : blocks_)
+        if (e.modelled()) map(e);
+    for (const Entry& e : blocks_)
+        if (!e.modelled()) map(e);
+    SystemControlSpace& nvic = only<SystemControlSpace>();
+    // The core's debug blocks take DEMCR and the access's privilege from the system control space.
+    for (Dwt* dwt : blocksOf<Dwt>()) dwt->attach(nvic);
+    for (const Entry& e : blocks_) {
+        const std::vector<Signal<bool>*> lines = e.block->interruptLines();
+        if (lines.size() != e.row.interrupts.size())
+            throw std::logic_error(std::string(e.row.name) + ": its row names " +
+                                   std::to_string(e.row.interrupts.size()) + " interrupt lines, the model raises " +
+                                   std::to_string(lines.size()));
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            subscriptions_.push_back(lines[n]->subscribe(
+                [&nvic, irq = e.row.interrupts[n]](bool high) { nvic.setInterruptLine(irq, high); }));
+    }
+}
+
+void Chip::map(const Entry& entry) {
+    std::function<bool()> clocked;
+    if (entry.row.gate)
+        clocked = [&sysctl = *sysctl_, gate = *entry.row.gate] { return sysctl.clocked(gate.kind, gate.instance); };
+    bus_.map(entry.row.base, entry.row.size, *entry.block, entry.row.name, std::move(clocked));
+    subscriptions_.push_back(
+        entry.block->unknownAccess.subscribe([this, base = entry.row.base](const Block::UnknownAccess& a) {
+            bus_.report({BusFault::Kind::Unmapped, a.write, base + a.offset, a.value});
+        }));
+}
+
+void Chip::reset() {
+    for (const Entry& e : blocks_) e.block->reset();
+}
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+#include "sim/chip/chip_table.h"
+
+#include "board/regs/dwt.h"
+#include "board/regs/gpio.h"
+#include "board/regs/i2c.h"
+#include "board/regs/scb.h"
+#include "board/regs/sysctl.h"
+#include "board/regs/uart.h"
+#include "sim/peripherals/dwt/dwt.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/i2c/i2c_master.h"
+#include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/uart/uart.h"
+
+namespace sim {
+
+namespace {
+
+using Kind = SysCtl::Kind;
+
+// In address order.
+const std::vector<BlockRow> kChipTable = {
+    {"Watchdog 0", 0x40000000, nullptr, {}, ClockGate{Kind::Watchdog, 0}},
+    {"Watchdog 1", 0x40001000, nullptr, {}, ClockGate{Kind::Watchdog, 1}},
+    {"GPIO Port A", GPIO_PORTA_BASE, GpioPort::build, {GPIO_PORTA_IRQ}, ClockGate{Kind::Gpio, 0}},
+    {"GPIO Port B", GPIO_PORTB_BASE, GpioPort::build, {GPIO_PORTB_IRQ}, ClockGate{Kind::Gpio, 1}},
+    {"GPIO Port C", GPIO_PORTC_BASE, GpioPort::build, {GPIO_PORTC_IRQ}, ClockGate{Kind::Gpio, 2}},
+    {"GPIO Port D", GPIO_PORTD_BASE, GpioPort::build, {GPIO_PORTD_IRQ}, ClockGate{Kind::Gpio, 3}},
+    {"SSI0", 0x40008000, nullptr, {}, ClockGate{Kind::Ssi, 0}},
+    {"SSI1", 0x40009000, nullptr, {}, ClockGate{Kind::Ssi, 1}},
+    {"SSI2", 0x4000A000, nullptr, {}, ClockGate{Kind::Ssi, 2}},
+    {"SSI3", 0x4000B000, nullptr, {}, ClockGate{Kind::Ssi, 3}},
+    {"UART0", UART0_BASE, Uart::build, {UART0_IRQ}, ClockGate{Kind::Uart, 0}},
+    {"UART1", 0x4000D000, nullptr, {}, ClockGate{Kind::Uart, 1}},
+    {"UART2", 0x4000E000, nullptr, {}, ClockGate{Kind::Uart, 2}},
+    {"UART3", 0x4000F000, nullptr, {}, ClockGate{Kind::Uart, 3}},
+    {"UART4", 0x40010000, nullptr, {}, ClockGate{Kind::Uart, 4}},
+    {"UART5", 0x40011000, nullptr, {}, ClockGate{Kind::Uart, 5}},
+    {"UART6", 0x40012000, nullptr, {}, ClockGate{Kind::Uart, 6}},
+    {"UART7", 0x40013000, nullptr, {}, ClockGate{Kind::Uart, 7}},
+    {"I2C0", 0x40020000, nullptr, {}, ClockGate{Kind::I2c, 0}},
+    {"I2C1", 0x40021000, nullptr, {}, ClockGate{Kind::I2c, 1}},
+    {"I2C2", 0x40022000, nullptr, {}, ClockGate{Kind::I2c, 2}},
+    {"I2C3", I2C3_BASE, I2cMaster::build, {I2C3_IRQ}, ClockGate{Kind::I2c, 3}},
+    {"GPIO Port E", GPIO_PORTE_BASE, GpioPort::build, {GPIO_PORTE_IRQ}, ClockGate{Kind::Gpio, 4}},
+    {"GPIO Port F", GPIO_PORTF_BASE, GpioPort::build, {GPIO_PORTF_IRQ}, ClockGate{Kind::Gpio, 5}},
+    {"PWM0", 0x40028000, nullptr, {}, ClockGate{Kind::Pwm, 0}},
+    {"PWM1", 0x40029000, nullptr, {}, ClockGate{Kind::Pwm, 1}},
+    {"QEI0", 0x4002C000, nullptr, {}, ClockGate{Kind::Qei, 0}},
+    {"QEI1", 0x4002D000, nullptr, {}, ClockGate{Kind::Qei, 1}},
+    {"Timer 0", 0x40030000, nullptr, {}, ClockGate{Kind::Timer, 0}},
+    {"Timer 1", 0x40031000, nullptr, {}, ClockGate{Kind::Timer, 1}},
+    {"Timer 2", 0x40032000, nullptr, {}, ClockGate{Kind::Timer, 2}},
+    {"Timer 3", 0x40033000, nullptr, {}, ClockGate{Kind::Timer, 3}},
+    {"Timer 4", 0x40034000, nullptr, {}, ClockGate{Kind::Timer, 4}},
+    {"Timer 5", 0x40035000, nullptr, {}, ClockGate{Kind::Timer, 5}},
+    {"Wide Timer 0", 0x40036000, nullptr, {}, ClockGate{Kind::WideTimer, 0}},
+    {"Wide Timer 1", 0x40037000, nullptr, {}, ClockGate{Kind::WideTimer, 1}},
+    {"ADC0", 0x40038000, nullptr, {}, ClockGate{Kind::Adc, 0}},
+    {"ADC1", 0x40039000, nullptr, {}, ClockGate{Kind::Adc, 1}},
+    {"Analog Comparators", 0x4003C000, nullptr, {}, ClockGate{Kind::Comparator, 0}},
+    {"CAN0", 0x40040000, nullptr, {}, ClockGate{Kind::Can, 0}},
+    {"CAN1", 0x40041000, nullptr, {}, ClockGate{Kind::Can, 1}},
+    {"Wide Timer 2", 0x4004C000, nullptr, {}, ClockGate{Kind::WideTimer, 2}},
+    {"Wide Timer 3", 0x4004D000, nullptr, {}, ClockGate{Kind::WideTimer, 3}},
+    {"Wide Timer 4", 0x4004E000, nullptr, {}, ClockGate{Kind::WideTimer, 4}},
+    {"Wide Timer 5", 0x4004F000, nullptr, {}, ClockGate{Kind::WideTimer, 5}},
+    {"USB", 0x40050000, nullptr, {}, ClockGate{Kind::Usb, 0}},
+    // The high-performance bus apertures of the GPIO ports, behind the same clocks.
+    {"GPIO Port A (AHB)", 0x40058000, nullptr, {}, ClockGate{Kind::Gpio, 0}},
+    {"GPIO Port B (AHB)", 0x40059000, nullptr, {}, ClockGate{Kind::Gpio, 1}},
+    {"GPIO Port C (AHB)", 0x4005A000, nullptr, {}, ClockGate{Kind::Gpio, 2}},
+    {"GPIO Port D (AHB)", 0x4005B000, nullptr, {}, ClockGate{Kind::Gpio, 3}},
+    {"GPIO Port E (AHB)", 0x4005C000, nullptr, {}, ClockGate{Kind::Gpio, 4}},
+    {"GPIO Port F (AHB)", 0x4005D000, nullptr, {}, ClockGate{Kind::Gpio, 5}},
+    {"EEPROM", 0x400AF000, nullptr, {}, ClockGate{Kind::Eeprom, 0}},
+    {"System Exception", 0x400F9000, nullptr, {}, std::nullopt},
+    {"Hibernation", 0x400FC000, nullptr, {}, ClockGate{Kind::Hibernation, 0}},
+    {"Flash Control", 0x400FD000, nullptr, {}, std::nullopt},
+    {"System Control", SYSCTL_BASE, SysCtl::build, {SYSCTL_IRQ}, std::nullopt},
+    {"uDMA", 0x400FF000, nullptr, {}, ClockGate{Kind::Dma, 0}},
+    // The core's own peripherals: the cycle counter and comparators; SysTick, the NVIC and the
+    // system control block.
+    {"Data Watchpoint and Trace", DWT_BASE, Dwt::build, {}, std::nullopt, DWT_SIZE},
+    {"System Control Space", SCS_BASE, SystemControlSpace::build, {}, std::nullopt, SCS_SIZE},
+};
+
+}  // namespace
+
+std::span<const BlockRow> chipTable() { return kChipTable; }
+
+}  // namespace sim

@@ -1,0 +1,90 @@
+#pragma once
+// A part as a board's wiring table lists it (its name, the model that simulates it, the chip pin
+// each of its terminals is joined to, its settings), and the site where the board puts the
+// part's device: all that a device reaches of the board, found through its own wires.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/devices/device.h"
+#include "sim/peripherals/block.h"
+#include "sim/time/clock.h"
+#include "sim/wires/i2c_bus.h"
+#include "sim/wires/pin.h"
+
+namespace sim {
+
+class PartSite;
+
+// Builds the device that simulates a part: each device's `build`.
+using PartModel = std::unique_ptr<Device> (*)(const PartSite& site);
+
+struct Wire {
+    std::string_view terminal;  // the device's own name for the connection
+    PinId pin;
+    // The chip function (GPIOPCTL code) the terminal needs on its pin to reach the block behind
+    // it, e.g. UART0's receiver for the console's transmit line; 0 for a plain GPIO connection.
+    std::uint32_t function = 0;
+    bool pulledUp = false;  // a pull-up resistor on the board holds the line high
+};
+
+// What a part's model takes from its line besides its wires.
+struct PartSettings {
+    std::uint8_t address = 0;  // its 7-bit address on the bus it is on
+    char key = 0;              // the interactive key (after Ctrl-A) that works it
+};
+
+struct Part {
+    std::string_view name;  // the device, as the board names it ("SW1", "console", ...)
+    PartModel model;
+    std::vector<Wire> wires;  // none for test equipment that reaches every pin
+    PartSettings settings = {};
+};
+
+class PartSite {
+public:
+    explicit PartSite(const Part& part) : part_(part) {}
+    virtual ~PartSite() = default;
+    PartSite(const PartSite&) = delete;
+    PartSite& operator=(const PartSite&) = delete;
+
+    const Part& part() const { return part_; }
+    std::string name() const { return std::string(part_.name); }
+    const PartSettings& settings() const { return part_.settings; }
+
+    virtual Clock& clock() const = 0;
+    // The part's terminal of that name; std::out_of_range if its line has none.
+    virtual Terminal& terminal(std::string_view name) const = 0;
+    // Its terminals named prefix0, prefix1, ...
+    template <std::size_t N>
+    std::array<Terminal*, N> numbered(std::string_view prefix) const {
+        std::array<Terminal*, N> terminals{};
+        for (std::size_t n = 0; n < N; ++n) terminals[n] = &terminal(std::string(prefix) + std::to_string(n));
+        return terminals;
+    }
+    // The I2C bus on the two nets these terminals are on, whichever block drives it.
+    virtual I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const = 0;
+    // The chip block that the function of the terminal's wire reaches on its pin, e.g. UART0 for
+    // U0RX on PA0; std::out_of_range if it reaches none, or a block of another type.
+    template <typename T>
+    T& blockBehind(const Terminal& terminal) const {
+        if (auto* typed = dynamic_cast<T*>(&blockAt(terminal))) return *typed;
+        throw std::out_of_range(name() + ": the block behind " + terminal.pin().name() +
+                                " is not of the kind it needs");
+    }
+    // For test equipment that reaches every pin: its net, and what the chip has set it to.
+    virtual Net& net(PinId pin) const = 0;
+    virtual std::string pinFunction(PinId pin) const = 0;
+
+protected:
+    virtual Block& blockAt(const Terminal& terminal) const = 0;
+
+private:
+    const Part& part_;
+};
+
+}  // namespace sim

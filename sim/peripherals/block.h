@@ -1,0 +1,58 @@
+#pragma once
+// What the chip asks of each of its blocks besides register accesses: a reset that puts it back
+// as it leaves a system reset, separate from construction; the interrupt lines it raises, in its
+// own numbering (the chip's table says which NVIC input each one is); and its state as named
+// values, so that two boards can be compared (the reset check, later snapshots).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sim/bus/peripheral.h"
+#include "sim/events/signal.h"
+#include "sim/time/clock.h"
+#include "sim/time/clock_signal.h"
+
+namespace sim {
+
+// The clocks a block may run from. Both run at 16 MHz until a clock tree sets them.
+struct ChipClocks {
+    ClockSignal system{kSystemClockHz};
+    ClockSignal piosc{kSystemClockHz};  // the precision internal oscillator
+};
+
+// What a block's model is built with: simulated time, the chip's clocks, and its place in the
+// chip's table.
+struct BlockSite {
+    Clock& clock;
+    ChipClocks& clocks;
+    std::string_view name;  // "UART0"
+    unsigned instance;      // n of UARTn, GPIO port A = 0
+};
+
+// A block's state as named values, in an order of its own.
+using BlockState = std::vector<std::pair<std::string, std::uint64_t>>;
+
+class Block : public Peripheral {
+public:
+    struct UnknownAccess {
+        bool write;
+        std::uint32_t offset;
+        std::uint32_t value;  // value written; 0 for reads
+    };
+
+    // Back to the state a system reset leaves, without being built again: every register, FIFO,
+    // latch and pending event. What is outside the chip (the nets' levels) stays.
+    virtual void reset() = 0;
+    // The lines the block raises, line 0 first: each emits its new level on every change.
+    virtual std::vector<Signal<bool>*> interruptLines() { return {}; }
+    // Appends the block's state: by default nothing beyond what its registers read.
+    virtual void addState(BlockState&) const {}
+
+    // An access to an offset where the block has no register; the chip forwards it to the bus,
+    // which treats it as an access that nothing serves.
+    Signal<const UnknownAccess&> unknownAccess;
+};
+
+}  // namespace sim

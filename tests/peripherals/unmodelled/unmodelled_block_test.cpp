@@ -1,0 +1,75 @@
+// The stand-in for a block the chip has but the simulator does not model.
+#include <gtest/gtest.h>
+
+#include "board/regs/sysctl.h"
+#include "tests/board/board_fixture.h"
+
+namespace sim {
+namespace {
+
+using test::BoardTest;
+
+// Blocks the chip has but the simulator does not model read 0, take writes and are listed with
+// their counts; their clocks still gate them; addresses the chip does not decode still fault.
+TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
+    struct Block {
+        const char* name;
+        std::uint32_t base;
+        std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
+    };
+    const Block blocks[] = {
+        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"ADC1", 0x40039000, RCGCADC, 1u << 1},
+        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
+        {"PWM0", 0x40028000, RCGCPWM, 1u << 0},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
+        {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
+    };
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(b.name);
+        Board fresh;
+        const Bus::Region* region = fresh.bus.find(b.base);
+        if (!region) {
+            ADD_FAILURE() << "not mapped";
+            continue;
+        }
+        if (region->name != b.name) continue;  // a model of its own serves it now
+        fresh.bus.read(b.base + 0x10);
+        ASSERT_EQ(fresh.bus.faults().size(), 1u) << "an unclocked block faults";
+        EXPECT_EQ(fresh.bus.faults()[0].kind, BusFault::Kind::Unclocked);
+        EXPECT_TRUE(fresh.bus.unmodelled.entries().empty());
+
+        fresh.bus.write(SYSCTL_BASE + b.rcgc, b.bit);
+        fresh.clock.advanceBy(SysCtl::kSettleCycles);
+        fresh.bus.write(b.base + 0x10, 0x1234);
+        EXPECT_EQ(fresh.bus.read(b.base + 0x10), 0u);
+        fresh.bus.write(b.base + 0x10, 0x5678);
+        EXPECT_EQ(fresh.bus.faults().size(), 1u);
+        const auto& entries = fresh.bus.unmodelled.entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].block, b.name);
+        EXPECT_EQ(entries[0].offset, 0x10u);
+        EXPECT_TRUE(entries[0].write);
+        EXPECT_EQ(entries[0].count, 2u);
+        EXPECT_FALSE(entries[1].write);
+        EXPECT_EQ(entries[1].count, 1u);
+    }
+}
+
+TEST_F(BoardTest, BlocksWithoutAClockGateAnswerFromReset) {
+    constexpr std::uint32_t kFlashControl = 0x400FD000;
+    board.bus.read(kFlashControl + 0x008);
+    EXPECT_TRUE(board.bus.faults().empty());
+    ASSERT_EQ(board.bus.unmodelled.entries().size(), 1u);
+    EXPECT_EQ(board.bus.unmodelled.entries()[0].describe(), "Flash Control +0x008 read, 1 time");
+}
+
+TEST_F(BoardTest, AddressesBetweenTheChipsBlocksStillFault) {
+    for (const std::uint32_t address : {0x40014000u, 0x40042000u, 0x40060000u, 0x400FA000u}) {
+        board.bus.read(address);
+        ASSERT_FALSE(board.bus.faults().empty());
+        EXPECT_EQ(board.bus.faults().back().kind, BusFault::Kind::Unmapped) << std::hex << address;
+    }
+    EXPECT_TRUE(board.bus.unmodelled.entries().empty());
+}
+
+}  // namespace
+}  // namespace sim
