@@ -272,7 +272,8 @@ std::string Simulation::toJson(const State& s) {
     clock.add("hz", s.systemClock.hz)
         .add("source", clockSourceName(s.systemClock.source))
         .add("oscillator", clockSourceName(s.systemClock.oscillator))
-        .add("divisor", std::uint64_t{s.systemClock.divisor});
+        .add("divisor", std::uint64_t{s.systemClock.divisor})
+        .add("above_maximum", s.systemClock.aboveMaximum());
 
     json::Object out;
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);

@@ -331,7 +331,9 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
     for (const char* field :
-         {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off","seen":"off"})",
+         {R"({"time_s":3,"cycles":48000000,"instructions":)",
+          R"("system_clock":{"hz":16000000,"source":"PIOSC","oscillator":"PIOSC","divisor":1,"above_maximum":false})",
+          R"("led":{"code":0,"name":"off","seen":"off"})",
           R"("sw1":{"pressed":false})", R"("pins":{"PA0":{"level":"high","function":"U0RX"},)",
           R"("PF4":{"level":"high","function":"gpio_in"})", R"("pc":"0x)", R"("function":")",
           R"("in_fault_handler":false)", R"("in_default_handler":false)", R"("locked_up":false)",
