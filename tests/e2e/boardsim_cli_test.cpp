@@ -333,11 +333,10 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     for (const char* field :
          {R"({"time_s":3,"cycles":48000000,"instructions":)",
           R"("system_clock":{"hz":16000000,"source":"PIOSC","oscillator":"PIOSC","divisor":1,"above_maximum":false})",
-          R"("led":{"code":0,"name":"off","seen":"off"})",
-          R"("sw1":{"pressed":false})", R"("pins":{"PA0":{"level":"high","function":"U0RX"},)",
-          R"("PF4":{"level":"high","function":"gpio_in"})", R"("pc":"0x)", R"("function":")",
-          R"("in_fault_handler":false)", R"("in_default_handler":false)", R"("locked_up":false)",
-          R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
+          R"("led":{"code":0,"name":"off","seen":"off"})", R"("sw1":{"pressed":false})",
+          R"("pins":{"PA0":{"level":"high","function":"U0RX"},)", R"("PF4":{"level":"high","function":"gpio_in"})",
+          R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)", R"("in_default_handler":false)",
+          R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
