@@ -48,17 +48,20 @@ SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, 
 }
 
 void SevenSegmentDisplay::update(Cycles at) {
-    bool anySelected = false, selectionChanged = false;
-    for (Digit& d : digits_)
+    bool wasSelected = false, anySelected = false;
+    for (Digit& d : digits_) {
+        wasSelected |= d.selected;
         if (d.selected && at > lastChange_) d.lit[segmentLevels_] += at - lastChange_;
+    }
     lastChange_ = at;
+    for (const Terminal* select : selects_) anySelected |= select->high();
+    // With no digit selected the segments change nothing the eye sees (other parts share them).
+    if (!wasSelected && !anySelected) return;
     segmentLevels_ = segmentsNow();
     for (unsigned n = 0; n < kDigits; ++n) {
         Digit& d = digits_[n];
         const bool selected = selects_[n]->high();
-        anySelected |= selected;
         if (selected == d.selected) continue;
-        selectionChanged = true;
         if (selected) {
             if (at - d.since > kPersistence) d.before.clear();  // it had gone dark meanwhile
         } else {
@@ -69,8 +72,7 @@ void SevenSegmentDisplay::update(Cycles at) {
         d.selected = selected;
         d.since = at;
     }
-    // With no digit selected the segments change nothing the eye sees (other parts share them).
-    if (anySelected || selectionChanged) scheduleQuietChange(at);
+    scheduleQuietChange(at);
 }
 
 std::optional<Cycles> SevenSegmentDisplay::nextQuietChange(Cycles now) const {

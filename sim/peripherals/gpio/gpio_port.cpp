@@ -1,7 +1,5 @@
 #include "sim/peripherals/gpio/gpio_port.h"
 
-#include <bit>
-
 #include "sim/peripherals/gpio/pin_functions.h"
 
 #include <stdexcept>
@@ -333,12 +331,8 @@ void GpioPort::refreshLevels() {
     }
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
-    // Only the aliases whose mask has a changed pin change: with one pin (a bus clocking a line),
-    // the half whose mask has it.
-    const std::uint32_t changed = levels_ ^ before;
-    const std::uint32_t pin = std::has_single_bit(changed) ? changed : 0;
     std::uint32_t* const image = image_.data();
-    for (std::uint32_t mask = pin; mask <= GPIO_ALL_PINS; mask = (mask + 1) | pin) image[mask] = levels_ & mask;
+    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image[mask] = levels_ & mask;
     levelChanged.emit({clock_.now(), before, levels_});
 }
 
