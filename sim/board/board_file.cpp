@@ -12,6 +12,7 @@
 
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/input/input_file.h"
+#include "sim/input/lower_case.h"
 #include "sim/input/user_text.h"
 #include "sim/json/json_tree.h"
 #include "sim/peripherals/gpio/pin_functions.h"

@@ -6,6 +6,7 @@
 
 #include "sim/board/board_file.h"
 #include "sim/board/default_board.h"
+#include "sim/input/lower_case.h"
 #include "sim/input/user_text.h"
 
 namespace sim {

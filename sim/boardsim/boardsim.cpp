@@ -1,4 +1,5 @@
 // boardsim: runs a firmware image on the simulated board, interactively or in batch.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,8 @@
 
 namespace {
 
-// Every pin change of ports A-F into the dump for as long as the simulation runs, with the board's
-// parts as other names of their pins, the console's lines drawn bit by bit.
+// Every pin change of ports A-F into the dump for as long as the simulation runs, with what the
+// board joins to each pin in its header, the console's lines drawn bit by bit.
 struct VcdAttachment {
     std::unique_ptr<sim::front::VcdWriter> writer;
     std::vector<sim::Subscription> pins;
@@ -42,14 +43,19 @@ VcdAttachment attachVcd(sim::Simulation& sim, std::ostream& file) {
         if (pin.pin == 0) ports.push_back({pin.port, {}});
         ports.back().levels.push_back(vcdLevel(sim.pinLevel(pin)));
     }
-    std::vector<sim::front::VcdWriter::Part> parts;
-    for (const sim::Part& part : sim.wiring().parts) {
-        if (part.wires.empty()) continue;
-        sim::front::VcdWriter::Part& shown = parts.emplace_back(sim::front::VcdWriter::Part{part.name, {}});
-        for (const sim::Wire& wire : part.wires)
-            shown.terminals.push_back({wire.terminal, wire.pin.port, wire.pin.pin});
-    }
-    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports, parts), {}};
+    // What the board file joins to each pin, and the links between pins, for whoever reads the dump.
+    std::vector<std::string> notes;
+    std::array<std::string, sim::PinId::kCount> joined;
+    for (const sim::Part& part : sim.wiring().parts)
+        for (const sim::Wire& wire : part.wires) {
+            std::string& text = joined[wire.pin.index()];
+            text += (text.empty() ? "" : ", ") + part.name + " " + wire.terminal;
+        }
+    for (unsigned i = 0; i < sim::PinId::kCount; ++i)
+        if (!joined[i].empty()) notes.push_back(sim::PinId::fromIndex(i).name() + ": " + joined[i]);
+    for (const sim::Link& link : sim.wiring().links)
+        notes.push_back(link.a.name() + " and " + link.b.name() + ": joined by " + link.name);
+    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports, notes), {}};
     vcd.pins = sim.watchPins([writer = vcd.writer.get()](sim::PinId pin, const sim::Net::Change& change) {
         writer->change(change.at, pin.port, pin.pin, vcdLevel(change.level));
     });

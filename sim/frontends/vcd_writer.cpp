@@ -1,7 +1,5 @@
 #include "sim/frontends/vcd_writer.h"
 
-#include <algorithm>
-
 namespace sim::front {
 
 namespace {
@@ -11,19 +9,11 @@ constexpr char kFirstId = '!';  // VCD identifiers are printable characters from
 
 }  // namespace
 
-VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports, const std::vector<Part>& parts)
+VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports, const std::vector<std::string>& notes)
     : out_(out), ports_(ports) {
-    out_ << "$version boardsim $end\n$timescale 1 ns $end\n$scope module board $end\n";
-    // The parts first: a reader that keeps one name per wire keeps the pin's.
-    for (const Part& part : parts) {
-        std::string name = part.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        out_ << "$scope module " << name << " $end\n";
-        for (const Terminal& t : part.terminals)
-            for (std::size_t p = 0; p < ports_.size(); ++p)
-                if (ports_[p].letter == t.port) out_ << "$var wire 1 " << id(p, t.pin) << " " << t.name << " $end\n";
-        out_ << "$upscope $end\n";
-    }
+    out_ << "$version boardsim $end\n$timescale 1 ns $end\n";
+    for (const std::string& note : notes) out_ << "$comment " << note << " $end\n";
+    out_ << "$scope module board $end\n";
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         out_ << "$scope module port" << ports_[p].letter << " $end\n";
         for (unsigned pin = 0; pin < kPins; ++pin)

@@ -1,6 +1,5 @@
 #include "sim/input/user_text.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace sim {
@@ -81,12 +80,6 @@ std::string shown(std::string_view text, std::size_t characters) {
             ++i;
         }
     }
-    return out;
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -15,7 +15,4 @@ inline constexpr std::size_t kShownPath = 200;  // a file name is cut only when 
 
 std::string shown(std::string_view text, std::size_t characters = kShownToken);
 
-// The text with its ASCII capitals made small, as names and scenario words are compared.
-std::string lowerCase(std::string_view text);
-
 }  // namespace sim

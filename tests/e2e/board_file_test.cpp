@@ -122,17 +122,18 @@ TEST(BoardFileCli, TheDefaultFileGivenByNameIsTheBoardAsItShips) {
     EXPECT_EQ(named.out, shipped.out);
 }
 
-TEST(BoardFileCli, TheDumpNamesEachPartsTerminalsAfterItsPins) {
+TEST(BoardFileCli, TheDumpSaysWhatTheBoardJoinsToItsPins) {
     const std::string vcdPath = e2e::tempPath("parts.vcd");
     const e2e::ProcessResult r =
         e2e::runBoardsim({"--board", kBoard, "--for", "5ms", "--vcd", vcdPath, e2e::firmwareImage("dimmer_tone")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string vcd = e2e::readFile(vcdPath);
-    // PB5 is the wire '!' + 8 + 5.
-    EXPECT_NE(vcd.find("$scope module LAMP $end\n$var wire 1 . signal $end\n$upscope $end"), std::string::npos) << vcd;
-    EXPECT_NE(vcd.find("$scope module BTN $end\n$var wire 1 E contact $end"), std::string::npos) << "PE4";
-    EXPECT_LT(vcd.find("module LAMP"), vcd.find("module portA")) << "the parts before the pins";
-    EXPECT_NE(vcd.find("$var wire 1 . PB5 $end"), std::string::npos);
+    EXPECT_NE(vcd.find("$timescale 1 ns $end\n$comment PB5: LAMP signal $end\n$comment PB6: BUZZ signal $end\n"
+                       "$comment PB7: ALARM signal $end\n$comment PE4: BTN contact $end\n$scope module board $end\n"),
+              std::string::npos)
+        << vcd;
+    EXPECT_NE(vcd.find("$var wire 1 . PB5 $end"), std::string::npos) << "the pins' wires as ever";
+    EXPECT_EQ(vcd.find("signal $end\n$upscope"), std::string::npos) << "no other names of the wires";
 }
 
 }  // namespace

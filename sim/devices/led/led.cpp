@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "sim/input/lower_case.h"
 #include "sim/input/user_text.h"
 
 namespace sim {

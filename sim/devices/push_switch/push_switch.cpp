@@ -1,6 +1,6 @@
 #include "sim/devices/push_switch/push_switch.h"
 
-#include "sim/input/user_text.h"
+#include "sim/input/lower_case.h"
 
 namespace sim {
 
