@@ -1,6 +1,8 @@
 #include "sim/peripherals/sysctl/sysctl.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "board/regs/sysctl.h"
 
@@ -71,7 +73,14 @@ constexpr std::uint32_t word(Kind kind) { return 4 * static_cast<std::uint32_t>(
 
 }  // namespace
 
-SysCtl::SysCtl(Clock& clock) : clock_(clock) {
+SysCtl::SysCtl(Clock& clock)
+    : clock_(clock), ownProtection_(std::make_unique<FlashProtection>()), protection_(*ownProtection_) {
+    defineRows();
+}
+
+SysCtl::SysCtl(Clock& clock, FlashProtection& protection) : clock_(clock), protection_(protection) { defineRows(); }
+
+void SysCtl::defineRows() {
     const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
     std::vector<Register> rows{
         {"DID0", DID0, kDid0, 0, Access::ReadOnly},
@@ -116,15 +125,52 @@ SysCtl::SysCtl(Clock& clock) : clock_(clock) {
         rows.push_back({std::string("PR") + k.name, PR_BANK + at, 0, 0, Access::ReadOnly, 32, 0,
                         [this, kind = k.kind](std::uint32_t) { return ready(kind); }});
     }
+    addFlashRegisters(rows);
     define(std::move(rows));
     reset();
+}
+
+void SysCtl::addFlashRegisters(std::vector<Register>& rows) {
+    // A row reads the shared register and passes writes on; its stored value follows, for the state.
+    const auto shared = [&](std::string name, std::uint32_t offset, std::function<std::uint32_t()> get,
+                            std::function<void(std::uint32_t)> set) {
+        rows.push_back({std::move(name), offset, FlashProtection::kAllEnabled, 0, Access::ReadWrite, 32, 0,
+                        [get](std::uint32_t) { return get(); },
+                        [this, offset, get, set](std::uint32_t written, std::uint32_t) {
+                            if (set) set(written);
+                            registers().value(offset) = get();
+                        }});
+    };
+    FlashProtection& p = protection_;
+    for (unsigned n = 0; n < FLASH_PROTECTION_WORDS; ++n) {
+        const std::uint32_t at = 4 * n;
+        shared(
+            "FMPRE" + std::to_string(n), FMPRE0 + at, [&p, n] { return p.fmpre(n); },
+            [&p, n](std::uint32_t v) { p.writeFmpre(n, v); });
+        shared(
+            "FMPPE" + std::to_string(n), FMPPE0 + at, [&p, n] { return p.fmppe(n); },
+            [&p, n](std::uint32_t v) { p.writeFmppe(n, v); });
+    }
+    // FMPRE0 and FMPPE0 again at the addresses of earlier parts.
+    shared(
+        "FMPRE", FMPRE, [&p] { return p.fmpre(0); }, [&p](std::uint32_t v) { p.writeFmpre(0, v); });
+    shared(
+        "FMPPE", FMPPE, [&p] { return p.fmppe(0); }, [&p](std::uint32_t v) { p.writeFmppe(0, v); });
+    // BOOTCFG changes only through a commit, which takes the new value from FMD.
+    shared("BOOTCFG", BOOTCFG, [&p] { return p.bootcfg(); }, {});
+    for (unsigned n = 0; n < FLASH_USER_REGS; ++n)
+        shared(
+            "USER_REG" + std::to_string(n), USER_REG0 + 4 * n, [&p, n] { return p.user(n); },
+            [&p, n](std::uint32_t v) { p.writeUser(n, v); });
 }
 
 SysCtl::~SysCtl() {
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
 }
 
-std::unique_ptr<Block> SysCtl::build(const BlockSite& site) { return std::make_unique<SysCtl>(site.clock); }
+std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
+    return std::make_unique<SysCtl>(site.clock, site.storage.protection);
+}
 
 void SysCtl::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -139,7 +185,11 @@ void SysCtl::addState(BlockState& state) const {
 }
 
 void SysCtl::reset() {
+    protection_.reset();
     RegisterBlock::reset();
+    // The shared registers' rows show what the reset brought back.
+    for (const Register& r : registerTable().registers())
+        if (r.onRead && r.onWrite) registers().value(r.offset) = r.onRead(0);
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
     settleEvents_.clear();
     // What runs at reset has long settled when the first instruction executes.

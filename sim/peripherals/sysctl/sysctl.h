@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/events/signal.h"
+#include "sim/peripherals/flash/flash_protection.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -41,7 +42,10 @@ public:
         WideTimer = 23,
     };
 
+    // The flash's non-volatile registers (FMPREn, FMPPEn, BOOTCFG, USER_REGn) are shown in this
+    // page from `protection`, which the flash controller shares; without one the block has its own.
     explicit SysCtl(Clock& clock);
+    SysCtl(Clock& clock, FlashProtection& protection);
     static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
@@ -71,7 +75,12 @@ private:
     std::uint32_t ready(Kind kind) const;
     void gatingWritten();
 
+    void defineRows();
+    void addFlashRegisters(std::vector<Register>& rows);
+
     Clock& clock_;
+    std::unique_ptr<FlashProtection> ownProtection_;
+    FlashProtection& protection_;
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;
