@@ -4,6 +4,8 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "sim/api/core_memory.h"
+#include "sim/api/memory_files.h"
 #include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
@@ -67,6 +69,14 @@ Simulation::Simulation(ElfImage image, Options options)
         subscriptions_.push_back(
             board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
+    memory_ = std::make_unique<CoreMemory>(*emulator_, *board_);
+    board_->attachMemory(*memory_);
+    if (!options.flashFile.empty())
+        flashFile_ = std::make_unique<FlashFile>(options.flashFile, *emulator_,
+                                                 board_->chip.block<FlashController>("Flash Control"),
+                                                 board_->chip.storage.protection);
+    if (!options.eepromFile.empty())
+        eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
 }
@@ -94,7 +104,10 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
     });
 }
 
-Simulation::~Simulation() = default;
+Simulation::~Simulation() {
+    // The board outlives the port over the core.
+    board_->attachMemory(board_->plainMemory);
+}
 
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 

@@ -29,6 +29,9 @@
 namespace sim {
 
 class Board;
+class CoreMemory;
+class EepromFile;
+class FlashFile;
 
 class Simulation {
 public:
@@ -44,6 +47,10 @@ public:
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         WiringOptions wiring;
         LineSetting line;  // the terminal's line setting on the console
+        // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
+        // a file that is not a sound one of its kind throws StoreFileError.
+        std::string flashFile;
+        std::string eepromFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -196,6 +203,9 @@ private:
     SerialConsole& console_;
     RgbLed& led_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
+    std::unique_ptr<FlashFile> flashFile_;
+    std::unique_ptr<EepromFile> eepromFile_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
     std::vector<std::shared_ptr<Periodic>> periodic_;

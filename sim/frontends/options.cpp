@@ -51,6 +51,9 @@ const char* usageText() {
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --flash-file FILE   keep the flash array in FILE across resets and runs\n"
+           "                  (the image is flashed onto it at the start)\n"
+           "  --eeprom-file FILE  keep the EEPROM in FILE across resets and runs\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -100,7 +103,11 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
-            else if (arg == "--line")
+            else if (arg == "--flash-file" || arg == "--eeprom-file") {
+                std::string& file = arg == "--flash-file" ? o.flashFile : o.eepromFile;
+                file = value();
+                if (file.empty()) throw UsageError("option " + shown(arg) + " needs a file name");
+            } else if (arg == "--line")
                 o.line = parseLineSetting(value());
             else if (arg == "--baud")
                 o.line.baud = parseLineSetting(value()).baud;
