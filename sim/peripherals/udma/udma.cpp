@@ -312,7 +312,10 @@ bool Udma::move(const Structure& s, std::uint32_t items, std::uint32_t remaining
         // Items still to move after this one, counted back from the end pointers.
         const std::uint32_t after = remaining - 1 - i;
         const std::uint32_t from = s.sourceEnd - after * sourceStep;
-        const std::uint32_t to = s.destinationEnd - after * destinationStep;
+        // A task copy lands on the alternate structure every time: its destination counts back
+        // from the end within the task.
+        const std::uint32_t toAfter = scatterGather(mode(s.control)) ? items - 1 - i : after;
+        const std::uint32_t to = s.destinationEnd - toAfter * destinationStep;
         if (from - FLASH_BASE < FLASH_SIZE && !storage_.protection.readable(from - FLASH_BASE)) return false;
         const std::optional<std::uint32_t> value = memory.read(from, size);
         if (!value || !memory.write(to, *value, size)) return false;
