@@ -21,6 +21,8 @@ constexpr Gate kGates[] = {
     {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
     {RCGCUART & kKindMask, RCGCUART, PRUART},
     {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+    {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
+    {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
 };
 
 }  // namespace
