@@ -9,10 +9,6 @@ namespace sim {
 namespace {
 
 constexpr std::size_t kWordBytes = 4;
-constexpr std::size_t kProtectionWords = 2 * FLASH_PROTECTION_WORDS + 1 + FLASH_USER_REGS;
-constexpr std::size_t kFlashPayload = Emulator::kFlashSize + kWordBytes * kProtectionWords;
-constexpr std::size_t kEepromWords =
-    EEPROM_WORDS + EEPROM_BLOCKS + EEPROM_BLOCKS * Eeprom::kPasswordWords;  // words, protections, passwords
 
 // Little-endian words one after the other.
 class Words {
@@ -49,7 +45,7 @@ std::vector<bool> imagePages(const ElfImage& image) {
 }  // namespace
 
 FlashFile::FlashFile(std::string path, Emulator& core, FlashController& controller, FlashProtection& protection)
-    : file_(std::move(path), "flash", kFlashPayload), core_(core), protection_(protection) {
+    : file_(std::move(path), "flash", kPayloadBytes), core_(core), protection_(protection) {
     if (const std::optional<std::vector<std::uint8_t>> kept = file_.load()) {
         const std::vector<bool> image = imagePages(core.image());
         for (std::size_t page = 0; page < image.size(); ++page)
@@ -84,7 +80,7 @@ void FlashFile::save() const {
 }
 
 EepromFile::EepromFile(std::string path, Eeprom& eeprom)
-    : file_(std::move(path), "EEPROM", kWordBytes * kEepromWords), eeprom_(eeprom) {
+    : file_(std::move(path), "EEPROM", kPayloadBytes), eeprom_(eeprom) {
     if (std::optional<std::vector<std::uint8_t>> kept = file_.load()) {
         Words words(*kept);
         Eeprom::Contents contents{};
@@ -101,7 +97,7 @@ EepromFile::EepromFile(std::string path, Eeprom& eeprom)
 
 void EepromFile::save() const {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(kWordBytes * kEepromWords);
+    bytes.reserve(kPayloadBytes);
     Words words(bytes);
     const Eeprom::Contents& c = eeprom_.contents();
     for (const std::uint32_t w : c.words) words.put(w);

@@ -20,6 +20,10 @@ namespace sim {
 
 class FlashFile {
 public:
+    // The array, then FMPRE0-3, FMPPE0-3, BOOTCFG and USER_REG0-3 as committed.
+    static constexpr std::size_t kPayloadBytes =
+        Emulator::kFlashSize + 4 * (2 * FLASH_PROTECTION_WORDS + 1 + FLASH_USER_REGS);
+
     // Throws StoreFileError for a file that is not a sound flash file of this chip.
     FlashFile(std::string path, Emulator& core, FlashController& controller, FlashProtection& protection);
     void save() const;
@@ -33,6 +37,10 @@ private:
 
 class EepromFile {
 public:
+    // The words, each block's protection, each block's password words.
+    static constexpr std::size_t kPayloadBytes =
+        4 * (EEPROM_WORDS + EEPROM_BLOCKS + EEPROM_BLOCKS * Eeprom::kPasswordWords);
+
     EepromFile(std::string path, Eeprom& eeprom);
     void save() const;
 

@@ -18,6 +18,7 @@ namespace {
 constexpr char kMagic[8] = {'B', 'O', 'A', 'R', 'D', 'S', 'I', 'M'};
 constexpr std::size_t kKindBytes = 8;
 constexpr std::uint32_t kVersion = 1;
+constexpr mode_t kCreatedMode = 0666;  // before the umask
 // Header: magic, kind (padded with zeros), version, payload size, CRC-32 of everything else.
 constexpr std::size_t kVersionAt = sizeof kMagic + kKindBytes;
 constexpr std::size_t kSizeAt = kVersionAt + 4;
@@ -135,7 +136,10 @@ void StoreFile::save(std::span<const std::uint8_t> payload) const {
     std::string temporary = path_ + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw StoreFileError(name + ": cannot write the " + kind_ + " file: " + reason());
-    const bool written = writeAll(fd, file) && ::fsync(fd) == 0;
+    // The file a user creates: mkstemp's is private to its owner.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool written = ::fchmod(fd, kCreatedMode & ~mask) == 0 && writeAll(fd, file) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
