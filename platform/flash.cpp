@@ -12,7 +12,8 @@ constexpr std::uint32_t kBufferBytes = FLASH_WRITE_BUFFER_WORDS * kWordBytes;
 
 // The write key of FMC and FMC2, which BOOTCFG.KEY selects.
 std::uint32_t writeKey() {
-    const std::uint32_t key = (reg::read(SYSCTL_BASE + BOOTCFG) & BOOTCFG_KEY) ? FLASH_KEY_DEFAULT : FLASH_KEY_ALTERNATE;
+    const std::uint32_t key =
+        (reg::read(SYSCTL_BASE + BOOTCFG) & BOOTCFG_KEY) ? FLASH_KEY_DEFAULT : FLASH_KEY_ALTERNATE;
     return key << FMC_WRKEY_SHIFT;
 }
 
@@ -25,7 +26,9 @@ void clearStatus() { reg::write(FLASH_CTRL_BASE + FCMISC, FCRIS_ARIS | FCRIS_PRI
 std::uint32_t protectionRegister(std::uint32_t first, std::uint32_t address) {
     return SYSCTL_BASE + first + kWordBytes * (address / FLASH_PROTECT_BYTES / kBlocksPerRegister);
 }
-std::uint32_t protectionBit(std::uint32_t address) { return 1u << (address / FLASH_PROTECT_BYTES % kBlocksPerRegister); }
+std::uint32_t protectionBit(std::uint32_t address) {
+    return 1u << (address / FLASH_PROTECT_BYTES % kBlocksPerRegister);
+}
 
 }  // namespace
 

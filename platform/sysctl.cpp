@@ -18,10 +18,8 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
-    {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
-    {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},       {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},          {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
     {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
 };
 

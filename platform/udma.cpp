@@ -10,7 +10,7 @@ constexpr std::uint32_t kEncodingShift = 16;
 constexpr std::uint32_t kChannelsPerMap = 8;
 constexpr std::uint32_t kStructureWords = DMA_STRUCTURE_BYTES / 4;
 constexpr std::uint32_t kAlternateStructures = UDMA_ALT_SELECT;  // the alternate structures follow the primaries
-constexpr std::uint32_t kControlFields = 0xFF03C000;              // sizes, increments and arbitration
+constexpr std::uint32_t kControlFields = 0xFF03C000;             // sizes, increments and arbitration
 constexpr std::uint32_t kTransferFields = DMACHCTL_XFERSIZE_MASK | DMACHCTL_XFERMODE_MASK;
 constexpr std::uint32_t kMaxItems = 1024;
 
@@ -32,8 +32,7 @@ constexpr AttributeRegisters kAttributes[] = {
 };
 
 // The end pointer of `items` items from `start` stepping by the increment field at `shift`.
-std::uint32_t endPointer(const volatile void* start, std::uint32_t control, std::uint32_t shift,
-                         std::uint32_t items) {
+std::uint32_t endPointer(const volatile void* start, std::uint32_t control, std::uint32_t shift, std::uint32_t items) {
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(start));
     const std::uint32_t inc = (control >> shift) & DMACHCTL_FIELD2;
     return inc == DMACHCTL_INC_NONE ? address : address + ((items - 1) << inc);

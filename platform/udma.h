@@ -24,10 +24,10 @@ inline constexpr std::uint32_t UDMA_PRI_SELECT = 0x00;
 inline constexpr std::uint32_t UDMA_ALT_SELECT = 0x20;
 
 // Attributes for uDMAChannelAttributeEnable and Disable.
-inline constexpr std::uint32_t UDMA_ATTR_USEBURST = 0x1;       // only burst requests
-inline constexpr std::uint32_t UDMA_ATTR_ALTSELECT = 0x2;      // the alternate structure in use
+inline constexpr std::uint32_t UDMA_ATTR_USEBURST = 0x1;   // only burst requests
+inline constexpr std::uint32_t UDMA_ATTR_ALTSELECT = 0x2;  // the alternate structure in use
 inline constexpr std::uint32_t UDMA_ATTR_HIGH_PRIORITY = 0x4;
-inline constexpr std::uint32_t UDMA_ATTR_REQMASK = 0x8;        // the peripheral's requests ignored
+inline constexpr std::uint32_t UDMA_ATTR_REQMASK = 0x8;  // the peripheral's requests ignored
 inline constexpr std::uint32_t UDMA_ATTR_ALL = 0xF;
 
 // Control words for uDMAChannelControlSet, combined by OR: they are DMACHCTL's fields.

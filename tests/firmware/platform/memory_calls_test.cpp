@@ -160,8 +160,7 @@ TEST_F(MemoryCallsTest, UdmaCallsSetTheRegistersAndTheControlTable) {
 
     uDMAChannelControlSet(UDMA_CHANNEL_UART0TX | UDMA_PRI_SELECT,
                           UDMA_SIZE_8 | UDMA_SRC_INC_8 | UDMA_DST_INC_NONE | UDMA_ARB_4);
-    uDMAChannelTransferSet(UDMA_CHANNEL_UART0TX | UDMA_PRI_SELECT, UDMA_MODE_BASIC, source, destination,
-                           sizeof source);
+    uDMAChannelTransferSet(UDMA_CHANNEL_UART0TX | UDMA_PRI_SELECT, UDMA_MODE_BASIC, source, destination, sizeof source);
     const std::uint32_t* s = controlTable + 4 * UDMA_CHANNEL_UART0TX;
     EXPECT_EQ(s[0], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(source + 15)));
     EXPECT_EQ(s[1], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(destination)));
