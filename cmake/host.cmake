@@ -20,9 +20,6 @@ add_compile_options(-Wall -Wextra)
 # than -O2 and runs the emulator far faster than -O0.
 add_compile_options($<$<CONFIG:Debug>:-Og>)
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
-
 if(HOST_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)

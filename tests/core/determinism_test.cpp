@@ -1,6 +1,7 @@
 // Simulated time comes from executed instructions only: the same image with the same inputs
 // reaches the same state at the same simulated time, run after run.
 #include "board/busy_wait.h"
+#include "sim/time/cycle_model.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {
@@ -74,12 +75,16 @@ TEST(Determinism, ManyShortRunsReachTheSameStateAsOneLongRun) {
     EXPECT_FALSE(steps.emu.inFaultHandler());
 }
 
-TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
+TEST(Determinism, TimeIsTheCyclesOfTheInstructionsExecuted) {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(100));
-    const std::uint64_t n = run.emu.instructions();
-    EXPECT_GE(n * 5 / 3, milliseconds(100));
-    EXPECT_LT((n - 1) * 5 / 3, milliseconds(100)) << "the run stops at the first instruction that reaches the target";
+    // The clock started with the core and stops at the target, inside the instruction that
+    // reaches it; the core's cycles count that instruction whole.
+    EXPECT_EQ(run.emu.now(), milliseconds(100));
+    EXPECT_GE(run.emu.cycles(), milliseconds(100));
+    EXPECT_LT(run.emu.cycles(), milliseconds(100) + cycles::kLongestInstruction);
+    // Every instruction takes at least one cycle, and sample's take more than one on average.
+    EXPECT_LT(run.emu.instructions(), run.emu.cycles());
 }
 
 TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
@@ -93,13 +98,15 @@ TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
     const Cycles start = run.emu.now();
     const std::uint64_t before = run.emu.instructions();
     ASSERT_TRUE(run.emu.runToAddress(returnAddress, milliseconds(2)));
-    // 3 instructions an iteration, 5 cycles, and a few to set the counter up and return.
+    // 3 instructions an iteration (ADDS 1, CMP 1, BNE taken 2: 4 cycles; the last BNE not taken:
+    // 3), and a few to set the counter up and return.
     constexpr std::uint64_t kLoopInstructions = 3 * kBusyWaitIterations;
     constexpr std::uint64_t kAroundTheLoop = 4;
+    constexpr Cycles kLoopCycles = 4 * kBusyWaitIterations - 1;
     EXPECT_GE(run.emu.instructions() - before, kLoopInstructions);
     EXPECT_LE(run.emu.instructions() - before, kLoopInstructions + kAroundTheLoop);
-    EXPECT_GE(run.emu.now() - start, 15'900u);
-    EXPECT_LE(run.emu.now() - start, 15'900u + cyclesOfInstructions(kAroundTheLoop) + 1);
+    EXPECT_GE(run.emu.now() - start, kLoopCycles);
+    EXPECT_LE(run.emu.now() - start, kLoopCycles + kAroundTheLoop * cycles::kBranchTaken);
 }
 
 }  // namespace
