@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "board/regs/eeprom.h"
+#include "board/regs/flash.h"
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "board/regs/udma.h"
 #include "sim/api/core_memory.h"
 #include "sim/api/memory_files.h"
 #include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
+#include "sim/peripherals/udma/udma.h"
 
 namespace sim {
 
@@ -43,6 +47,22 @@ const char* faultHandler(unsigned exception) {
     case EXC_USAGEFAULT: return "UsageFault";
     default: return nullptr;
     }
+}
+
+// The memory blocks' state as the registers show it, read without side effects.
+std::string storageState(const Chip& chip) {
+    const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
+    auto& flash = chip.block<FlashController>("Flash Control");
+    auto& eeprom = chip.block<Eeprom>("EEPROM");
+    auto& dma = chip.block<Udma>("uDMA");
+    json::Object flashState, eepromState, dmaState, out;
+    flashState.add("busy", flash.busy()).add("fcris", json::hex(shown(flash, FCRIS)));
+    eepromState.add("working", eeprom.working()).add("eedone", json::hex(shown(eeprom, EEDONE)));
+    dmaState.add("enabled", json::hex(shown(dma, DMAENASET)))
+        .add("completed", json::hex(shown(dma, DMACHIS)))
+        .add("error", shown(dma, DMAERRCLR) != 0);
+    out.raw("flash", flashState.str()).raw("eeprom", eepromState.str()).raw("udma", dmaState.str());
+    return out.str();
 }
 
 }  // namespace
@@ -238,6 +258,7 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    s.storage = storageState(board_->chip);
     s.pc = core.pc();
     s.function = core.currentFunction();
     s.inFaultHandler = core.inFaultHandler();
@@ -277,6 +298,7 @@ std::string Simulation::toJson(const State& s) {
     json::Object out;
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.members(s.devices);
+    out.members(s.storage);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)

@@ -58,6 +58,7 @@ public:
         Cycles cycles;
         std::uint64_t instructions;
         std::string devices;  // each device's members, as JSON members in the wiring's order
+        std::string storage;  // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;

@@ -14,6 +14,7 @@
 #include "board/regs/eeprom.h"
 #include "process.h"
 #include "sim/api/memory_files.h"
+#include "sim/api/simulation.h"
 #include "sim/input/store_file.h"
 
 namespace {
@@ -51,6 +52,26 @@ TEST(MemoryFiles, TheBootCountSurvivesAResetAndRestarts) {
     const e2e::ProcessResult last = runBoardsim({"--for", "50ms", "--eeprom-file", file, image});
     EXPECT_EQ(last.out, "boot 4\r\n");
     EXPECT_EQ(wordAt(loadEeprom(file), 0), 4u);
+}
+
+// The chip holds fetches off during an erase; after it the code of an erased page is gone.
+TEST(MemoryFiles, CodeInAPageBeingErasedFaults) {
+    sim::Simulation sim(e2e::firmwareImage("erase_own_page"));
+    sim.runFor(sim::milliseconds(20));
+    ASSERT_TRUE(sim.crashed());
+    const std::optional<sim::Simulation::Crash> crash = sim.crash();
+    ASSERT_TRUE(crash && crash->fault);
+    EXPECT_EQ(crash->fault->cause, "undefined instruction");
+    EXPECT_EQ(sim.emulator().readWord(crash->fault->pc & ~3u), kErased) << "faulted outside the erased page";
+}
+
+TEST(MemoryFiles, TheStateShowsTheMemoryBlocks) {
+    const e2e::ProcessResult r = runBoardsim({"--for", "20ms", "--state", e2e::firmwareImage("dma_uart")});
+    EXPECT_NE(
+        r.out.find(R"("flash":{"busy":false,"fcris":"0x00000000"},"eeprom":{"working":false,"eedone":"0x00000000"},)"
+                   R"("udma":{"enabled":"0x00000000","completed":"0x00000200","error":false})"),
+        std::string::npos)
+        << r.out;
 }
 
 TEST(MemoryFiles, TheImageIsFlashedOntoTheKeptArray) {
