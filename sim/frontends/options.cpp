@@ -183,6 +183,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(*webCandidate));
     }
     if (files.empty()) throw UsageError("no image given");
+    if (!o.flashFile.empty() && o.flashFile == o.eepromFile)
+        throw UsageError("--flash-file and --eeprom-file name the same file");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
                          shown(files[1], kShownPath));
