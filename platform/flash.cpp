@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr std::uint32_t kWordBytes = 4;
+constexpr std::uint32_t kFlashWordBytes = 4;
 constexpr std::uint32_t kBlocksPerRegister = 32;
-constexpr std::uint32_t kBufferBytes = FLASH_WRITE_BUFFER_WORDS * kWordBytes;
+constexpr std::uint32_t kBufferBytes = FLASH_WRITE_BUFFER_WORDS * kFlashWordBytes;
 
 // The write key of FMC and FMC2, which BOOTCFG.KEY selects.
 std::uint32_t writeKey() {
@@ -24,7 +24,7 @@ void clearStatus() { reg::write(FLASH_CTRL_BASE + FCMISC, FCRIS_ARIS | FCRIS_PRI
 
 // Register and bit of the block holding address in FMPREn or FMPPEn.
 std::uint32_t protectionRegister(std::uint32_t first, std::uint32_t address) {
-    return SYSCTL_BASE + first + kWordBytes * (address / FLASH_PROTECT_BYTES / kBlocksPerRegister);
+    return SYSCTL_BASE + first + kFlashWordBytes * (address / FLASH_PROTECT_BYTES / kBlocksPerRegister);
 }
 std::uint32_t protectionBit(std::uint32_t address) {
     return 1u << (address / FLASH_PROTECT_BYTES % kBlocksPerRegister);
@@ -42,7 +42,7 @@ std::int32_t FlashErase(std::uint32_t address) {
 }
 
 std::int32_t FlashProgram(const std::uint32_t* data, std::uint32_t address, std::uint32_t count) {
-    if (address % kWordBytes != 0 || count % kWordBytes != 0) return -1;
+    if (address % kFlashWordBytes != 0 || count % kFlashWordBytes != 0) return -1;
     clearStatus();
     const std::uint32_t key = writeKey();
     std::uint32_t at = address;
@@ -51,7 +51,7 @@ std::int32_t FlashProgram(const std::uint32_t* data, std::uint32_t address, std:
         // One buffered write for the words of this 32-word block.
         const std::uint32_t block = at & ~(kBufferBytes - 1);
         reg::write(FLASH_CTRL_BASE + FMA, block);
-        for (; at < end && (at & ~(kBufferBytes - 1)) == block; at += kWordBytes)
+        for (; at < end && (at & ~(kBufferBytes - 1)) == block; at += kFlashWordBytes)
             reg::write(FLASH_CTRL_BASE + FWBn + (at - block), *data++);
         reg::write(FLASH_CTRL_BASE + FMC2, key | FMC2_WRBUF);
         while (reg::read(FLASH_CTRL_BASE + FMC2) & FMC2_WRBUF) {}  // wait for the buffer to be programmed

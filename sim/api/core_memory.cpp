@@ -9,7 +9,7 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kWordBytes = 4;
+constexpr unsigned kPortWordBytes = 4;
 
 bool inFlash(std::uint32_t address, unsigned size) {
     return address - Emulator::kFlashBase <= Emulator::kFlashSize - size;
@@ -22,7 +22,7 @@ bool inSram(std::uint32_t address, unsigned size) {
 
 std::optional<std::uint32_t> CoreMemory::read(std::uint32_t address, unsigned size) {
     if (!inFlash(address, size) && !inSram(address, size)) return masterRead(board_.bus, address, size);
-    std::array<std::uint8_t, kWordBytes> bytes{};
+    std::array<std::uint8_t, kPortWordBytes> bytes{};
     core_.debugRead(address, std::span(bytes).first(size));
     std::uint32_t value = 0;
     for (unsigned i = 0; i < size; ++i) value |= std::uint32_t{bytes[i]} << (8 * i);
@@ -32,7 +32,7 @@ std::optional<std::uint32_t> CoreMemory::read(std::uint32_t address, unsigned si
 bool CoreMemory::write(std::uint32_t address, std::uint32_t value, unsigned size) {
     if (address - Emulator::kFlashBase < Emulator::kFlashSize) return false;  // only its controller programs flash
     if (!inSram(address, size)) return masterWrite(board_.bus, address, value, size);
-    std::array<std::uint8_t, kWordBytes> bytes{};
+    std::array<std::uint8_t, kPortWordBytes> bytes{};
     for (unsigned i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
     return core_.debugWrite(address, std::span(bytes).first(size)) == size;
 }

@@ -8,19 +8,19 @@ namespace sim {
 
 namespace {
 
-constexpr std::size_t kWordBytes = 4;
+constexpr std::size_t kFileWordBytes = 4;
 
 // Little-endian words one after the other.
 class Words {
 public:
     explicit Words(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     void put(std::uint32_t value) {
-        for (std::size_t i = 0; i < kWordBytes; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        for (std::size_t i = 0; i < kFileWordBytes; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
     std::uint32_t get() {
         std::uint32_t value = 0;
-        for (std::size_t i = 0; i < kWordBytes; ++i) value |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
-        at_ += kWordBytes;
+        for (std::size_t i = 0; i < kFileWordBytes; ++i) value |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
+        at_ += kFileWordBytes;
         return value;
     }
     void skip(std::size_t bytes) { at_ += bytes; }

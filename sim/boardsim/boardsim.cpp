@@ -67,7 +67,7 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image, {.wiring = {.links = options.links},
+    sim::Simulation simulation(options.image, {.wiring = {.links = options.links, .analog = options.analog},
                                                .line = options.line,
                                                .flashFile = options.flashFile,
                                                .eepromFile = options.eepromFile});

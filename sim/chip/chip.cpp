@@ -5,10 +5,12 @@
 
 #include "board/regs/scb.h"
 #include "sim/chip/dma_channels.h"
-#include "sim/peripherals/udma/udma.h"
-
+#include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/udma/udma.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
 
 namespace sim {
@@ -37,7 +39,23 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
             subscriptions_.push_back(lines[n]->subscribe(
                 [&nvic, irq = e.row.interrupts[n]](bool high) { nvic.setInterruptLine(irq, high); }));
     }
+    connectAdcTriggers();
     connectDmaRequests(nvic);
+}
+
+void Chip::connectAdcTriggers() {
+    // A timer's ADC trigger is Adc::timerTriggered; the analog comparators' are not modelled.
+    const std::vector<Adc*> adcs = blocksOf<Adc>();
+    for (Adc* adc : adcs) {
+        for (Adc* other : adcs) subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
+        for (GpioPort* port : blocksOf<GpioPort>())
+            subscriptions_.push_back(port->adcTrigger.subscribe([adc] { adc->gpioTriggered(); }));
+        for (const Entry& e : blocks_)
+            if (auto* pwm = dynamic_cast<Pwm*>(e.block.get()))
+                subscriptions_.push_back(
+                    pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
+                                                    unsigned generator) { adc->pwmTriggered(module, generator); }));
+    }
 }
 
 void Chip::connectDmaRequests(SystemControlSpace& nvic) {

@@ -71,6 +71,8 @@ private:
     void map(const Entry& entry);
     // Each block's µDMA requests to the channels the assignment table gives them.
     void connectDmaRequests(SystemControlSpace& nvic);
+    // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, each other's GSYNC.
+    void connectAdcTriggers();
 
     Bus& bus_;
     std::vector<Entry> blocks_;

@@ -80,7 +80,7 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
     used.resetChip();
     // What a reset keeps, as the chip does without power: the EEPROM and the committed flash
     // registers. The new board is given the same, so that only the reset's own work is compared.
-    fresh.chip.block<Eeprom>("EEPROM").restore(used.chip.block<Eeprom>("EEPROM").contents());
+    fresh.chip.block<sim::Eeprom>("EEPROM").restore(used.chip.block<sim::Eeprom>("EEPROM").contents());
     fresh.chip.storage.protection.restore(used.chip.storage.protection.committed());
     for (std::size_t i = 0; i < blocks.size(); ++i)
         EXPECT_EQ(differences(seen(blocks[i]), seen(fresh.chip.blocks()[i])), "")

@@ -21,12 +21,12 @@ namespace {
 
 using e2e::runBoardsim;
 
-constexpr std::uint32_t kErased = 0xFFFFFFFF;
-constexpr std::uint32_t kChurnPage = 0x30000;  // storage_churn's flash page
-constexpr std::uint32_t kPageWords = 256;
-constexpr std::uint32_t kBlockWords = 16;
+constexpr std::uint32_t kErasedFlashWord = 0xFFFFFFFF;
+constexpr std::uint32_t kChurnFlashPage = 0x30000;  // storage_churn's flash page
+constexpr std::uint32_t kChurnPageWords = 256;
+constexpr std::uint32_t kChurnBlockWords = 16;
 
-std::uint32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::uint32_t storedWordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
 }
 
@@ -51,7 +51,7 @@ TEST(MemoryFiles, TheBootCountSurvivesAResetAndRestarts) {
     EXPECT_NE(reset.out.find("boot 3"), std::string::npos) << reset.out;
     const e2e::ProcessResult last = runBoardsim({"--for", "50ms", "--eeprom-file", file, image});
     EXPECT_EQ(last.out, "boot 4\r\n");
-    EXPECT_EQ(wordAt(loadEeprom(file), 0), 4u);
+    EXPECT_EQ(storedWordAt(loadEeprom(file), 0), 4u);
 }
 
 // The chip holds fetches off during an erase; after it the code of an erased page is gone.
@@ -62,7 +62,7 @@ TEST(MemoryFiles, CodeInAPageBeingErasedFaults) {
     const std::optional<sim::Simulation::Crash> crash = sim.crash();
     ASSERT_TRUE(crash && crash->fault);
     EXPECT_EQ(crash->fault->cause, "undefined instruction");
-    EXPECT_EQ(sim.emulator().readWord(crash->fault->pc & ~3u), kErased) << "faulted outside the erased page";
+    EXPECT_EQ(sim.emulator().readWord(crash->fault->pc & ~3u), kErasedFlashWord) << "faulted outside the erased page";
 }
 
 TEST(MemoryFiles, TheStateShowsTheMemoryBlocks) {
@@ -86,13 +86,13 @@ TEST(MemoryFiles, TheImageIsFlashedOntoTheKeptArray) {
         runBoardsim({"--for", "5ms", "--flash-file", flash, e2e::firmwareImage("bootcount")});
     EXPECT_EQ(other.status, 0) << other.err;
     const std::vector<std::uint8_t> kept = loadFlash(flash);
-    EXPECT_EQ(wordAt(kept, kChurnPage), 1u) << "the churn's page";
-    EXPECT_NE(wordAt(kept, 0), kErased) << "bootcount's vector table";
+    EXPECT_EQ(storedWordAt(kept, kChurnFlashPage), 1u) << "the churn's page";
+    EXPECT_NE(storedWordAt(kept, 0), kErasedFlashWord) << "bootcount's vector table";
     const e2e::ProcessResult again =
         runBoardsim({"--for", "20ms", "--flash-file", flash, "--eeprom-file", eeprom, churn});
     unsigned eepromWord = 0, flashWord = 0;
     ASSERT_EQ(std::sscanf(again.out.c_str(), "eeprom %u flash %u", &eepromWord, &flashWord), 2) << again.out;
-    EXPECT_EQ(eepromWord % kBlockWords, 1u) << "the last v written to word 0";
+    EXPECT_EQ(eepromWord % kChurnBlockWords, 1u) << "the last v written to word 0";
     EXPECT_EQ(flashWord, 1u) << "the page's first word after its last erase";
 }
 
@@ -129,25 +129,25 @@ TEST(MemoryFiles, AFileThatIsNotASoundOneOfItsKindIsRefused) {
 // The states storage_churn passes through, one completed operation after another.
 bool eepromAtACompletedWrite(const std::vector<std::uint8_t>& payload, std::uint32_t& last) {
     last = 0;
-    for (std::uint32_t i = 0; i < kBlockWords; ++i)
-        if (const std::uint32_t w = wordAt(payload, 4 * i); w != kErased) last = std::max(last, w);
-    for (std::uint32_t i = 0; i < kBlockWords; ++i) {
-        const std::uint32_t expected = last >= i + 1 ? last - (last - (i + 1)) % kBlockWords : kErased;
-        if (wordAt(payload, 4 * i) != expected) return false;
+    for (std::uint32_t i = 0; i < kChurnBlockWords; ++i)
+        if (const std::uint32_t w = storedWordAt(payload, 4 * i); w != kErasedFlashWord) last = std::max(last, w);
+    for (std::uint32_t i = 0; i < kChurnBlockWords; ++i) {
+        const std::uint32_t expected = last >= i + 1 ? last - (last - (i + 1)) % kChurnBlockWords : kErasedFlashWord;
+        if (storedWordAt(payload, 4 * i) != expected) return false;
     }
     return true;
 }
 
 bool pageAtACompletedOperation(const std::vector<std::uint8_t>& payload) {
-    const std::uint32_t first = wordAt(payload, kChurnPage);
+    const std::uint32_t first = storedWordAt(payload, kChurnFlashPage);
     std::uint32_t n = 0;
-    while (n < kPageWords && wordAt(payload, kChurnPage + 4 * n) != kErased) {
-        if (wordAt(payload, kChurnPage + 4 * n) != first + n) return false;
+    while (n < kChurnPageWords && storedWordAt(payload, kChurnFlashPage + 4 * n) != kErasedFlashWord) {
+        if (storedWordAt(payload, kChurnFlashPage + 4 * n) != first + n) return false;
         ++n;
     }
-    if (n > 0 && first % kPageWords != 1) return false;
-    for (; n < kPageWords; ++n)
-        if (wordAt(payload, kChurnPage + 4 * n) != kErased) return false;
+    if (n > 0 && first % kChurnPageWords != 1) return false;
+    for (; n < kChurnPageWords; ++n)
+        if (storedWordAt(payload, kChurnFlashPage + 4 * n) != kErasedFlashWord) return false;
     return true;
 }
 

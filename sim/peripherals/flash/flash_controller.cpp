@@ -11,11 +11,11 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kWordBytes = 4;
+constexpr std::uint32_t kArrayWordBytes = 4;
 constexpr std::uint32_t kWordsPerBufferStep = 2;  // the write buffer programs double words
-constexpr std::uint32_t kBufferBytes = FLASH_WRITE_BUFFER_WORDS * kWordBytes;
+constexpr std::uint32_t kBufferBytes = FLASH_WRITE_BUFFER_WORDS * kArrayWordBytes;
 constexpr std::uint32_t kFmcCommands = FMC_WRITE | FMC_ERASE | FMC_MERASE | FMC_COMT;
-constexpr std::uint8_t kErasedByte = 0xFF;
+constexpr std::uint8_t kErasedFlashByte = 0xFF;
 
 std::uint32_t keyOf(std::uint32_t written) { return (written & FMC_WRKEY_MASK) >> FMC_WRKEY_SHIFT; }
 
@@ -76,7 +76,7 @@ FlashController::FlashController(Clock& clock, ClockSignal& systemClock, ChipSto
     };
     for (std::uint32_t n = 0; n < FLASH_WRITE_BUFFER_WORDS; ++n)
         rows.push_back({"FWB" + std::to_string(n),
-                        FWBn + kWordBytes * n,
+                        FWBn + kArrayWordBytes * n,
                         0,
                         0xFFFFFFFF,
                         Access::ReadWrite,
@@ -121,11 +121,11 @@ void FlashController::controlWritten(std::uint32_t written) {
     // Without the key the write is ignored; while an operation runs a new one is not taken.
     if (keyOf(written) != key() || busy()) return;
     const std::uint32_t address = registers().value(FMA);
-    const std::uint32_t word = address & ~(kWordBytes - 1);
+    const std::uint32_t word = address & ~(kArrayWordBytes - 1);
     if (written & FMC_WRITE) {
         if (!storage_.protection.programmable(word)) return refuse();
         program(word, registers().value(FMD));
-        begin(Operation::Write, word, kWordBytes, kWordProgramNs);
+        begin(Operation::Write, word, kArrayWordBytes, kWordProgramNs);
     } else if (written & FMC_ERASE) {
         const std::uint32_t page = address & ~(FLASH_PAGE_BYTES - 1);
         if (!storage_.protection.programmable(page)) return refuse();
@@ -151,7 +151,7 @@ void FlashController::control2Written(std::uint32_t written) {
     std::uint32_t steps = 0;
     for (std::uint32_t n = 0; n < FLASH_WRITE_BUFFER_WORDS; ++n) {
         if (!((valid >> n) & 1u)) continue;
-        program(base + kWordBytes * n, registers().value(FWBn + kWordBytes * n));
+        program(base + kArrayWordBytes * n, registers().value(FWBn + kArrayWordBytes * n));
         // A double word takes one step whichever of its words are valid.
         if (n % kWordsPerBufferStep == 0 || !((valid >> (n - 1)) & 1u)) ++steps;
     }
@@ -160,18 +160,18 @@ void FlashController::control2Written(std::uint32_t written) {
 }
 
 void FlashController::program(std::uint32_t offset, std::uint32_t data) {
-    std::array<std::uint8_t, kWordBytes> bytes{};
+    std::array<std::uint8_t, kArrayWordBytes> bytes{};
     memory().readFlash(offset, bytes);
     const std::uint32_t old = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
     // Programming only clears bits: a 1 asked of a 0 bit stays 0, and is reported.
     if (data & ~old) registers().value(FCRIS) |= FCRIS_INVDRIS;
     const std::uint32_t result = old & data;
-    for (std::uint32_t i = 0; i < kWordBytes; ++i) bytes[i] = static_cast<std::uint8_t>(result >> (8 * i));
+    for (std::uint32_t i = 0; i < kArrayWordBytes; ++i) bytes[i] = static_cast<std::uint8_t>(result >> (8 * i));
     memory().writeFlash(offset, bytes);
 }
 
 void FlashController::erase(std::uint32_t offset, std::uint32_t bytes) {
-    const std::vector<std::uint8_t> erased(bytes, kErasedByte);
+    const std::vector<std::uint8_t> erased(bytes, kErasedFlashByte);
     memory().writeFlash(offset, erased);
 }
 

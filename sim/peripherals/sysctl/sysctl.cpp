@@ -71,14 +71,28 @@ constexpr LegacyBit kLegacyBits[] = {
 
 constexpr std::uint32_t word(Kind kind) { return 4 * static_cast<std::uint32_t>(kind); }
 
+// PWMDIV 0 divides by 2, each step doubles it, and 5 to 7 all divide by 64.
+constexpr std::uint32_t kPwmDivLargest = 5;
+constexpr std::uint64_t pwmDivisor(std::uint32_t rcc) {
+    if (!(rcc & RCC_USEPWMDIV)) return 1;
+    const std::uint32_t field = std::min((rcc & RCC_PWMDIV_MASK) >> RCC_PWMDIV_SHIFT, kPwmDivLargest);
+    return std::uint64_t{2} << field;
+}
+
 }  // namespace
 
-SysCtl::SysCtl(Clock& clock)
-    : clock_(clock), ownProtection_(std::make_unique<FlashProtection>()), protection_(*ownProtection_) {
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks)
+    : clock_(clock),
+      clocks_(clocks),
+      ownProtection_(std::make_unique<FlashProtection>()),
+      protection_(*ownProtection_) {
     defineRows();
 }
 
-SysCtl::SysCtl(Clock& clock, FlashProtection& protection) : clock_(clock), protection_(protection) { defineRows(); }
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks, FlashProtection& protection)
+    : clock_(clock), clocks_(clocks), protection_(protection) {
+    defineRows();
+}
 
 void SysCtl::defineRows() {
     const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
@@ -89,7 +103,15 @@ void SysCtl::defineRows() {
         {"IMC", IMC, 0, SYSCTL_INT_ALL},
         {"MISC", MISC, 0, SYSCTL_INT_ALL, Access::WriteOneToClear},
         {"RESC", RESC, kRescPowerOn, RESC_WRITABLE},
-        {"RCC", RCC, RCC_RESET, RCC_WRITABLE},
+        {"RCC",
+         RCC,
+         RCC_RESET,
+         RCC_WRITABLE,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updatePwmClock(); }},
         {"GPIOHBCTL", GPIOHBCTL, GPIOHBCTL_RESET, GPIOHBCTL_WRITABLE},
         {"RCC2", RCC2, RCC2_RESET, RCC2_WRITABLE},
         {"MOSCCTL", MOSCCTL, 0, MOSCCTL_WRITABLE},
@@ -127,6 +149,7 @@ void SysCtl::defineRows() {
     }
     addFlashRegisters(rows);
     define(std::move(rows));
+    systemClockWatch_ = clocks_.system.changed.subscribe([this](std::uint64_t) { updatePwmClock(); });
     reset();
 }
 
@@ -134,6 +157,7 @@ void SysCtl::addFlashRegisters(std::vector<Register>& rows) {
     // A row reads the shared register and passes writes on; its stored value follows, for the state.
     const auto shared = [&](std::string name, std::uint32_t offset, std::function<std::uint32_t()> get,
                             std::function<void(std::uint32_t)> set) {
+        flashRegisters_.push_back(offset);
         rows.push_back({std::move(name), offset, FlashProtection::kAllEnabled, 0, Access::ReadWrite, 32, 0,
                         [get](std::uint32_t) { return get(); },
                         [this, offset, get, set](std::uint32_t written, std::uint32_t) {
@@ -169,7 +193,7 @@ SysCtl::~SysCtl() {
 }
 
 std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
-    return std::make_unique<SysCtl>(site.clock, site.storage.protection);
+    return std::make_unique<SysCtl>(site.clock, site.clocks, site.storage.protection);
 }
 
 void SysCtl::addState(BlockState& state) const {
@@ -188,15 +212,17 @@ void SysCtl::reset() {
     protection_.reset();
     RegisterBlock::reset();
     // The shared registers' rows show what the reset brought back.
-    for (const Register& r : registerTable().registers())
-        if (r.onRead && r.onWrite) registers().value(r.offset) = r.onRead(0);
+    for (const std::uint32_t offset : flashRegisters_) registers().value(offset) = *registers().peek(offset);
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
     settleEvents_.clear();
     // What runs at reset has long settled when the first instruction executes.
     for (auto& kind : settlesAt_) kind.fill(0);
     for (const KindInfo& k : kKindInfo) running_[static_cast<unsigned>(k.kind)] = gating(k.kind);
     gatingChanged.emit();
+    updatePwmClock();
 }
+
+void SysCtl::updatePwmClock() { clocks_.pwm.set(clocks_.system.hz() / pwmDivisor(registers().value(RCC))); }
 
 std::uint32_t SysCtl::gating(Kind kind) const {
     std::uint32_t bits = registers().value(RCGC_BANK + word(kind));

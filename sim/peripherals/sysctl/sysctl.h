@@ -1,7 +1,8 @@
 #pragma once
 // System Control: identification, reset cause, clock configuration and clock gating with the
 // peripheral present and ready registers. A peripheral's clock runs while its run-mode gating
-// bit is set, and its registers answer once the clock has settled.
+// bit is set, and its registers answer once the clock has settled. RCC's PWM divider (USEPWMDIV,
+// PWMDIV) sets the PWM modules' clock from the system clock.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "sim/events/signal.h"
 #include "sim/peripherals/flash/flash_protection.h"
+#include "sim/peripherals/block.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -42,10 +44,11 @@ public:
         WideTimer = 23,
     };
 
-    // The flash's non-volatile registers (FMPREn, FMPPEn, BOOTCFG, USER_REGn) are shown in this
-    // page from `protection`, which the flash controller shares; without one the block has its own.
-    explicit SysCtl(Clock& clock);
-    SysCtl(Clock& clock, FlashProtection& protection);
+    // The PWM clock of `clocks` follows the system clock and RCC's divider. The flash's
+    // non-volatile registers (FMPREn, FMPPEn, BOOTCFG, USER_REGn) are shown in this page from
+    // `protection`, which the flash controller shares; without one the block has its own.
+    SysCtl(Clock& clock, ChipClocks& clocks);
+    SysCtl(Clock& clock, ChipClocks& clocks, FlashProtection& protection);
     static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
@@ -74,13 +77,17 @@ private:
     std::uint32_t gating(Kind kind) const;
     std::uint32_t ready(Kind kind) const;
     void gatingWritten();
+    void updatePwmClock();
 
     void defineRows();
     void addFlashRegisters(std::vector<Register>& rows);
 
     Clock& clock_;
+    ChipClocks& clocks_;
+    Subscription systemClockWatch_;
     std::unique_ptr<FlashProtection> ownProtection_;
     FlashProtection& protection_;
+    std::vector<std::uint32_t> flashRegisters_;  // the offsets of the rows showing protection_
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;

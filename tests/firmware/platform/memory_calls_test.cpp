@@ -21,8 +21,8 @@ namespace {
 
 using sim::RegisterAccess;
 
-constexpr std::uint32_t kKey = FLASH_KEY_DEFAULT << FMC_WRKEY_SHIFT;
-constexpr std::uint32_t kPage = 0x10000;
+constexpr std::uint32_t kFlashCommandKey = FLASH_KEY_DEFAULT << FMC_WRKEY_SHIFT;
+constexpr std::uint32_t kProgramPage = 0x10000;
 
 class MemoryCallsTest : public ::testing::Test {
 protected:
@@ -49,54 +49,54 @@ protected:
 
 TEST_F(MemoryCallsTest, FlashEraseWritesTheKeyedCommandAndWaitsForIt) {
     const std::uint32_t word = 0;
-    ASSERT_EQ(FlashProgram(&word, kPage + 8, 4), 0);
-    ASSERT_EQ(flashWord(kPage + 8), 0u);
+    ASSERT_EQ(FlashProgram(&word, kProgramPage + 8, 4), 0);
+    ASSERT_EQ(flashWord(kProgramPage + 8), 0u);
     accesses.clear();
     const sim::Cycles start = host.board.clock.now();
-    EXPECT_EQ(FlashErase(kPage), 0);
-    EXPECT_EQ(flashWord(kPage + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(FlashErase(kProgramPage), 0);
+    EXPECT_EQ(flashWord(kProgramPage + 8), 0xFFFFFFFFu);
     EXPECT_GE(host.board.clock.now() - start, sim::milliseconds(12)) << "returned before the erase was done";
     const std::size_t command = firstWrite(FLASH_CTRL_BASE + FMC);
     ASSERT_LT(command, accesses.size());
-    EXPECT_EQ(accesses[command].value, kKey | FMC_ERASE);
+    EXPECT_EQ(accesses[command].value, kFlashCommandKey | FMC_ERASE);
     EXPECT_LT(firstWrite(FLASH_CTRL_BASE + FMA), command);
-    EXPECT_EQ(FlashErase(kPage + 4), -1) << "an address inside a page";
+    EXPECT_EQ(FlashErase(kProgramPage + 4), -1) << "an address inside a page";
 }
 
 TEST_F(MemoryCallsTest, FlashProgramFillsTheWriteBufferOnceForEach32WordBlock) {
     // From 4 words before a 32-word boundary to 4 words past the next: three buffered writes.
     std::array<std::uint32_t, 40> data{};
     for (std::uint32_t n = 0; n < data.size(); ++n) data[n] = 0x1000 + n;
-    const std::uint32_t address = kPage + 0x70;
+    const std::uint32_t address = kProgramPage + 0x70;
     EXPECT_EQ(FlashProgram(data.data(), address, sizeof data), 0);
     for (std::uint32_t n = 0; n < data.size(); ++n) EXPECT_EQ(flashWord(address + 4 * n), data[n]) << "word " << n;
     const std::vector<RegisterAccess> commands = writesTo(FLASH_CTRL_BASE + FMC2);
     ASSERT_EQ(commands.size(), 3u);
-    for (const RegisterAccess& c : commands) EXPECT_EQ(c.value, kKey | FMC2_WRBUF);
+    for (const RegisterAccess& c : commands) EXPECT_EQ(c.value, kFlashCommandKey | FMC2_WRBUF);
     const std::vector<RegisterAccess> blocks = writesTo(FLASH_CTRL_BASE + FMA);
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0].value, kPage + 0x00);
-    EXPECT_EQ(blocks[1].value, kPage + 0x80);
-    EXPECT_EQ(blocks[2].value, kPage + 0x100);
+    EXPECT_EQ(blocks[0].value, kProgramPage + 0x00);
+    EXPECT_EQ(blocks[1].value, kProgramPage + 0x80);
+    EXPECT_EQ(blocks[2].value, kProgramPage + 0x100);
     EXPECT_EQ(FlashProgram(data.data(), address + 2, 4), -1);
 }
 
 TEST_F(MemoryCallsTest, FlashProtectionIsOnlyEverAdded) {
-    EXPECT_EQ(FlashProtectGet(kPage), FlashReadWrite);
-    EXPECT_EQ(FlashProtectSet(kPage, FlashReadOnly), 0);
-    EXPECT_EQ(FlashProtectGet(kPage), FlashReadOnly);
-    EXPECT_EQ(FlashProtectGet(kPage + FLASH_PROTECT_BYTES), FlashReadWrite) << "the next block";
+    EXPECT_EQ(FlashProtectGet(kProgramPage), FlashReadWrite);
+    EXPECT_EQ(FlashProtectSet(kProgramPage, FlashReadOnly), 0);
+    EXPECT_EQ(FlashProtectGet(kProgramPage), FlashReadOnly);
+    EXPECT_EQ(FlashProtectGet(kProgramPage + FLASH_PROTECT_BYTES), FlashReadWrite) << "the next block";
     EXPECT_EQ(reg::read(SYSCTL_BASE + FMPPE0 + 4), ~(1u << 0)) << "block 32 is FMPPE1 bit 0";
-    EXPECT_EQ(FlashProtectSet(kPage, FlashReadWrite), -1);
+    EXPECT_EQ(FlashProtectSet(kProgramPage, FlashReadWrite), -1);
     const std::uint32_t word = 0;
-    EXPECT_EQ(FlashProgram(&word, kPage, 4), -1);
-    EXPECT_EQ(FlashErase(kPage), -1);
-    EXPECT_EQ(FlashProtectSet(kPage, FlashExecuteOnly), 0);
-    EXPECT_EQ(FlashProtectGet(kPage), FlashExecuteOnly);
+    EXPECT_EQ(FlashProgram(&word, kProgramPage, 4), -1);
+    EXPECT_EQ(FlashErase(kProgramPage), -1);
+    EXPECT_EQ(FlashProtectSet(kProgramPage, FlashExecuteOnly), 0);
+    EXPECT_EQ(FlashProtectGet(kProgramPage), FlashExecuteOnly);
     // Saved, the protection outlasts a reset.
     EXPECT_EQ(FlashProtectSave(), 0);
     host.board.resetChip();
-    EXPECT_EQ(FlashProtectGet(kPage), FlashExecuteOnly);
+    EXPECT_EQ(FlashProtectGet(kProgramPage), FlashExecuteOnly);
 }
 
 TEST_F(MemoryCallsTest, EepromInitWaitsForTheStartUpAroundTheModulesReset) {

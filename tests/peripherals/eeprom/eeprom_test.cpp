@@ -16,16 +16,16 @@ namespace {
 
 using Kind = ExpectedRegister::Kind;
 
-constexpr Cycles kStartupCycles = 320;  // 20 us at 16 MHz
-constexpr Cycles kWriteCycles = 1760;   // 110 us
+constexpr Cycles kEepromStartupCycles = 320;  // 20 us at 16 MHz
+constexpr Cycles kEepromWriteCycles = 1760;   // 110 us
 
-struct Fixture {
+struct EepromFixture {
     Clock clock;
     ChipClocks clocks;
     ChipStorage storage;
     Eeprom eeprom{clock, clocks.system, storage};
 
-    Fixture() { clock.advanceBy(kStartupCycles); }
+    EepromFixture() { clock.advanceBy(kEepromStartupCycles); }
     void select(std::uint32_t block, std::uint32_t offset) {
         eeprom.write(EEBLOCK, block);
         eeprom.write(EEOFFSET, offset);
@@ -33,7 +33,7 @@ struct Fixture {
     void writeWord(std::uint32_t block, std::uint32_t offset, std::uint32_t value) {
         select(block, offset);
         eeprom.write(EERDWR, value);
-        clock.advanceBy(kWriteCycles);
+        clock.advanceBy(kEepromWriteCycles);
     }
     std::uint32_t readWord(std::uint32_t block, std::uint32_t offset) {
         select(block, offset);
@@ -75,7 +75,7 @@ TEST(Eeprom, StartsUpAfterResetThenReadsErased) {
     ChipClocks clocks;
     ChipStorage storage;
     Eeprom eeprom(clock, clocks.system, storage);
-    clock.advanceBy(kStartupCycles - 1);
+    clock.advanceBy(kEepromStartupCycles - 1);
     EXPECT_EQ(eeprom.read(EEDONE) & EEDONE_WORKING, EEDONE_WORKING);
     EXPECT_EQ(eeprom.read(EERDWR), 0u) << "read while starting up";
     EXPECT_EQ(eeprom.read(EEDONE), EEDONE_WORKING | EEDONE_WRBUSY);
@@ -85,7 +85,7 @@ TEST(Eeprom, StartsUpAfterResetThenReadsErased) {
 }
 
 TEST(Eeprom, AWriteTakesItsTimeAndRefusesAccessesMeanwhile) {
-    Fixture f;
+    EepromFixture f;
     int changes = 0;
     const Subscription s = f.eeprom.contentsChanged.subscribe([&] { ++changes; });
     f.select(3, 5);
@@ -94,7 +94,7 @@ TEST(Eeprom, AWriteTakesItsTimeAndRefusesAccessesMeanwhile) {
     f.eeprom.write(EERDWRINC, 1);  // refused: it neither writes nor steps
     EXPECT_EQ(f.eeprom.read(EEDONE), EEDONE_WORKING | EEDONE_WRBUSY);
     EXPECT_EQ(f.eeprom.read(EEOFFSET), 5u);
-    f.clock.advanceBy(kWriteCycles - 1);
+    f.clock.advanceBy(kEepromWriteCycles - 1);
     EXPECT_EQ(changes, 0);
     f.clock.advanceBy(1);
     EXPECT_EQ(changes, 1);
@@ -107,11 +107,11 @@ TEST(Eeprom, AWriteTakesItsTimeAndRefusesAccessesMeanwhile) {
 }
 
 TEST(Eeprom, IncrementingAccessesStepTheOffsetWithinTheBlock) {
-    Fixture f;
+    EepromFixture f;
     f.select(2, 14);
     for (const std::uint32_t v : {0xA0u, 0xA1u, 0xA2u}) {
         f.eeprom.write(EERDWRINC, v);
-        f.clock.advanceBy(kWriteCycles);
+        f.clock.advanceBy(kEepromWriteCycles);
     }
     EXPECT_EQ(f.eeprom.read(EEOFFSET), 1u) << "wraps to 0 within the block";
     EXPECT_EQ(f.eeprom.read(EEBLOCK), 2u);
@@ -123,7 +123,7 @@ TEST(Eeprom, IncrementingAccessesStepTheOffsetWithinTheBlock) {
 }
 
 TEST(Eeprom, ABlockItDoesNotHaveIsNotSelected) {
-    Fixture f;
+    EepromFixture f;
     f.eeprom.write(EEBLOCK, 7);
     f.eeprom.write(EEBLOCK, EEPROM_BLOCKS);
     EXPECT_EQ(f.eeprom.read(EEBLOCK), 7u);
@@ -131,14 +131,14 @@ TEST(Eeprom, ABlockItDoesNotHaveIsNotSelected) {
 
 // Protection by PROT, with and without a password, locked and unlocked: may the block be read,
 // may it be written.
-struct ProtectionCase {
+struct EepromProtectionCase {
     std::uint32_t prot;
     bool password;
     bool unlocked;
     bool reads, writes;
 };
 
-const ProtectionCase kProtections[] = {
+const EepromProtectionCase kEepromProtections[] = {
     {EEPROT_RW_LRO_URW, false, false, true, true},  {EEPROT_RW_LRO_URW, true, false, true, false},
     {EEPROT_RW_LRO_URW, true, true, true, true},    {EEPROT_NA_LNA_URW, false, false, true, true},
     {EEPROT_NA_LNA_URW, true, false, false, false}, {EEPROT_NA_LNA_URW, true, true, true, true},
@@ -149,17 +149,17 @@ const ProtectionCase kProtections[] = {
 TEST(Eeprom, ProtectionDecidesWhatALockedOrUnlockedBlockAllows) {
     constexpr std::uint32_t kBlock = 5;
     constexpr std::uint32_t kPassword = 0x600DF00D;
-    for (const ProtectionCase& c : kProtections) {
+    for (const EepromProtectionCase& c : kEepromProtections) {
         SCOPED_TRACE("PROT " + std::to_string(c.prot) + (c.password ? " with" : " without") + " password" +
                      (c.unlocked ? ", unlocked" : ""));
-        Fixture f;
+        EepromFixture f;
         f.writeWord(kBlock, 0, 0x11);
         f.eeprom.write(EEBLOCK, kBlock);
         f.eeprom.write(EEPROT, c.prot);
         if (c.password) f.setPassword(kBlock, kPassword);
         // A reset locks what has a password; the contents stay.
         f.eeprom.reset();
-        f.clock.advanceBy(kStartupCycles);
+        f.clock.advanceBy(kEepromStartupCycles);
         f.eeprom.write(EEBLOCK, kBlock);
         EXPECT_EQ(f.eeprom.read(EEUNLOCK), c.password ? 0u : EEUNLOCK_UNLOCKED);
         if (c.unlocked) {
@@ -174,14 +174,14 @@ TEST(Eeprom, ProtectionDecidesWhatALockedOrUnlockedBlockAllows) {
 }
 
 TEST(Eeprom, BlockZerosPasswordLocksEveryBlockUntilGiven) {
-    Fixture f;
+    EepromFixture f;
     f.eeprom.write(EEBLOCK, 0);
     f.eeprom.write(EEPASS0, 1);
     f.eeprom.write(EEPASS1, 2);
     EXPECT_EQ(f.eeprom.read(EEPASS1), 1u) << "tells that the word is set";
     f.eeprom.write(EEPASS1, 3);  // set once only
     f.eeprom.reset();
-    f.clock.advanceBy(kStartupCycles);
+    f.clock.advanceBy(kEepromStartupCycles);
     f.writeWord(9, 0, 0x99);
     EXPECT_EQ(f.eeprom.contents().words[9 * 16], EEPROM_ERASED) << "written while the module is locked";
     f.eeprom.write(EEBLOCK, 0);
@@ -196,19 +196,19 @@ TEST(Eeprom, BlockZerosPasswordLocksEveryBlockUntilGiven) {
 }
 
 TEST(Eeprom, HiddenBlocksRefuseEveryAccessUntilReset) {
-    Fixture f;
+    EepromFixture f;
     f.writeWord(4, 1, 0x44);
     f.eeprom.write(EEHIDE, 1u << 4);
     f.eeprom.write(EEHIDE, 0);  // cannot be shown again
     EXPECT_EQ(f.readWord(4, 1), 0u);
     EXPECT_EQ(f.eeprom.read(EEDONE) & EEDONE_NOPERM, EEDONE_NOPERM);
     f.eeprom.reset();
-    f.clock.advanceBy(kStartupCycles);
+    f.clock.advanceBy(kEepromStartupCycles);
     EXPECT_EQ(f.readWord(4, 1), 0x44u);
 }
 
 TEST(Eeprom, AFinishedWriteTellsTheFlashControllerWhenItsInterruptIsEnabled) {
-    Fixture f;
+    EepromFixture f;
     int done = 0;
     const Subscription s = f.storage.eepromDone.subscribe([&] { ++done; });
     f.writeWord(0, 0, 1);
@@ -219,16 +219,16 @@ TEST(Eeprom, AFinishedWriteTellsTheFlashControllerWhenItsInterruptIsEnabled) {
 }
 
 TEST(Eeprom, AWriteCutShortByAResetIsLost) {
-    Fixture f;
+    EepromFixture f;
     f.select(1, 1);
     f.eeprom.write(EERDWR, 0x12);
     f.eeprom.reset();
-    f.clock.advanceBy(kWriteCycles);
+    f.clock.advanceBy(kEepromWriteCycles);
     EXPECT_EQ(f.eeprom.contents().words[17], EEPROM_ERASED);
 }
 
 TEST(Eeprom, TheDebuggersMassEraseTakesTheKeyAndClearsEverything) {
-    Fixture f;
+    EepromFixture f;
     f.writeWord(6, 6, 0);
     f.setPassword(6, 5);
     f.eeprom.write(EEDBGME, EEDBGME_ME);  // without the key

@@ -21,28 +21,28 @@ namespace {
 
 using Kind = ExpectedRegister::Kind;
 
-constexpr std::uint32_t kTable = SRAM_BASE + 0x400;
-constexpr std::uint32_t kSource = SRAM_BASE + 0x1000;
-constexpr std::uint32_t kDestination = SRAM_BASE + 0x2000;
+constexpr std::uint32_t kControlTable = SRAM_BASE + 0x400;
+constexpr std::uint32_t kDmaSource = SRAM_BASE + 0x1000;
+constexpr std::uint32_t kDmaDestination = SRAM_BASE + 0x2000;
 constexpr std::uint32_t kUart0Tx = 9;
 
-std::uint32_t control(std::uint32_t size, std::uint32_t srcInc, std::uint32_t dstInc, std::uint32_t items,
-                      std::uint32_t arbitrationLog2, std::uint32_t mode) {
+std::uint32_t controlWordOf(std::uint32_t size, std::uint32_t srcInc, std::uint32_t dstInc, std::uint32_t items,
+                            std::uint32_t arbitrationLog2, std::uint32_t mode) {
     return dstInc << DMACHCTL_DSTINC_SHIFT | size << DMACHCTL_DSTSIZE_SHIFT | srcInc << DMACHCTL_SRCINC_SHIFT |
            size << DMACHCTL_SRCSIZE_SHIFT | arbitrationLog2 << DMACHCTL_ARBSIZE_SHIFT |
            (items - 1) << DMACHCTL_XFERSIZE_SHIFT | mode;
 }
 
-struct Fixture {
+struct UdmaFixture {
     Board board;
     Udma& dma = board.chip.block<Udma>("uDMA");
 
-    Fixture() {
+    UdmaFixture() {
         board.bus.write(SYSCTL_BASE + RCGCDMA, RCGCDMA_R0);
         board.bus.write(SYSCTL_BASE + RCGCUART, RCGCUART_R0);
         board.clock.advanceBy(SysCtl::kSettleCycles);
         reg(DMACFG, DMACFG_MASTEN);
-        reg(DMACTLBASE, kTable);
+        reg(DMACTLBASE, kControlTable);
     }
     void reg(std::uint32_t offset, std::uint32_t value) { board.bus.write(UDMA_BASE + offset, value); }
     std::uint32_t reg(std::uint32_t offset) { return board.bus.read(UDMA_BASE + offset); }
@@ -52,7 +52,7 @@ struct Fixture {
     std::uint32_t peek(std::uint32_t address, unsigned size = 4) { return *board.plainMemory.read(address, size); }
     // A channel's structure (primary or alternate) for `items` items from `from` to `to`.
     void structure(unsigned channel, bool alternate, std::uint32_t from, std::uint32_t to, std::uint32_t ctl) {
-        const std::uint32_t at = kTable + (alternate ? DMAALTBASE_OFFSET : 0) + DMA_STRUCTURE_BYTES * channel;
+        const std::uint32_t at = kControlTable + (alternate ? DMAALTBASE_OFFSET : 0) + DMA_STRUCTURE_BYTES * channel;
         const std::uint32_t items = ((ctl & DMACHCTL_XFERSIZE_MASK) >> DMACHCTL_XFERSIZE_SHIFT) + 1;
         const auto span = [&](std::uint32_t incShift) {
             const std::uint32_t inc = (ctl >> incShift) & DMACHCTL_FIELD2;
@@ -63,7 +63,7 @@ struct Fixture {
         poke(at + DMACHCTL, ctl);
     }
     std::uint32_t controlWord(unsigned channel, bool alternate = false) {
-        return peek(kTable + (alternate ? DMAALTBASE_OFFSET : 0) + DMA_STRUCTURE_BYTES * channel + DMACHCTL);
+        return peek(kControlTable + (alternate ? DMAALTBASE_OFFSET : 0) + DMA_STRUCTURE_BYTES * channel + DMACHCTL);
     }
     bool pending(unsigned irq) const { return board.scs.pending(EXC_IRQ0 + irq); }
     void run(Cycles cycles = 10'000) { board.clock.advanceBy(cycles); }
@@ -110,7 +110,7 @@ TEST(Udma, RegisterContract) {
 }
 
 TEST(Udma, SetAndClearRegistersPairUp) {
-    Fixture f;
+    UdmaFixture f;
     for (const auto& [set, clear] : {std::pair{DMAUSEBURSTSET, DMAUSEBURSTCLR}, std::pair{DMAREQMASKSET, DMAREQMASKCLR},
                                      std::pair{DMAALTSET, DMAALTCLR}, std::pair{DMAPRIOSET, DMAPRIOCLR}}) {
         f.reg(set, 0x81);
@@ -124,14 +124,14 @@ TEST(Udma, SetAndClearRegistersPairUp) {
 }
 
 // Memory to memory in auto mode, one software request each: item sizes and increments.
-struct CopyCase {
+struct DmaCopyCase {
     const char* name;
     std::uint32_t size, srcInc, dstInc, items;
     std::vector<std::uint8_t> expected;  // the destination's first bytes after
 };
 
 TEST(Udma, AutoModeCopiesTheWholeTransferOnOneSoftwareRequest) {
-    const CopyCase cases[] = {
+    const DmaCopyCase cases[] = {
         {"bytes", DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 5, {0, 1, 2, 3, 4, 0xEE}},
         {"halfwords", DMACHCTL_SIZE_16, DMACHCTL_SIZE_16, DMACHCTL_SIZE_16, 3, {0, 1, 2, 3, 4, 5, 0xEE}},
         {"words", DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 2, {0, 1, 2, 3, 4, 5, 6, 7, 0xEE}},
@@ -145,21 +145,21 @@ TEST(Udma, AutoModeCopiesTheWholeTransferOnOneSoftwareRequest) {
          {0, 0xEE, 0xEE, 0xEE, 1, 0xEE}},
     };
     constexpr unsigned kChannel = 30;  // the dedicated software channel
-    for (const CopyCase& c : cases) {
+    for (const DmaCopyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        UdmaFixture f;
         for (std::uint32_t i = 0; i < 16; ++i) {
-            f.poke(kSource + i, i, 1);
-            f.poke(kDestination + i, 0xEE, 1);
+            f.poke(kDmaSource + i, i, 1);
+            f.poke(kDmaDestination + i, 0xEE, 1);
         }
         // Arbitration every 2 items: auto mode goes on regardless.
-        f.structure(kChannel, false, kSource, kDestination,
-                    control(c.size, c.srcInc, c.dstInc, c.items, 1, DMA_MODE_AUTO));
+        f.structure(kChannel, false, kDmaSource, kDmaDestination,
+                    controlWordOf(c.size, c.srcInc, c.dstInc, c.items, 1, DMA_MODE_AUTO));
         f.reg(DMAENASET, 1u << kChannel);
         f.reg(DMASWREQ, 1u << kChannel);
         f.run();
         for (std::size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(f.peek(kDestination + static_cast<std::uint32_t>(i), 1), c.expected[i]) << "byte " << i;
+            EXPECT_EQ(f.peek(kDmaDestination + static_cast<std::uint32_t>(i), 1), c.expected[i]) << "byte " << i;
         EXPECT_EQ(f.controlWord(kChannel) & (DMACHCTL_XFERMODE_MASK | DMACHCTL_XFERSIZE_MASK), DMA_MODE_STOP);
         EXPECT_EQ(f.reg(DMAENASET), 0u);
         EXPECT_EQ(f.reg(DMACHIS), 1u << kChannel);
@@ -168,17 +168,17 @@ TEST(Udma, AutoModeCopiesTheWholeTransferOnOneSoftwareRequest) {
 }
 
 TEST(Udma, BasicModeMovesOneArbitrationPerRequest) {
-    Fixture f;
+    UdmaFixture f;
     constexpr unsigned kChannel = 2;
     f.reg(DMACHMAP0, DMACHMAP_SOFTWARE << (DMACHMAP_BITS * kChannel));
-    f.structure(kChannel, false, kSource, kDestination,
-                control(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 10, 2, DMA_MODE_BASIC));
+    f.structure(kChannel, false, kDmaSource, kDmaDestination,
+                controlWordOf(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 10, 2, DMA_MODE_BASIC));
     f.reg(DMAENASET, 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);
     f.run();
     // Four of ten moved: six left, XFERSIZE 5.
     EXPECT_EQ(f.controlWord(kChannel),
-              control(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 6, 2, DMA_MODE_BASIC));
+              controlWordOf(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 6, 2, DMA_MODE_BASIC));
     EXPECT_EQ(f.reg(DMAENASET), 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);  // the second before the first is served counts once
@@ -190,9 +190,9 @@ TEST(Udma, BasicModeMovesOneArbitrationPerRequest) {
 }
 
 TEST(Udma, ItemsTakeTheirTimeAfterTheArbitration) {
-    Fixture f;
-    f.structure(30, false, kSource, kDestination,
-                control(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 3, 0, DMA_MODE_AUTO));
+    UdmaFixture f;
+    f.structure(30, false, kDmaSource, kDmaDestination,
+                controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 3, 0, DMA_MODE_AUTO));
     f.reg(DMAENASET, 1u << 30);
     f.reg(DMASWREQ, 1u << 30);
     // Three arbitrations of one item each: 8 + 2 cycles each, the completion at the third.
@@ -203,23 +203,23 @@ TEST(Udma, ItemsTakeTheirTimeAfterTheArbitration) {
 }
 
 TEST(Udma, PingPongSwitchesStructuresAtEachCompletion) {
-    Fixture f;
+    UdmaFixture f;
     constexpr unsigned kChannel = 30;
-    const std::uint32_t ctl = control(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 4, 2, DMA_MODE_PINGPONG);
-    for (std::uint32_t i = 0; i < 8; ++i) f.poke(kSource + i, 0x10 + i, 1);
-    f.structure(kChannel, false, kSource, kDestination, ctl);
-    f.structure(kChannel, true, kSource + 4, kDestination + 4, ctl);
+    const std::uint32_t ctl = controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 4, 2, DMA_MODE_PINGPONG);
+    for (std::uint32_t i = 0; i < 8; ++i) f.poke(kDmaSource + i, 0x10 + i, 1);
+    f.structure(kChannel, false, kDmaSource, kDmaDestination, ctl);
+    f.structure(kChannel, true, kDmaSource + 4, kDmaDestination + 4, ctl);
     f.reg(DMAENASET, 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);
     f.run();
-    EXPECT_EQ(f.peek(kDestination), 0x13121110u);
+    EXPECT_EQ(f.peek(kDmaDestination), 0x13121110u);
     EXPECT_EQ(f.reg(DMAALTSET), 1u << kChannel) << "the alternate structure is next";
     EXPECT_EQ(f.reg(DMAENASET), 1u << kChannel);
     EXPECT_EQ(f.reg(DMACHIS), 1u << kChannel);
     f.reg(DMACHIS, 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);
     f.run();
-    EXPECT_EQ(f.peek(kDestination + 4), 0x17161514u);
+    EXPECT_EQ(f.peek(kDmaDestination + 4), 0x17161514u);
     EXPECT_EQ(f.reg(DMAALTSET), 0u);
     EXPECT_EQ(f.controlWord(kChannel, true) & DMACHCTL_XFERMODE_MASK, DMA_MODE_STOP);
     // Neither refilled: the next request finds the primary stopped and ends the channel.
@@ -229,27 +229,27 @@ TEST(Udma, PingPongSwitchesStructuresAtEachCompletion) {
 }
 
 TEST(Udma, MemoryScatterGatherRunsEachTaskInTurn) {
-    Fixture f;
+    UdmaFixture f;
     constexpr unsigned kChannel = 30;
     constexpr std::uint32_t kTasks = SRAM_BASE + 0x3000;
-    f.poke(kSource, 0xAAAAAAAA);
-    f.poke(kSource + 4, 0xBBBBBBBB);
+    f.poke(kDmaSource, 0xAAAAAAAA);
+    f.poke(kDmaSource + 4, 0xBBBBBBBB);
     // Two tasks, each one word: the first continues the gather, the last runs in auto mode.
-    const std::uint32_t word = control(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 1, 0, 0);
-    const std::uint32_t tasks[2][4] = {{kSource, kDestination + 8, word | DMA_MODE_MEM_SG_ALT, 0},
-                                       {kSource + 4, kDestination, word | DMA_MODE_AUTO, 0}};
+    const std::uint32_t word = controlWordOf(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 1, 0, 0);
+    const std::uint32_t tasks[2][4] = {{kDmaSource, kDmaDestination + 8, word | DMA_MODE_MEM_SG_ALT, 0},
+                                       {kDmaSource + 4, kDmaDestination, word | DMA_MODE_AUTO, 0}};
     for (std::uint32_t t = 0; t < 2; ++t)
         for (std::uint32_t w = 0; w < 4; ++w) f.poke(kTasks + 16 * t + 4 * w, tasks[t][w]);
-    const std::uint32_t alternate = kTable + DMAALTBASE_OFFSET + DMA_STRUCTURE_BYTES * kChannel;
-    f.poke(kTable + DMA_STRUCTURE_BYTES * kChannel + DMASRCENDP, kTasks + 16 * 2 - 4);
-    f.poke(kTable + DMA_STRUCTURE_BYTES * kChannel + DMADSTENDP, alternate + 12);
-    f.poke(kTable + DMA_STRUCTURE_BYTES * kChannel + DMACHCTL,
-           control(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 8, 2, DMA_MODE_MEM_SG));
+    const std::uint32_t alternate = kControlTable + DMAALTBASE_OFFSET + DMA_STRUCTURE_BYTES * kChannel;
+    f.poke(kControlTable + DMA_STRUCTURE_BYTES * kChannel + DMASRCENDP, kTasks + 16 * 2 - 4);
+    f.poke(kControlTable + DMA_STRUCTURE_BYTES * kChannel + DMADSTENDP, alternate + 12);
+    f.poke(kControlTable + DMA_STRUCTURE_BYTES * kChannel + DMACHCTL,
+           controlWordOf(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 8, 2, DMA_MODE_MEM_SG));
     f.reg(DMAENASET, 1u << kChannel);
     f.reg(DMASWREQ, 1u << kChannel);
     f.run();
-    EXPECT_EQ(f.peek(kDestination + 8), 0xAAAAAAAAu);
-    EXPECT_EQ(f.peek(kDestination), 0xBBBBBBBBu);
+    EXPECT_EQ(f.peek(kDmaDestination + 8), 0xAAAAAAAAu);
+    EXPECT_EQ(f.peek(kDmaDestination), 0xBBBBBBBBu);
     EXPECT_EQ(f.reg(DMAENASET), 0u);
     EXPECT_EQ(f.reg(DMACHIS), 1u << kChannel);
 }
@@ -257,35 +257,35 @@ TEST(Udma, MemoryScatterGatherRunsEachTaskInTurn) {
 TEST(Udma, HighPriorityChannelsGoFirst) {
     for (const bool prioritised : {false, true}) {
         SCOPED_TRACE(prioritised ? "channel 5 high priority" : "no priorities");
-        Fixture f;
+        UdmaFixture f;
         // Both write the same byte: the channel served last leaves its value.
-        f.poke(kSource, 3, 1);
-        f.poke(kSource + 1, 5, 1);
-        const std::uint32_t one = control(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 1, 0, DMA_MODE_AUTO);
-        f.structure(3, false, kSource, kDestination, one);
-        f.structure(5, false, kSource + 1, kDestination, one);
+        f.poke(kDmaSource, 3, 1);
+        f.poke(kDmaSource + 1, 5, 1);
+        const std::uint32_t one = controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, 1, 0, DMA_MODE_AUTO);
+        f.structure(3, false, kDmaSource, kDmaDestination, one);
+        f.structure(5, false, kDmaSource + 1, kDmaDestination, one);
         f.reg(DMACHMAP0, DMACHMAP_SOFTWARE << 12 | DMACHMAP_SOFTWARE << 20);
         if (prioritised) f.reg(DMAPRIOSET, 1u << 5);
         f.reg(DMAENASET, 1u << 3 | 1u << 5);
         f.reg(DMASWREQ, 1u << 3 | 1u << 5);
         f.run();
-        EXPECT_EQ(f.peek(kDestination, 1), prioritised ? 3u : 5u);
+        EXPECT_EQ(f.peek(kDmaDestination, 1), prioritised ? 3u : 5u);
     }
 }
 
 // UART0's transmitter on channel 9: each burst request (the FIFO at or below its half) moves
 // four bytes to UARTDR, and the completion raises UART0's interrupt.
 TEST(Udma, Uart0TransmitRequestsFeedUartdr) {
-    Fixture f;
+    UdmaFixture f;
     Uart& uart = f.board.uart0;
     std::string sent;
     const Subscription s =
         uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
     const std::string text = "DMA to the UART, eighteen";
-    for (std::uint32_t i = 0; i < text.size(); ++i) f.poke(kSource + i, static_cast<std::uint8_t>(text[i]), 1);
-    f.structure(kUart0Tx, false, kSource, UART0_BASE + UARTDR,
-                control(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_INC_NONE, static_cast<std::uint32_t>(text.size()), 2,
-                        DMA_MODE_BASIC));
+    for (std::uint32_t i = 0; i < text.size(); ++i) f.poke(kDmaSource + i, static_cast<std::uint8_t>(text[i]), 1);
+    f.structure(kUart0Tx, false, kDmaSource, UART0_BASE + UARTDR,
+                controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_INC_NONE,
+                              static_cast<std::uint32_t>(text.size()), 2, DMA_MODE_BASIC));
     f.board.bus.write(UART0_BASE + UARTIBRD, 8);
     f.board.bus.write(UART0_BASE + UARTFBRD, 44);
     f.board.bus.write(UART0_BASE + UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
@@ -302,13 +302,13 @@ TEST(Udma, Uart0TransmitRequestsFeedUartdr) {
 }
 
 TEST(Udma, MaskedOrSingleRequestsDoNotStartAChannel) {
-    Fixture f;
+    UdmaFixture f;
     // UART0's receive request on channel 8: one byte waiting is a single request, not a burst.
     f.board.bus.write(UART0_BASE + UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
     f.board.bus.write(UART0_BASE + UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
     f.board.bus.write(UART0_BASE + UARTDMACTL, UARTDMACTL_RXDMAE);
-    f.structure(8, false, UART0_BASE + UARTDR, kDestination,
-                control(DMACHCTL_SIZE_8, DMACHCTL_INC_NONE, DMACHCTL_SIZE_8, 4, 0, DMA_MODE_BASIC));
+    f.structure(8, false, UART0_BASE + UARTDR, kDmaDestination,
+                controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_INC_NONE, DMACHCTL_SIZE_8, 4, 0, DMA_MODE_BASIC));
     f.reg(DMAREQMASKSET, 1u << 8);
     f.reg(DMAUSEBURSTSET, 1u << 8);
     f.reg(DMAENASET, 1u << 8);
@@ -321,21 +321,21 @@ TEST(Udma, MaskedOrSingleRequestsDoNotStartAChannel) {
     f.reg(DMAUSEBURSTCLR, 1u << 8);
     f.run();
     EXPECT_EQ(f.board.uart0.receiveCount(), 0u);
-    EXPECT_EQ(f.peek(kDestination, 1), static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(f.peek(kDmaDestination, 1), static_cast<std::uint32_t>('a'));
 }
 
 TEST(Udma, ABusErrorStopsTheChannelAndRaisesTheErrorInterrupt) {
-    Fixture f;
+    UdmaFixture f;
     std::vector<bool> levels;
     const Subscription s = f.dma.errorInterrupt.subscribe([&](bool high) { levels.push_back(high); });
-    const std::uint32_t word = control(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 1, 0, DMA_MODE_AUTO);
+    const std::uint32_t word = controlWordOf(DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, DMACHCTL_SIZE_32, 1, 0, DMA_MODE_AUTO);
     const struct {
         const char* name;
         std::uint32_t from, to;
     } cases[] = {
-        {"a source where nothing is", 0x30000000, kDestination},
-        {"a destination in flash", kSource, FLASH_BASE + 0x100},
-        {"a peripheral whose clock is off", kSource, 0x40030000},
+        {"a source where nothing is", 0x30000000, kDmaDestination},
+        {"a destination in flash", kDmaSource, FLASH_BASE + 0x100},
+        {"a peripheral whose clock is off", kDmaSource, 0x40030000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
