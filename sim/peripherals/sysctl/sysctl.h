@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sim/events/signal.h"
-#include "sim/peripherals/flash/flash_protection.h"
 #include "sim/peripherals/block.h"
+#include "sim/peripherals/flash/flash_protection.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -87,7 +87,7 @@ private:
     Subscription systemClockWatch_;
     std::unique_ptr<FlashProtection> ownProtection_;
     FlashProtection& protection_;
-    std::vector<std::uint32_t> flashRegisters_;  // the offsets of the rows showing protection_
+    std::vector<std::uint32_t> flashRegisters_;               // the offsets of the rows showing protection_
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;
