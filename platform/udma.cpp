@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::uint32_t kChannelMask = 0x1F;
+constexpr std::uint32_t kDmaChannelMask = 0x1F;
 constexpr std::uint32_t kEncodingShift = 16;
 constexpr std::uint32_t kChannelsPerMap = 8;
 constexpr std::uint32_t kStructureWords = DMA_STRUCTURE_BYTES / 4;
@@ -18,7 +18,7 @@ constexpr std::uint32_t kMaxItems = 1024;
 volatile std::uint32_t* table = nullptr;
 
 volatile std::uint32_t* structure(std::uint32_t channelStructure) {
-    return table + kStructureWords * (channelStructure & (kAlternateStructures | kChannelMask));
+    return table + kStructureWords * (channelStructure & (kAlternateStructures | kDmaChannelMask));
 }
 
 struct AttributeRegisters {
@@ -49,7 +49,7 @@ void uDMAControlBaseSet(void* base) {
 }
 
 void uDMAChannelAssign(std::uint32_t mapping) {
-    const std::uint32_t channel = mapping & kChannelMask;
+    const std::uint32_t channel = mapping & kDmaChannelMask;
     const std::uint32_t encoding = (mapping >> kEncodingShift) & DMACHMAP_FIELD;
     const std::uint32_t map = UDMA_BASE + DMACHMAP0 + 4 * (channel / kChannelsPerMap);
     const std::uint32_t shift = DMACHMAP_BITS * (channel % kChannelsPerMap);
@@ -58,12 +58,12 @@ void uDMAChannelAssign(std::uint32_t mapping) {
 
 void uDMAChannelAttributeEnable(std::uint32_t channel, std::uint32_t attributes) {
     for (const AttributeRegisters& a : kAttributes)
-        if (attributes & a.attribute) reg::write(UDMA_BASE + a.set, 1u << (channel & kChannelMask));
+        if (attributes & a.attribute) reg::write(UDMA_BASE + a.set, 1u << (channel & kDmaChannelMask));
 }
 
 void uDMAChannelAttributeDisable(std::uint32_t channel, std::uint32_t attributes) {
     for (const AttributeRegisters& a : kAttributes)
-        if (attributes & a.attribute) reg::write(UDMA_BASE + a.clear, 1u << (channel & kChannelMask));
+        if (attributes & a.attribute) reg::write(UDMA_BASE + a.clear, 1u << (channel & kDmaChannelMask));
 }
 
 void uDMAChannelControlSet(std::uint32_t channelStructure, std::uint32_t control) {
@@ -86,12 +86,12 @@ void uDMAChannelTransferSet(std::uint32_t channelStructure, std::uint32_t mode, 
     s[DMACHCTL / 4] = control;
 }
 
-void uDMAChannelEnable(std::uint32_t channel) { reg::write(UDMA_BASE + DMAENASET, 1u << (channel & kChannelMask)); }
-void uDMAChannelDisable(std::uint32_t channel) { reg::write(UDMA_BASE + DMAENACLR, 1u << (channel & kChannelMask)); }
+void uDMAChannelEnable(std::uint32_t channel) { reg::write(UDMA_BASE + DMAENASET, 1u << (channel & kDmaChannelMask)); }
+void uDMAChannelDisable(std::uint32_t channel) { reg::write(UDMA_BASE + DMAENACLR, 1u << (channel & kDmaChannelMask)); }
 bool uDMAChannelIsEnabled(std::uint32_t channel) {
-    return reg::read(UDMA_BASE + DMAENASET) & (1u << (channel & kChannelMask));
+    return reg::read(UDMA_BASE + DMAENASET) & (1u << (channel & kDmaChannelMask));
 }
-void uDMAChannelRequest(std::uint32_t channel) { reg::write(UDMA_BASE + DMASWREQ, 1u << (channel & kChannelMask)); }
+void uDMAChannelRequest(std::uint32_t channel) { reg::write(UDMA_BASE + DMASWREQ, 1u << (channel & kDmaChannelMask)); }
 
 std::uint32_t uDMAChannelModeGet(std::uint32_t channelStructure) {
     return structure(channelStructure)[DMACHCTL / 4] & DMACHCTL_XFERMODE_MASK;

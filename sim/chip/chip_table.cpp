@@ -1,6 +1,7 @@
 #include "sim/chip/chip_table.h"
 
 #include "board/regs/adc.h"
+#include "board/regs/dwt.h"
 #include "board/regs/eeprom.h"
 #include "board/regs/flash.h"
 #include "board/regs/gpio.h"
@@ -11,6 +12,7 @@
 #include "board/regs/uart.h"
 #include "board/regs/udma.h"
 #include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/dwt/dwt.h"
 #include "sim/peripherals/eeprom/eeprom.h"
 #include "sim/peripherals/flash/flash_controller.h"
 #include "sim/peripherals/gpio/gpio_port.h"
@@ -93,9 +95,11 @@ const std::vector<BlockRow> kChipTable = {
     {"System Exception", 0x400F9000, nullptr, {}, std::nullopt},
     {"Hibernation", 0x400FC000, nullptr, {}, ClockGate{Kind::Hibernation, 0}},
     {"Flash Control", FLASH_CTRL_BASE, FlashController::build, {FLASH_IRQ}, std::nullopt},
-    {"System Control", SYSCTL_BASE, SysCtl::build, {}, std::nullopt},
+    {"System Control", SYSCTL_BASE, SysCtl::build, {SYSCTL_IRQ}, std::nullopt},
     {"uDMA", UDMA_BASE, Udma::build, {UDMA_SW_IRQ, UDMA_ERROR_IRQ}, ClockGate{Kind::Dma, 0}},
-    // The core's own peripherals: SysTick, the NVIC and the system control block.
+    // The core's own peripherals: the cycle counter and comparators; SysTick, the NVIC and the
+    // system control block.
+    {"Data Watchpoint and Trace", DWT_BASE, Dwt::build, {}, std::nullopt, DWT_SIZE},
     {"System Control Space", SCS_BASE, SystemControlSpace::build, {}, std::nullopt, SCS_SIZE},
 };
 
