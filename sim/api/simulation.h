@@ -31,6 +31,9 @@ namespace sim {
 
 class Board;
 struct Wiring;
+class CoreMemory;
+class EepromFile;
+class FlashFile;
 
 class Simulation {
 public:
@@ -47,6 +50,10 @@ public:
         std::shared_ptr<const Wiring> board;  // from a board file (board_file.h); none: the board as it ships
         WiringOptions wiring;                 // what the command line changes of it
         LineSetting line;                     // the terminal's line setting on the console
+        // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
+        // a file that is not a sound one of its kind throws StoreFileError.
+        std::string flashFile;
+        std::string eepromFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -55,6 +62,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -211,6 +219,9 @@ private:
     RgbLed* led_;
     Signal<Cycles, char> consoleBytes_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
+    std::unique_ptr<FlashFile> flashFile_;
+    std::unique_ptr<EepromFile> eepromFile_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
     std::vector<std::shared_ptr<Periodic>> periodic_;

@@ -56,6 +56,7 @@ private:
 Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
 
 Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
+    attachMemory(plainMemory);
     for (GpioPort* port : chip.blocksOf<GpioPort>()) gpio_.at(static_cast<unsigned>(port->letter() - 'A')) = port;
     driveIdleLines();
     buildNets();

@@ -86,7 +86,9 @@ int run(const std::vector<std::string>& args) {
     VcdAttachment vcd;
     sim::Simulation simulation(options.image, {.board = std::move(board),
                                                .wiring = {.links = options.links, .analog = options.analog},
-                                               .line = options.line});
+                                               .line = options.line,
+                                               .flashFile = options.flashFile,
+                                               .eepromFile = options.eepromFile});
     if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
         throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
                                  ": the board has no serial console");

@@ -33,6 +33,8 @@ struct Options {
     std::optional<std::string> board;       // --board: the board file (none: the board as it ships)
     bool links = true;                      // --no-links: the board without the links its file fits
     bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
+    std::string flashFile;                  // --flash-file: keep the flash array in this file
+    std::string eepromFile;                 // --eeprom-file: keep the EEPROM in this file
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;
