@@ -86,10 +86,10 @@ export function drawLaunchpad(svg) {
     element('text', { x: x + 200, y: y + 250, class: 'ic-text', 'text-anchor': 'middle' }, 'GH6PM'),
     // The RGB LED and the two user switches, drawn under the live parts that show on them.
     element('rect', { x: kSites.led.x - 10, y: kSites.led.y - 10, width: 20, height: 20, rx: 3, class: 'led-body' }),
-    element('text', { x: kSites.led.x, y: kSites.led.y - 22, class: 'silk', 'text-anchor': 'middle' }, 'RGB LED'),
+    element('text', { x: kSites.led.x, y: kSites.led.y - 30, class: 'silk', 'text-anchor': 'middle' }, 'RGB LED'),
     ...kSites.switches.flatMap((s, n) => [
       element('rect', { x: s.x - 20, y: s.y - 20, width: 40, height: 40, rx: 4, class: 'switch-body' }),
-      element('text', { x: s.x, y: s.y - 40, class: 'silk', 'text-anchor': 'middle' }, `SW${n + 1}`),
+      element('text', { x: s.x, y: s.y - 46, class: 'silk', 'text-anchor': 'middle' }, `SW${n + 1}`),
     ]),
   );
   for (const [header, names] of Object.entries(kHeaders)) {
