@@ -31,3 +31,21 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
     reg::setBits(base + GPIODEN, pins);
     reg::clearBits(base + GPIOAMSEL, pins);
 }
+
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIODEN, pins);
+    reg::setBits(base + GPIOAMSEL, pins);
+}
+
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}

@@ -55,13 +55,47 @@ private:
 
 Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
 
-Board::Board(const Wiring& wiring) {
+Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
+    attachMemory(plainMemory);
     for (GpioPort* port : chip.blocksOf<GpioPort>()) gpio_.at(static_cast<unsigned>(port->letter() - 'A')) = port;
     driveIdleLines();
-    buildNets(wiring);
+    buildNets();
     for (GpioPort* port : gpio_) connectPort(*port);
     connectI2cMasters();
-    addDevices(wiring);
+    connectPwmOutputs();
+    connectAnalogInputs();
+    addDevices();
+}
+
+void Board::connectPwmOutputs() {
+    for (const Chip::Entry& e : chip.blocks()) {
+        auto* pwm = dynamic_cast<Pwm*>(e.block.get());
+        if (!pwm) continue;
+        // Each output on every pin that can carry it, for as long as GPIOPCTL selects it there.
+        const std::string prefix = "M" + instanceOf(e) + "PWM";
+        std::array<std::vector<PinFunction>, Pwm::kOutputs> pins;
+        for (const PinFunction& f : pinFunctions())
+            for (unsigned n = 0; n < Pwm::kOutputs; ++n)
+                if (prefix + std::to_string(n) == f.name) pins[n].push_back(f);
+        const auto drive = [this, pins](unsigned n, bool high) {
+            for (const PinFunction& f : pins[n])
+                gpio(f.port).setAlternateDrive(f.pin, f.code, high ? Drive::High : Drive::Low);
+        };
+        for (unsigned n = 0; n < Pwm::kOutputs; ++n) drive(n, pwm->output(n));
+        subscriptions_.push_back(pwm->outputChanged.subscribe(drive));
+    }
+}
+
+void Board::connectAnalogInputs() {
+    // A pin reaches the converters in analog mode: GPIOAMSEL set, GPIODEN clear, GPIOAFSEL set.
+    for (Adc* adc : chip.blocksOf<Adc>())
+        for (const AnalogPin& a : analogPins())
+            adc->connectInput(a.channel, [this, pin = PinId{a.port, static_cast<std::uint8_t>(a.pin)}] {
+                const GpioPort& port = gpio(pin.port);
+                const std::uint32_t bit = GPIO_PIN(pin.pin);
+                const bool analog = (port.amsel() & bit) && (port.afsel() & bit) && !(port.den() & bit);
+                return analog ? std::optional<double>(net(pin).voltage()) : std::nullopt;
+            });
 }
 
 Board::~Board() = default;
@@ -80,11 +114,20 @@ void Board::connectI2cMasters() {
             const auto scl = signalPin("I2C" + instanceOf(e) + "SCL");
             const auto sda = signalPin("I2C" + instanceOf(e) + "SDA");
             if (!scl || !sda) continue;
-            // The master reaches its bus while both pins carry it, the data line open drain.
-            master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))), [this, scl = *scl, sda = *sda] {
-                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
-                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
-            });
+            // The master reaches its bus while both pins carry it, the data line open drain. It
+            // drives its pins through their alternate function; only the others' drives hold a line.
+            const auto drive = [this](PinFunction f) {
+                return [this, f](Drive d) { gpio(f.port).setAlternateDrive(f.pin, f.code, d); };
+            };
+            const auto heldByOthers = [this](PinFunction f) {
+                return [this, pin = pinOf(f)] { return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low; };
+            };
+            master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))),
+                            [this, scl = *scl, sda = *sda] {
+                                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
+                                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
+                            },
+                            {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda)});
         }
     }
 }
@@ -97,7 +140,8 @@ I2cBus& Board::i2cBus(Net& scl, Net& sda) {
     return bus;
 }
 
-void Board::buildNets(const Wiring& wiring) {
+void Board::buildNets() {
+    const Wiring& wiring = wiring_;
     // Each pin starts on a net of its own; a link merges its two pins' nets.
     std::array<unsigned, PinId::kCount> group{};
     for (unsigned i = 0; i < PinId::kCount; ++i) group[i] = i;
@@ -122,9 +166,12 @@ void Board::buildNets(const Wiring& wiring) {
             if (group[j] == i) pinNets_[j] = &net;
     }
     for (const Part& part : wiring.parts)
-        for (const Wire& wire : part.wires)
+        for (const Wire& wire : part.wires) {
             if (wire.pulledUp)
                 net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-up resistor"), Drive::PullUp);
+            if (wire.pulledDown)
+                net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-down resistor"), Drive::PullDown);
+        }
 }
 
 void Board::connectPort(GpioPort& port) {
@@ -158,15 +205,16 @@ void Board::applyDrives(const GpioPort& port, std::uint8_t pins) {
         if (net) net->notify();
 }
 
-void Board::addDevices(const Wiring& wiring) {
+void Board::addDevices() {
+    const Wiring& wiring = wiring_;
     for (const Part& part : wiring.parts)
         for (const Wire& wire : part.wires) {
             Net& wireNet = net(wire.pin);
-            const Net::Party party = wireNet.attach(std::string(part.name) + " " + std::string(wire.terminal));
+            const Net::Party party = wireNet.attach(part.name + " " + wire.terminal);
             std::function<bool()> routed = [] { return true; };
             if (wire.function != 0)
                 routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
-            terminals_.emplace(std::pair{std::string(part.name), std::string(wire.terminal)},
+            terminals_.emplace(std::pair{part.name, wire.terminal},
                                std::make_unique<Terminal>(wire.pin, wire.function, wireNet, party, std::move(routed)));
         }
     for (const Part& part : wiring.parts) {

@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "sim/core/alu.h"
+#include "sim/core/core.h"
 #include "sim/core/exec.h"
 #include "sim/time/cycle_model.h"
 
@@ -16,8 +17,6 @@ namespace sim {
 namespace {
 
 using namespace exec;
-
-constexpr unsigned kPc = 15, kSp = 13;
 
 unsigned bits(std::uint32_t value, unsigned high, unsigned low) {
     return (value >> low) & ((1u << (high - low + 1)) - 1);

@@ -46,7 +46,7 @@ class HostBoard {
 public:
     // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
     // to an unmapped or unclocked address throws BusError and fails the test.
-    HostBoard();
+    explicit HostBoard(const WiringOptions& wiring = {});
     ~HostBoard();
     HostBoard(const HostBoard&) = delete;
     HostBoard& operator=(const HostBoard&) = delete;

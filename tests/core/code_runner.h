@@ -67,4 +67,8 @@ private:
     static constexpr Cycles kTimeout = milliseconds(50);
 };
 
+// Where the code goes, and CONTROL's FP-context-active bit, for the tests that run code.
+inline constexpr std::uint32_t kCode = CodeRunner::kCode;
+inline constexpr std::uint32_t kControlFpca = 1u << 2;
+
 }  // namespace sim::test

@@ -10,7 +10,7 @@
 namespace sim::test {
 namespace {
 
-struct Outcome {
+struct CountedRun {
     std::uint64_t instructions;
     std::uint64_t cycles;
     std::uint64_t counted;
@@ -21,19 +21,19 @@ struct Outcome {
     std::vector<std::pair<Cycles, std::uint8_t>> sent;  // UART0 transmissions
 };
 
-struct LoopCase {
+struct CountedLoopCase {
     const char* image;
     std::function<void(EmulatedBoard&)> drive;  // inputs and runs, the same in both runs
     std::vector<const char*> words;
     bool loops;  // spends time in loops whose passes are counted at once
 };
 
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.image; }
+void PrintTo(const CountedLoopCase& c, std::ostream* os) { *os << c.image; }
 
-Outcome runCase(const LoopCase& c, bool counting) {
+CountedRun runCase(const CountedLoopCase& c, bool counting) {
     EmulatedBoard run(c.image);
     run.emu.setLoopCounting(counting);
-    Outcome out{};
+    CountedRun out{};
     Board& board = *run.board;
     const auto sent =
         board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) { out.sent.emplace_back(at, byte); });
@@ -53,12 +53,12 @@ Outcome runCase(const LoopCase& c, bool counting) {
     return out;
 }
 
-class CountedLoops : public ::testing::TestWithParam<LoopCase> {};
+class CountedLoops : public ::testing::TestWithParam<CountedLoopCase> {};
 
 TEST_P(CountedLoops, SameOutcomeAsRunningEveryPass) {
-    const LoopCase& c = GetParam();
-    const Outcome precise = runCase(c, false);
-    const Outcome fast = runCase(c, true);
+    const CountedLoopCase& c = GetParam();
+    const CountedRun precise = runCase(c, false);
+    const CountedRun fast = runCase(c, true);
     EXPECT_EQ(precise.counted, 0u);
     EXPECT_EQ(fast.counted > 0, c.loops);
     EXPECT_EQ(fast.instructions, precise.instructions);
@@ -115,26 +115,26 @@ void echoTyped(EmulatedBoard& run) {
 INSTANTIATE_TEST_SUITE_P(
     Images, CountedLoops,
     ::testing::Values(
-        LoopCase{"sample", sampleWithPresses, {"i", "delay"}, true},
+        CountedLoopCase{"sample", sampleWithPresses, {"i", "delay"}, true},
         // Check loops with an IT block, interrupted before each of its instructions.
-        LoopCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
-        LoopCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, false},
-        LoopCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
-        LoopCase{
+        CountedLoopCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
+        CountedLoopCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, false},
+        CountedLoopCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
+        CountedLoopCase{
             "it_blocks", runTo(milliseconds(5)), {"ticks", "itTicks", "itPositions", "loops", "faultResult"}, false},
-        LoopCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, false},
-        LoopCase{
+        CountedLoopCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, false},
+        CountedLoopCase{
             "exclusive_monitor", runTo(milliseconds(5)), {"ticks", "passes", "straddles", "succeededAcross"}, false},
-        LoopCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, true},
-        LoopCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, true},
-        LoopCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, false},
-        LoopCase{"uart_echo", echoTyped, {}, false},
+        CountedLoopCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, true},
+        CountedLoopCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, true},
+        CountedLoopCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, false},
+        CountedLoopCase{"uart_echo", echoTyped, {}, false},
         // Busy-wait loops: the LED console's millisecond, then one for each branch condition.
-        LoopCase{"lumaterm", blinkRed, {}, true},
-        LoopCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, true},
-        LoopCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, true},
+        CountedLoopCase{"lumaterm", blinkRed, {}, true},
+        CountedLoopCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, true},
+        CountedLoopCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, true},
         // The fault handler's endless loop repeats its passes.
-        LoopCase{"faults", runTo(milliseconds(1)), {"faultKind"}, true}),
+        CountedLoopCase{"faults", runTo(milliseconds(1)), {"faultKind"}, true}),
     [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace sim::test {
 namespace {
 
-struct Outcome {
+struct SampleRun {
     std::uint64_t instructions;
     Emulator::CoreRegisters registers;
     std::vector<RgbLed::Change> ledHistory;
@@ -15,7 +15,7 @@ struct Outcome {
 };
 
 // sample, SW1 pressed and released at fixed times, SW2 once, run to 3 s.
-Outcome runSample() {
+SampleRun runSample() {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(200));
     run.board->device<PushSwitch>("SW1").press();
@@ -31,14 +31,14 @@ Outcome runSample() {
             run.emu.exceptionsTaken()};
 }
 
-Outcome runThreads() {
+SampleRun runThreads() {
     EmulatedBoard run("systick_switch");
     run.emu.runUntil(milliseconds(40));
     return {run.emu.instructions(), run.emu.coreRegisters(), run.board->device<RgbLed>("RGB LED").history(),
             run.emu.exceptionsTaken()};
 }
 
-void expectSame(const Outcome& a, const Outcome& b) {
+void expectSame(const SampleRun& a, const SampleRun& b) {
     EXPECT_EQ(a.instructions, b.instructions);
     EXPECT_EQ(a.registers, b.registers);
     EXPECT_EQ(a.exceptions, b.exceptions);
@@ -50,14 +50,14 @@ void expectSame(const Outcome& a, const Outcome& b) {
 }
 
 TEST(Determinism, SampleWithSwitchPressesRepeatsExactly) {
-    const Outcome first = runSample();
-    const Outcome second = runSample();
+    const SampleRun first = runSample();
+    const SampleRun second = runSample();
     EXPECT_GT(first.ledHistory.size(), 3u) << "the LED blinked";
     expectSame(first, second);
 }
 
 TEST(Determinism, ExceptionsRepeatExactly) {
-    const Outcome first = runThreads();
+    const SampleRun first = runThreads();
     EXPECT_GT(first.exceptions, 100u);
     expectSame(first, runThreads());
 }

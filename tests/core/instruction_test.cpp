@@ -11,7 +11,6 @@ namespace {
 using R = Emulator::Reg;
 using Registers = CodeRunner::Registers;
 constexpr std::uint32_t kData = CodeRunner::kData;
-constexpr std::uint32_t kCode = CodeRunner::kCode;
 
 // APSR N Z C V Q as CodeRunner::flags gives them.
 constexpr std::uint32_t N = 16, Z = 8, C = 4, V = 2, Q = 1;
@@ -211,7 +210,6 @@ void PrintTo(const FpCase& c, std::ostream* os) { *os << c.name; }
 constexpr std::uint32_t kIoc = 1u << 0, kOfc = 1u << 2, kUfc = 1u << 3, kIxc = 1u << 4, kIdc = 1u << 7;
 constexpr std::uint32_t kFz = 1u << 24, kDn = 1u << 25, kRoundDown = 2u << 22;
 constexpr std::uint32_t kOne = 0x3F800000, kTwo = 0x40000000, kThree = 0x40400000;
-constexpr std::uint32_t kControlFpca = 1u << 2;
 
 class FpInstructions : public ::testing::TestWithParam<FpCase> {};
 

@@ -7,10 +7,8 @@ namespace sim::test {
 namespace {
 
 using R = Emulator::Reg;
-constexpr std::uint32_t kCode = CodeRunner::kCode;
 constexpr std::uint32_t kHandler = CodeRunner::kCode + 0x100;
 constexpr std::uint32_t kXpsrThumb = 1u << 24;
-constexpr std::uint32_t kControlFpca = 1u << 2;
 constexpr std::uint32_t kDemcrMonEn = 1u << 16;
 constexpr std::uint16_t kVmovS0One[] = {0xEEB7, 0x0A00};  // VMOV.F32 s0, #1.0
 

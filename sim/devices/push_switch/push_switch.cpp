@@ -1,26 +1,15 @@
 #include "sim/devices/push_switch/push_switch.h"
 
-#include <algorithm>
-#include <cctype>
+#include "sim/input/lower_case.h"
 
 namespace sim {
 
-namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
-
-PushSwitch::PushSwitch(std::string name, Terminal& contact, char key)
-    : Device(std::move(name)), contact_(contact), key_(key), word_(lower(this->name())) {}
+PushSwitch::PushSwitch(std::string name, Terminal& contact, char key, Drive closed)
+    : Device(std::move(name)), contact_(contact), key_(key), closed_(closed), word_(lowerCase(this->name())) {}
 
 void PushSwitch::press() {
     pressed_ = true;
-    contact_.drive(Drive::Low);
+    contact_.drive(closed_);
 }
 
 void PushSwitch::release() {
@@ -44,6 +33,7 @@ std::optional<DeviceAction> PushSwitch::parseAction(std::string_view verb, StepW
 }
 
 std::vector<DeviceKey> PushSwitch::keys() {
+    if (!key_) return {};
     return {{key_, std::string(1, key_) + " " + name(), DeviceKey::Takes::Nothing, [this](const std::string&) {
                  pressed_ ? release() : press();
                  return std::string{};

@@ -213,8 +213,7 @@ Drive GpioPort::pinDrive(unsigned pin) const {
     if (!(den() & bit)) return pull;
     Drive driven = Drive::None;
     if (afsel() & bit) {
-        const AlternateDrive& alternate = alternate_[pin];
-        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl(), pin)) driven = alternate.drive;
+        driven = alternate_[pin][GPIOPCTL_FUNCTION(pctl(), pin)];
     } else if (dir() & bit) {
         driven = (data_ & bit) ? Drive::High : Drive::Low;
     }
@@ -231,15 +230,26 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin) = {function, drive};
-    update();
+    if (function == 0 || function >= kFunctions)
+        throw std::out_of_range("no alternate function " + std::to_string(function));
+    Drive& alternate = alternate_.at(pin)[function];
+    if (alternate == drive) return;
+    alternate = drive;
+    // Only this pin's drive can change (a bus clocks its lines this way); the nets answer
+    // through setInput().
+    const Drive now = pinDrive(pin);
+    if (now == drives_[pin]) return;
+    drives_[pin] = now;
+    drivesChanged.emit(static_cast<std::uint8_t>(GPIO_PIN(pin)));
 }
 
 void GpioPort::setInput(unsigned pin, bool high) {
     if (pin >= kPins)
         throw std::out_of_range(std::string("GPIO Port ") + letter_ + " has no pin " + std::to_string(pin));
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    inputHigh_ = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    const std::uint8_t input = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    if (input == inputHigh_) return;
+    inputHigh_ = input;
     refreshLevels();
 }
 
@@ -309,6 +319,8 @@ void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
     const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
     const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
     ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
+    const std::uint8_t levelStarted = levelHit & (before ^ after);
+    if (((~is & edges) | (is & levelStarted)) & reg(GPIOADCCTL)) adcTrigger.emit();
 }
 
 void GpioPort::refreshLevels() {
@@ -322,7 +334,8 @@ void GpioPort::refreshLevels() {
     }
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
-    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
+    std::uint32_t* const image = image_.data();
+    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image[mask] = levels_ & mask;
     levelChanged.emit({clock_.now(), before, levels_});
 }
 

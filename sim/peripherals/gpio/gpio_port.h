@@ -98,6 +98,9 @@ public:
     std::string pinFunction(unsigned pin) const;
     // The port's interrupt line (GPIOMIS not 0), emitted whenever it changes.
     Signal<bool> interruptChanged;
+    // An interrupt event (as GPIOIS, GPIOIBE and GPIOIEV detect it, masked or not) on a pin whose
+    // GPIOADCCTL bit is set: the ADCs' GPIO trigger.
+    Signal<> adcTrigger;
 
 private:
     std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
@@ -120,11 +123,9 @@ private:
     bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
-    struct AlternateDrive {
-        std::uint32_t function = 0;  // 0: none set
-        Drive drive = Drive::None;
-    };
-    std::array<AlternateDrive, kPins> alternate_{};
+    static constexpr unsigned kFunctions = GPIOPCTL_PMC_M + 1;  // GPIOPCTL codes of one pin
+    // What each alternate function of each pin drives; code 0 is the pin's GPIO, never set.
+    std::array<std::array<Drive, kFunctions>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
     std::uint8_t inputHigh_ = 0;
 
