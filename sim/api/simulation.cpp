@@ -67,8 +67,9 @@ Simulation::Simulation(ElfImage image, Options options)
         subscriptions_.push_back(
             board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
-    // The firmware's own reset request resets the whole chip, not only the core.
-    subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
+    // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
+    subscriptions_.push_back(
+        emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
 }
 
 Subscription Simulation::every(Cycles period, std::function<void()> action) {
@@ -110,8 +111,10 @@ PushSwitch& Simulation::pushSwitch(Switch s) const {
     return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2");
 }
 
-void Simulation::reset() {
-    board_->resetChip();
+void Simulation::reset() { resetFor(ResetCause::External); }
+
+void Simulation::resetFor(ResetCause cause) {
+    board_->resetChip(cause);
     emulator_->reset();
 }
 
@@ -120,9 +123,12 @@ void Simulation::stopIfWaiting() {
 }
 
 Emulator::StopReason Simulation::runCore(Cycles when) {
+    DebugHalt& halt = board_->chip.debugHalt;
     for (;;) {
+        halt.set(false);
         const Emulator::StopReason reason = emulator_->runUntil(when);
         if (reason != Emulator::StopReason::Debug) return reason;
+        halt.set(true);
         debugHalted.emit();
         if (emulator_->debugStop()) return reason;  // nobody resumed the core
     }

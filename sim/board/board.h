@@ -52,9 +52,9 @@ public:
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts() const { return gpio_; }
 
-    // Every block of the chip back to its reset state, as a system reset does it. Devices and
-    // nets keep their state: a held switch stays held.
-    void resetChip() { chip.reset(); }
+    // Every block of the chip back to its reset state, as a system reset for that cause does it.
+    // Devices and nets keep their state: a held switch stays held.
+    void resetChip(ResetCause cause) { chip.reset(cause); }
 
     // The net a chip pin is on.
     Net& net(PinId pin) { return *pinNets_[pin.index()]; }

@@ -5,10 +5,12 @@
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
+#include "board/regs/watchdog.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/uart/uart.h"
+#include "sim/peripherals/watchdog/watchdog.h"
 
 namespace sim {
 
@@ -18,8 +20,8 @@ using Kind = SysCtl::Kind;
 
 // In address order.
 const std::vector<BlockRow> kChipTable = {
-    {"Watchdog 0", 0x40000000, nullptr, {}, ClockGate{Kind::Watchdog, 0}},
-    {"Watchdog 1", 0x40001000, nullptr, {}, ClockGate{Kind::Watchdog, 1}},
+    {"Watchdog 0", WATCHDOG0_BASE, Watchdog::build, {WATCHDOG_IRQ}, ClockGate{Kind::Watchdog, 0}},
+    {"Watchdog 1", WATCHDOG1_BASE, Watchdog::build, {WATCHDOG_IRQ}, ClockGate{Kind::Watchdog, 1}},
     {"GPIO Port A", GPIO_PORTA_BASE, GpioPort::build, {GPIO_PORTA_IRQ}, ClockGate{Kind::Gpio, 0}},
     {"GPIO Port B", GPIO_PORTB_BASE, GpioPort::build, {GPIO_PORTB_IRQ}, ClockGate{Kind::Gpio, 1}},
     {"GPIO Port C", GPIO_PORTC_BASE, GpioPort::build, {GPIO_PORTC_IRQ}, ClockGate{Kind::Gpio, 2}},

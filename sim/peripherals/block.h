@@ -11,6 +11,7 @@
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/reset_cause.h"
 #include "sim/time/clock.h"
 #include "sim/time/clock_signal.h"
 
@@ -22,11 +23,28 @@ struct ChipClocks {
     ClockSignal piosc{kSystemClockHz};  // the precision internal oscillator
 };
 
-// What a block's model is built with: simulated time, the chip's clocks, and its place in the
-// chip's table.
+// Whether a debugger holds the core halted, for the blocks that stop counting meanwhile (a
+// timer's or a watchdog's stall bit). The front end that halts the core sets it.
+class DebugHalt {
+public:
+    bool halted() const { return halted_; }
+    void set(bool halted) {
+        if (halted == halted_) return;
+        halted_ = halted;
+        changed.emit(halted);
+    }
+    Signal<bool> changed;
+
+private:
+    bool halted_ = false;
+};
+
+// What a block's model is built with: simulated time, the chip's clocks, the debugger's halt,
+// and its place in the chip's table.
 struct BlockSite {
     Clock& clock;
     ChipClocks& clocks;
+    DebugHalt& debug;
     std::string_view name;  // "UART0"
     unsigned instance;      // n of UARTn, GPIO port A = 0
 };
@@ -53,6 +71,9 @@ public:
     // An access to an offset where the block has no register; the chip forwards it to the bus,
     // which treats it as an access that nothing serves.
     Signal<const UnknownAccess&> unknownAccess;
+    // The block resets the whole chip (a watchdog's second time-out), for this cause; the chip
+    // has it done between two instructions, as the firmware's own reset request.
+    Signal<ResetCause> systemResetRequested;
 };
 
 }  // namespace sim

@@ -139,13 +139,26 @@ void SysCtl::addState(BlockState& state) const {
 }
 
 void SysCtl::reset() {
+    const std::uint32_t causes = registers().value(RESC);
     RegisterBlock::reset();
+    registers().value(RESC) = causes;
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
     settleEvents_.clear();
     // What runs at reset has long settled when the first instruction executes.
     for (auto& kind : settlesAt_) kind.fill(0);
     for (const KindInfo& k : kKindInfo) running_[static_cast<unsigned>(k.kind)] = gating(k.kind);
     gatingChanged.emit();
+}
+
+void SysCtl::recordReset(ResetCause cause) {
+    std::uint32_t& causes = registers().value(RESC);
+    switch (cause) {
+    case ResetCause::PowerOn: causes = RESC_POR; break;
+    case ResetCause::External: causes |= RESC_EXT; break;
+    case ResetCause::Software: causes |= RESC_SW; break;
+    case ResetCause::Watchdog0: causes |= RESC_WDT0; break;
+    case ResetCause::Watchdog1: causes |= RESC_WDT1; break;
+    }
 }
 
 std::uint32_t SysCtl::gating(Kind kind) const {
