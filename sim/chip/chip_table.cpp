@@ -4,11 +4,13 @@
 #include "board/regs/i2c.h"
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
+#include "board/regs/timer.h"
 #include "board/regs/uart.h"
 #include "board/regs/watchdog.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/timer/timer.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/peripherals/watchdog/watchdog.h"
 
@@ -48,23 +50,23 @@ const std::vector<BlockRow> kChipTable = {
     {"PWM1", 0x40029000, nullptr, {}, ClockGate{Kind::Pwm, 1}},
     {"QEI0", 0x4002C000, nullptr, {}, ClockGate{Kind::Qei, 0}},
     {"QEI1", 0x4002D000, nullptr, {}, ClockGate{Kind::Qei, 1}},
-    {"Timer 0", 0x40030000, nullptr, {}, ClockGate{Kind::Timer, 0}},
-    {"Timer 1", 0x40031000, nullptr, {}, ClockGate{Kind::Timer, 1}},
-    {"Timer 2", 0x40032000, nullptr, {}, ClockGate{Kind::Timer, 2}},
-    {"Timer 3", 0x40033000, nullptr, {}, ClockGate{Kind::Timer, 3}},
-    {"Timer 4", 0x40034000, nullptr, {}, ClockGate{Kind::Timer, 4}},
-    {"Timer 5", 0x40035000, nullptr, {}, ClockGate{Kind::Timer, 5}},
-    {"Wide Timer 0", 0x40036000, nullptr, {}, ClockGate{Kind::WideTimer, 0}},
-    {"Wide Timer 1", 0x40037000, nullptr, {}, ClockGate{Kind::WideTimer, 1}},
+    {"Timer 0", TIMER0_BASE, Timer::build, {TIMER0A_IRQ, TIMER0B_IRQ}, ClockGate{Kind::Timer, 0}},
+    {"Timer 1", TIMER1_BASE, Timer::build, {TIMER1A_IRQ, TIMER1B_IRQ}, ClockGate{Kind::Timer, 1}},
+    {"Timer 2", TIMER2_BASE, Timer::build, {TIMER2A_IRQ, TIMER2B_IRQ}, ClockGate{Kind::Timer, 2}},
+    {"Timer 3", TIMER3_BASE, Timer::build, {TIMER3A_IRQ, TIMER3B_IRQ}, ClockGate{Kind::Timer, 3}},
+    {"Timer 4", TIMER4_BASE, Timer::build, {TIMER4A_IRQ, TIMER4B_IRQ}, ClockGate{Kind::Timer, 4}},
+    {"Timer 5", TIMER5_BASE, Timer::build, {TIMER5A_IRQ, TIMER5B_IRQ}, ClockGate{Kind::Timer, 5}},
+    {"Wide Timer 0", WTIMER0_BASE, Timer::buildWide, {WTIMER0A_IRQ, WTIMER0B_IRQ}, ClockGate{Kind::WideTimer, 0}},
+    {"Wide Timer 1", WTIMER1_BASE, Timer::buildWide, {WTIMER1A_IRQ, WTIMER1B_IRQ}, ClockGate{Kind::WideTimer, 1}},
     {"ADC0", 0x40038000, nullptr, {}, ClockGate{Kind::Adc, 0}},
     {"ADC1", 0x40039000, nullptr, {}, ClockGate{Kind::Adc, 1}},
     {"Analog Comparators", 0x4003C000, nullptr, {}, ClockGate{Kind::Comparator, 0}},
     {"CAN0", 0x40040000, nullptr, {}, ClockGate{Kind::Can, 0}},
     {"CAN1", 0x40041000, nullptr, {}, ClockGate{Kind::Can, 1}},
-    {"Wide Timer 2", 0x4004C000, nullptr, {}, ClockGate{Kind::WideTimer, 2}},
-    {"Wide Timer 3", 0x4004D000, nullptr, {}, ClockGate{Kind::WideTimer, 3}},
-    {"Wide Timer 4", 0x4004E000, nullptr, {}, ClockGate{Kind::WideTimer, 4}},
-    {"Wide Timer 5", 0x4004F000, nullptr, {}, ClockGate{Kind::WideTimer, 5}},
+    {"Wide Timer 2", WTIMER2_BASE, Timer::buildWide, {WTIMER2A_IRQ, WTIMER2B_IRQ}, ClockGate{Kind::WideTimer, 2}},
+    {"Wide Timer 3", WTIMER3_BASE, Timer::buildWide, {WTIMER3A_IRQ, WTIMER3B_IRQ}, ClockGate{Kind::WideTimer, 3}},
+    {"Wide Timer 4", WTIMER4_BASE, Timer::buildWide, {WTIMER4A_IRQ, WTIMER4B_IRQ}, ClockGate{Kind::WideTimer, 4}},
+    {"Wide Timer 5", WTIMER5_BASE, Timer::buildWide, {WTIMER5A_IRQ, WTIMER5B_IRQ}, ClockGate{Kind::WideTimer, 5}},
     {"USB", 0x40050000, nullptr, {}, ClockGate{Kind::Usb, 0}},
     // The high-performance bus apertures of the GPIO ports, behind the same clocks.
     {"GPIO Port A (AHB)", 0x40058000, nullptr, {}, ClockGate{Kind::Gpio, 0}},
