@@ -18,9 +18,9 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
-    {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},    {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},       {RCGCWD & kKindMask, RCGCWD, PRWD},
+    {RCGCTIMER & kKindMask, RCGCTIMER, PRTIMER}, {RCGCWTIMER & kKindMask, RCGCWTIMER, PRWTIMER},
 };
 
 }  // namespace
@@ -40,3 +40,7 @@ void SysCtlPeripheralEnable(std::uint32_t peripheral) {
 }
 
 std::uint32_t SysCtlClockGet() { return systemClockHz(reg::read(SYSCTL_BASE + RCC), reg::read(SYSCTL_BASE + RCC2)); }
+
+std::uint32_t SysCtlResetCauseGet() { return reg::read(SYSCTL_BASE + RESC); }
+
+void SysCtlResetCauseClear(std::uint32_t causes) { reg::clearBits(SYSCTL_BASE + RESC, causes); }

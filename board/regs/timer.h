@@ -17,6 +17,9 @@ inline constexpr std::uint32_t WTIMER3_BASE = 0x4004D000;
 inline constexpr std::uint32_t WTIMER4_BASE = 0x4004E000;
 inline constexpr std::uint32_t WTIMER5_BASE = 0x4004F000;
 
+// GPIOPCTL function code of every timer's CCP pins (TnCCP0 for Timer A, TnCCP1 for Timer B).
+inline constexpr std::uint32_t GPIOPCTL_CCP = 7;
+
 // NVIC interrupt numbers: one for each half.
 inline constexpr std::uint32_t TIMER0A_IRQ  = 19;
 inline constexpr std::uint32_t TIMER0B_IRQ  = 20;

@@ -91,6 +91,9 @@ private:
     void driveIdleLines();
     // Each I2C master on the bus of the pins the chip gives it.
     void connectI2cMasters();
+    // Each timer's CCP pins (its PWM outputs and capture inputs), the daisy chain of the timers
+    // (the 16/32-bit ones, and apart the wide ones) and Timer 0's synchronisation of them all.
+    void connectTimers();
     void addDevices(const Wiring& wiring);
 
     std::array<GpioPort*, kGpioPorts> gpio_{};

@@ -213,8 +213,8 @@ Drive GpioPort::pinDrive(unsigned pin) const {
     if (!(den() & bit)) return pull;
     Drive driven = Drive::None;
     if (afsel() & bit) {
-        const AlternateDrive& alternate = alternate_[pin];
-        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl(), pin)) driven = alternate.drive;
+        const std::uint32_t function = GPIOPCTL_FUNCTION(pctl(), pin);
+        if (function != 0) driven = alternate_[pin][function];
     } else if (dir() & bit) {
         driven = (data_ & bit) ? Drive::High : Drive::Low;
     }
@@ -231,7 +231,9 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin) = {function, drive};
+    if (function == 0 || function >= kFunctionCodes)
+        throw std::out_of_range("no alternate function " + std::to_string(function));
+    alternate_.at(pin)[function] = drive;
     update();
 }
 

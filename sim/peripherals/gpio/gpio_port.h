@@ -62,7 +62,8 @@ public:
     // - otherwise, and where the above drive nothing, the pin's pull-up or pull-down if enabled.
     Drive pinDrive(unsigned pin) const;
     // The drive of the peripheral behind alternate function `function` (a GPIOPCTL code) of `pin`;
-    // it reaches the pin only while GPIOPCTL selects that function. Unset functions drive nothing.
+    // it reaches the pin only while GPIOPCTL selects that function. Unset functions drive nothing,
+    // and each function keeps its own drive.
     void setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive);
     // Emitted with the pins whose pinDrive() changed.
     Signal<std::uint8_t> drivesChanged;
@@ -120,11 +121,10 @@ private:
     bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
-    struct AlternateDrive {
-        std::uint32_t function = 0;  // 0: none set
-        Drive drive = Drive::None;
-    };
-    std::array<AlternateDrive, kPins> alternate_{};
+    // What each alternate function of each pin drives, by GPIOPCTL code (0 is plain GPIO): a pin
+    // has several functions, whose blocks each set their own.
+    static constexpr unsigned kFunctionCodes = GPIOPCTL_PMC_M + 1;
+    std::array<std::array<Drive, kFunctionCodes>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
     std::uint8_t inputHigh_ = 0;
 

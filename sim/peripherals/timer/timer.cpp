@@ -166,8 +166,10 @@ void Timer::reset() {
         Half& x = halves_[h];
         if (x.event) clock_.cancel(*x.event);
         const bool input = x.input;  // the pin's level, outside the chip
+        const Drive drive = x.drive;  // what the pin was told, until updateOutput tells it again
         x = Half{};
         x.input = input;
+        x.drive = drive;
         takeLoad(h);
         takeMatch(h);
         // A concatenated count of all ones: both halves read all ones.
@@ -677,14 +679,16 @@ bool Timer::pwmAsserted(unsigned h, std::uint64_t value) const {
 
 void Timer::updateOutput(unsigned h, bool fromCount) {
     Half& x = halves_[h];
-    const Drive before = ccpDrive(h);
     const bool wasHigh = x.output;
     const bool pwm = config(h).mode == Mode::Pwm;
     const bool asserted = pwm && (control(h) & GPTMCTL_TAEN) && pwmAsserted(h, countNow(h));
     x.output = asserted != static_cast<bool>(control(h) & GPTMCTL_TAPWML);
     if (pwm && fromCount && x.output != wasHigh && (mode(h) & TnPWMIE) && takesEdge(h, x.output))
         raise(kCaptureEventBit[h]);
-    if (ccpDrive(h) != before) ccpDriveChanged.emit(h);
+    const Drive drive = ccpDrive(h);
+    if (drive == x.drive) return;
+    x.drive = drive;
+    ccpDriveChanged.emit(h);
 }
 
 Drive Timer::ccpDrive(unsigned ccp) const {

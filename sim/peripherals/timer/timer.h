@@ -106,7 +106,8 @@ private:
         std::uint64_t captured = 0;  // TnR in edge-time and snapshot modes
         bool snapshot = false;       // a snapshot was taken since the count started
         bool input = false;          // the CCP level last seen
-        bool output = false;         // the PWM output before TnPWML: asserted
+        bool output = false;         // the PWM output as the pin carries it (TnPWML applied)
+        Drive drive = Drive::None;   // what the CCP pin was last told
         std::optional<Clock::EventId> event;
         std::uint64_t eventTick = 0;
     };
