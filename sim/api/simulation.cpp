@@ -4,6 +4,7 @@
 
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "sim/api/block_report.h"
 #include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
@@ -244,6 +245,7 @@ Simulation::State Simulation::state() const {
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
+    s.blocks = blockReport(*board_);
     for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
     for (const auto& [name, address] : kFaultStatusRegisters)
         s.faultStatus.emplace_back(name, board_->scs.read(address - SCS_BASE));
@@ -283,6 +285,7 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str());
+    out.members(s.blocks);
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

@@ -165,7 +165,7 @@ void Timer::reset() {
     for (unsigned h = 0; h < kHalves; ++h) {
         Half& x = halves_[h];
         if (x.event) clock_.cancel(*x.event);
-        const bool input = x.input;  // the pin's level, outside the chip
+        const bool input = x.input;   // the pin's level, outside the chip
         const Drive drive = x.drive;  // what the pin was told, until updateOutput tells it again
         x = Half{};
         x.input = input;
@@ -213,6 +213,27 @@ bool Timer::readIsSteady(std::uint32_t offset) {
 // --- Configuration.
 
 bool Timer::concatenated() const { return (reg(GPTMCFG) & GPTMCFG_MASK) == GPTMCFG_CONCATENATED; }
+
+const char* Timer::configurationName() const {
+    switch (reg(GPTMCFG) & GPTMCFG_MASK) {
+    case GPTMCFG_CONCATENATED: return "concatenated";
+    case GPTMCFG_RTC: return "rtc";
+    case GPTMCFG_SPLIT: return "split";
+    default: return "reserved";
+    }
+}
+
+const char* Timer::modeName(unsigned h) const {
+    switch (config(h).mode) {
+    case Mode::OneShot: return "one-shot";
+    case Mode::Periodic: return "periodic";
+    case Mode::EdgeCount: return "edge count";
+    case Mode::EdgeTime: return "edge time";
+    case Mode::Pwm: return "pwm";
+    case Mode::Idle: break;
+    }
+    return "idle";
+}
 
 std::uint32_t Timer::mode(unsigned h) const { return reg(kModeRegister[h]); }
 

@@ -62,6 +62,13 @@ public:
 
     bool wide() const { return wide_; }
     unsigned instance() const { return instance_; }
+    // What the state report shows: GPTMCFG's configuration ("concatenated", "split", "rtc"),
+    // each half's mode ("idle", "one-shot", "periodic", "edge count", "edge time", "pwm"), whether
+    // it counts and its value as GPTMTnV reads it.
+    const char* configurationName() const;
+    const char* modeName(unsigned h) const;
+    bool counting(unsigned h) const { return halves_.at(h).counting; }
+    std::uint32_t value(unsigned h) const { return valueRead(h); }
 
     // --- What the chip and the board join the module to.
     // The level of CCP0 (Timer A) or CCP1 (Timer B) as the pin carrying it reads.

@@ -136,6 +136,8 @@ void Watchdog::reset() {
     updateLine();
 }
 
+bool Watchdog::resetEnabled() const { return registers().value(WDTCTL) & WDTCTL_RESEN; }
+
 bool Watchdog::locked() const { return registers().value(WDTLOCK) == WDTLOCK_LOCKED; }
 
 bool Watchdog::stalled() const { return debug_.halted() && (registers().value(WDTTEST) & WDTTEST_STALL); }

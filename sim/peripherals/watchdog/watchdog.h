@@ -48,6 +48,9 @@ public:
 
     bool counting() const { return running_; }
     std::uint32_t count() const;  // WDTVALUE now
+    bool interruptRaised() const { return line_; }
+    bool resetEnabled() const;
+    bool writesLocked() const { return locked(); }
     // The interrupt line: high while WDTMIS is set. Emitted on every change.
     Signal<bool> interruptChanged;
 
