@@ -47,6 +47,24 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
     reg::clearBits(base + GPIOAMSEL, pins);
 }
 
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIODEN, pins);
+    reg::setBits(base + GPIOAMSEL, pins);
+}
+
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}
+
 void GPIOPadConfigSet(std::uint32_t base, std::uint8_t pins, std::uint32_t strength, std::uint32_t type) {
     // Selecting one drive strength clears the pins' bits in the other two registers.
     if (strength & GPIO_STRENGTH_2MA) reg::setBits(base + GPIODR2R, pins);

@@ -1,6 +1,6 @@
 #pragma once
 // GPIO calls of the driver library: pin multiplexing, pin types (GPIO input or output, or handed
-// to the UART or a timer), pad configuration and pin access.
+// to the UART, the ADCs, the PWM modules or a timer), pad configuration and pin access.
 #include <cstdint>
 
 inline constexpr std::uint8_t GPIO_PIN_0 = 0x01;
@@ -29,6 +29,27 @@ inline constexpr std::uint32_t GPIO_PA0_U0RX = 0x00000001;
 inline constexpr std::uint32_t GPIO_PA1_U0TX = 0x00000401;
 inline constexpr std::uint32_t GPIO_PD0_I2C3SCL = 0x00030003;
 inline constexpr std::uint32_t GPIO_PD1_I2C3SDA = 0x00030403;
+// The PWM outputs: function 4 for PWM0's, 5 for PWM1's.
+inline constexpr std::uint32_t GPIO_PB6_M0PWM0 = 0x00011804;
+inline constexpr std::uint32_t GPIO_PB7_M0PWM1 = 0x00011C04;
+inline constexpr std::uint32_t GPIO_PB4_M0PWM2 = 0x00011004;
+inline constexpr std::uint32_t GPIO_PB5_M0PWM3 = 0x00011404;
+inline constexpr std::uint32_t GPIO_PE4_M0PWM4 = 0x00041004;
+inline constexpr std::uint32_t GPIO_PE5_M0PWM5 = 0x00041404;
+inline constexpr std::uint32_t GPIO_PC4_M0PWM6 = 0x00021004;
+inline constexpr std::uint32_t GPIO_PD0_M0PWM6 = 0x00030004;
+inline constexpr std::uint32_t GPIO_PC5_M0PWM7 = 0x00021404;
+inline constexpr std::uint32_t GPIO_PD1_M0PWM7 = 0x00030404;
+inline constexpr std::uint32_t GPIO_PD0_M1PWM0 = 0x00030005;
+inline constexpr std::uint32_t GPIO_PD1_M1PWM1 = 0x00030405;
+inline constexpr std::uint32_t GPIO_PA6_M1PWM2 = 0x00001805;
+inline constexpr std::uint32_t GPIO_PE4_M1PWM2 = 0x00041005;
+inline constexpr std::uint32_t GPIO_PA7_M1PWM3 = 0x00001C05;
+inline constexpr std::uint32_t GPIO_PE5_M1PWM3 = 0x00041405;
+inline constexpr std::uint32_t GPIO_PF0_M1PWM4 = 0x00050005;
+inline constexpr std::uint32_t GPIO_PF1_M1PWM5 = 0x00050405;
+inline constexpr std::uint32_t GPIO_PF2_M1PWM6 = 0x00050805;
+inline constexpr std::uint32_t GPIO_PF3_M1PWM7 = 0x00050C05;
 // The timers' CCP pins, function 7.
 inline constexpr std::uint32_t GPIO_PB0_T2CCP0 = 0x00010007;
 inline constexpr std::uint32_t GPIO_PB1_T2CCP1 = 0x00010407;
@@ -66,6 +87,14 @@ void GPIOPinConfigure(std::uint32_t pinConfig);
 // Hands the pins of the port at base to their alternate function, the UART: digital, no pulls,
 // no open drain, not analogue. The function itself is chosen by GPIOPinConfigure.
 void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins);
+
+// Hands the pins to the ADCs as analog inputs: inputs, no pulls, not digital, the alternate
+// function and analog mode selected, as the datasheet sets an AINn pin up.
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins);
+
+// Hands the pins to their alternate function, a PWM output: digital, no pulls, no open drain,
+// not analogue. The output itself is chosen by GPIOPinConfigure.
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins);
 
 // The pins as GPIO outputs, or inputs, with the push-pull pad at 2 mA (inputs without pulls).
 void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins);

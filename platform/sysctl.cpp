@@ -19,7 +19,8 @@ struct Gate {
 };
 constexpr Gate kGates[] = {
     {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},    {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},       {RCGCWD & kKindMask, RCGCWD, PRWD},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},       {RCGCADC & kKindMask, RCGCADC, PRADC},
+    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},       {RCGCWD & kKindMask, RCGCWD, PRWD},
     {RCGCTIMER & kKindMask, RCGCTIMER, PRTIMER}, {RCGCWTIMER & kKindMask, RCGCWTIMER, PRWTIMER},
 };
 
@@ -40,6 +41,12 @@ void SysCtlPeripheralEnable(std::uint32_t peripheral) {
 }
 
 std::uint32_t SysCtlClockGet() { return systemClockHz(reg::read(SYSCTL_BASE + RCC), reg::read(SYSCTL_BASE + RCC2)); }
+
+void SysCtlPWMClockSet(std::uint32_t config) {
+    constexpr std::uint32_t kPwmClockBits = RCC_USEPWMDIV | RCC_PWMDIV_MASK;
+    const std::uint32_t rcc = SYSCTL_BASE + RCC;
+    reg::write(rcc, (reg::read(rcc) & ~kPwmClockBits) | (config & kPwmClockBits));
+}
 
 std::uint32_t SysCtlResetCauseGet() { return reg::read(SYSCTL_BASE + RESC); }
 

@@ -10,11 +10,11 @@ constexpr std::uint32_t kMatchSources = TIMER_TIMA_MATCH | TIMER_TIMB_MATCH;
 constexpr std::uint32_t kEventSources = TIMER_CAPA_EVENT | TIMER_CAPB_EVENT;
 
 // GPTMCTL's bit for each half named by `timer`.
-std::uint32_t bothHalves(std::uint32_t timer, std::uint32_t timerABit) {
+std::uint32_t timerHalves(std::uint32_t timer, std::uint32_t timerABit) {
     return timer & (timerABit | timerABit << GPTMCTL_B_SHIFT);
 }
 
-void setControl(std::uint32_t base, std::uint32_t bits, bool on) {
+void setTimerControl(std::uint32_t base, std::uint32_t bits, bool on) {
     if (on)
         reg::setBits(base + GPTMCTL, bits);
     else
@@ -22,8 +22,8 @@ void setControl(std::uint32_t base, std::uint32_t bits, bool on) {
 }
 
 // Sets or clears `bits` in the mode register of each half whose interrupt sources are named.
-void setModeBits(std::uint32_t base, std::uint32_t sources, std::uint32_t timerA, std::uint32_t timerB,
-                 std::uint32_t bits, bool on) {
+void setTimerModeBits(std::uint32_t base, std::uint32_t sources, std::uint32_t timerA, std::uint32_t timerB,
+                      std::uint32_t bits, bool on) {
     const std::uint32_t modes[] = {base + GPTMTAMR, base + GPTMTBMR};
     const bool named[] = {(sources & timerA) != 0, (sources & timerB) != 0};
     for (int h = 0; h < 2; ++h) {
@@ -86,40 +86,40 @@ std::uint32_t TimerValueGet(std::uint32_t base, std::uint32_t timer) {
 }
 
 void TimerControlEvent(std::uint32_t base, std::uint32_t timer, std::uint32_t event) {
-    const std::uint32_t field = bothHalves(timer, GPTMCTL_EVENT_MASK << GPTMCTL_TAEVENT_SHIFT);
+    const std::uint32_t field = timerHalves(timer, GPTMCTL_EVENT_MASK << GPTMCTL_TAEVENT_SHIFT);
     reg::write(base + GPTMCTL, (reg::read(base + GPTMCTL) & ~field) | (event & field));
 }
 
 void TimerControlTrigger(std::uint32_t base, std::uint32_t timer, bool enable) {
-    setControl(base, bothHalves(timer, GPTMCTL_TAOTE), enable);
+    setTimerControl(base, timerHalves(timer, GPTMCTL_TAOTE), enable);
 }
 
 void TimerControlStall(std::uint32_t base, std::uint32_t timer, bool stall) {
-    setControl(base, bothHalves(timer, GPTMCTL_TASTALL), stall);
+    setTimerControl(base, timerHalves(timer, GPTMCTL_TASTALL), stall);
 }
 
 void TimerControlLevel(std::uint32_t base, std::uint32_t timer, bool invert) {
-    setControl(base, bothHalves(timer, GPTMCTL_TAPWML), invert);
+    setTimerControl(base, timerHalves(timer, GPTMCTL_TAPWML), invert);
 }
 
 void TimerControlWaitOnTrigger(std::uint32_t base, std::uint32_t timer, bool wait) {
-    setModeBits(base, timer, TIMER_A, TIMER_B, TnWOT, wait);
+    setTimerModeBits(base, timer, TIMER_A, TIMER_B, TnWOT, wait);
 }
 
 void TimerIntEnable(std::uint32_t base, std::uint32_t sources) {
-    setModeBits(base, sources & kMatchSources, TIMER_TIMA_MATCH, TIMER_TIMB_MATCH, TnMIE, true);
+    setTimerModeBits(base, sources & kMatchSources, TIMER_TIMA_MATCH, TIMER_TIMB_MATCH, TnMIE, true);
     // A capture event of a PWM half is its PWM interrupt.
     const std::uint32_t pwmEvents = sources & kEventSources;
     const std::uint32_t pwmA = (reg::read(base + GPTMTAMR) & TnAMS) ? TIMER_CAPA_EVENT : 0;
     const std::uint32_t pwmB = (reg::read(base + GPTMTBMR) & TnAMS) ? TIMER_CAPB_EVENT : 0;
-    setModeBits(base, pwmEvents & (pwmA | pwmB), TIMER_CAPA_EVENT, TIMER_CAPB_EVENT, TnPWMIE, true);
+    setTimerModeBits(base, pwmEvents & (pwmA | pwmB), TIMER_CAPA_EVENT, TIMER_CAPB_EVENT, TnPWMIE, true);
     reg::setBits(base + GPTMIMR, sources);
 }
 
 void TimerIntDisable(std::uint32_t base, std::uint32_t sources) {
     reg::clearBits(base + GPTMIMR, sources);
-    setModeBits(base, sources & kMatchSources, TIMER_TIMA_MATCH, TIMER_TIMB_MATCH, TnMIE, false);
-    setModeBits(base, sources & kEventSources, TIMER_CAPA_EVENT, TIMER_CAPB_EVENT, TnPWMIE, false);
+    setTimerModeBits(base, sources & kMatchSources, TIMER_TIMA_MATCH, TIMER_TIMB_MATCH, TnMIE, false);
+    setTimerModeBits(base, sources & kEventSources, TIMER_CAPA_EVENT, TIMER_CAPB_EVENT, TnPWMIE, false);
 }
 
 std::uint32_t TimerIntStatus(std::uint32_t base, bool masked) { return reg::read(base + (masked ? GPTMMIS : GPTMRIS)); }

@@ -9,54 +9,54 @@ void awaitWriteComplete(std::uint32_t base) {
     while (!(reg::read(base + WDTCTL) & WDTCTL_WRC)) {}  // wait for the last write to be taken
 }
 
-void write(std::uint32_t base, std::uint32_t offset, std::uint32_t value) {
+void writeWatchdog(std::uint32_t base, std::uint32_t offset, std::uint32_t value) {
     awaitWriteComplete(base);
     reg::write(base + offset, value);
     awaitWriteComplete(base);
 }
 
-void setControl(std::uint32_t base, std::uint32_t bits, bool on) {
+void setWatchdogControl(std::uint32_t base, std::uint32_t bits, bool on) {
     awaitWriteComplete(base);
     const std::uint32_t ctl = reg::read(base + WDTCTL) & WDTCTL_WRITABLE;
-    write(base, WDTCTL, on ? ctl | bits : ctl & ~bits);
+    writeWatchdog(base, WDTCTL, on ? ctl | bits : ctl & ~bits);
 }
 
 }  // namespace
 
-void WatchdogReloadSet(std::uint32_t base, std::uint32_t load) { write(base, WDTLOAD, load); }
+void WatchdogReloadSet(std::uint32_t base, std::uint32_t load) { writeWatchdog(base, WDTLOAD, load); }
 
 std::uint32_t WatchdogReloadGet(std::uint32_t base) { return reg::read(base + WDTLOAD); }
 
 std::uint32_t WatchdogValueGet(std::uint32_t base) { return reg::read(base + WDTVALUE); }
 
-void WatchdogResetEnable(std::uint32_t base) { setControl(base, WDTCTL_RESEN, true); }
+void WatchdogResetEnable(std::uint32_t base) { setWatchdogControl(base, WDTCTL_RESEN, true); }
 
-void WatchdogResetDisable(std::uint32_t base) { setControl(base, WDTCTL_RESEN, false); }
+void WatchdogResetDisable(std::uint32_t base) { setWatchdogControl(base, WDTCTL_RESEN, false); }
 
-void WatchdogEnable(std::uint32_t base) { setControl(base, WDTCTL_INTEN, true); }
+void WatchdogEnable(std::uint32_t base) { setWatchdogControl(base, WDTCTL_INTEN, true); }
 
-void WatchdogIntEnable(std::uint32_t base) { setControl(base, WDTCTL_INTEN, true); }
+void WatchdogIntEnable(std::uint32_t base) { setWatchdogControl(base, WDTCTL_INTEN, true); }
 
 bool WatchdogRunning(std::uint32_t base) { return reg::read(base + WDTCTL) & WDTCTL_INTEN; }
 
-void WatchdogIntClear(std::uint32_t base) { write(base, WDTICR, WDTRIS_WDTRIS); }
+void WatchdogIntClear(std::uint32_t base) { writeWatchdog(base, WDTICR, WDTRIS_WDTRIS); }
 
 std::uint32_t WatchdogIntStatus(std::uint32_t base, bool masked) {
     return reg::read(base + (masked ? WDTMIS : WDTRIS));
 }
 
-void WatchdogLock(std::uint32_t base) { write(base, WDTLOCK, WDTLOCK_LOCKED); }
+void WatchdogLock(std::uint32_t base) { writeWatchdog(base, WDTLOCK, WDTLOCK_LOCKED); }
 
-void WatchdogUnlock(std::uint32_t base) { write(base, WDTLOCK, WDT_LOCK_KEY); }
+void WatchdogUnlock(std::uint32_t base) { writeWatchdog(base, WDTLOCK, WDT_LOCK_KEY); }
 
 bool WatchdogLockState(std::uint32_t base) { return reg::read(base + WDTLOCK) == WDTLOCK_LOCKED; }
 
 void WatchdogStallEnable(std::uint32_t base) {
     awaitWriteComplete(base);
-    write(base, WDTTEST, reg::read(base + WDTTEST) | WDTTEST_STALL);
+    writeWatchdog(base, WDTTEST, reg::read(base + WDTTEST) | WDTTEST_STALL);
 }
 
 void WatchdogStallDisable(std::uint32_t base) {
     awaitWriteComplete(base);
-    write(base, WDTTEST, reg::read(base + WDTTEST) & ~WDTTEST_STALL);
+    writeWatchdog(base, WDTTEST, reg::read(base + WDTTEST) & ~WDTTEST_STALL);
 }

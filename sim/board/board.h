@@ -17,8 +17,10 @@
 #include "sim/bus/bus.h"
 #include "sim/chip/chip.h"
 #include "sim/devices/device.h"
+#include "sim/peripherals/adc/adc.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
 #include "sim/peripherals/uart/uart.h"
@@ -94,6 +96,9 @@ private:
     // Each timer's CCP pins (its PWM outputs and capture inputs), the daisy chain of the timers
     // (the 16/32-bit ones, and apart the wide ones) and Timer 0's synchronisation of them all.
     void connectTimers();
+    // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
+    void connectPwmOutputs();
+    void connectAnalogInputs();
     void addDevices(const Wiring& wiring);
 
     std::array<GpioPort*, kGpioPorts> gpio_{};

@@ -1,7 +1,11 @@
 #include "sim/chip/chip.h"
 
+#include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/timer/timer.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
 
 namespace sim {
@@ -31,6 +35,24 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
             requestedReset_ = cause;
             nvic_->requestSystemReset();
         }));
+    }
+    connectAdcTriggers();
+}
+
+void Chip::connectAdcTriggers() {
+    // The analog comparators' triggers are not modelled.
+    const std::vector<Adc*> adcs = blocksOf<Adc>();
+    for (Adc* adc : adcs) {
+        for (Adc* other : adcs) subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
+        for (GpioPort* port : blocksOf<GpioPort>())
+            subscriptions_.push_back(port->adcTrigger.subscribe([adc] { adc->gpioTriggered(); }));
+        for (Timer* timer : blocksOf<Timer>())
+            subscriptions_.push_back(timer->adcTrigger.subscribe([adc] { adc->timerTriggered(); }));
+        for (const Entry& e : blocks_)
+            if (auto* pwm = dynamic_cast<Pwm*>(e.block.get()))
+                subscriptions_.push_back(
+                    pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
+                                                    unsigned generator) { adc->pwmTriggered(module, generator); }));
     }
 }
 

@@ -77,6 +77,9 @@ private:
     void map(const Entry& entry);
     // Lines of several blocks may share an NVIC input (both watchdogs'): it is high while any is.
     void connectLine(Signal<bool>& line, unsigned irq);
+    // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, the timers,
+    // each other's GSYNC.
+    void connectAdcTriggers();
 
     Bus& bus_;
     std::vector<Entry> blocks_;

@@ -213,8 +213,7 @@ Drive GpioPort::pinDrive(unsigned pin) const {
     if (!(den() & bit)) return pull;
     Drive driven = Drive::None;
     if (afsel() & bit) {
-        const std::uint32_t function = GPIOPCTL_FUNCTION(pctl(), pin);
-        if (function != 0) driven = alternate_[pin][function];
+        driven = alternate_[pin][GPIOPCTL_FUNCTION(pctl(), pin)];
     } else if (dir() & bit) {
         driven = (data_ & bit) ? Drive::High : Drive::Low;
     }
@@ -231,7 +230,7 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    if (function == 0 || function >= kFunctionCodes)
+    if (function == 0 || function >= kFunctions)
         throw std::out_of_range("no alternate function " + std::to_string(function));
     alternate_.at(pin)[function] = drive;
     update();
@@ -311,6 +310,8 @@ void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
     const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
     const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
     ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
+    const std::uint8_t levelStarted = levelHit & (before ^ after);
+    if (((~is & edges) | (is & levelStarted)) & reg(GPIOADCCTL)) adcTrigger.emit();
 }
 
 void GpioPort::refreshLevels() {

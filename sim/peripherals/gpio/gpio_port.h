@@ -62,8 +62,7 @@ public:
     // - otherwise, and where the above drive nothing, the pin's pull-up or pull-down if enabled.
     Drive pinDrive(unsigned pin) const;
     // The drive of the peripheral behind alternate function `function` (a GPIOPCTL code) of `pin`;
-    // it reaches the pin only while GPIOPCTL selects that function. Unset functions drive nothing,
-    // and each function keeps its own drive.
+    // it reaches the pin only while GPIOPCTL selects that function. Unset functions drive nothing.
     void setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive);
     // Emitted with the pins whose pinDrive() changed.
     Signal<std::uint8_t> drivesChanged;
@@ -99,6 +98,9 @@ public:
     std::string pinFunction(unsigned pin) const;
     // The port's interrupt line (GPIOMIS not 0), emitted whenever it changes.
     Signal<bool> interruptChanged;
+    // An interrupt event (as GPIOIS, GPIOIBE and GPIOIEV detect it, masked or not) on a pin whose
+    // GPIOADCCTL bit is set: the ADCs' GPIO trigger.
+    Signal<> adcTrigger;
 
 private:
     std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
@@ -121,10 +123,9 @@ private:
     bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
-    // What each alternate function of each pin drives, by GPIOPCTL code (0 is plain GPIO): a pin
-    // has several functions, whose blocks each set their own.
-    static constexpr unsigned kFunctionCodes = GPIOPCTL_PMC_M + 1;
-    std::array<std::array<Drive, kFunctionCodes>, kPins> alternate_{};
+    static constexpr unsigned kFunctions = GPIOPCTL_PMC_M + 1;  // GPIOPCTL codes of one pin
+    // What each alternate function of each pin drives; code 0 is the pin's GPIO, never set.
+    std::array<std::array<Drive, kFunctions>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
     std::uint8_t inputHigh_ = 0;
 

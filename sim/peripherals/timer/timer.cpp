@@ -14,9 +14,9 @@ constexpr unsigned kNarrowHalfBits = 16;
 constexpr unsigned kWideHalfBits = 32;
 constexpr unsigned kNarrowPrescaleBits = 8;
 constexpr unsigned kWidePrescaleBits = 16;
-constexpr std::uint32_t kAllBits = 0xFFFFFFFF;
-constexpr std::uint32_t kNarrowInterrupts = GPTMINT_A | GPTMINT_B;
-constexpr std::uint32_t kWideInterrupts = kNarrowInterrupts | GPTMINT_WUE;
+constexpr std::uint32_t kTimerAllBits = 0xFFFFFFFF;
+constexpr std::uint32_t kNarrowTimerInterrupts = GPTMINT_A | GPTMINT_B;
+constexpr std::uint32_t kWideTimerInterrupts = kNarrowTimerInterrupts | GPTMINT_WUE;
 
 constexpr std::uint64_t ones(unsigned bits) { return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1; }
 
@@ -73,10 +73,10 @@ std::unique_ptr<Block> Timer::buildWide(const BlockSite& site) {
 }
 
 void Timer::defineRegisters() {
-    const std::uint32_t halfOnes = wide_ ? kAllBits : static_cast<std::uint32_t>(ones(kNarrowHalfBits));
+    const std::uint32_t halfOnes = wide_ ? kTimerAllBits : static_cast<std::uint32_t>(ones(kNarrowHalfBits));
     const std::uint32_t prescaleOnes =
         static_cast<std::uint32_t>(ones(wide_ ? kWidePrescaleBits : kNarrowPrescaleBits));
-    const std::uint32_t interrupts = wide_ ? kWideInterrupts : kNarrowInterrupts;
+    const std::uint32_t interrupts = wide_ ? kWideTimerInterrupts : kNarrowTimerInterrupts;
     const auto rw = [](const char* name, std::uint32_t offset, std::uint32_t reset, std::uint32_t writable,
                        std::function<void(std::uint32_t, std::uint32_t)> written) {
         return Register{name, offset, reset, writable, Access::ReadWrite, 32, 0, {}, std::move(written)};
@@ -90,8 +90,8 @@ void Timer::defineRegisters() {
                                           std::function<void()> written) {
         return Register{name,
                         offset,
-                        kAllBits,
-                        kAllBits,
+                        kTimerAllBits,
+                        kTimerAllBits,
                         Access::ReadWrite,
                         32,
                         0,
@@ -140,7 +140,7 @@ void Timer::defineRegisters() {
         rw("GPTMTBPMR", GPTMTBPMR, 0, prescaleOnes, [this](std::uint32_t, std::uint32_t) { matchWritten(kB); }),
         live("GPTMTAR", GPTMTAR, [this](std::uint32_t) { return timerRead(kA); }),
         live("GPTMTBR", GPTMTBR, [this](std::uint32_t) { return timerRead(kB); }),
-        {"GPTMTAV", GPTMTAV, kAllBits, kAllBits, Access::ReadWrite, 32, 0,
+        {"GPTMTAV", GPTMTAV, kTimerAllBits, kTimerAllBits, Access::ReadWrite, 32, 0,
          [this](std::uint32_t) { return valueRead(kA); },
          [this](std::uint32_t written, std::uint32_t) { valueWritten(kA, written); }},
         {"GPTMTBV", GPTMTBV, halfOnes, halfOnes, Access::ReadWrite, 32, 0,

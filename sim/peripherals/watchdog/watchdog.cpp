@@ -8,8 +8,8 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kAllBits = 0xFFFFFFFF;
-constexpr unsigned kIdWidth = 8;
+constexpr std::uint32_t kWatchdogAllBits = 0xFFFFFFFF;
+constexpr unsigned kWatchdogIdWidth = 8;
 constexpr unsigned kPioscInstance = 1;
 
 // The registers a write reaches; on Watchdog 1 each waits for the handshake.
@@ -29,7 +29,7 @@ Watchdog::Watchdog(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned 
         {"WDTLOAD",
          WDTLOAD,
          WDTLOAD_RESET,
-         kAllBits,
+         kWatchdogAllBits,
          Access::ReadWrite,
          32,
          0,
@@ -53,7 +53,7 @@ Watchdog::Watchdog(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned 
         {"WDTICR",
          WDTICR,
          0,
-         kAllBits,
+         kWatchdogAllBits,
          Access::WriteOnly,
          32,
          0,
@@ -89,12 +89,12 @@ Watchdog::Watchdog(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned 
     constexpr std::uint32_t kPeriphIdOffsets[8] = {WDTPeriphID0, WDTPeriphID1, WDTPeriphID2, WDTPeriphID3,
                                                    WDTPeriphID4, WDTPeriphID5, WDTPeriphID6, WDTPeriphID7};
     for (unsigned n = 0; n < 8; ++n)
-        rows.push_back(
-            {"WDTPeriphID" + std::to_string(n), kPeriphIdOffsets[n], WDT_PERIPH_ID[n], 0, Access::ReadOnly, kIdWidth});
+        rows.push_back({"WDTPeriphID" + std::to_string(n), kPeriphIdOffsets[n], WDT_PERIPH_ID[n], 0, Access::ReadOnly,
+                        kWatchdogIdWidth});
     constexpr std::uint32_t kCellIdOffsets[4] = {WDTPCellID0, WDTPCellID1, WDTPCellID2, WDTPCellID3};
     for (unsigned n = 0; n < 4; ++n)
-        rows.push_back(
-            {"WDTPCellID" + std::to_string(n), kCellIdOffsets[n], WDT_PCELL_ID[n], 0, Access::ReadOnly, kIdWidth});
+        rows.push_back({"WDTPCellID" + std::to_string(n), kCellIdOffsets[n], WDT_PCELL_ID[n], 0, Access::ReadOnly,
+                        kWatchdogIdWidth});
     define(std::move(rows));
     startValue_ = WDTLOAD_RESET;
     // The next time-out stays at its tick; only the cycle it falls on moves.
