@@ -1,7 +1,9 @@
 #pragma once
-// System Control calls of the driver library: clock gating of a peripheral, the system clock as
-// RCC/RCC2 give it, and a counted delay.
+// System Control calls of the driver library: clock gating of a peripheral, the system clock's
+// configuration and rate, and a counted delay.
 #include <cstdint>
+
+#include "platform/clock_config.h"
 
 // Peripheral identifiers: bits 15:8 name the peripheral kind by the low byte of its word in the
 // per-peripheral gating and ready registers (0x08: RCGCGPIO/PRGPIO, 0x18: RCGCUART/PRUART,
@@ -54,6 +56,12 @@ inline constexpr std::uint32_t SYSCTL_CAUSE_MOSCFAIL = 0x00010000;  // main osci
 // Turns the peripheral's run-mode clock on and returns once its ready bit says that its
 // registers may be accessed. An identifier of a kind or instance this layer does not know is ignored.
 void SysCtlPeripheralEnable(std::uint32_t peripheral);
+
+// Configures the system clock from flags of clock_config.h, e.g. 80 MHz from the board's 16 MHz
+// crystal through the PLL: SYSCTL_SYSDIV_2_5 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_16MHZ.
+// It returns once the new clock runs (after the main oscillator has powered up and the PLL has
+// locked, where they are used).
+void SysCtlClockSet(std::uint32_t config);
 
 // The system clock in Hz as the clock tree of RCC and RCC2 gives it.
 std::uint32_t SysCtlClockGet();

@@ -161,11 +161,20 @@ void Board::connectI2cMasters() {
             const auto scl = signalPin("I2C" + instanceOf(e) + "SCL");
             const auto sda = signalPin("I2C" + instanceOf(e) + "SDA");
             if (!scl || !sda) continue;
-            // The master reaches its bus while both pins carry it, the data line open drain.
-            master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))), [this, scl = *scl, sda = *sda] {
-                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
-                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
-            });
+            // The master reaches its bus while both pins carry it, the data line open drain. It
+            // drives its pins through their alternate function; only the others' drives hold a line.
+            const auto drive = [this](PinFunction f) {
+                return [this, f](Drive d) { gpio(f.port).setAlternateDrive(f.pin, f.code, d); };
+            };
+            const auto heldByOthers = [this](PinFunction f) {
+                return [this, pin = pinOf(f)] { return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low; };
+            };
+            master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))),
+                            [this, scl = *scl, sda = *sda] {
+                                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
+                                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
+                            },
+                            {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda)});
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "sim/chip/chip.h"
 
 #include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/dwt/dwt.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
@@ -24,6 +25,8 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
     for (const Entry& e : blocks_)
         if (!e.modelled()) map(e);
     nvic_ = &only<SystemControlSpace>();
+    // The core's debug blocks take DEMCR and the access's privilege from the system control space.
+    for (Dwt* dwt : blocksOf<Dwt>()) dwt->attach(*nvic_);
     for (const Entry& e : blocks_) {
         const std::vector<Signal<bool>*> lines = e.block->interruptLines();
         if (lines.size() != e.row.interrupts.size())

@@ -1,6 +1,7 @@
 #include "sim/chip/chip_table.h"
 
 #include "board/regs/adc.h"
+#include "board/regs/dwt.h"
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
 #include "board/regs/pwm.h"
@@ -10,6 +11,7 @@
 #include "board/regs/uart.h"
 #include "board/regs/watchdog.h"
 #include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/dwt/dwt.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/pwm/pwm.h"
@@ -91,9 +93,11 @@ const std::vector<BlockRow> kChipTable = {
     {"System Exception", 0x400F9000, nullptr, {}, std::nullopt},
     {"Hibernation", 0x400FC000, nullptr, {}, ClockGate{Kind::Hibernation, 0}},
     {"Flash Control", 0x400FD000, nullptr, {}, std::nullopt},
-    {"System Control", SYSCTL_BASE, SysCtl::build, {}, std::nullopt},
+    {"System Control", SYSCTL_BASE, SysCtl::build, {SYSCTL_IRQ}, std::nullopt},
     {"uDMA", 0x400FF000, nullptr, {}, ClockGate{Kind::Dma, 0}},
-    // The core's own peripherals: SysTick, the NVIC and the system control block.
+    // The core's own peripherals: the cycle counter and comparators; SysTick, the NVIC and the
+    // system control block.
+    {"Data Watchpoint and Trace", DWT_BASE, Dwt::build, {}, std::nullopt, DWT_SIZE},
     {"System Control Space", SCS_BASE, SystemControlSpace::build, {}, std::nullopt, SCS_SIZE},
 };
 

@@ -133,9 +133,10 @@ void Core::checkModelFault() {
     if (deniedAccess) {
         deniedAccess = false;
         const std::uint32_t address = deniedAddress;
-        char text[96];
-        std::snprintf(text, sizeof text, "unprivileged %s the system control space at 0x%08X",
-                      deniedWrite ? "write to" : "read of", address);
+        char text[112];
+        const char* block = address - SCS_BASE < SCS_SIZE ? "the system control space" : "the private peripheral bus";
+        std::snprintf(text, sizeof text, "unprivileged %s %s at 0x%08X", deniedWrite ? "write to" : "read of", block,
+                      address);
         reportedFault.reset();
         abort({text, CFSR_PRECISERR, address});
     }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/events/signal.h"
 #include "sim/json/json.h"
 #include "sim/time/clock.h"
 #include "sim/wires/net.h"
@@ -123,6 +124,10 @@ public:
     // The verbs and expectations it brings, for the messages about unknown steps: "press, release".
     virtual std::vector<std::string> verbs() const { return {}; }
     virtual std::vector<std::string> expectations() const { return {}; }
+
+    // Emitted when what the device shows changes at a moment when none of its nets does (a digit
+    // fading from the eye), so that whoever waits for it looks again at that very moment.
+    Signal<> shownChanged;
 
 protected:
     explicit Device(std::string name) : name_(std::move(name)) {}

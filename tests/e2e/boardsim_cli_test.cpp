@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -330,11 +331,12 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
     for (const char* field :
-         {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off","seen":"off"})",
-          R"("sw1":{"pressed":false})", R"("pins":{"PA0":{"level":"high","function":"U0RX"},)",
-          R"("PF4":{"level":"high","function":"gpio_in"})", R"("pc":"0x)", R"("function":")",
-          R"("in_fault_handler":false)", R"("in_default_handler":false)", R"("locked_up":false)",
-          R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
+         {R"({"time_s":3,"cycles":48000000,"instructions":)",
+          R"("system_clock":{"hz":16000000,"source":"PIOSC","oscillator":"PIOSC","divisor":1,"above_maximum":false})",
+          R"("led":{"code":0,"name":"off","seen":"off"})", R"("sw1":{"pressed":false})",
+          R"("pins":{"PA0":{"level":"high","function":"U0RX"},)", R"("PF4":{"level":"high","function":"gpio_in"})",
+          R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)", R"("in_default_handler":false)",
+          R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
@@ -568,6 +570,43 @@ TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
         for (std::size_t n = 1; n < frame.size(); ++n)
             EXPECT_NEAR(static_cast<double>(frame[n].first - frame[n - 1].first), kBitNs, 64) << wire << " bit " << n;
     }
+}
+
+// A logic analyser's I2C decoder (sigrok's) reads thermal's transfers off PD0 and PD1 in the dump:
+// reads from the sensor at 0x33 and nobody else, with the sensor's EEPROM words as the firmware
+// dumps them from 0x2400 (0x240C the control register's power-on value, 0x240F the address word).
+TEST(BoardsimVcd, I2cTransfersDecodeWithALogicAnalysersDecoder) {
+    const std::string vcdPath = e2e::writeTempFile("thermal.vcd", "");
+    const e2e::ProcessResult r = runBoardsim({"--for", "150ms", "--vcd", vcdPath, e2e::firmwareImage("thermal")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const e2e::ProcessResult decoded =
+        e2e::runShell("sigrok-cli -i " + e2e::shellQuote(vcdPath) +
+                      " -I vcd -C PD0,PD1 -P i2c:scl=PD0:sda=PD1 -A i2c=address-read:address-write:data-read");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    std::istringstream lines(decoded.out);
+    std::string line;
+    int reads = 0, writes = 0;
+    std::vector<std::string> data;
+    while (std::getline(lines, line)) {
+        const auto field = [&line](const std::string& label) {
+            const std::size_t at = line.find(label);
+            return at == std::string::npos ? std::optional<std::string>{} : line.substr(at + label.size());
+        };
+        if (const auto a = field("Address read: ")) {
+            EXPECT_EQ(*a, "33");
+            ++reads;
+        } else if (const auto w = field("Address write: ")) {
+            EXPECT_EQ(*w, "33");
+            ++writes;
+        } else if (const auto d = field("Data read: ")) {
+            data.push_back(*d);
+        }
+    }
+    EXPECT_GT(reads, 100) << decoded.out.substr(0, 2000);
+    EXPECT_GE(writes, reads) << "each read names its register in a write first";
+    ASSERT_GE(data.size(), 32u);
+    EXPECT_EQ(data[24] + data[25], "1901");
+    EXPECT_EQ(data[30] + data[31], "BE33");
 }
 
 TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {

@@ -128,7 +128,9 @@ TEST(SysCtlTest, PwmClockFollowsUsePwmDivAndPwmDiv) {
         EXPECT_EQ(clocks.pwm.hz(), c.pwmHz) << std::hex << c.pwmBits;
         EXPECT_EQ(heard.empty(), c.pwmHz == kSystemClockHz) << std::hex << c.pwmBits;
         s.reset();
-        EXPECT_EQ(clocks.pwm.hz(), c.systemHz) << "reset leaves RCC without the divider";
+        // Reset takes the clock tree back to the 16 MHz oscillator, and RCC without the divider.
+        EXPECT_EQ(clocks.system.hz(), kSystemClockHz);
+        EXPECT_EQ(clocks.pwm.hz(), kSystemClockHz) << "reset leaves RCC without the divider";
     }
 }
 
