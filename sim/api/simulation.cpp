@@ -77,6 +77,10 @@ Simulation::Simulation(ElfImage image, Options options)
     // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
     subscriptions_.push_back(
         emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
+    // A request made by a block's clock event comes between two of the core's stretches of work,
+    // where the core does not look for one until its next: the run is stopped so that the core
+    // takes the reset before it goes on.
+    subscriptions_.push_back(board_->scs.resetRequested.subscribe([this] { emulator_->requestStop(); }));
 }
 
 Subscription Simulation::every(Cycles period, std::function<void()> action) {
