@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "board/regs/eeprom.h"
+#include "board/regs/flash.h"
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
+#include "board/regs/udma.h"
 #include "sim/api/block_report.h"
+#include "sim/api/core_memory.h"
+#include "sim/api/memory_files.h"
 #include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
+#include "sim/peripherals/udma/udma.h"
 
 namespace sim {
 
@@ -44,6 +50,22 @@ const char* faultHandler(unsigned exception) {
     }
 }
 
+// The memory blocks' state as the registers show it, read without side effects.
+std::string storageState(const Chip& chip) {
+    const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
+    auto& flash = chip.block<FlashController>("Flash Control");
+    auto& eeprom = chip.block<Eeprom>("EEPROM");
+    auto& dma = chip.block<Udma>("uDMA");
+    json::Object flashState, eepromState, dmaState, out;
+    flashState.add("busy", flash.busy()).add("fcris", json::hex(shown(flash, FCRIS)));
+    eepromState.add("working", eeprom.working()).add("eedone", json::hex(shown(eeprom, EEDONE)));
+    dmaState.add("enabled", json::hex(shown(dma, DMAENASET)))
+        .add("completed", json::hex(shown(dma, DMACHIS)))
+        .add("error", shown(dma, DMAERRCLR) != 0);
+    out.raw("flash", flashState.str()).raw("eeprom", eepromState.str()).raw("udma", dmaState.str());
+    return out.str();
+}
+
 }  // namespace
 
 struct Simulation::Periodic {
@@ -74,6 +96,14 @@ Simulation::Simulation(ElfImage image, Options options)
     for (const auto& device : board_->devices())
         subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
+    memory_ = std::make_unique<CoreMemory>(*emulator_, *board_);
+    board_->attachMemory(*memory_);
+    if (!options.flashFile.empty())
+        flashFile_ = std::make_unique<FlashFile>(options.flashFile, *emulator_,
+                                                 board_->chip.block<FlashController>("Flash Control"),
+                                                 board_->chip.storage.protection);
+    if (!options.eepromFile.empty())
+        eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
     // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
     subscriptions_.push_back(
         emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
@@ -106,7 +136,10 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
     });
 }
 
-Simulation::~Simulation() = default;
+Simulation::~Simulation() {
+    // The board outlives the port over the core.
+    board_->attachMemory(board_->plainMemory);
+}
 
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 
@@ -243,6 +276,7 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    s.storage = storageState(board_->chip);
     s.pc = core.pc();
     s.function = core.currentFunction();
     s.inFaultHandler = core.inFaultHandler();
@@ -291,6 +325,7 @@ std::string Simulation::toJson(const State& s) {
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
+    out.members(s.storage);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)

@@ -31,6 +31,9 @@
 namespace sim {
 
 class Board;
+class CoreMemory;
+class EepromFile;
+class FlashFile;
 
 class Simulation {
 public:
@@ -46,6 +49,10 @@ public:
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         WiringOptions wiring;
         LineSetting line;  // the terminal's line setting on the console
+        // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
+        // a file that is not a sound one of its kind throws StoreFileError.
+        std::string flashFile;
+        std::string eepromFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -54,6 +61,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -204,6 +212,9 @@ private:
     SerialConsole& console_;
     RgbLed& led_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
+    std::unique_ptr<FlashFile> flashFile_;
+    std::unique_ptr<EepromFile> eepromFile_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
     std::vector<std::shared_ptr<Periodic>> periodic_;

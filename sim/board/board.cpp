@@ -58,6 +58,7 @@ private:
 Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
 
 Board::Board(const Wiring& wiring) {
+    attachMemory(plainMemory);
     for (GpioPort* port : chip.blocksOf<GpioPort>()) gpio_.at(static_cast<unsigned>(port->letter() - 'A')) = port;
     driveIdleLines();
     buildNets(wiring);

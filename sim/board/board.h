@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/board/contention.h"
+#include "sim/board/plain_memory.h"
 #include "sim/board/wiring.h"
 #include "sim/bus/bus.h"
 #include "sim/chip/chip.h"
@@ -44,6 +45,8 @@ public:
     Clock clock;
     Bus bus;
     Chip chip{clock, bus};
+    // Flash and SRAM for the flash controller and the µDMA while no core attaches its own.
+    PlainMemory plainMemory{bus};
     // The blocks that the front ends and the tests reach by name.
     SysCtl& sysctl = chip.block<SysCtl>("System Control");
     Uart& uart0 = chip.block<Uart>("UART0");  // the serial console line
@@ -57,6 +60,8 @@ public:
     // Every block of the chip back to its reset state, as a system reset for that cause does it.
     // Devices and nets keep their state: a held switch stays held.
     void resetChip(ResetCause cause) { chip.reset(cause); }
+    // The memory the flash controller and the µDMA reach from now on: a core's flash and SRAM.
+    void attachMemory(MemoryPort& memory) { chip.storage.memory = &memory; }
 
     // The net a chip pin is on.
     Net& net(PinId pin) { return *pinNets_[pin.index()]; }

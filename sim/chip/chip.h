@@ -62,6 +62,7 @@ public:
 
     ChipClocks clocks;
     DebugHalt debugHalt;
+    ChipStorage storage;
 
 private:
     // The one block of type T, which the others need: the clock gates' System Control, the
@@ -77,6 +78,8 @@ private:
     void map(const Entry& entry);
     // Lines of several blocks may share an NVIC input (both watchdogs'): it is high while any is.
     void connectLine(Signal<bool>& line, unsigned irq);
+    // Each block's µDMA requests to the channels the assignment table gives them.
+    void connectDmaRequests(SystemControlSpace& nvic);
     // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, the timers,
     // each other's GSYNC.
     void connectAdcTriggers();

@@ -12,6 +12,7 @@
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
 #include "sim/board/board.h"
+#include "sim/peripherals/eeprom/eeprom.h"
 #include "sim/peripherals/register_block.h"
 
 namespace sim {
@@ -83,8 +84,12 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
                 << blocks[i].row.name << ": dirtying it changed nothing, so its reset is not tried";
 
     used.resetChip(ResetCause::External);
-    // RESC is the one register a reset keeps: it gathers the causes of the resets since software
-    // last cleared it (tests/peripherals/sysctl has them). Cleared on both, the rest must agree.
+    // What a reset keeps, as the chip does without power: the EEPROM and the committed flash
+    // registers. The new board is given the same, so that only the reset's own work is compared.
+    fresh.chip.block<sim::Eeprom>("EEPROM").restore(used.chip.block<sim::Eeprom>("EEPROM").contents());
+    fresh.chip.storage.protection.restore(used.chip.storage.protection.committed());
+    // RESC gathers the causes of the resets since software last cleared it
+    // (tests/peripherals/sysctl has them): cleared on both, the rest must agree.
     used.sysctl.write(RESC, 0);
     fresh.sysctl.write(RESC, 0);
     for (std::size_t i = 0; i < blocks.size(); ++i)

@@ -63,9 +63,13 @@ TEST_F(HostBoardTest, WaitForInterruptSleepsToTheNextEvent) {
     const Cycles start = host.board.clock.now();
     bool woken = false;
     host.board.clock.schedule(start + 5000, [&] { woken = true; });
-    core::waitForInterrupt();
-    EXPECT_TRUE(woken);
-    EXPECT_EQ(host.board.clock.now(), start + 5000) << "the earliest event: nothing of the board's comes sooner";
+    // Each wait ends at the earliest event then pending (the board's own come first, if sooner).
+    while (!woken) {
+        const Cycles next = *host.board.clock.nextEvent();
+        core::waitForInterrupt();
+        EXPECT_EQ(host.board.clock.now(), next);
+    }
+    EXPECT_EQ(host.board.clock.now(), start + 5000);
 }
 
 TEST_F(HostBoardTest, StrictBusThrowsOnUnclockedAccess) {
