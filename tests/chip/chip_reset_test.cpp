@@ -89,7 +89,7 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
     fresh.chip.block<sim::Eeprom>("EEPROM").restore(used.chip.block<sim::Eeprom>("EEPROM").contents());
     fresh.chip.storage.protection.restore(used.chip.storage.protection.committed());
     // RESC gathers the causes of the resets since software last cleared it
-    // (tests/peripherals/sysctl has them): cleared on both, the rest must agree.
+    // (tests/peripherals/sysctl/sysctl_test.cpp has them): cleared on both, the rest must agree.
     used.sysctl.write(RESC, 0);
     fresh.sysctl.write(RESC, 0);
     for (std::size_t i = 0; i < blocks.size(); ++i)
