@@ -4,6 +4,7 @@
 // period is checked in system clocks alone.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "process.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr Cycles kSecondAt80MHz = 80'000'000;  // system clocks: simulated time counts them
 constexpr PinId kRedPin{'F', 1};
+constexpr std::uint32_t kTimer0AVector = 16 + 19;
 
 TEST(TimerBlink, TheLedBlinksOnceEvery80MillionSystemClocks) {
     Simulation sim(e2e::firmwareImage("timer_blink"));
@@ -24,6 +26,13 @@ TEST(TimerBlink, TheLedBlinksOnceEvery80MillionSystemClocks) {
     });
     sim.runFor(4 * kSecondAt80MHz + 3 * kSecondAt80MHz / 4);
     EXPECT_EQ(sim.board().sysctl.systemClock().hz, 80'000'000u);
+    // TimerIntRegister moved the vectors into the RAM table: the image's own, and the handler.
+    const std::uint32_t table = sim.board().scs.vtor();
+    EXPECT_EQ(table, *sim.emulator().image().symbol("g_pfnRAMVectors"));
+    for (const std::uint32_t vector : {0u, 1u, 3u, 15u})
+        EXPECT_EQ(sim.emulator().readWord(table + 4 * vector), sim.emulator().readWord(4 * vector)) << vector;
+    const std::string handler = sim.emulator().image().symbolAt(sim.emulator().readWord(table + 4 * kTimer0AVector));
+    EXPECT_NE(handler.find("timer0AHandler"), std::string::npos) << handler;
     std::vector<Cycles> rises, falls;
     for (const Net::Change& c : edges) (c.level == Level::High ? rises : falls).push_back(c.at);
     ASSERT_EQ(rises.size(), 4u);
