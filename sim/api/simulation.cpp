@@ -4,7 +4,6 @@
 
 #include "board/regs/eeprom.h"
 #include "board/regs/flash.h"
-#include "board/regs/gpio.h"
 #include "board/regs/scb.h"
 #include "board/regs/udma.h"
 #include "sim/api/block_report.h"
@@ -38,8 +37,6 @@ constexpr std::pair<const char*, Reg> kReportedRegisters[] = {
 constexpr std::pair<const char*, std::uint32_t> kFaultStatusRegisters[] = {
     {"cfsr", CFSR}, {"hfsr", HFSR}, {"mmfar", MMFAR}, {"bfar", BFAR}};
 
-constexpr unsigned kU0TxPin = 1;  // PA1
-
 const char* faultHandler(unsigned exception) {
     switch (exception) {
     case EXC_HARDFAULT: return "HardFault";
@@ -48,6 +45,13 @@ const char* faultHandler(unsigned exception) {
     case EXC_USAGEFAULT: return "UsageFault";
     default: return nullptr;
     }
+}
+
+template <typename T>
+T* firstOf(const Board& board) {
+    for (const auto& d : board.devices())
+        if (auto* typed = dynamic_cast<T*>(d.get())) return typed;
+    return nullptr;
 }
 
 // The memory blocks' state as the registers show it, read without side effects.
@@ -77,11 +81,16 @@ struct Simulation::Periodic {
 Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
 
 Simulation::Simulation(ElfImage image, Options options)
-    : board_(std::make_unique<Board>(options.wiring)),
-      console_(board_->device<SerialConsole>("console")),
-      led_(board_->device<RgbLed>("RGB LED")) {
-    console_.setLine(options.line);
-    subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+    : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
+      console_(firstOf<SerialConsole>(*board_)),
+      led_(firstOf<RgbLed>(*board_)) {
+    if (console_) {
+        console_->setLine(options.line);
+        subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
+            consoleBytes_.emit(at, c);
+            stopIfWaiting();
+        }));
+    }
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
     // wait stopped at each of them would cost more than it runs.
     for (GpioPort* port : board_->gpioPorts())
@@ -149,6 +158,23 @@ Signal<const Contention&>& Simulation::contentionStarted() { return board_->cont
 
 const std::vector<UnmodelledAccesses::Entry>& Simulation::unmodelledAccesses() const {
     return board_->bus.unmodelled.entries();
+}
+
+const Wiring& Simulation::wiring() const { return board_->wiring(); }
+
+SerialConsole& Simulation::console() {
+    if (!console_) throw std::out_of_range("the board has no serial console");
+    return *console_;
+}
+
+const std::string& Simulation::consoleOutput() const {
+    static const std::string none;
+    return console_ ? console_->output() : none;
+}
+
+const RgbLed& Simulation::led() const {
+    if (!led_) throw std::out_of_range("the board has no RGB LED");
+    return *led_;
 }
 
 PushSwitch& Simulation::pushSwitch(Switch s) const {
@@ -224,17 +250,18 @@ bool Simulation::waitForLed(int colour, Cycles timeout) {
 }
 
 void Simulation::traceSerialLines() {
-    if (rxLine_) return;
-    GpioPort& portA = board_->gpio('A');
-    Uart& uart = board_->uart0;
-    Terminal& terminalOut = board_->terminal("console", "tx");
+    if (rxLine_ || !console_) return;
+    Terminal& terminalOut = board_->terminal(console_->name(), "tx");
+    const Terminal& uartOut = board_->terminal(console_->name(), "rx");
+    GpioPort& port = board_->gpio(uartOut.pin().port);
+    Uart& uart = console_->uart();
     rxLine_ = std::make_unique<LineWaveform>(
         board_->clock, [&terminalOut](bool high) { terminalOut.drive(high ? Drive::High : Drive::Low); });
-    txLine_ = std::make_unique<LineWaveform>(board_->clock, [&portA](bool high) {
-        portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
+    txLine_ = std::make_unique<LineWaveform>(board_->clock, [&port, &uartOut](bool high) {
+        port.setAlternateDrive(uartOut.pin().pin, uartOut.function(), high ? Drive::High : Drive::Low);
     });
     subscriptions_.push_back(
-        console_.frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+        console_->frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
             rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
         }));
     subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
