@@ -1,5 +1,6 @@
-// frequency_meter: Timer 0A generates a square wave on PB6; the board's link R9 joins PB6 to PD0,
-// where Wide Timer 2A takes the time of each rising edge. Once a second the console shows the
+// frequency_meter: Timer 0A generates a square wave on PB6; a wire joins PB6 to PD0 (the board's
+// link R9, or the jumper of frequency_meter.json), where Wide Timer 2A takes the time of each
+// rising edge. Once a second the console shows the
 // frequency asked for and the one measured from the last two edges, to a tenth of a hertz:
 // "square wave 3000 Hz, measured 3000.1 Hz" (the period is a whole number of system clocks).
 // SW1 steps through the frequencies.
@@ -60,7 +61,8 @@ int main() {
             step = (step + 1) % kFrequencyCount;
             forgetEdges();
             setSquareWavePeriod(clock / kFrequencies[step]);
-            polls = 0;
+            polls = 0;  // a second from the new frequency to its first report
+            continue;
         }
         if (polls % kPollsPerSecond != 0) continue;
         const std::uint32_t period = lastPeriod();
