@@ -6,6 +6,7 @@
 #include "board/regs/flash.h"
 #include "board/regs/scb.h"
 #include "board/regs/udma.h"
+#include "sim/api/block_report.h"
 #include "sim/api/core_memory.h"
 #include "sim/api/memory_files.h"
 #include "sim/board/board.h"
@@ -112,8 +113,13 @@ Simulation::Simulation(ElfImage image, Options options)
                                                  board_->chip.storage.protection);
     if (!options.eepromFile.empty())
         eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
-    // The firmware's own reset request resets the whole chip, not only the core.
-    subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
+    // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
+    subscriptions_.push_back(
+        emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
+    // A request made by a block's clock event comes between two of the core's stretches of work,
+    // where the core does not look for one until its next: the run is stopped so that the core
+    // takes the reset before it goes on.
+    subscriptions_.push_back(board_->scs.resetRequested.subscribe([this] { emulator_->requestStop(); }));
 }
 
 Subscription Simulation::every(Cycles period, std::function<void()> action) {
@@ -175,8 +181,10 @@ PushSwitch& Simulation::pushSwitch(Switch s) const {
     return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2");
 }
 
-void Simulation::reset() {
-    board_->resetChip();
+void Simulation::reset() { resetFor(ResetCause::External); }
+
+void Simulation::resetFor(ResetCause cause) {
+    board_->resetChip(cause);
     emulator_->reset();
 }
 
@@ -185,9 +193,12 @@ void Simulation::stopIfWaiting() {
 }
 
 Emulator::StopReason Simulation::runCore(Cycles when) {
+    DebugHalt& halt = board_->chip.debugHalt;
     for (;;) {
+        halt.set(false);
         const Emulator::StopReason reason = emulator_->runUntil(when);
         if (reason != Emulator::StopReason::Debug) return reason;
+        halt.set(true);
         debugHalted.emit();
         if (emulator_->debugStop()) return reason;  // nobody resumed the core
     }
@@ -306,6 +317,7 @@ Simulation::State Simulation::state() const {
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
+    s.blocks = blockReport(*board_);
     for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
     for (const auto& [name, address] : kFaultStatusRegisters)
         s.faultStatus.emplace_back(name, board_->scs.read(address - SCS_BASE));
@@ -354,6 +366,7 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str());
+    out.members(s.blocks);
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

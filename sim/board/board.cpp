@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "board/regs/gpio.h"
+#include "board/regs/timer.h"
 #include "sim/peripherals/gpio/pin_functions.h"
+#include "sim/peripherals/timer/timer.h"
 
 namespace sim {
 
@@ -62,6 +64,7 @@ Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
     buildNets();
     for (GpioPort* port : gpio_) connectPort(*port);
     connectI2cMasters();
+    connectTimers();
     connectPwmOutputs();
     connectAnalogInputs();
     addDevices();
@@ -106,6 +109,51 @@ void Board::driveIdleLines() {
         if (dynamic_cast<Uart*>(e.block.get()))
             if (const auto tx = signalPin("U" + instanceOf(e) + "TX"))
                 gpio(tx->port).setAlternateDrive(tx->pin, tx->code, Drive::High);
+}
+
+void Board::connectTimers() {
+    std::array<std::vector<Timer*>, 2> chains;  // the 16/32-bit timers' and the wide timers', in order
+    for (Timer* timer : chip.blocksOf<Timer>()) {
+        chains[timer->wide()].push_back(timer);
+        const std::string prefix = (timer->wide() ? "WT" : "T") + std::to_string(timer->instance()) + "CCP";
+        for (unsigned ccp = 0; ccp < Timer::kHalves; ++ccp) {
+            const std::string signal = prefix + std::to_string(ccp);
+            for (const PinFunction& f : pinFunctions()) {
+                if (signal != f.name) continue;
+                GpioPort& port = gpio(f.port);
+                // The PWM output reaches the pin while GPIOPCTL selects it, as any alternate drive.
+                const auto drive = [timer, ccp, &port, f] {
+                    port.setAlternateDrive(f.pin, f.code, timer->ccpDrive(ccp));
+                };
+                drive();
+                subscriptions_.push_back(timer->ccpDriveChanged.subscribe([drive, ccp](unsigned changed) {
+                    if (changed == ccp) drive();
+                }));
+                // The capture input follows the pin's level while the pin is given to the timer.
+                subscriptions_.push_back(
+                    port.levelChanged.subscribe([this, timer, ccp, f](const GpioPort::LevelChange& change) {
+                        const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(f.pin));
+                        if (((change.before ^ change.after) & bit) && muxedTo(pinOf(f), f.code))
+                            timer->setCaptureInput(ccp, change.after & bit);
+                    }));
+            }
+        }
+    }
+    // Each timer's time-out starts the next one's Timer A that waits for it.
+    for (const std::vector<Timer*>& chain : chains)
+        for (std::size_t n = 1; n < chain.size(); ++n)
+            subscriptions_.push_back(chain[n - 1]->chainOut.subscribe([next = chain[n]] { next->chainIn(); }));
+    // Timer 0's GPTMSYNC reaches every module: two bits each.
+    if (!chains[0].empty()) {
+        subscriptions_.push_back(chains[0].front()->syncWritten.subscribe([chains](std::uint32_t value) {
+            for (const std::vector<Timer*>& chain : chains)
+                for (Timer* timer : chain) {
+                    const unsigned shift =
+                        (timer->wide() ? GPTMSYNC_SYNCWT_SHIFT : GPTMSYNC_SYNCT_SHIFT) + 2 * timer->instance();
+                    timer->sync(value >> shift & GPTMSYNC_TA, value >> shift & GPTMSYNC_TB);
+                }
+        }));
+    }
 }
 
 void Board::connectI2cMasters() {

@@ -57,9 +57,9 @@ public:
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts() const { return gpio_; }
 
-    // Every block of the chip back to its reset state, as a system reset does it. Devices and
-    // nets keep their state: a held switch stays held.
-    void resetChip() { chip.reset(); }
+    // Every block of the chip back to its reset state, as a system reset for that cause does it.
+    // Devices and nets keep their state: a held switch stays held.
+    void resetChip(ResetCause cause) { chip.reset(cause); }
     // The memory the flash controller and the µDMA reach from now on: a core's flash and SRAM.
     void attachMemory(MemoryPort& memory) { chip.storage.memory = &memory; }
 
@@ -100,6 +100,9 @@ private:
     void driveIdleLines();
     // Each I2C master on the bus of the pins the chip gives it.
     void connectI2cMasters();
+    // Each timer's CCP pins (its PWM outputs and capture inputs), the daisy chain of the timers
+    // (the 16/32-bit ones, and apart the wide ones) and Timer 0's synchronisation of them all.
+    void connectTimers();
     // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
     void connectPwmOutputs();
     void connectAnalogInputs();

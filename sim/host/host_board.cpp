@@ -119,6 +119,11 @@ void HostBoard::busyWaitMillisecond() {
     checkStops();
 }
 
+void HostBoard::waitForInterrupt() {
+    if (const auto next = board.clock.nextEvent()) board.clock.advanceTo(*next);
+    checkStops();
+}
+
 void HostBoard::setPrimask(std::uint32_t value) {
     primask_ = value & PRIMASK_PM;
     primaskWrites.emit(primask_);

@@ -93,6 +93,9 @@ public:
     void setPrimask(std::uint32_t value);
     std::uintptr_t psp() const { return psp_; }
     void setPsp(std::uintptr_t value) { psp_ = value; }
+    // WFI: model time moves on to the clock's next event, the one that would wake the core (none
+    // due: it stays), and the stop conditions are tested.
+    void waitForInterrupt();
     Signal<std::uint32_t> primaskWrites;
 
 private:

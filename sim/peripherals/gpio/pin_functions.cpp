@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/regs/gpio.h"
+#include "board/regs/timer.h"
 
 namespace sim {
 
@@ -43,6 +44,36 @@ constexpr std::array kFunctions{
     PinFunction{'F', 1, GPIOPCTL_M1PWM, "M1PWM5", "PWM1"},
     PinFunction{'F', 2, GPIOPCTL_M1PWM, "M1PWM6", "PWM1"},
     PinFunction{'F', 3, GPIOPCTL_M1PWM, "M1PWM7", "PWM1"},
+    // The timers' capture, compare and PWM pins.
+    PinFunction{'B', 6, GPIOPCTL_CCP, "T0CCP0", "Timer 0"},
+    PinFunction{'F', 0, GPIOPCTL_CCP, "T0CCP0", "Timer 0"},
+    PinFunction{'B', 7, GPIOPCTL_CCP, "T0CCP1", "Timer 0"},
+    PinFunction{'F', 1, GPIOPCTL_CCP, "T0CCP1", "Timer 0"},
+    PinFunction{'B', 4, GPIOPCTL_CCP, "T1CCP0", "Timer 1"},
+    PinFunction{'F', 2, GPIOPCTL_CCP, "T1CCP0", "Timer 1"},
+    PinFunction{'B', 5, GPIOPCTL_CCP, "T1CCP1", "Timer 1"},
+    PinFunction{'F', 3, GPIOPCTL_CCP, "T1CCP1", "Timer 1"},
+    PinFunction{'B', 0, GPIOPCTL_CCP, "T2CCP0", "Timer 2"},
+    PinFunction{'F', 4, GPIOPCTL_CCP, "T2CCP0", "Timer 2"},
+    PinFunction{'B', 1, GPIOPCTL_CCP, "T2CCP1", "Timer 2"},
+    PinFunction{'B', 2, GPIOPCTL_CCP, "T3CCP0", "Timer 3"},
+    PinFunction{'B', 3, GPIOPCTL_CCP, "T3CCP1", "Timer 3"},
+    PinFunction{'C', 0, GPIOPCTL_CCP, "T4CCP0", "Timer 4"},
+    PinFunction{'C', 1, GPIOPCTL_CCP, "T4CCP1", "Timer 4"},
+    PinFunction{'C', 2, GPIOPCTL_CCP, "T5CCP0", "Timer 5"},
+    PinFunction{'C', 3, GPIOPCTL_CCP, "T5CCP1", "Timer 5"},
+    PinFunction{'C', 4, GPIOPCTL_CCP, "WT0CCP0", "Wide Timer 0"},
+    PinFunction{'C', 5, GPIOPCTL_CCP, "WT0CCP1", "Wide Timer 0"},
+    PinFunction{'C', 6, GPIOPCTL_CCP, "WT1CCP0", "Wide Timer 1"},
+    PinFunction{'C', 7, GPIOPCTL_CCP, "WT1CCP1", "Wide Timer 1"},
+    PinFunction{'D', 0, GPIOPCTL_CCP, "WT2CCP0", "Wide Timer 2"},
+    PinFunction{'D', 1, GPIOPCTL_CCP, "WT2CCP1", "Wide Timer 2"},
+    PinFunction{'D', 2, GPIOPCTL_CCP, "WT3CCP0", "Wide Timer 3"},
+    PinFunction{'D', 3, GPIOPCTL_CCP, "WT3CCP1", "Wide Timer 3"},
+    PinFunction{'D', 4, GPIOPCTL_CCP, "WT4CCP0", "Wide Timer 4"},
+    PinFunction{'D', 5, GPIOPCTL_CCP, "WT4CCP1", "Wide Timer 4"},
+    PinFunction{'D', 6, GPIOPCTL_CCP, "WT5CCP0", "Wide Timer 5"},
+    PinFunction{'D', 7, GPIOPCTL_CCP, "WT5CCP1", "Wide Timer 5"},
 };
 
 constexpr std::array kAnalogPins{
