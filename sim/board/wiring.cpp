@@ -3,11 +3,14 @@
 #include "board/regs/gpio.h"
 #include "sim/devices/keypad/keypad.h"
 #include "sim/devices/mlx90640/mlx90640.h"
+#include "sim/devices/pcd8544/pcd8544.h"
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/devices/seven_segment/seven_segment.h"
+#include "sim/devices/shift_register_leds/shift_register_leds.h"
+#include "sim/devices/spi_flash/spi_flash.h"
 
 namespace sim {
 
@@ -66,6 +69,33 @@ Wiring boardWiring(const WiringOptions& options) {
              {"sda", pin('D', 1), GPIOPCTL_PD1_I2C3SDA, true},
          },
          {.address = 0x33}},
+        // Three parts on one SPI bus, SSI0's clock (PA2), transmit (PA5) and receive (PA4) lines,
+        // each with a select of its own: a Nokia 5110 LCD on SSI0's frame signal, a flash chip
+        // with a pull-up on its CS#, and a 74HC595 whose latch is a GPIO pin.
+        {"LCD",
+         Pcd8544::build,
+         {
+             {"sclk", pin('A', 2)},
+             {"sdin", pin('A', 5)},
+             {"sce", pin('A', 3)},
+             {"dc", pin('A', 6)},
+             {"res", pin('A', 7)},
+         }},
+        {"flash",
+         SpiFlash::build,
+         {
+             {"sck", pin('A', 2)},
+             {"si", pin('A', 5)},
+             {"so", pin('A', 4)},
+             {"cs", pin('D', 3), 0, true},
+         }},
+        {"74HC595",
+         ShiftRegisterLeds::build,
+         {
+             {"srclk", pin('A', 2)},
+             {"ser", pin('A', 5)},
+             {"rclk", pin('D', 2)},
+         }},
         // The test bench's probe on every pin, for scenarios and the interactive mode.
         {"pins", PinProbe::build},
     };

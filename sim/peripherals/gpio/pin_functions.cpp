@@ -23,6 +23,23 @@ constexpr std::array kFunctions{
     PinFunction{'C', 3, GPIOPCTL_PC3_TDO, "TDO", "JTAG"},
     PinFunction{'D', 0, GPIOPCTL_PD0_I2C3SCL, "I2C3SCL", "I2C3"},
     PinFunction{'D', 1, GPIOPCTL_PD1_I2C3SDA, "I2C3SDA", "I2C3"},
+    // SSI1-SSI3; SSI1 has two sets of pins.
+    PinFunction{'B', 4, GPIOPCTL_PB4_SSI2CLK, "SSI2CLK", "SSI2"},
+    PinFunction{'B', 5, GPIOPCTL_PB5_SSI2FSS, "SSI2FSS", "SSI2"},
+    PinFunction{'B', 6, GPIOPCTL_PB6_SSI2RX, "SSI2RX", "SSI2"},
+    PinFunction{'B', 7, GPIOPCTL_PB7_SSI2TX, "SSI2TX", "SSI2"},
+    PinFunction{'D', 0, GPIOPCTL_PD0_SSI3CLK, "SSI3CLK", "SSI3"},
+    PinFunction{'D', 1, GPIOPCTL_PD1_SSI3FSS, "SSI3FSS", "SSI3"},
+    PinFunction{'D', 2, GPIOPCTL_PD2_SSI3RX, "SSI3RX", "SSI3"},
+    PinFunction{'D', 3, GPIOPCTL_PD3_SSI3TX, "SSI3TX", "SSI3"},
+    PinFunction{'D', 0, GPIOPCTL_PD0_SSI1CLK, "SSI1CLK", "SSI1"},
+    PinFunction{'D', 1, GPIOPCTL_PD1_SSI1FSS, "SSI1FSS", "SSI1"},
+    PinFunction{'D', 2, GPIOPCTL_PD2_SSI1RX, "SSI1RX", "SSI1"},
+    PinFunction{'D', 3, GPIOPCTL_PD3_SSI1TX, "SSI1TX", "SSI1"},
+    PinFunction{'F', 0, GPIOPCTL_PF0_SSI1RX, "SSI1RX", "SSI1"},
+    PinFunction{'F', 1, GPIOPCTL_PF1_SSI1TX, "SSI1TX", "SSI1"},
+    PinFunction{'F', 2, GPIOPCTL_PF2_SSI1CLK, "SSI1CLK", "SSI1"},
+    PinFunction{'F', 3, GPIOPCTL_PF3_SSI1FSS, "SSI1FSS", "SSI1"},
 };
 
 }  // namespace

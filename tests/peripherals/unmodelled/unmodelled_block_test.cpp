@@ -19,7 +19,7 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
     };
     const Block blocks[] = {
         {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"ADC1", 0x40039000, RCGCADC, 1u << 1},
-        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
+        {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
         {"PWM0", 0x40028000, RCGCPWM, 1u << 0},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
         {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
     };

@@ -1,0 +1,99 @@
+#include "sim/devices/spi_flash/spi_flash.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "sim/input/kept_file.h"
+
+namespace sim {
+
+namespace {
+
+constexpr unsigned kBitsPerByte = 8;
+constexpr char kFileKind[] = "SPI flash file";
+
+std::string byteHex(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+}  // namespace
+
+SpiFlash::SpiFlash(std::string name, Clock& clock, SpiBus& bus, Terminal& select, Terminal& out)
+    : Device(std::move(name)), clock_(clock), bus_(bus), out_(out) {
+    bus_.attach(*this, SpiEdge::Rising, &select.net());
+}
+
+SpiFlash::~SpiFlash() {
+    bus_.detach(*this);
+    if (operationEvent_) clock_.cancel(operationEvent_);
+}
+
+void SpiFlash::keepIn(const std::string& path) {
+    if (auto kept = readKeptFile(path, kBytes, kFileKind))
+        array_ = std::move(*kept);
+    else
+        writeKeptFile(path, array_, kFileKind);
+    file_ = path;
+}
+
+void SpiFlash::save() {
+    if (!file_.empty()) writeKeptFile(file_, array_, kFileKind);
+}
+
+void SpiFlash::selected() {
+    phase_ = Phase::Command;
+    bytes_ = bits_ = outputs_ = 0;
+    address_ = addressBytes_ = dummyBytes_ = 0;
+    sending_ = false;
+}
+
+void SpiFlash::deselected() {
+    out_.drive(Drive::None);
+    sending_ = false;
+    // A write command runs only when CS# rises on a byte boundary.
+    if (bits_ == 0 && phase_ != Phase::Ignored) execute();
+    phase_ = Phase::Ignored;
+}
+
+void SpiFlash::sampled(bool bit) {
+    shift_ = static_cast<std::uint8_t>(shift_ << 1 | bit);
+    if (++bits_ < kBitsPerByte) return;
+    bits_ = 0;
+    ++bytes_;
+    received(shift_);
+}
+
+void SpiFlash::shifted() {
+    if (!sending_) return;
+    if (outBits_ == kBitsPerByte) {
+        outByte_ = nextOutput();
+        outBits_ = 0;
+    }
+    out_.drive((outByte_ >> (kBitsPerByte - 1 - outBits_)) & 1 ? Drive::High : Drive::Low);
+    ++outBits_;
+}
+
+void SpiFlash::startOutput() {
+    phase_ = Phase::Output;
+    sending_ = true;
+    outBits_ = kBitsPerByte;  // the next falling edge takes the first byte
+}
+
+void SpiFlash::writeState(json::Object& state) const {
+    json::Object flash;
+    flash.add("status", byteHex(status_)).add("operation", operationName(operation_)).add("powered_down", poweredDown_);
+    if (file_.empty())
+        flash.null("file");
+    else
+        flash.add("file", file_);
+    state.raw("flash", flash.str());
+}
+
+std::string SpiFlash::status(bool) const {
+    // Only while a program or erase runs: the line stays free otherwise.
+    return operation_ == Operation::None ? std::string{} : std::string("flash ") + operationName(operation_);
+}
+
+}  // namespace sim
