@@ -3,6 +3,9 @@
 // SPH name (the first edge with SPH = 0, the second with SPH = 1) and puts the next bit on
 // SSInTx on the other. In TI frames SSInFss high at a falling edge starts a word at the next
 // rising edge. A selection that ends inside a word drops the bits of that word.
+//
+// Each word leaves the transmit FIFO as it begins: as SSInFss falls, or at the first edge of a
+// word that follows another inside one selection.
 #include "sim/peripherals/ssi/ssi.h"
 
 namespace sim {
@@ -61,11 +64,20 @@ void Ssi::slaveClockChanged(bool high) {
         return;
     }
     if (format() != Format::Freescale || framePin.high()) return;
-    if (!slaveInWord_) slaveBeginWord();
-    const bool samplingEdge = high == (lineSpo_ == lineSph_);
+    const bool phase = cr0() & SSICR0_SPH;
+    const bool samplingEdge = high == (((cr0() & SSICR0_SPO) != 0) == phase);
+    if (!slaveInWord_) {
+        // SSInFss stayed low after a word: with SPH = 1 the next word starts at its first edge,
+        // with SPH = 0 (which wants SSInFss high between words) at its first sampling edge.
+        if (!samplingEdge && !phase) return;
+        slaveBeginWord();
+    }
     if (!samplingEdge) return slavePresent();
     slaveSample();
-    if (sampled_ == lineBits_) slaveBeginWord();  // the next word's first bit goes out at the next shifting edge
+    if (sampled_ == lineBits_) {
+        slaveInWord_ = false;
+        updateInterrupts();
+    }
 }
 
 }  // namespace sim
