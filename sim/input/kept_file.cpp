@@ -27,16 +27,19 @@ KeptFileError failure(const std::string& path, const std::string& why) {
 std::optional<std::string> readKeptFile(const std::string& path, std::size_t size, const std::string& kind) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return std::nullopt;
+    const auto wrongSize = [&](std::size_t bytes) {
+        return failure(path, std::to_string(bytes) + " bytes where an " + kind + " holds " + std::to_string(size) +
+                                 " (a file of another part, or a damaged one)");
+    };
+    if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) != size)
+        throw wrongSize(static_cast<std::size_t>(status.st_size));
     std::string bytes;
     try {
-        // One byte past the size, so that a larger file is told by its size, not as unreadable.
-        bytes = readInputFile(path, size + 1, kind);
+        bytes = readInputFile(path, size, kind);
     } catch (const InputFileError& e) {
         throw KeptFileError(e.what());
     }
-    if (bytes.size() != size)
-        throw failure(path, std::to_string(bytes.size()) + " bytes where the " + kind + " holds " +
-                                std::to_string(size) + " (a file of another part, or a damaged one)");
+    if (bytes.size() != size) throw wrongSize(bytes.size());
     return bytes;
 }
 
