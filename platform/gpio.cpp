@@ -13,6 +13,16 @@ constexpr std::uint32_t kFieldShiftShift = 8;
 constexpr std::uint32_t kFieldShiftMask = 0x1C;  // 0, 4, ... 28
 constexpr std::uint32_t kFunctionMask = 0xF;
 
+// Digital, push-pull, no pulls, not analogue: a pad as a plain output or an alternate function
+// wants it.
+void padForLogic(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}
+
 }  // namespace
 
 void GPIOPinConfigure(std::uint32_t pinConfig) {
@@ -25,9 +35,20 @@ void GPIOPinConfigure(std::uint32_t pinConfig) {
 
 void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
     reg::setBits(base + GPIOAFSEL, pins);
-    reg::clearBits(base + GPIOODR, pins);
-    reg::clearBits(base + GPIOPUR, pins);
-    reg::clearBits(base + GPIOPDR, pins);
-    reg::setBits(base + GPIODEN, pins);
-    reg::clearBits(base + GPIOAMSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value) {
+    reg::write(base + GPIODATA_MASKED(pins), value);
 }

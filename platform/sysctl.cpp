@@ -20,6 +20,7 @@ struct Gate {
 constexpr Gate kGates[] = {
     {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
     {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCSSI & kKindMask, RCGCSSI, PRSSI},
     {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
 };
 
