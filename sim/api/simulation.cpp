@@ -5,6 +5,7 @@
 #include "board/regs/gpio.h"
 #include "board/regs/scb.h"
 #include "sim/board/board.h"
+#include "sim/devices/spi_flash/spi_flash.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
 
@@ -58,6 +59,13 @@ Simulation::Simulation(ElfImage image, Options options)
       console_(board_->device<SerialConsole>("console")),
       led_(board_->device<RgbLed>("RGB LED")) {
     console_.setLine(options.line);
+    if (options.spiFlashFile) {
+        SpiFlash* flash = nullptr;
+        for (const auto& device : board_->devices())
+            if (auto* found = dynamic_cast<SpiFlash*>(device.get())) flash = found;
+        if (!flash) throw std::runtime_error("the board has no SPI flash to keep in " + *options.spiFlashFile);
+        flash->keepIn(*options.spiFlashFile);
+    }
     subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(

@@ -44,6 +44,8 @@ public:
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         WiringOptions wiring;
         LineSetting line;  // the terminal's line setting on the console
+        // The board's SPI flash keeps its array in this file (SpiFlash::keepIn).
+        std::optional<std::string> spiFlashFile = std::nullopt;
     };
 
     // Everything the board shows at one moment, as the state report lists it.

@@ -67,7 +67,9 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image, {.wiring = {.links = options.links}, .line = options.line});
+    sim::Simulation simulation(options.image, {.wiring = {.links = options.links},
+                                               .line = options.line,
+                                               .spiFlashFile = options.spiFlashFile});
     // The scenario's steps are the board's devices' steps.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script, simulation.devices());

@@ -51,6 +51,9 @@ const char* usageText() {
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --spi-flash-file FILE  keep the SPI flash's array in FILE: read at the start\n"
+           "                  (created erased when missing), written after each program\n"
+           "                  or erase\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -106,6 +109,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.line.baud = parseLineSetting(value()).baud;
             else if (arg == "--speed")
                 o.speed = parseSpeed(value());
+            else if (arg == "--spi-flash-file")
+                o.spiFlashFile = value();
             else if (arg == "--char-delay")
                 o.charDelay = parseDuration(value());
             else if (arg == "--backspace") {

@@ -16,8 +16,10 @@
 //
 // Scenario steps `expect lcd line N "TEXT"`, the bank's text read in the kit's 5x7 font
 // (inc/font5x7.h), and `expect lcd lit|dark X0,Y0 X1,Y1`, every pixel of the rectangle lit or
-// dark; "lcd" in the state; drawn with block characters in the terminal. Not modelled: the
-// contrast's effect on what shows (the image shows whatever Vop is), the clock's 4 MHz limit.
+// dark; "lcd" in the state. The terminal draws it with block characters, four pixels to a
+// character, above the status line once the controller has been powered up (Ctrl-A l hides and
+// shows it). Not modelled: the contrast's effect on what shows (the image shows whatever Vop
+// is), the clock's 4 MHz limit.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -62,6 +64,8 @@ public:
 
     void writeState(json::Object& state) const override;
     std::vector<std::string> picture() const override;
+    // Ctrl-A l hides the picture in the terminal, and shows it again.
+    std::vector<DeviceKey> keys() override;
     std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
     std::vector<std::string> expectations() const override { return {"lcd"}; }
 
@@ -92,6 +96,7 @@ private:
     unsigned bias_ = 0;
     unsigned temperature_ = 0;
     std::uint64_t version_ = 0;
+    bool pictureHidden_ = false;
     Subscription resetWatch_;
 };
 

@@ -76,7 +76,7 @@ std::string Pcd8544::text(unsigned line) const {
 
 std::vector<std::string> Pcd8544::picture() const {
     // A display never powered up takes no room (most images never drive it).
-    if (!everOn_) return {};
+    if (!everOn_ || pictureHidden_) return {};
     std::vector<std::string> rows;
     for (unsigned y = 0; y < kRows; y += 2) {
         std::string row;
@@ -85,6 +85,13 @@ std::vector<std::string> Pcd8544::picture() const {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<DeviceKey> Pcd8544::keys() {
+    return {{'l', "l LCD picture", DeviceKey::Takes::Nothing, [this](const std::string&) {
+                 pictureHidden_ = !pictureHidden_;
+                 return std::string(pictureHidden_ ? "LCD picture hidden" : "LCD picture shown");
+             }}};
 }
 
 void Pcd8544::writeState(json::Object& state) const {
