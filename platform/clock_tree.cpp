@@ -9,16 +9,6 @@ constexpr std::uint32_t kLfiosc = 30'000;     // low-frequency internal oscillat
 constexpr std::uint32_t kHibernationOsc = 32'768;
 constexpr std::uint32_t kPllOutput = 400'000'000;
 
-// Main oscillator frequency for each RCC XTAL value; 0 where the value is reserved.
-constexpr std::uint32_t kCrystals[] = {
-    0,          0,          0,          0,          0,          0,           // 0x00-0x05 reserved
-    4'000'000,  4'096'000,  4'915'200,  5'000'000,  5'120'000,  6'000'000,   // 0x06-0x0B
-    6'144'000,  7'372'800,  8'000'000,  8'192'000,  10'000'000, 12'000'000,  // 0x0C-0x11
-    12'288'000, 13'560'000, 14'318'180, 16'000'000, 16'384'000, 18'000'000,  // 0x12-0x17
-    20'000'000, 24'000'000, 25'000'000, 0,          0,          0,           // 0x18-0x1D
-    0,          0,                                                           // 0x1E-0x1F
-};
-
 constexpr std::uint32_t field(std::uint32_t value, std::uint32_t mask, std::uint32_t shift) {
     return (value & mask) >> shift;
 }
@@ -26,7 +16,7 @@ constexpr std::uint32_t field(std::uint32_t value, std::uint32_t mask, std::uint
 // Oscillator source numbers shared by RCC OSCSRC and RCC2 OSCSRC2 (7 exists in RCC2 only).
 std::uint32_t oscillatorHz(std::uint32_t source, std::uint32_t rcc) {
     switch (source) {
-    case 0: return kCrystals[field(rcc, RCC_XTAL_MASK, RCC_XTAL_SHIFT)];
+    case 0: return RCC_XTAL_HZ[field(rcc, RCC_XTAL_MASK, RCC_XTAL_SHIFT)];
     case 1: return kPiosc;
     case 2: return kPiosc / 4;
     case 3: return kLfiosc;

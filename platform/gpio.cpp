@@ -52,3 +52,21 @@ void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins) {
 void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value) {
     reg::write(base + GPIODATA_MASKED(pins), value);
 }
+
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIODEN, pins);
+    reg::setBits(base + GPIOAMSEL, pins);
+}
+
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}

@@ -110,6 +110,9 @@ inline constexpr std::uint32_t GPIOPCTL_PC2_TDI     = 1;
 inline constexpr std::uint32_t GPIOPCTL_PC3_TDO     = 1;
 inline constexpr std::uint32_t GPIOPCTL_PD0_I2C3SCL = 3;
 inline constexpr std::uint32_t GPIOPCTL_PD1_I2C3SDA = 3;
+// The PWM modules' outputs: every MnPWMk pin takes one code for PWM0 and another for PWM1.
+inline constexpr std::uint32_t GPIOPCTL_M0PWM = 4;
+inline constexpr std::uint32_t GPIOPCTL_M1PWM = 5;
 
 // Bit of pin n (Pn) in GPIODATA, GPIODIR, GPIODEN, GPIOPUR, GPIOCR and the other per-pin registers.
 inline constexpr std::uint32_t GPIO_PIN(unsigned n) { return 1u << n; }

@@ -152,6 +152,7 @@ inline constexpr std::uint32_t MPU_RASR_MASK        = 0x173FFF3F;  // XN, AP, TE
 
 inline constexpr std::uint32_t DHCSR_DBGKEY = 0xA05Fu << 16;
 inline constexpr std::uint32_t DEMCR_MASK   = 0x010F07F1;  // TRCENA, MON_*, VC_* vector catches
+inline constexpr std::uint32_t DEMCR_TRCENA = 1u << 24;    // enables the DWT and the ITM
 
 inline constexpr std::uint32_t STIR_INTID_MASK = 0x1FF;
 

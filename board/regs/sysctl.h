@@ -4,6 +4,7 @@
 #include <cstdint>
 
 inline constexpr std::uint32_t SYSCTL_BASE = 0x400FE000;
+inline constexpr std::uint32_t SYSCTL_IRQ  = 28;  // NVIC interrupt number of System Control
 
 inline constexpr std::uint32_t DID0       = 0x000;  // (RO) device identification 0
 inline constexpr std::uint32_t DID1       = 0x004;  // (RO) device identification 1
@@ -43,7 +44,8 @@ inline constexpr std::uint32_t RCC_XTAL_SHIFT   = 6;
 inline constexpr std::uint32_t RCC_XTAL_MASK    = 0x1Fu << RCC_XTAL_SHIFT;
 inline constexpr std::uint32_t RCC_BYPASS       = 1u << 11;
 inline constexpr std::uint32_t RCC_PWRDN        = 1u << 13;
-inline constexpr std::uint32_t RCC_PWMDIV_MASK  = 7u << 17;
+inline constexpr std::uint32_t RCC_PWMDIV_SHIFT = 17;  // the PWM clock is the system clock / 2^(PWMDIV+1), at most /64
+inline constexpr std::uint32_t RCC_PWMDIV_MASK  = 7u << RCC_PWMDIV_SHIFT;
 inline constexpr std::uint32_t RCC_USEPWMDIV    = 1u << 20;
 inline constexpr std::uint32_t RCC_USESYSDIV    = 1u << 22;
 inline constexpr std::uint32_t RCC_SYSDIV_SHIFT = 23;
@@ -52,8 +54,21 @@ inline constexpr std::uint32_t RCC_ACG          = 1u << 27;
 inline constexpr std::uint32_t RCC_WRITABLE = RCC_MOSCDIS | RCC_OSCSRC_MASK | RCC_XTAL_MASK | RCC_BYPASS | RCC_PWRDN |
                                               RCC_PWMDIV_MASK | RCC_USEPWMDIV | RCC_USESYSDIV | RCC_SYSDIV_MASK |
                                               RCC_ACG;
-inline constexpr std::uint32_t RCC_OSCSRC_MOSC  = 0u << RCC_OSCSRC_SHIFT;  // main oscillator
-inline constexpr std::uint32_t RCC_OSCSRC_PIOSC = 1u << RCC_OSCSRC_SHIFT;  // precision internal oscillator, 16 MHz
+inline constexpr std::uint32_t RCC_OSCSRC_MOSC   = 0u << RCC_OSCSRC_SHIFT;  // main oscillator
+inline constexpr std::uint32_t RCC_OSCSRC_PIOSC  = 1u << RCC_OSCSRC_SHIFT;  // precision internal oscillator, 16 MHz
+inline constexpr std::uint32_t RCC_OSCSRC_PIOSC4 = 2u << RCC_OSCSRC_SHIFT;  // PIOSC / 4
+inline constexpr std::uint32_t RCC_OSCSRC_LFIOSC = 3u << RCC_OSCSRC_SHIFT;  // low-frequency internal oscillator
+inline constexpr std::uint32_t RCC_XTAL_16MHZ    = 0x15u << RCC_XTAL_SHIFT;
+
+// The crystal frequency each RCC XTAL value names, in Hz; 0 where the value is reserved.
+inline constexpr std::uint32_t RCC_XTAL_HZ[32] = {
+    0,          0,          0,          0,          0,          0,           // 0x00-0x05 reserved
+    4'000'000,  4'096'000,  4'915'200,  5'000'000,  5'120'000,  6'000'000,   // 0x06-0x0B
+    6'144'000,  7'372'800,  8'000'000,  8'192'000,  10'000'000, 12'000'000,  // 0x0C-0x11
+    12'288'000, 13'560'000, 14'318'180, 16'000'000, 16'384'000, 18'000'000,  // 0x12-0x17
+    20'000'000, 24'000'000, 25'000'000, 0,          0,          0,           // 0x18-0x1D
+    0,          0,                                                           // 0x1E-0x1F
+};
 
 inline constexpr std::uint32_t RCC2_OSCSRC2_SHIFT = 4;
 inline constexpr std::uint32_t RCC2_OSCSRC2_MASK  = 7u << RCC2_OSCSRC2_SHIFT;
@@ -65,8 +80,11 @@ inline constexpr std::uint32_t RCC2_SYSDIV2_SHIFT = 23;
 inline constexpr std::uint32_t RCC2_SYSDIV2_MASK  = 0x3Fu << RCC2_SYSDIV2_SHIFT;
 inline constexpr std::uint32_t RCC2_DIV400        = 1u << 30;
 inline constexpr std::uint32_t RCC2_USERCC2       = 1u << 31;
+inline constexpr std::uint32_t RCC2_OSCSRC2_32768 = 7u << RCC2_OSCSRC2_SHIFT;  // the hibernation module's 32.768 kHz
 inline constexpr std::uint32_t RCC2_WRITABLE      = RCC2_OSCSRC2_MASK | RCC2_BYPASS2 | RCC2_PWRDN2 | RCC2_USBPWRDN |
                                                RCC2_SYSDIV2LSB | RCC2_SYSDIV2_MASK | RCC2_DIV400 | RCC2_USERCC2;
+
+inline constexpr std::uint32_t PLLSTAT_LOCK = 1u << 0;  // the PLL has locked
 
 // Interrupt bits shared by RIS, IMC and MISC.
 inline constexpr std::uint32_t SYSCTL_INT_BOR     = 1u << 1;   // brown-out

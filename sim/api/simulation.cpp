@@ -67,13 +67,19 @@ Simulation::Simulation(ElfImage image, Options options)
         flash->keepIn(*options.spiFlashFile);
     }
     subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+    // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
+    // wait stopped at each of them would cost more than it runs.
     for (GpioPort* port : board_->gpioPorts())
-        subscriptions_.push_back(
-            port->levelChanged.subscribe([this](const GpioPort::LevelChange&) { stopIfWaiting(); }));
+        subscriptions_.push_back(port->levelChanged.subscribe([this](const GpioPort::LevelChange&) {
+            if (!board_->clock.quiet()) stopIfWaiting();
+        }));
     // A pin the port does not read (not digitally enabled) still changes what a device sees.
     for (unsigned i = 0; i < PinId::kCount; ++i)
-        subscriptions_.push_back(
-            board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) { stopIfWaiting(); }));
+        subscriptions_.push_back(board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) {
+            if (!board_->clock.quiet()) stopIfWaiting();
+        }));
+    for (const auto& device : board_->devices())
+        subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
@@ -230,6 +236,7 @@ Simulation::State Simulation::state() const {
     State s{};
     s.cycles = core.now();
     s.instructions = core.instructions();
+    s.systemClock = board_->sysctl.systemClock();
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
@@ -269,8 +276,16 @@ std::string Simulation::toJson(const State& s) {
     else
         stack.null("size");
 
+    json::Object clock;
+    clock.add("hz", s.systemClock.hz)
+        .add("source", clockSourceName(s.systemClock.source))
+        .add("oscillator", clockSourceName(s.systemClock.oscillator))
+        .add("divisor", std::uint64_t{s.systemClock.divisor})
+        .add("above_maximum", s.systemClock.aboveMaximum());
+
     json::Object out;
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.raw("system_clock", clock.str());
     out.members(s.devices);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)

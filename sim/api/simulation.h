@@ -23,6 +23,7 @@
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/elf/elf_image.h"
+#include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/wires/net.h"
 #include "sim/wires/pin.h"
 
@@ -52,7 +53,8 @@ public:
     struct State {
         Cycles cycles;
         std::uint64_t instructions;
-        std::string devices;  // each device's members, as JSON members in the wiring's order
+        SystemClock systemClock;  // the rate and source System Control's clock tree gives
+        std::string devices;      // each device's members, as JSON members in the wiring's order
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -115,7 +117,8 @@ public:
     Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
     Emulator::StopReason runUntil(Cycles when);
     // Runs until `done` holds (checked at least every kPollStep and after each console byte, pin
-    // level change and net change), for at most `timeout`. True when it held.
+    // level change, net change and change of what a device shows), for at most `timeout`. True
+    // when it held.
     bool runUntil(const std::function<bool()>& done, Cycles timeout);
     // Runs until the console output from index `from` on contains `text`, for at most
     // `timeout`. Returns the index just past the match.

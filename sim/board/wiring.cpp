@@ -5,12 +5,14 @@
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/devices/pcd8544/pcd8544.h"
 #include "sim/devices/pin_probe/pin_probe.h"
+#include "sim/devices/potentiometer/potentiometer.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/devices/seven_segment/seven_segment.h"
 #include "sim/devices/shift_register_leds/shift_register_leds.h"
 #include "sim/devices/spi_flash/spi_flash.h"
+#include "sim/devices/voltage_source/voltage_source.h"
 
 namespace sim {
 
@@ -96,9 +98,13 @@ Wiring boardWiring(const WiringOptions& options) {
              {"ser", pin('A', 5)},
              {"rclk", pin('D', 2)},
          }},
-        // The test bench's probe on every pin, for scenarios and the interactive mode.
-        {"pins", PinProbe::build},
     };
+    if (options.analog) {
+        w.parts.push_back({"POT1", Potentiometer::build, {{"wiper", pin('E', 5)}}, {.key = 'o'}});
+        w.parts.push_back({"V1", VoltageSource::build, {{"output", pin('E', 4)}}, {.key = 'v'}});
+    }
+    // The test bench's probe on every pin, for scenarios and the interactive mode.
+    w.parts.push_back({"pins", PinProbe::build, {}});
     if (options.links) w.links = {{"R9", pin('B', 6), pin('D', 0)}, {"R10", pin('B', 7), pin('D', 1)}};
     return w;
 }

@@ -67,7 +67,7 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image, {.wiring = {.links = options.links},
+    sim::Simulation simulation(options.image, {.wiring = {.links = options.links, .analog = options.analog},
                                                .line = options.line,
                                                .spiFlashFile = options.spiFlashFile});
     // The scenario's steps are the board's devices' steps.
@@ -124,8 +124,8 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included
-// (loading Unicorn's takes milliseconds), so that no moment lets a signal kill the run.
+// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included,
+// so that no moment lets a signal kill the run.
 [[gnu::used, gnu::section(".preinit_array")]] void (*const catchSignalsFirst)() = sim::front::catchStopSignals;
 
 int main(int argc, char** argv) {

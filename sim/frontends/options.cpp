@@ -51,6 +51,8 @@ const char* usageText() {
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --analog        the board with a potentiometer POT1 on PE5 (AIN8) and a\n"
+           "                  voltage source V1 on PE4 (AIN9)\n"
            "  --spi-flash-file FILE  keep the SPI flash's array in FILE: read at the start\n"
            "                  (created erased when missing), written after each program\n"
            "                  or erase\n"
@@ -157,6 +159,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--no-links") {
                 flag();
                 o.links = false;
+            } else if (arg == "--analog") {
+                flag();
+                o.analog = true;
             } else if (arg == "-h" || arg == "--help") {
                 flag();
                 o.help = true;

@@ -4,12 +4,12 @@
 
 namespace sim {
 
-Clock::EventId Clock::schedule(Cycles when, Action action) {
+Clock::EventId Clock::schedule(Cycles when, Action action, Wakes wakes) {
     const EventId id = nextId_++;
     // Before the events due at the same time: they were scheduled first, so they run first.
     const auto at =
         std::partition_point(events_.begin(), events_.end(), [when](const Event& e) { return e.when > when; });
-    events_.insert(at, Event{when, id, std::move(action)});
+    events_.insert(at, Event{when, id, std::move(action), wakes});
     return id;
 }
 
@@ -19,8 +19,10 @@ void Clock::cancel(EventId id) {
 }
 
 std::optional<Cycles> Clock::nextEvent() const {
-    if (events_.empty()) return std::nullopt;
-    return events_.back().when;
+    // Quiet events are few at a time (each wire's next edge), so the search ends soon.
+    for (auto e = events_.rbegin(); e != events_.rend(); ++e)
+        if (e->wakes == Wakes::Core) return e->when;
+    return std::nullopt;
 }
 
 void Clock::advanceTo(Cycles when) {
@@ -28,7 +30,9 @@ void Clock::advanceTo(Cycles when) {
         Event event = std::move(events_.back());
         events_.pop_back();
         now_ = std::max(now_, event.when);
+        quiet_ = event.wakes == Wakes::Nothing;
         event.action();
+        quiet_ = false;
     }
     now_ = std::max(now_, when);
 }

@@ -66,6 +66,38 @@ std::uint8_t I2cBus::read(bool acknowledge) {
     return active_.front()->read(acknowledge);
 }
 
+I2cAnswer I2cBus::previewStart(std::uint8_t address, bool read) const {
+    I2cAnswer answer;
+    if (address == I2C_GENERAL_CALL) {
+        if (!read)
+            for (const Entry& e : targets_)
+                if (e.target->wouldTakeGeneralCall()) answer.senders.push_back(e.target);
+    } else if (I2cTarget* target = at(address); target && target->wouldAcknowledgeAddress(read)) {
+        answer.senders.push_back(target);
+    }
+    answer.acknowledged = !answer.senders.empty();
+    return answer;
+}
+
+I2cAnswer I2cBus::previewWrite(std::uint8_t byte) const {
+    I2cAnswer answer;
+    for (I2cTarget* t : active_)
+        if (t->wouldAcknowledge(byte)) answer.senders.push_back(t);
+    answer.acknowledged = !answer.senders.empty();
+    return answer;
+}
+
+I2cAnswer I2cBus::previewRead() const {
+    I2cAnswer answer;
+    if (active_.empty()) {
+        answer.byte = dataHeld() ? 0x00 : 0xFF;
+    } else {
+        answer.byte = active_.front()->nextByte();
+        answer.senders.push_back(active_.front());
+    }
+    return answer;
+}
+
 void I2cBus::stop() {
     endExcept({});
     active_.clear();

@@ -4,6 +4,9 @@
 // see on the lines: a START (or repeated START) with its address, each byte written or read with
 // its acknowledge, and the end of its transaction. The master side knows nothing of what a target
 // is. A write to address 0 is the general call: every target that takes general calls joins in.
+// While a byte goes out on the lines the master asks what the targets would answer (preview*),
+// so that the answering targets drive the data line with it bit by bit; the answer itself is
+// taken at the byte's end (start, write, read), as the master's status gives it.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +31,22 @@ public:
     virtual std::uint8_t read(bool acknowledged) = 0;
     // The transaction with this target ended: a STOP, or a repeated START to another address.
     virtual void stopped() = 0;
+
+    // What the calls above would answer now, with no effect on the target.
+    virtual bool wouldAcknowledgeAddress(bool read) const = 0;
+    virtual bool wouldTakeGeneralCall() const { return false; }
+    virtual bool wouldAcknowledge(std::uint8_t byte) const = 0;
+    virtual std::uint8_t nextByte() const = 0;
+    // The target's own drive of the data line: Drive::Low for a 0 or an acknowledge, Drive::None to
+    // let it go.
+    virtual void driveData(Drive drive) = 0;
+};
+
+// How the targets would answer the byte a master now puts on the bus.
+struct I2cAnswer {
+    bool acknowledged = false;
+    std::uint8_t byte = 0xFF;         // a read: the byte sent (the idle line's with no sender)
+    std::vector<I2cTarget*> senders;  // those that drive the data line for it
 };
 
 class I2cBus {
@@ -53,9 +72,13 @@ public:
     std::uint8_t read(bool acknowledge);
     void stop();
     bool inTransaction() const { return open_; }
+    // The answers start(), write() and read() would give now, and who would give them.
+    I2cAnswer previewStart(std::uint8_t address, bool read) const;
+    I2cAnswer previewWrite(std::uint8_t byte) const;
+    I2cAnswer previewRead() const;
 
-    // Some party holds a line low (a target stretching the clock, a pin driven low through a
-    // link): no clock edge can go out while SCL is low, and a START cannot be made while SDA is.
+    // A line reads low, whoever holds it (the master between bytes, a target stretching the
+    // clock, a pin driven low through a link).
     bool clockHeld() const { return scl_ && !scl_->high(); }
     bool dataHeld() const { return sda_ && !sda_->high(); }
     // After every change of the clock line's level.

@@ -1,5 +1,5 @@
-// What the Simulation API tells the front ends: how the firmware crashed, and actions repeated
-// on simulated time.
+// What the Simulation API tells the front ends: how the firmware crashed, the system clock in the
+// state, and actions repeated on simulated time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,27 @@ namespace sim {
 namespace {
 
 std::string imagePath(const std::string& name) { return std::string(FIRMWARE_DIR) + "/" + name + ".elf"; }
+
+TEST(SimulationState, TheSystemClockIsReportedWithItsSource) {
+    const struct {
+        SystemClock clock;
+        const char* json;
+    } cases[] = {
+        {{16'000'000, ClockSource::Piosc, ClockSource::Piosc, 1},
+         R"("system_clock":{"hz":16000000,"source":"PIOSC","oscillator":"PIOSC","divisor":1,"above_maximum":false})"},
+        {{80'000'000, ClockSource::Pll, ClockSource::Mosc, 5},
+         R"("system_clock":{"hz":80000000,"source":"PLL","oscillator":"MOSC","divisor":5,"above_maximum":false})"},
+        {{200'000'000, ClockSource::Pll, ClockSource::Mosc, 2},
+         R"("system_clock":{"hz":200000000,"source":"PLL","oscillator":"MOSC","divisor":2,"above_maximum":true})"},
+        {{0, ClockSource::None, ClockSource::Mosc, 1},
+         R"("system_clock":{"hz":0,"source":"none","oscillator":"MOSC","divisor":1,"above_maximum":false})"},
+    };
+    for (const auto& c : cases) {
+        Simulation::State state{};
+        state.systemClock = c.clock;
+        EXPECT_NE(Simulation::toJson(state).find(c.json), std::string::npos) << c.json;
+    }
+}
 
 TEST(SimulationCrash, TellsTheHandlerTheFaultAndTheLockup) {
     const struct {

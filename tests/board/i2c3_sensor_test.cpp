@@ -10,6 +10,7 @@
 #include "board/regs/sysctl.h"
 #include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
+#include "tests/peripherals/i2c/i2c_line_decoder.h"
 
 namespace sim {
 namespace {
@@ -99,6 +100,29 @@ TEST_F(I2c3SensorTest, ReadsTheSensorOverThePins) {
     EXPECT_LE(board.clock.now() - start, bus + commands * 10);
     EXPECT_EQ(writeWord(0x800D, 0x1981), 0u);
     EXPECT_EQ(sensor().control(), 0x1981);
+}
+
+// What a logic analyser on PD0 and PD1 (or on PB6 and PB7, joined to them by the links) reads of
+// the driver's transfers: the sensor answers on SDA itself. A clock the sensor holds low shows too.
+TEST_F(I2c3SensorTest, TransfersShowOnThePins) {
+    setUp();
+    test::I2cLineDecoder pins(board.net({'D', 0}), board.net({'D', 1}));
+    EXPECT_EQ(&board.net({'B', 6}), &board.net({'D', 0})) << "the links fitted";
+    std::vector<std::uint16_t> words;
+    EXPECT_EQ(readWords(0x240F, 1, words), 0u);
+    EXPECT_EQ(pins.events, (std::vector<std::string>{"S", "66 A", "24 A", "0F A", "Sr", "67 A", "BE A", "33 N", "P"}));
+    EXPECT_EQ(board.net({'D', 1}).drivers(), "") << "everyone lets go of SDA after the STOP";
+
+    sensor().setFaults({.holdClock = true});
+    EXPECT_FALSE(board.net({'D', 0}).high());
+    EXPECT_EQ(board.net({'D', 0}).drivers(), "sensor scl low");
+    write(I2C3_BASE + I2CMSA, kSensor << 1);
+    write(I2C3_BASE + I2CMCS, 0x07);
+    board.clock.advanceBy(milliseconds(1));
+    EXPECT_FALSE(board.net({'D', 0}).high()) << "no clock pulse while the sensor holds SCL";
+    sensor().setFaults({});
+    board.clock.advanceBy(milliseconds(1));
+    EXPECT_EQ(pins.events.back(), "P") << "the transfer goes out once it lets go";
 }
 
 TEST_F(I2c3SensorTest, TheBusIsReachedOnlyWithTheFullPinSetUp) {

@@ -24,7 +24,7 @@ constexpr std::uint32_t kStandInBase = 0x40030000;
 // A chip of its own: System Control, the system control space and UART0 on another NVIC input.
 std::vector<BlockRow> tableWithUart0On(std::vector<unsigned> interrupts) {
     return {
-        {"System Control", SYSCTL_BASE, SysCtl::build},
+        {"System Control", SYSCTL_BASE, SysCtl::build, {SYSCTL_IRQ}},
         {"UART0", UART0_BASE, Uart::build, std::move(interrupts), ClockGate{Kind::Uart, 0}},
         {"Timer 0", kStandInBase, nullptr, {}, ClockGate{Kind::Timer, 0}},
         {"System Control Space", SCS_BASE, SystemControlSpace::build, {}, std::nullopt, SCS_SIZE},

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -330,11 +331,12 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "sample prints nothing, so the state is the only line";
     for (const char* field :
-         {R"({"time_s":3,"cycles":48000000,"instructions":)", R"("led":{"code":0,"name":"off","seen":"off"})",
-          R"("sw1":{"pressed":false})", R"("pins":{"PA0":{"level":"high","function":"U0RX"},)",
-          R"("PF4":{"level":"high","function":"gpio_in"})", R"("pc":"0x)", R"("function":")",
-          R"("in_fault_handler":false)", R"("in_default_handler":false)", R"("locked_up":false)",
-          R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
+         {R"({"time_s":3,"cycles":48000000,"instructions":)",
+          R"("system_clock":{"hz":16000000,"source":"PIOSC","oscillator":"PIOSC","divisor":1,"above_maximum":false})",
+          R"("led":{"code":0,"name":"off","seen":"off"})", R"("sw1":{"pressed":false})",
+          R"("pins":{"PA0":{"level":"high","function":"U0RX"},)", R"("PF4":{"level":"high","function":"gpio_in"})",
+          R"("pc":"0x)", R"("function":")", R"("in_fault_handler":false)", R"("in_default_handler":false)",
+          R"("locked_up":false)", R"("stack":{"lowest_address":"0x2)", R"("bytes_used":)"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
 }
 
@@ -404,11 +406,11 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
     } cases[] = {
         {"lockup",
          {"--for", "10ms"},
-         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"lockup",
          {"--script", waitThenExpect},
-         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"bus_fault_named",
          {"--for", "10ms"},
@@ -426,7 +428,7 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
              "0x00000044 in ResetISR\n"},
         {"handler_fault",
          {"--for", "10ms"},
-         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.8125us: undefined "
+         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.9375us: undefined "
          "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x0000011C in SysTick_Handler\n"},
     };
     for (const auto& c : cases) {
@@ -478,7 +480,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
     } cases[] = {
         {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off since 0s (at 10ms)"},
         {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 0.05s\n",
-         ":3: expected the LED red within 0.05s, it shows green since 150.0025ms (at 200.0025ms)"},
+         ":3: expected the LED red within 0.05s, it shows green since 150.0020625ms (at 200.0020625ms)"},
         {"wait 1ms\nexpect console \"hello\" within 5000us\n",
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"expect pin PF4 high\n", ":1: expected PF4 high, it is z (at 0s)"},
@@ -568,6 +570,43 @@ TEST(BoardsimVcd, SerialLinesAreDrawnBitByBit) {
         for (std::size_t n = 1; n < frame.size(); ++n)
             EXPECT_NEAR(static_cast<double>(frame[n].first - frame[n - 1].first), kBitNs, 64) << wire << " bit " << n;
     }
+}
+
+// A logic analyser's I2C decoder (sigrok's) reads thermal's transfers off PD0 and PD1 in the dump:
+// reads from the sensor at 0x33 and nobody else, with the sensor's EEPROM words as the firmware
+// dumps them from 0x2400 (0x240C the control register's power-on value, 0x240F the address word).
+TEST(BoardsimVcd, I2cTransfersDecodeWithALogicAnalysersDecoder) {
+    const std::string vcdPath = e2e::writeTempFile("thermal.vcd", "");
+    const e2e::ProcessResult r = runBoardsim({"--for", "150ms", "--vcd", vcdPath, e2e::firmwareImage("thermal")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const e2e::ProcessResult decoded =
+        e2e::runShell("sigrok-cli -i " + e2e::shellQuote(vcdPath) +
+                      " -I vcd -C PD0,PD1 -P i2c:scl=PD0:sda=PD1 -A i2c=address-read:address-write:data-read");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    std::istringstream lines(decoded.out);
+    std::string line;
+    int reads = 0, writes = 0;
+    std::vector<std::string> data;
+    while (std::getline(lines, line)) {
+        const auto field = [&line](const std::string& label) {
+            const std::size_t at = line.find(label);
+            return at == std::string::npos ? std::optional<std::string>{} : line.substr(at + label.size());
+        };
+        if (const auto a = field("Address read: ")) {
+            EXPECT_EQ(*a, "33");
+            ++reads;
+        } else if (const auto w = field("Address write: ")) {
+            EXPECT_EQ(*w, "33");
+            ++writes;
+        } else if (const auto d = field("Data read: ")) {
+            data.push_back(*d);
+        }
+    }
+    EXPECT_GT(reads, 100) << decoded.out.substr(0, 2000);
+    EXPECT_GE(writes, reads) << "each read names its register in a write first";
+    ASSERT_GE(data.size(), 32u);
+    EXPECT_EQ(data[24] + data[25], "1901");
+    EXPECT_EQ(data[30] + data[31], "BE33");
 }
 
 TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {

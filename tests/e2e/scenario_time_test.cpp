@@ -2,7 +2,9 @@
 // and however they round to cycles.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "process.h"
 #include "sim/api/simulation.h"
@@ -32,6 +34,83 @@ TEST(ScenarioTime, ShortStepsAddUpWithoutDrift) {
                   ScenarioOutcome::Passed);
         EXPECT_EQ(simulation.now(), c.end) << c.step;
     }
+}
+
+// lumapad's display after a colour command: the counter, a 0 and the colour code.
+constexpr const char* kAfterColourRed = R"(expect console "SPEED = { 0,1,2,4,8,16,32}\n\r>" within 50ms
+type "color red\r"
+expect console "color red\n\r>" within 200ms
+)";
+
+struct ScenarioEnd {
+    ScenarioOutcome outcome;
+    Cycles before;  // when the last step began
+    Cycles end;
+    std::string errors;
+};
+
+// Runs `prefix`, then the one step `last`.
+ScenarioEnd runLastStep(const std::string& prefix, const std::string& last) {
+    Simulation simulation(e2e::firmwareImage("lumapad"));
+    std::ostringstream errors;
+    const auto run = [&](const std::string& text) {
+        return runScenario(simulation, parseScenario(text, "t.scn", simulation.devices()), errors);
+    };
+    if (run(prefix) != ScenarioOutcome::Passed) return {ScenarioOutcome::ExpectationFailed, 0, 0, errors.str()};
+    const Cycles before = simulation.now();
+    const ScenarioOutcome outcome = run(last);
+    return {outcome, before, simulation.now(), errors.str()};
+}
+
+TEST(ScenarioTime, ADisplayExpectationEndsWhenTheDisplayBeganToMatch) {
+    const std::string changing = kAfterColourRed;        // the display still reads 0000
+    const std::string shown = changing + "wait 50ms\n";  // it reads 0104 already
+    // The moment the display first reads 0104 after the command, whatever the window.
+    const ScenarioEnd first = runLastStep(changing, "expect display \"0104\" within 2s\n");
+    ASSERT_EQ(first.outcome, ScenarioOutcome::Passed) << first.errors;
+    ASSERT_GT(first.end, first.before) << "the display changes after the prompt";
+    const struct {
+        const std::string& prefix;
+        const char* window;
+        Cycles end;  // from the step's start
+    } cases[] = {
+        {changing, "30ms", first.end - first.before},
+        {changing, "100ms", first.end - first.before},
+        {shown, "1us", 0},
+        {shown, "30ms", 0},
+        {shown, "2s", 0},
+    };
+    for (const auto& c : cases) {
+        const ScenarioEnd r = runLastStep(c.prefix, std::string("expect display \"0104\" within ") + c.window + "\n");
+        EXPECT_EQ(r.outcome, ScenarioOutcome::Passed) << c.window << r.errors;
+        EXPECT_EQ(r.end - r.before, c.end) << c.window << (&c.prefix == &shown ? " (shown already)" : "");
+    }
+    // Just before that moment the display did not read 0104 yet, and a window that ends there fails
+    // at its end.
+    const Cycles shortWindow = first.end - first.before - microseconds(1);
+    const ScenarioEnd early =
+        runLastStep(changing, "expect display \"0104\" within " +
+                                  std::to_string(shortWindow * 1'000'000 / kSystemClockHz) + "us\n");
+    EXPECT_EQ(early.outcome, ScenarioOutcome::ExpectationFailed);
+    EXPECT_NE(early.errors.find("it shows \""), std::string::npos) << early.errors;
+    EXPECT_EQ(early.errors.find("it shows \"0104\""), std::string::npos) << early.errors;
+    EXPECT_LT(early.end, first.end);
+}
+
+// The I2C lines' edges do not stop the core; a wait for one of them ends at the core's next
+// access or event after it, within the byte it belongs to (nine SCL periods of thermal's 40 cycles).
+TEST(ScenarioTime, AWaitForABusLineEndsWithinTheByteOfItsEdge) {
+    Simulation simulation(e2e::firmwareImage("thermal"));
+    std::optional<Cycles> firstLow;
+    const std::vector<Subscription> watching = simulation.watchPins([&](PinId pin, const Net::Change& c) {
+        if (pin == PinId{'D', 1} && c.level == Level::Low && !firstLow) firstLow = c.at;
+    });
+    std::ostringstream errors;
+    const Scenario scenario = parseScenario("expect pin PD1 low within 200ms\n", "t.scn", simulation.devices());
+    ASSERT_EQ(runScenario(simulation, scenario, errors), ScenarioOutcome::Passed) << errors.str();
+    ASSERT_TRUE(firstLow) << "the first START";
+    EXPECT_GE(simulation.now(), *firstLow);
+    EXPECT_LE(simulation.now(), *firstLow + 9 * 40);
 }
 
 }  // namespace

@@ -64,5 +64,32 @@ TEST_F(ClockTest, EventScheduledByAnEventRunsInTheSameAdvanceWhenDue) {
     EXPECT_EQ(clock.nextEvent(), 60u);
 }
 
+TEST_F(ClockTest, QuietEventsRunInOrderButAreNotTheNextToWakeTheCore) {
+    std::vector<bool> quiet;
+    const auto quietAt = [&](Cycles when, char name) {
+        clock.schedule(
+            when,
+            [this, &quiet, name] {
+                ran.emplace_back(name, clock.now());
+                quiet.push_back(clock.quiet());
+            },
+            Clock::Wakes::Nothing);
+    };
+    quietAt(10, 'a');
+    quietAt(20, 'b');
+    clock.schedule(25, [this, &quiet] {
+        ran.emplace_back('c', clock.now());
+        quiet.push_back(clock.quiet());
+    });
+    quietAt(30, 'd');
+    EXPECT_EQ(clock.nextEvent(), 25u) << "the core runs on past the quiet ones";
+    clock.advanceTo(40);
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'a', 10}, {'b', 20}, {'c', 25}, {'d', 30}}));
+    EXPECT_EQ(quiet, (std::vector<bool>{true, true, false, true}));
+    EXPECT_FALSE(clock.quiet());
+    quietAt(50, 'e');
+    EXPECT_FALSE(clock.nextEvent()) << "only a quiet one left";
+}
+
 }  // namespace
 }  // namespace sim

@@ -27,6 +27,11 @@ public:
         return 0x42;
     }
     void stopped() override { note("stop"); }
+    bool wouldAcknowledgeAddress(bool) const override { return true; }
+    bool wouldTakeGeneralCall() const override { return generalCalls_; }
+    bool wouldAcknowledge(std::uint8_t) const override { return true; }
+    std::uint8_t nextByte() const override { return 0x42; }
+    void driveData(Drive drive) override { log_.push_back(name_ + " drives " + driveName(drive)); }
 
 private:
     bool note(const std::string& what) {
@@ -100,6 +105,27 @@ TEST_F(I2cBusTest, OneTargetPerAddressAndDetachedTargetsAreGone) {
     bus.stop();
     EXPECT_FALSE(bus.start(0x50, false));
     EXPECT_EQ(log, (std::vector<std::string>{"memory write"}));
+}
+
+TEST_F(I2cBusTest, PreviewsTellTheAnswersAndWhoGivesThemWithoutAnswering) {
+    const auto senders = [](const I2cAnswer& a) { return a.senders; };
+    const std::vector<I2cTarget*> none, justSensor{&sensor}, justMemory{&memory};
+    EXPECT_TRUE(bus.previewStart(0x33, false).acknowledged);
+    EXPECT_EQ(senders(bus.previewStart(0x33, false)), justSensor);
+    EXPECT_FALSE(bus.previewStart(0x34, false).acknowledged) << "nobody there";
+    EXPECT_EQ(senders(bus.previewStart(0x34, false)), none);
+    EXPECT_EQ(senders(bus.previewStart(0x00, false)), justSensor) << "only the sensor takes general calls";
+    EXPECT_EQ(senders(bus.previewStart(0x00, true)), none) << "the START byte";
+    EXPECT_EQ(bus.previewRead().byte, 0xFF) << "no transaction: the idle line";
+    EXPECT_TRUE(log.empty());
+
+    bus.start(0x33, true);
+    const I2cAnswer read = bus.previewRead();
+    EXPECT_EQ(read.byte, 0x42);
+    EXPECT_EQ(read.senders, justSensor);
+    bus.start(0x50, false);
+    EXPECT_EQ(senders(bus.previewWrite(7)), justMemory);
+    EXPECT_EQ(log, (std::vector<std::string>{"sensor read", "sensor stop", "memory write"}));
 }
 
 TEST_F(I2cBusTest, LinesHeldLowAreSeen) {

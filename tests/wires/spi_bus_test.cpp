@@ -11,7 +11,7 @@
 namespace sim {
 namespace {
 
-class RecordingTarget : public SpiTarget {
+class EdgeRecorder : public SpiTarget {
 public:
     void selected() override { seen += "S"; }
     void deselected() override { seen += "D"; }
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(SpiBusTest, OnlyTheSelectedTargetHearsTheBits) {
-    RecordingTarget a, b;
+    EdgeRecorder a, b;
     bus.attach(a, SpiEdge::Rising, &csA);
     bus.attach(b, SpiEdge::Rising, &csB);
     bit(true);
@@ -65,7 +65,7 @@ TEST_F(SpiBusTest, OnlyTheSelectedTargetHearsTheBits) {
 }
 
 TEST_F(SpiBusTest, ShiftingEdgesBeforeTheFirstSampleAreNotPassedOn) {
-    RecordingTarget falling;
+    EdgeRecorder falling;
     bus.attach(falling, SpiEdge::Falling, &csA);
     csA.set(selectA, Drive::Low);
     // Mode 1: the first edge rises (a shift), the second falls (a sample).
@@ -77,7 +77,7 @@ TEST_F(SpiBusTest, ShiftingEdgesBeforeTheFirstSampleAreNotPassedOn) {
 }
 
 TEST_F(SpiBusTest, ATargetWithoutASelectAlwaysListensAndAFloatingClockMakesNoEdge) {
-    RecordingTarget always;
+    EdgeRecorder always;
     bus.attach(always, SpiEdge::Rising, nullptr);
     EXPECT_EQ(always.seen, "S");
     bit(true);

@@ -116,6 +116,8 @@ export class Analyser {
       g.stroke();
     });
     this.drawAxis(g, start, span, x, canvas.height - kAxisHeight);
+    // The changes each trace holds, for whoever checks what the strip received.
+    canvas.dataset.changes = this.pins.map((pin) => (this.traces.get(pin) ?? []).length).join(' ');
   }
 
   // Ticks in simulated seconds along the bottom, with a faint line up through the traces.

@@ -15,12 +15,13 @@ constexpr Cycles kSlowestPeriod = 2 * kSystemClockHz;  // 0.5 Hz; each step of t
 
 }  // namespace
 
-Mlx90640::Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t address, Terminal& scl)
+Mlx90640::Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t address, Terminal& scl, Terminal& sda)
     : Device(std::move(name)),
       clock_(clock),
       bus_(bus),
       address_(address),
       scl_(scl),
+      sda_(sda),
       eeprom_(eepromImage(address)),
       calibration_(decodeCalibration(eeprom_)),
       control_(eepromWord(eeprom_, kEeControl1)),
@@ -131,7 +132,7 @@ void Mlx90640::writeWord(std::uint16_t address, std::uint16_t value) {
 }
 
 bool Mlx90640::addressed(bool read) {
-    if (faults_.absent) return false;
+    if (!wouldAcknowledgeAddress(read)) return false;
     bytesWritten_ = 0;
     phase_ = read ? Phase::Read : Phase::AddressHigh;
     lowNext_ = false;
@@ -139,52 +140,69 @@ bool Mlx90640::addressed(bool read) {
 }
 
 bool Mlx90640::generalCall() {
-    if (faults_.absent) return false;
+    if (!wouldTakeGeneralCall()) return false;
     bytesWritten_ = 0;
     phase_ = Phase::GeneralCall;
     return true;
 }
 
-bool Mlx90640::written(std::uint8_t byte) {
-    ++bytesWritten_;
-    if (faults_.nackByte && bytesWritten_ >= faults_.nackByte) return false;
+bool Mlx90640::wouldAcknowledgeAddress(bool) const { return !faults_.absent; }
+
+bool Mlx90640::wouldAcknowledge(std::uint8_t byte) const {
+    if (faults_.nackByte && bytesWritten_ + 1 >= faults_.nackByte) return false;
     switch (phase_) {
-    case Phase::GeneralCall:
-        if (byte != I2C_GENERAL_CALL_RESET) return false;
-        reset();
-        return true;
+    case Phase::GeneralCall: return byte == I2C_GENERAL_CALL_RESET;
     case Phase::AddressHigh:
-        pointer_ = static_cast<std::uint16_t>(byte << 8);
-        phase_ = Phase::AddressLow;
-        return true;
     case Phase::AddressLow:
-        pointer_ |= byte;
-        phase_ = Phase::DataHigh;
-        return true;
     case Phase::DataHigh:
-        incoming_ = static_cast<std::uint16_t>(byte << 8);
-        phase_ = Phase::DataLow;
-        return true;
-    case Phase::DataLow:
-        writeWord(pointer_++, incoming_ | byte);
-        phase_ = Phase::DataHigh;
-        return true;
+    case Phase::DataLow: return true;
     case Phase::Idle:
-    case Phase::Read: return false;
+    case Phase::Read: break;
     }
     return false;
 }
 
-std::uint8_t Mlx90640::read(bool acknowledged) {
-    if (phase_ != Phase::Read) return 0xFF;  // SDA left to its pull-up
-    std::uint8_t byte = 0;
-    if (!lowNext_) {
-        outgoing_ = word(pointer_);
-        byte = static_cast<std::uint8_t>(outgoing_ >> 8);
-    } else {
-        byte = static_cast<std::uint8_t>(outgoing_);
-        ++pointer_;
+bool Mlx90640::written(std::uint8_t byte) {
+    const bool acknowledged = wouldAcknowledge(byte);
+    ++bytesWritten_;
+    if (!acknowledged) return false;
+    switch (phase_) {
+    case Phase::GeneralCall: reset(); break;
+    case Phase::AddressHigh:
+        pointer_ = static_cast<std::uint16_t>(byte << 8);
+        phase_ = Phase::AddressLow;
+        break;
+    case Phase::AddressLow:
+        pointer_ |= byte;
+        phase_ = Phase::DataHigh;
+        break;
+    case Phase::DataHigh:
+        incoming_ = static_cast<std::uint16_t>(byte << 8);
+        phase_ = Phase::DataLow;
+        break;
+    case Phase::DataLow:
+        writeWord(pointer_++, incoming_ | byte);
+        phase_ = Phase::DataHigh;
+        break;
+    case Phase::Idle:
+    case Phase::Read: break;
     }
+    return true;
+}
+
+std::uint8_t Mlx90640::nextByte() const {
+    if (phase_ != Phase::Read) return 0xFF;  // SDA left to its pull-up
+    // A word is taken whole as its high byte goes out.
+    return lowNext_ ? static_cast<std::uint8_t>(outgoing_) : static_cast<std::uint8_t>(word(pointer_) >> 8);
+}
+
+std::uint8_t Mlx90640::read(bool acknowledged) {
+    const std::uint8_t byte = nextByte();
+    if (phase_ != Phase::Read) return byte;
+    if (!lowNext_)
+        outgoing_ = word(pointer_);
+    else
+        ++pointer_;
     lowNext_ = !lowNext_;
     // A byte the master does not acknowledge is the last one it wants.
     if (!acknowledged) phase_ = Phase::Idle;

@@ -42,7 +42,7 @@ public:
         bool holdClock = false;
     };
 
-    Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t address, Terminal& scl);
+    Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t address, Terminal& scl, Terminal& sda);
     // The device of its part on the board, built from the part's line of the wiring table.
     static std::unique_ptr<Device> build(const PartSite& site);
     ~Mlx90640() override;
@@ -86,6 +86,11 @@ private:
     bool written(std::uint8_t byte) override;
     std::uint8_t read(bool acknowledged) override;
     void stopped() override;
+    bool wouldAcknowledgeAddress(bool read) const override;
+    bool wouldTakeGeneralCall() const override { return !faults_.absent; }
+    bool wouldAcknowledge(std::uint8_t byte) const override;
+    std::uint8_t nextByte() const override;
+    void driveData(Drive drive) override { sda_.drive(drive); }
 
     std::string describeScene() const;
     std::string describeFaults() const;
@@ -98,6 +103,7 @@ private:
     I2cBus& bus_;
     const std::uint8_t address_;
     Terminal& scl_;
+    Terminal& sda_;
     const mlx90640::Eeprom eeprom_;
     const mlx90640::Calibration calibration_;
     mlx90640::Scene scene_;

@@ -5,8 +5,9 @@ namespace sim {
 
 std::unique_ptr<Device> Mlx90640::build(const PartSite& site) {
     Terminal& scl = site.terminal("scl");
-    return std::make_unique<Mlx90640>(site.name(), site.clock(), site.i2cBus(scl, site.terminal("sda")),
-                                      site.settings().address, scl);
+    Terminal& sda = site.terminal("sda");
+    return std::make_unique<Mlx90640>(site.name(), site.clock(), site.i2cBus(scl, sda), site.settings().address, scl,
+                                      sda);
 }
 
 }  // namespace sim

@@ -7,13 +7,11 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kBitsPerByte = 8;
-
 constexpr std::uint8_t kFunctionSetMask = 0xF8;
 constexpr std::uint8_t kFunctionSet = 0x20;
-constexpr std::uint8_t kPowerDown = 1u << 2;  // PD
-constexpr std::uint8_t kVertical = 1u << 1;   // V
-constexpr std::uint8_t kExtended = 1u << 0;   // H
+constexpr std::uint8_t kFunctionPowerDown = 1u << 2;  // PD
+constexpr std::uint8_t kFunctionVertical = 1u << 1;   // V
+constexpr std::uint8_t kFunctionExtended = 1u << 0;   // H
 
 // H = 0.
 constexpr std::uint8_t kDisplayControlMask = 0xFA;
@@ -67,7 +65,7 @@ void Pcd8544::selected() { bits_ = 0; }
 void Pcd8544::sampled(bool bit) {
     if (inReset_ || !everReset_) return;
     shift_ = static_cast<std::uint8_t>(shift_ << 1 | bit);
-    if (++bits_ < kBitsPerByte) return;
+    if (++bits_ < kByteBits) return;
     bits_ = 0;
     if (dc_.high())
         data(shift_);
@@ -77,10 +75,10 @@ void Pcd8544::sampled(bool bit) {
 
 void Pcd8544::command(std::uint8_t byte) {
     if ((byte & kFunctionSetMask) == kFunctionSet) {
-        powerDown_ = byte & kPowerDown;
+        powerDown_ = byte & kFunctionPowerDown;
         everOn_ = everOn_ || !powerDown_;
-        vertical_ = byte & kVertical;
-        extended_ = byte & kExtended;
+        vertical_ = byte & kFunctionVertical;
+        extended_ = byte & kFunctionExtended;
         return changed();
     }
     if (!extended_) {

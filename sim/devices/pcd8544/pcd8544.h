@@ -37,6 +37,7 @@ public:
     static constexpr unsigned kBanks = 6;  // rows of eight pixels
     static constexpr unsigned kRows = kBanks * 8;
     static constexpr unsigned kTextColumns = 14;  // six-pixel character cells on a bank
+    static constexpr unsigned kByteBits = 8;      // a byte on the serial interface
 
     enum class Mode { Blank, Normal, AllOn, Inverse };
 

@@ -72,11 +72,15 @@ std::optional<DeviceExpectation> PinProbe::parseExpectation(std::string_view wha
     Net& net = *nets_[pin.index()];
     return DeviceExpectation{
         pin.name() + " " + name,
-        [&net, wanted] {
-            // A level held only between two checks counts too.
+        [this, &net, wanted] {
+            // A level held only between two checks counts too, and ends a wait at once.
             auto seen = std::make_shared<bool>(net.level() == wanted);
-            auto watching = std::make_shared<Subscription>(
-                net.changed.subscribe([seen, wanted](const Net::Change& c) { *seen |= c.level == wanted; }));
+            auto watching =
+                std::make_shared<Subscription>(net.changed.subscribe([this, seen, wanted](const Net::Change& c) {
+                    if (*seen || c.level != wanted) return;
+                    *seen = true;
+                    shownChanged.emit();
+                }));
             return [seen, watching] { return *seen; };
         },
         [&net] { return std::string(", it is ") + levelName(net.level()); },

@@ -1,8 +1,7 @@
 #include "sim/devices/seven_segment/seven_segment.h"
 
-#include <stdexcept>
-
 #include <algorithm>
+#include <stdexcept>
 
 namespace sim {
 
@@ -30,37 +29,89 @@ std::uint8_t SevenSegmentDisplay::segmentsNow() const {
     return levels;
 }
 
-std::uint8_t SevenSegmentDisplay::longestLit(const Digit& digit) {
-    const auto longest = std::max_element(digit.lit.begin(), digit.lit.end(),
-                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    return longest == digit.lit.end() ? 0 : longest->first;
+SevenSegmentDisplay::~SevenSegmentDisplay() {
+    if (quietChange_) clock_.cancel(*quietChange_);
+}
+
+std::uint8_t SevenSegmentDisplay::longestLit(const LitTimes& lit) {
+    // max_element keeps the first of equal times: the lowest pattern.
+    const auto longest =
+        std::max_element(lit.begin(), lit.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return longest == lit.end() ? 0 : longest->first;
+}
+
+SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, Cycles now) const {
+    LitTimes lit = digit.before;
+    for (const auto& [pattern, time] : digit.lit) lit[pattern] += time;
+    if (now > lastChange_) lit[segmentLevels_] += now - lastChange_;
+    return lit;
 }
 
 void SevenSegmentDisplay::update(Cycles at) {
-    for (Digit& d : digits_)
+    bool wasSelected = false, anySelected = false;
+    for (Digit& d : digits_) {
+        wasSelected |= d.selected;
         if (d.selected && at > lastChange_) d.lit[segmentLevels_] += at - lastChange_;
+    }
     lastChange_ = at;
+    for (const Terminal* select : selects_) anySelected |= select->high();
+    // With no digit selected the segments change nothing the eye sees (other parts share them).
+    if (!wasSelected && !anySelected) return;
     segmentLevels_ = segmentsNow();
     for (unsigned n = 0; n < kDigits; ++n) {
         Digit& d = digits_[n];
         const bool selected = selects_[n]->high();
         if (selected == d.selected) continue;
-        if (!selected) d.shown = longestLit(d);  // the selection ends: the eye keeps what it saw most
+        if (selected) {
+            if (at - d.since > kPersistence) d.before.clear();  // it had gone dark meanwhile
+        } else {
+            d.shown = longestLit(d.lit);  // the selection ends: the eye keeps what it saw most
+            d.before = std::move(d.lit);
+        }
         d.lit.clear();
         d.selected = selected;
         d.since = at;
     }
+    scheduleQuietChange(at);
+}
+
+std::optional<Cycles> SevenSegmentDisplay::nextQuietChange(Cycles now) const {
+    std::optional<Cycles> next;
+    const auto consider = [&next](Cycles when) { next = next ? std::min(*next, when) : when; };
+    for (const Digit& d : digits_) {
+        if (!d.selected) {
+            if (d.shown != 0 && now - d.since <= kPersistence) consider(d.since + kPersistence + 1);
+            continue;
+        }
+        const LitTimes lit = litSoFar(d, now);
+        const std::uint8_t leader = longestLit(lit);
+        if (leader == segmentLevels_) continue;
+        // The segments' pattern gains on the leader every cycle; a tie goes to the lower pattern.
+        const auto time = [&lit](std::uint8_t pattern) {
+            const auto found = lit.find(pattern);
+            return found == lit.end() ? Cycles{0} : found->second;
+        };
+        const Cycles behind = time(leader) - time(segmentLevels_);
+        consider(now + behind + (segmentLevels_ < leader ? 0 : 1));
+    }
+    return next;
+}
+
+void SevenSegmentDisplay::scheduleQuietChange(Cycles now) {
+    if (quietChange_) clock_.cancel(*quietChange_);
+    quietChange_.reset();
+    if (const auto when = nextQuietChange(now))
+        quietChange_ = clock_.schedule(*when, [this, when = *when] {
+            quietChange_.reset();
+            shownChanged.emit();
+            scheduleQuietChange(when);
+        });
 }
 
 std::uint8_t SevenSegmentDisplay::pattern(unsigned digit) const {
     const Digit& d = digits_.at(digit);
     const Cycles now = clock_.now();
-    if (d.selected) {
-        // The selection so far, with the stretch since the last change.
-        Digit sofar = d;
-        if (now > lastChange_) sofar.lit[segmentLevels_] += now - lastChange_;
-        return longestLit(sofar);
-    }
+    if (d.selected) return longestLit(litSoFar(d, now));
     return now - d.since > kPersistence ? 0 : d.shown;
 }
 

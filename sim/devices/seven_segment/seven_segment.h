@@ -2,13 +2,16 @@
 // A four-digit multiplexed seven-segment display: eight segment lines (a-g and the point, lit
 // while high) shared by the digits, and one select line per digit (the digit lights while its
 // select is high). What a person sees is decoded the way the eye integrates it: a digit shows the
-// pattern its segments held for most of its latest selection, so the few instructions between
-// writing a select and writing the digit's pattern do not count, and a digit that has not been
-// selected for longer than the eye's persistence reads as dark. Scenario step
+// pattern its segments held for most of its latest finished selection, and while it is selected,
+// for most of that selection and the one going on together. So the few instructions between
+// writing a select and writing the digit's pattern do not count, a digit refreshed with the same
+// pattern reads the same throughout, and a digit held selected shows what it holds. A digit that
+// has not been selected for longer than the eye's persistence reads as dark. Scenario step
 // `expect display "DIGITS" [within DURATION]`, "display" in the state and on the status line.
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/devices/device.h"
@@ -25,6 +28,7 @@ public:
     // segments: a to g, then the point; selects: digit 0 (rightmost) to digit 3 (leftmost).
     SevenSegmentDisplay(std::string name, Clock& clock, std::array<Terminal*, kSegments> segments,
                         std::array<Terminal*, kDigits> selects);
+    ~SevenSegmentDisplay() override;
     // The device of its part on the board, built from the part's line of the wiring table.
     static std::unique_ptr<Device> build(const PartSite& site);
 
@@ -40,18 +44,27 @@ public:
     std::vector<std::string> expectations() const override { return {"display"}; }
 
 private:
+    using LitTimes = std::map<std::uint8_t, Cycles>;  // time each pattern was lit
     struct Digit {
         bool selected = false;
-        Cycles since = 0;                    // start of the current, or end of the last, selection
-        std::map<std::uint8_t, Cycles> lit;  // time each pattern was lit in that selection
-        std::uint8_t shown = 0;              // the pattern that won the last finished selection
+        Cycles since = 0;        // start of the current, or end of the last, selection
+        LitTimes lit;            // in the current selection, up to the last change of the lines
+        LitTimes before;         // in the last finished selection, unless the digit went dark since
+        std::uint8_t shown = 0;  // the pattern that won the last finished selection
     };
 
     std::uint8_t segmentsNow() const;
     // Books the time since the last change to the patterns of the selected digits, then takes the
     // new levels of the lines.
     void update(Cycles at);
-    static std::uint8_t longestLit(const Digit& digit);
+    // What a selected digit's two selections have lit, up to `now`.
+    LitTimes litSoFar(const Digit& digit, Cycles now) const;
+    // The pattern lit longest (the lowest pattern of those tied); 0 when none was lit.
+    static std::uint8_t longestLit(const LitTimes& lit);
+    // The next moment what the digits show can change with no change of the lines: a digit
+    // fading, or the pattern on the segments overtaking the one a selected digit shows.
+    std::optional<Cycles> nextQuietChange(Cycles now) const;
+    void scheduleQuietChange(Cycles now);
 
     Clock& clock_;
     std::array<Terminal*, kSegments> segments_;
@@ -59,6 +72,7 @@ private:
     std::array<Digit, kDigits> digits_{};
     std::uint8_t segmentLevels_ = 0;
     Cycles lastChange_ = 0;
+    std::optional<Clock::EventId> quietChange_;
     std::array<Subscription, kSegments + kDigits> nets_;
 };
 

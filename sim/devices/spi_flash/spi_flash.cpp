@@ -9,7 +9,6 @@ namespace sim {
 
 namespace {
 
-constexpr unsigned kBitsPerByte = 8;
 constexpr char kFileKind[] = "SPI flash file";
 
 std::string byteHex(std::uint8_t value) {
@@ -59,7 +58,7 @@ void SpiFlash::deselected() {
 
 void SpiFlash::sampled(bool bit) {
     shift_ = static_cast<std::uint8_t>(shift_ << 1 | bit);
-    if (++bits_ < kBitsPerByte) return;
+    if (++bits_ < kByteBits) return;
     bits_ = 0;
     ++bytes_;
     received(shift_);
@@ -67,18 +66,18 @@ void SpiFlash::sampled(bool bit) {
 
 void SpiFlash::shifted() {
     if (!sending_) return;
-    if (outBits_ == kBitsPerByte) {
+    if (outBits_ == kByteBits) {
         outByte_ = nextOutput();
         outBits_ = 0;
     }
-    out_.drive((outByte_ >> (kBitsPerByte - 1 - outBits_)) & 1 ? Drive::High : Drive::Low);
+    out_.drive((outByte_ >> (kByteBits - 1 - outBits_)) & 1 ? Drive::High : Drive::Low);
     ++outBits_;
 }
 
 void SpiFlash::startOutput() {
     phase_ = Phase::Output;
     sending_ = true;
-    outBits_ = kBitsPerByte;  // the next falling edge takes the first byte
+    outBits_ = kByteBits;  // the next falling edge takes the first byte
 }
 
 void SpiFlash::writeState(json::Object& state) const {

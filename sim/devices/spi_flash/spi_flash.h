@@ -41,6 +41,7 @@ public:
     static constexpr std::array<std::uint8_t, 3> kJedecId{0xEF, 0x30, 0x10};
     static constexpr std::uint8_t kDeviceId = 0x10;
     static constexpr std::uint8_t kErased = 0xFF;
+    static constexpr unsigned kByteBits = 8;  // a byte on the bus
 
     // Status register bits.
     static constexpr std::uint8_t kBusy = 1u << 0;

@@ -230,15 +230,26 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin).at(function) = drive;
-    update();
+    if (function == 0 || function >= kFunctions)
+        throw std::out_of_range("no alternate function " + std::to_string(function));
+    Drive& alternate = alternate_.at(pin)[function];
+    if (alternate == drive) return;
+    alternate = drive;
+    // Only this pin's drive can change (a bus clocks its lines this way); the nets answer
+    // through setInput().
+    const Drive now = pinDrive(pin);
+    if (now == drives_[pin]) return;
+    drives_[pin] = now;
+    drivesChanged.emit(static_cast<std::uint8_t>(GPIO_PIN(pin)));
 }
 
 void GpioPort::setInput(unsigned pin, bool high) {
     if (pin >= kPins)
         throw std::out_of_range(std::string("GPIO Port ") + letter_ + " has no pin " + std::to_string(pin));
     const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
-    inputHigh_ = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    const std::uint8_t input = high ? inputHigh_ | bit : inputHigh_ & ~bit;
+    if (input == inputHigh_) return;
+    inputHigh_ = input;
     refreshLevels();
 }
 
@@ -314,6 +325,8 @@ void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
     const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
     const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
     ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
+    const std::uint8_t levelStarted = levelHit & (before ^ after);
+    if (((~is & edges) | (is & levelStarted)) & reg(GPIOADCCTL)) adcTrigger.emit();
 }
 
 void GpioPort::refreshLevels() {
@@ -327,7 +340,8 @@ void GpioPort::refreshLevels() {
     }
     if (levels_ == before) return;
     // The data aliases change only with the levels; at construction both are all zero.
-    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image_[mask] = levels_ & mask;
+    std::uint32_t* const image = image_.data();
+    for (std::uint32_t mask = 0; mask <= GPIO_ALL_PINS; ++mask) image[mask] = levels_ & mask;
     levelChanged.emit({clock_.now(), before, levels_});
 }
 

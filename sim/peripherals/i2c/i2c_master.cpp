@@ -1,5 +1,6 @@
 #include "sim/peripherals/i2c/i2c_master.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sim {
@@ -7,6 +8,8 @@ namespace sim {
 namespace {
 
 constexpr std::uint32_t kCommandBits = I2CMCS_RUN | I2CMCS_START | I2CMCS_STOP | I2CMCS_ACK | I2CMCS_HS;
+// The master code that opens a high-speed transfer is 00001xxx; this model sends xxx = 000.
+constexpr std::uint8_t kMasterCode = 0x08;
 
 }  // namespace
 
@@ -60,14 +63,17 @@ I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
 
 I2cMaster::~I2cMaster() { cancelEvents(); }
 
-void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed) {
+void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed, I2cLines lines) {
     bus_ = &bus;
     routed_ = std::move(routed);
+    lines_ = std::move(lines);
     clockWatch_ = bus.clockChanged.subscribe([this] {
-        if (!stalled_ || bus_->clockHeld()) return;
+        if (!stalled_ || sclHeldByOthers()) return;
         stalled_ = false;
         if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
-        beginStep();
+        // SCL's rise is the byte's first clock pulse: the byte goes on from here.
+        scheduleStepEnd();
+        if (lines_.scl) waveform_.resume();
     });
 }
 
@@ -88,6 +94,7 @@ void I2cMaster::addState(BlockState& state) const {
 void I2cMaster::reset() {
     RegisterBlock::reset();
     cancelEvents();
+    if (lines_.scl) waveform_.release();
     if (bus_ && bus_->inTransaction()) bus_->stop();
     steps_.clear();
     stalled_ = highSpeed_ = false;
@@ -101,10 +108,10 @@ void I2cMaster::cancelEvents() {
     if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
 }
 
-Cycles I2cMaster::period(bool highSpeed) const {
+Cycles I2cMaster::phase(bool highSpeed, bool high) const {
     const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
-    const Cycles phases = highSpeed ? I2C_SCL_LP_HS + I2C_SCL_HP_HS : I2C_SCL_LP + I2C_SCL_HP;
-    return 2 * phases * (1 + tpr);
+    const Cycles timerPeriods = highSpeed ? (high ? I2C_SCL_HP_HS : I2C_SCL_LP_HS) : (high ? I2C_SCL_HP : I2C_SCL_LP);
+    return 2 * timerPeriods * (1 + tpr);
 }
 
 std::uint32_t I2cMaster::status() const {
@@ -166,14 +173,23 @@ void I2cMaster::command(std::uint32_t bits) {
 
 void I2cMaster::beginStep() {
     const Step& step = steps_.front();
-    if (step.kind != Step::Kind::Stop && routed() && bus_->clockHeld()) {
+    if (step.kind != Step::Kind::Stop && sclHeldByOthers()) {
         // No clock edge can go out until SCL is released, or the clock low time-out ends the wait.
+        // The master puts the first bit on SDA and lets SCL go, to rise when the other party does.
         stalled_ = true;
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
         if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
+        drawStep();
+        if (lines_.scl) waveform_.hold();
         return;
     }
+    scheduleStepEnd();
+    drawStep();
+}
+
+void I2cMaster::scheduleStepEnd() {
     // The master code goes out at the standard or fast rate, the rest of a high-speed transfer faster.
+    const Step& step = steps_.front();
     Cycles length = period(highSpeed_ && step.kind != Step::Kind::MasterCode);
     if (step.kind != Step::Kind::Stop) length *= I2C_BYTE_PERIODS;
     stepEvent_ = clock_.scheduleIn(length, [this] {
@@ -182,15 +198,57 @@ void I2cMaster::beginStep() {
     });
 }
 
+void I2cMaster::drawStep() {
+    if (!lines_.scl) return;
+    const Step& step = steps_.front();
+    const bool hs = highSpeed_ && step.kind != Step::Kind::MasterCode;
+    const Cycles low = phase(hs, false), high = phase(hs, true);
+    if (step.kind == Step::Kind::Stop) return waveform_.stop(low, high);
+    I2cAnswer answer;
+    I2cWaveform::Byte b;
+    switch (step.kind) {
+    case Step::Kind::MasterCode:
+        b.start = true;
+        b.bits = kMasterCode;
+        break;
+    case Step::Kind::Address:
+        if (routed()) answer = bus_->previewStart(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS);
+        b.start = true;
+        b.bits = step.byte;
+        break;
+    case Step::Kind::Write:
+        if (routed()) answer = bus_->previewWrite(step.byte);
+        b.bits = step.byte;
+        break;
+    case Step::Kind::Read:
+        if (routed()) answer = bus_->previewRead();
+        b.bits = answer.byte;
+        b.masterSends = false;
+        b.masterAcknowledges = true;
+        break;
+    case Step::Kind::Stop: break;
+    }
+    b.acknowledged = step.kind == Step::Kind::Read ? step.acknowledge : answer.acknowledged;
+    b.senders = std::move(answer.senders);
+    // A STOP that comes at once: the command's own, or one left after a byte nobody acknowledges.
+    const auto stopLater = std::find_if(steps_.begin() + 1, steps_.end(),
+                                        [](const Step& s) { return s.kind == Step::Kind::Stop; }) != steps_.end();
+    const bool refused = step.kind != Step::Kind::Read && step.kind != Step::Kind::MasterCode && !b.acknowledged;
+    b.stopAfter = (steps_.size() > 1 && steps_[1].kind == Step::Kind::Stop) || (refused && stopLater);
+    waveform_.byte(b, low, high);
+}
+
 void I2cMaster::finishStep() {
     const Step step = steps_.front();
     steps_.erase(steps_.begin());
+    if (lines_.scl) waveform_.endStep();
     const auto dropBytes = [this] { std::erase_if(steps_, [](const Step& s) { return s.kind != Step::Kind::Stop; }); };
     switch (step.kind) {
     case Step::Kind::MasterCode: break;  // no target acknowledges a master code
     case Step::Kind::Address:
-        if (routed() && bus_->dataHeld()) {
+        if (sdaHeldByOthers()) {
             // Someone else holds SDA low: the master lost the arbitration and leaves the bus.
+            if (lines_.scl) waveform_.release();
             errors_ |= I2CMCS_ERROR | I2CMCS_ARBLST;
             steps_.clear();
             mode_ = Mode::Idle;
@@ -210,6 +268,7 @@ void I2cMaster::finishStep() {
         break;
     case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF; break;
     case Step::Kind::Stop:
+        if (lines_.scl && waveform_.holdsClock()) waveform_.stopNow();
         if (bus_ && bus_->inTransaction()) bus_->stop();
         mode_ = Mode::Idle;
         highSpeed_ = false;

@@ -2,10 +2,13 @@
 // An I2C module's master (I2C3 on this board) with every register of the block. A command written
 // to I2CMCS puts its bytes on the bus one after the other, each taking nine SCL periods (eight
 // data bits and the acknowledge) at the period I2CMTPR gives; BUSY reads 1 until the last of them
-// is done, and only then do the acknowledge results show in the status bits. The master reaches
-// the bus only while its pins are routed to it; otherwise no one acknowledges. A line held low by
-// some other party stalls the master (SCL) or costs it the arbitration (SDA at a START). The
-// slave function is not modelled: its registers keep what is written and it never answers.
+// is done, and only then do the acknowledge results show in the status bits. Meanwhile the bytes
+// go out on the master's pins edge by edge (i2c_waveform.h), the targets answering on the data
+// line, and between bytes the master holds SCL low. The master reaches the bus only while its pins
+// are routed to it; otherwise no one acknowledges. SCL held low by some other party stalls the
+// master before its next byte (not within one), and SDA held low costs it the arbitration at a
+// START. The slave function is not modelled: its registers keep what is written and it never
+// answers.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "board/regs/i2c.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/i2c/i2c_waveform.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
@@ -27,9 +31,9 @@ public:
     I2cMaster& operator=(const I2cMaster&) = delete;
     ~I2cMaster() override;
 
-    // The bus behind the module's pins; `routed` tells whether both pins are set to reach it.
-    // Without a bus the master is never routed.
-    void connect(I2cBus& bus, std::function<bool()> routed);
+    // The bus behind the module's pins; `routed` tells whether both pins are set to reach it;
+    // `lines` are the pins. Without a bus the master is never routed.
+    void connect(I2cBus& bus, std::function<bool()> routed, I2cLines lines);
 
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
@@ -55,12 +59,19 @@ private:
         bool acknowledge = false;  // Read: acknowledge the byte
     };
 
-    Cycles period(bool highSpeed) const;
+    Cycles period(bool highSpeed) const { return phase(highSpeed, false) + phase(highSpeed, true); }
+    // SCL's low or high phase.
+    Cycles phase(bool highSpeed, bool high) const;
+    // The edges of the current step, with what the targets would answer it.
+    void drawStep();
+    bool sclHeldByOthers() const { return routed() && lines_.sclHeld && lines_.sclHeld(); }
+    bool sdaHeldByOthers() const { return routed() && lines_.sdaHeld && lines_.sdaHeld(); }
     std::uint32_t status() const;
     std::uint32_t busMonitor() const;
     std::uint32_t maskedInterrupts() const;
     void command(std::uint32_t bits);
     void beginStep();
+    void scheduleStepEnd();
     void finishStep();
     void clockTimedOut();
     void endCommand();
@@ -70,6 +81,8 @@ private:
     Clock& clock_;
     I2cBus* bus_ = nullptr;
     std::function<bool()> routed_;
+    I2cLines lines_;
+    I2cWaveform waveform_{clock_, lines_};
     Subscription clockWatch_;
 
     Mode mode_ = Mode::Idle;

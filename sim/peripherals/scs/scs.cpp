@@ -134,10 +134,17 @@ void SystemControlSpace::reset() {
     mpuCtrl_ = mpuRnr_ = 0;
     mpuRbar_.fill(0);
     mpuRasr_.fill(0);
-    dcrdr_ = demcr_ = 0;
+    dcrdr_ = 0;
+    setDemcr(0);
     fpccr_ = FPCCR_RESET;
     fpcar_ = fpdscr_ = 0;
     if (fpuWasEnabled) cpacrChanged.emit(cpacr_);
+}
+
+void SystemControlSpace::setDemcr(std::uint32_t value) {
+    const bool traced = traceEnabled();
+    demcr_ = value & DEMCR_MASK;
+    if (traceEnabled() != traced) traceEnableChanged.emit(traceEnabled());
 }
 
 bool SystemControlSpace::fpuEnabled() const { return grants(cpacr_, kCp10Shift) && grants(cpacr_, kCp11Shift); }
@@ -419,7 +426,7 @@ void SystemControlSpace::writeRegister(std::uint32_t address, std::uint32_t valu
     case MPU_CTRL: mpuCtrl_ = value & MPU_CTRL_MASK; break;
     case MPU_RNR: mpuRnr_ = value & MPU_RNR_MASK; break;
     case DCRDR: dcrdr_ = value; break;
-    case DEMCR: demcr_ = value & DEMCR_MASK; break;
+    case DEMCR: setDemcr(value); break;
     case FPCCR:
         fpccr_ = value & kFpccrWritable;
         controlChanged.emit();

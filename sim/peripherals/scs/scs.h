@@ -77,13 +77,18 @@ public:
     Signal<std::uint32_t> cpacrChanged;
     // Emitted on an AIRCR write with the key and SYSRESETREQ.
     Signal<> resetRequested;
-    // An access denied to unprivileged code (address, write); the access has no effect.
+    // An access denied to unprivileged code (address, write); the access has no effect. The
+    // other blocks of the private peripheral bus tell theirs here too.
     Signal<std::uint32_t, bool> deniedAccess;
+    // Emitted when DEMCR.TRCENA, which enables the DWT and the ITM, changes, with its new value.
+    Signal<bool> traceEnableChanged;
 
     // Supplies ICSR VECTACTIVE (the core's IPSR); none: 0.
     void activeExceptionFrom(std::function<unsigned()> source) { activeSource_ = std::move(source); }
     // Tells whether the access now being made is privileged; none: always.
     void privilegeFrom(std::function<bool()> source) { privilegeSource_ = std::move(source); }
+    bool privileged() const { return !privilegeSource_ || privilegeSource_(); }
+    bool traceEnabled() const { return (demcr_ & DEMCR_TRCENA) != 0; }
 
     std::uint32_t cpacr() const { return cpacr_; }
     // The FPU may be used: CP10 and CP11 both grant access (privileged or full).
@@ -120,7 +125,6 @@ private:
     // What a read of `address` returns, with no side effect; nullopt where there is no register.
     std::optional<std::uint32_t> registerValue(std::uint32_t address) const;
     void writeRegister(std::uint32_t address, std::uint32_t value, std::uint32_t lanes);
-    bool privileged() const { return !privilegeSource_ || privilegeSource_(); }
     std::uint32_t icsr() const;
     std::uint32_t shcsr() const;
     void writeIcsr(std::uint32_t value);
@@ -133,6 +137,7 @@ private:
     std::uint32_t lineBits(const ExceptionSet<kExceptions>& state, unsigned word) const;
     bool irqEnabled(unsigned irq) const { return (enabled_[irq / 32] >> (irq % 32)) & 1u; }
     void mpuWrite(std::uint32_t address, std::uint32_t value);
+    void setDemcr(std::uint32_t value);
 
     SysTick systick_;
     Subscription systickInterrupt_;

@@ -69,20 +69,43 @@ constexpr LegacyBit kLegacyBits[] = {
 
 constexpr std::uint32_t word(Kind kind) { return 4 * static_cast<std::uint32_t>(kind); }
 
+// PWMDIV 0 divides by 2, each step doubles it, and 5 to 7 all divide by 64.
+constexpr std::uint32_t kPwmDivLargest = 5;
+constexpr std::uint64_t pwmDivisor(std::uint32_t rcc) {
+    if (!(rcc & RCC_USEPWMDIV)) return 1;
+    const std::uint32_t field = std::min((rcc & RCC_PWMDIV_MASK) >> RCC_PWMDIV_SHIFT, kPwmDivLargest);
+    return std::uint64_t{2} << field;
+}
+
 }  // namespace
 
-SysCtl::SysCtl(Clock& clock) : clock_(clock) {
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks) {
     const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
+    const auto clockTreeWrite = [this](std::uint32_t, std::uint32_t) { clockTreeWritten(); };
     std::vector<Register> rows{
         {"DID0", DID0, kDid0, 0, Access::ReadOnly},
         {"DID1", DID1, kDid1, 0, Access::ReadOnly},
-        {"RIS", RIS, 0, 0, Access::ReadOnly},
-        {"IMC", IMC, 0, SYSCTL_INT_ALL},
-        {"MISC", MISC, 0, SYSCTL_INT_ALL, Access::WriteOneToClear},
+        {"RIS", RIS, 0, 0, Access::ReadOnly},  // the model latches its bits
+        {"IMC",
+         IMC,
+         0,
+         SYSCTL_INT_ALL,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updateInterrupt(); }},
+        // Reads RIS as IMC masks it; writing 1 clears that bit of RIS.
+        {"MISC", MISC, 0, SYSCTL_INT_ALL, Access::ReadWrite, 32, 0,
+         [this](std::uint32_t) { return registers().value(RIS) & registers().value(IMC); },
+         [this](std::uint32_t written, std::uint32_t) {
+             registers().value(RIS) &= ~(written & SYSCTL_INT_ALL);
+             updateInterrupt();
+         }},
         {"RESC", RESC, kRescPowerOn, RESC_WRITABLE},
-        {"RCC", RCC, RCC_RESET, RCC_WRITABLE},
+        {"RCC", RCC, RCC_RESET, RCC_WRITABLE, Access::ReadWrite, 32, 0, {}, clockTreeWrite},
         {"GPIOHBCTL", GPIOHBCTL, GPIOHBCTL_RESET, GPIOHBCTL_WRITABLE},
-        {"RCC2", RCC2, RCC2_RESET, RCC2_WRITABLE},
+        {"RCC2", RCC2, RCC2_RESET, RCC2_WRITABLE, Access::ReadWrite, 32, 0, {}, clockTreeWrite},
         {"MOSCCTL", MOSCCTL, 0, MOSCCTL_WRITABLE},
         {"RCGC0", RCGC0, RCGC0_RESET, RCGC0_WRITABLE, Access::ReadWrite, 32, 0, {}, gatingWrite},
         {"RCGC1", RCGC1, 0, RCGC1_WRITABLE, Access::ReadWrite, 32, 0, {}, gatingWrite},
@@ -96,7 +119,8 @@ SysCtl::SysCtl(Clock& clock) : clock_(clock) {
         {"DSLPCLKCFG", DSLPCLKCFG, DSLPCLKCFG_RESET, DSLPCLKCFG_WRITABLE},
         {"PLLFREQ0", PLLFREQ0, PLLFREQ0_RESET, 0, Access::ReadOnly},
         {"PLLFREQ1", PLLFREQ1, PLLFREQ1_RESET, 0, Access::ReadOnly},
-        {"PLLSTAT", PLLSTAT, 0, 0, Access::ReadOnly},  // LOCK clear: the PLL is powered down
+        {"PLLSTAT", PLLSTAT, 0, 0, Access::ReadOnly, 32, 0,
+         [this](std::uint32_t) { return pllLocked_ ? PLLSTAT_LOCK : 0u; }},
     };
     for (const KindInfo& k : kKindInfo) {
         const std::uint32_t at = word(k.kind);
@@ -117,14 +141,18 @@ SysCtl::SysCtl(Clock& clock) : clock_(clock) {
                         [this, kind = k.kind](std::uint32_t) { return ready(kind); }});
     }
     define(std::move(rows));
+    systemClockWatch_ = clocks_.system.changed.subscribe([this](std::uint64_t) { updatePwmClock(); });
     reset();
 }
 
 SysCtl::~SysCtl() {
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
+    cancelClockEvents();
 }
 
-std::unique_ptr<Block> SysCtl::build(const BlockSite& site) { return std::make_unique<SysCtl>(site.clock); }
+std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
+    return std::make_unique<SysCtl>(site.clock, site.clocks);
+}
 
 void SysCtl::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -136,6 +164,14 @@ void SysCtl::addState(BlockState& state) const {
                 state.emplace_back(std::string("settles ") + k.name + std::to_string(n), settlesAt_[kind][n]);
     }
     state.emplace_back("settle events", settleEvents_.size());
+    state.insert(state.end(), {{"main oscillator running", moscRunning_},
+                               {"main oscillator power-up event", moscEvent_.has_value()},
+                               {"PLL reference", static_cast<std::uint64_t>(pllInput_.reference)},
+                               {"PLL output", pllInput_.outputHz},
+                               {"PLL locked", pllLocked_},
+                               {"PLL lock event", pllEvent_.has_value()},
+                               {"system clock", systemClock_.hz},
+                               {"interrupt line", interruptLine_}});
 }
 
 void SysCtl::reset() {
@@ -146,7 +182,87 @@ void SysCtl::reset() {
     for (auto& kind : settlesAt_) kind.fill(0);
     for (const KindInfo& k : kKindInfo) running_[static_cast<unsigned>(k.kind)] = gating(k.kind);
     gatingChanged.emit();
+
+    cancelClockEvents();
+    moscRunning_ = pllLocked_ = false;
+    pllInput_ = {};
+    settings_ = ClockSettings::from(RCC_RESET, RCC2_RESET);
+    updateSystemClock();
+    updateInterrupt();
+    updatePwmClock();
 }
+
+void SysCtl::cancelClockEvents() {
+    for (std::optional<Clock::EventId>* event : {&moscEvent_, &pllEvent_}) {
+        if (*event) clock_.cancel(**event);
+        event->reset();
+    }
+}
+
+void SysCtl::clockTreeWritten() {
+    settings_ = ClockSettings::from(registers().value(RCC), registers().value(RCC2));
+    if (settings_.moscDisabled) {
+        if (moscEvent_) clock_.cancel(*moscEvent_);
+        moscEvent_.reset();
+        moscRunning_ = false;
+    } else if (!moscRunning_ && !moscEvent_) {
+        moscEvent_ = clock_.scheduleIn(kMoscStartup, [this] {
+            moscEvent_.reset();
+            moscPoweredUp();
+        });
+    }
+    followPllInput();
+    updateSystemClock();
+    updatePwmClock();
+}
+
+void SysCtl::moscPoweredUp() {
+    moscRunning_ = true;
+    raise(SYSCTL_INT_MOSCPUP);
+    followPllInput();
+    updateSystemClock();
+}
+
+void SysCtl::followPllInput() {
+    PllInput input;
+    if (!settings_.pllPowerDown) {
+        input.outputHz = pllOutputHz(settings_, moscRunning_);
+        if (input.outputHz != 0) input.reference = settings_.oscillator;
+    }
+    if (input == pllInput_) return;
+    pllInput_ = input;
+    pllLocked_ = false;
+    if (pllEvent_) clock_.cancel(*pllEvent_);
+    pllEvent_.reset();
+    if (input.outputHz == 0) return;
+    const std::uint64_t reference = oscillatorHz(input.reference, moscRunning_);
+    const Cycles lockTime = (kPllLockReferenceClocks * kSystemClockHz + reference - 1) / reference;
+    pllEvent_ = clock_.scheduleIn(lockTime, [this] {
+        pllEvent_.reset();
+        pllLocked_ = true;
+        raise(SYSCTL_INT_PLLL);
+        updateSystemClock();
+    });
+}
+
+void SysCtl::updateSystemClock() {
+    systemClock_ = sim::systemClock(settings_, moscRunning_, pllLocked_);
+    clocks_.system.set(systemClock_.hz);
+}
+
+void SysCtl::raise(std::uint32_t rawInterrupts) {
+    registers().value(RIS) |= rawInterrupts;
+    updateInterrupt();
+}
+
+void SysCtl::updateInterrupt() {
+    const bool asserted = (registers().value(RIS) & registers().value(IMC)) != 0;
+    if (asserted == interruptLine_) return;
+    interruptLine_ = asserted;
+    interruptChanged.emit(asserted);
+}
+
+void SysCtl::updatePwmClock() { clocks_.pwm.set(clocks_.system.hz() / pwmDivisor(registers().value(RCC))); }
 
 std::uint32_t SysCtl::gating(Kind kind) const {
     std::uint32_t bits = registers().value(RCGC_BANK + word(kind));

@@ -1,15 +1,24 @@
 #pragma once
-// System Control: identification, reset cause, clock configuration and clock gating with the
-// peripheral present and ready registers. A peripheral's clock runs while its run-mode gating
-// bit is set, and its registers answer once the clock has settled.
+// System Control: identification, reset cause, the clock tree (the main oscillator and its
+// power-up, the PLL and its lock, the system divider; see clock_tree.h) with its interrupt, and
+// clock gating with the peripheral present and ready registers. A peripheral's clock runs while
+// its run-mode gating bit is set, and its registers answer once the clock has settled. The system
+// clock's rate is one value, systemClock(), that whoever runs from it hears of through the chip's
+// system clock signal; RCC's PWM divider (USEPWMDIV, PWMDIV) sets the PWM modules' clock from it.
+// Not modelled: MOSCCTL's clock validation and no-crystal settings, the PLLFREQ registers
+// following XTAL (they read their reset values), the deep-sleep clock.
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sim/events/signal.h"
+#include "sim/peripherals/block.h"
 #include "sim/peripherals/register_block.h"
+#include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_signal.h"
 
 namespace sim {
 
@@ -20,6 +29,10 @@ public:
     static constexpr unsigned kI2cModules = 4;
     // System clocks from enabling a peripheral's clock until its registers may be accessed.
     static constexpr Cycles kSettleCycles = 3;
+    // From clearing MOSCDIS until the main oscillator runs and RIS.MOSCPUPRIS sets.
+    static constexpr Cycles kMoscStartup = milliseconds(1);
+    // From powering the PLL up (or changing its input) until it locks: in its reference clocks.
+    static constexpr std::uint64_t kPllLockReferenceClocks = 512;
 
     // Peripheral kinds, numbered as their word in the per-peripheral register banks.
     enum class Kind : unsigned {
@@ -41,7 +54,9 @@ public:
         WideTimer = 23,
     };
 
-    explicit SysCtl(Clock& clock);
+    // The system clock of `clocks` is set to the clock tree's rate whenever it changes; its PWM
+    // clock follows the system clock and RCC's divider.
+    SysCtl(Clock& clock, ChipClocks& clocks);
     static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
@@ -49,6 +64,7 @@ public:
 
     void reset() override;
     void addState(BlockState& state) const override;
+    std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
 
     // The legacy registers (RCGC0-2) and the per-peripheral ones (RCGCGPIO, RCGCUART, ...) gate
     // the same clocks. How the two couple on the chip is not documented, so a clock runs while
@@ -63,6 +79,14 @@ public:
     // settled after being turned on.
     Signal<> gatingChanged;
 
+    // The system clock as the clock tree gives it now.
+    const SystemClock& systemClock() const { return systemClock_; }
+    bool moscRunning() const { return moscRunning_; }
+    bool pllLocked() const { return pllLocked_; }
+
+    // The System Control interrupt line: high while MISC is not 0. Emitted on every change.
+    Signal<bool> interruptChanged;
+
 private:
     static constexpr unsigned kKinds = 24;  // words in each per-peripheral bank
 
@@ -70,11 +94,39 @@ private:
     std::uint32_t gating(Kind kind) const;
     std::uint32_t ready(Kind kind) const;
     void gatingWritten();
+    void updatePwmClock();
+    // After a write of RCC or RCC2: starts or stops the main oscillator, restarts the PLL's lock
+    // when its power or input changed, and takes the new system clock.
+    void clockTreeWritten();
+    void moscPoweredUp();
+    // Restarts the PLL's lock when its power or its input changed.
+    void followPllInput();
+    void updateSystemClock();
+    void raise(std::uint32_t rawInterrupts);
+    void updateInterrupt();
+    void cancelClockEvents();
 
     Clock& clock_;
+    ChipClocks& clocks_;
+    Subscription systemClockWatch_;
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;
+
+    ClockSettings settings_;
+    bool moscRunning_ = false;
+    std::optional<Clock::EventId> moscEvent_;
+    // What the PLL locks to while powered: its reference and its output from it (0: none).
+    struct PllInput {
+        ClockSource reference = ClockSource::None;
+        std::uint64_t outputHz = 0;
+        bool operator==(const PllInput&) const = default;
+    };
+    PllInput pllInput_;
+    bool pllLocked_ = false;
+    std::optional<Clock::EventId> pllEvent_;
+    SystemClock systemClock_;
+    bool interruptLine_ = false;
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board/regs/i2c.h"
 #include "sim/devices/mlx90640/memory_map.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/time/clock.h"
@@ -49,8 +50,9 @@ protected:
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
     Terminal sclTerminal{{'D', 0}, scl, scl.attach("sensor scl"), [] { return true; }};
+    Terminal sdaTerminal{{'D', 1}, sda, sda.attach("sensor sda"), [] { return true; }};
     I2cBus bus;
-    Mlx90640 sensor{"sensor", clock, bus, kAddress, sclTerminal};
+    Mlx90640 sensor{"sensor", clock, bus, kAddress, sclTerminal, sdaTerminal};
 };
 
 TEST_F(Mlx90640Test, WordsTravelHighByteFirstWithTheAddressCountingUp) {
@@ -167,6 +169,49 @@ TEST_F(Mlx90640Test, GeneralCallResetRestoresThePowerOnState) {
     EXPECT_TRUE(bus.start(0x00, false));
     EXPECT_FALSE(bus.write(0x04)) << "other general-call commands are not for it";
     bus.stop();
+}
+
+// What the bus previews of each answer just before the call is the answer the call gives: the
+// sensor's pins show what the master then takes.
+TEST_F(Mlx90640Test, PreviewsGiveTheAnswersThatFollow) {
+    const auto start = [&](std::uint8_t address, bool read) {
+        const bool previewed = bus.previewStart(address, read).acknowledged;
+        EXPECT_EQ(bus.start(address, read), previewed) << "START " << int(address);
+    };
+    const auto write = [&](std::uint8_t byte) {
+        const bool previewed = bus.previewWrite(byte).acknowledged;
+        EXPECT_EQ(bus.write(byte), previewed) << "write " << int(byte);
+    };
+    const auto read = [&](bool acknowledge) {
+        const std::uint8_t previewed = bus.previewRead().byte;
+        EXPECT_EQ(bus.read(acknowledge), previewed);
+    };
+    clock.advanceTo(kFirstMeasurement);
+    const struct {
+        const char* name;
+        Mlx90640::Faults faults;
+    } cases[] = {{"working", {}}, {"the third byte refused", {.nackByte = 3}}, {"absent", {.absent = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensor.setFaults(c.faults);
+        start(kAddress, false);  // the status and the control register
+        write(0x80);
+        write(0x00);
+        write(0x00);
+        write(0x30);
+        start(kAddress, false);
+        write(0x80);
+        write(0x00);
+        start(kAddress, true);
+        for (int n = 0; n < 6; ++n) read(n < 5);
+        read(true);  // past the last acknowledged byte
+        bus.stop();
+        start(0x00, false);  // general calls
+        write(0x04);
+        start(0x00, false);
+        write(I2C_GENERAL_CALL_RESET);
+        bus.stop();
+    }
 }
 
 TEST_F(Mlx90640Test, InjectedFaults) {

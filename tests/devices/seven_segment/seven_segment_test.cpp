@@ -2,6 +2,11 @@
 // program drives it: what a person would see of each digit.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "sim/board/board.h"
 #include "sim/devices/seven_segment/seven_segment.h"
 
@@ -60,6 +65,82 @@ TEST_F(SevenSegmentTest, MultiplexedDigitsShowWhatEachHeldForMostOfItsSelection)
     EXPECT_EQ(display.digits(), "0104");
     refresh({9, 9, 0, 7});
     EXPECT_EQ(display.digits(), "9907");
+}
+
+TEST_F(SevenSegmentTest, ADigitRefreshedWithItsPatternReadsTheSameThroughout) {
+    for (int n = 0; n < 3; ++n) refresh({0, 1, 0, 4});
+    // Step through one more refresh, looking after every change of the lines and in between.
+    const int values[] = {0, 1, 0, 4};
+    for (int n = 0; n < 4; ++n) {
+        selectOnly(3 - n);
+        EXPECT_EQ(display.digits(), "0104") << "as digit " << n << " is selected";
+        board.clock.advanceBy(kSelectToPattern);
+        EXPECT_EQ(display.digits(), "0104") << "before digit " << n << " has its pattern";
+        showSegments(kPatterns[values[n]]);
+        board.clock.advanceBy(kDigitTime);
+        EXPECT_EQ(display.digits(), "0104") << "at the end of digit " << n;
+    }
+}
+
+TEST_F(SevenSegmentTest, ANewPatternShowsWhenItsSelectionEnds) {
+    for (int n = 0; n < 3; ++n) refresh({0, 1, 0, 4});
+    selectOnly(1);
+    refresh({0, 1, 0, 5});
+    EXPECT_EQ(display.digits(), "0104") << "the rightmost digit's first selection with 5 is still going on";
+    selectOnly(-1);
+    EXPECT_EQ(display.digits(), "0105");
+}
+
+TEST_F(SevenSegmentTest, ChangesBetweenChangesOfTheLinesAreToldWhenTheyHappen) {
+    std::vector<std::pair<Cycles, std::string>> told;
+    const Subscription listening =
+        display.shownChanged.subscribe([&] { told.emplace_back(board.clock.now(), display.digits()); });
+    const struct {
+        const char* name;
+        std::function<void()> drive;  // from the display dark at the time `from`
+        Cycles after;                 // when the change comes, from `from`
+        std::string before, then;     // what the display shows just before and from then
+    } cases[] = {
+        {"a digit fades",
+         [&] {
+             selectOnly(0);
+             showSegments(kPatterns[7]);
+             board.clock.advanceBy(kDigitTime);
+             selectOnly(-1);
+         },
+         kDigitTime + SevenSegmentDisplay::kPersistence + 1, "   7", "    "},
+        {"a pattern held selected overtakes the one before it",
+         [&] {
+             selectOnly(0);
+             showSegments(kPatterns[2]);  // 0x5B: the new pattern is the lower one, so a tie is its
+             board.clock.advanceBy(kDigitTime);
+             showSegments(kPatterns[1]);
+         },
+         2 * kDigitTime, "   2", "   1"},
+        {"a higher pattern must lead, not tie",
+         [&] {
+             selectOnly(0);
+             showSegments(kPatterns[1]);
+             board.clock.advanceBy(kDigitTime);
+             showSegments(kPatterns[2]);
+         },
+         2 * kDigitTime + 1, "   1", "   2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectOnly(-1);
+        showSegments(0);
+        board.clock.advanceBy(milliseconds(100));  // every digit dark, every change told
+        const Cycles from = board.clock.now();
+        c.drive();
+        told.clear();  // the digit lighting up as the drive begins
+        board.clock.advanceTo(from + c.after - 1);
+        EXPECT_EQ(display.digits(), c.before);
+        EXPECT_TRUE(told.empty());
+        board.clock.advanceTo(from + c.after);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], std::make_pair(from + c.after, c.then));
+    }
 }
 
 TEST_F(SevenSegmentTest, DigitsNotSelectedForLongerThanPersistenceGoDark) {

@@ -42,6 +42,10 @@ TEST(ClockTree, SystemClockForEachPathOfTheTree) {
         {"RCC2 PLL with DIV400, 80 MHz", RCC_RESET, rcc2With(0, false, true, 2, false), 80'000'000},
         {"RCC2 PLL with DIV400 and SYSDIV2LSB", RCC_RESET, rcc2With(0, false, true, 2, true), 66'666'666},
         {"RCC2 reserved source", RCC_RESET, rcc2With(5, true, false, 0, false), 0},
+        {"RCC2 PIOSC through the divider, USESYSDIV from RCC", rccWith(1, kXtal16MHz, true, true, 0),
+         rcc2With(1, true, false, 7, false), 2'000'000},
+        {"RCC2 PIOSC bypassed, DIV400 divider with SYSDIV2LSB", rccWith(1, kXtal16MHz, true, true, 0),
+         rcc2With(1, true, true, 1, true), 4'000'000},
     };
     for (const auto& c : cases) EXPECT_EQ(systemClockHz(c.rcc, c.rcc2), c.hz) << c.name;
 }

@@ -87,6 +87,52 @@ TEST_F(DriverCallsTest, ClockGetFollowsTheClockConfiguration) {
     EXPECT_EQ(SysCtlClockGet(), 40'000'000u);
 }
 
+// The datasheet's order: the main oscillator powered up before it is used, the PLL bypassed and the
+// divider unused while the source and divider change, the lock waited for before the PLL is used.
+TEST_F(DriverCallsTest, ClockSetBypassesThePllUntilItHasLocked) {
+    const std::uint32_t rcc = SYSCTL_BASE + RCC, rcc2 = SYSCTL_BASE + RCC2, ris = SYSCTL_BASE + RIS;
+    SysCtlClockSet(SYSCTL_SYSDIV_2_5 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_16MHZ);
+    EXPECT_EQ(host.board.sysctl.systemClock().hz, 80'000'000u);
+    EXPECT_EQ(SysCtlClockGet(), 80'000'000u);
+
+    const std::size_t moscOn = find(true, rcc);
+    ASSERT_LT(moscOn, accesses.size());
+    EXPECT_EQ(accesses[moscOn].value & RCC_MOSCDIS, 0u);
+    std::size_t powered = moscOn;
+    while (powered < accesses.size() && !(accesses[powered].address == ris && !accesses[powered].write &&
+                                          (accesses[powered].value & SYSCTL_INT_MOSCPUP)))
+        ++powered;
+    ASSERT_LT(powered, accesses.size()) << "waited for the main oscillator";
+    const std::size_t bypass = find(true, rcc2, powered);
+    ASSERT_LT(bypass, accesses.size());
+    EXPECT_TRUE(accesses[bypass].value & RCC2_USERCC2);
+    EXPECT_TRUE(accesses[bypass].value & RCC2_BYPASS2);
+    // Every RCC2 write from the bypass to the last keeps BYPASS2; the last clears it after the lock.
+    std::size_t last = bypass, locked = accesses.size();
+    for (std::size_t n = bypass; n < accesses.size(); ++n) {
+        const RegisterAccess& a = accesses[n];
+        if (a.write && a.address == rcc2) last = n;
+        if (!a.write && a.address == ris && (a.value & SYSCTL_INT_PLLL) && locked == accesses.size()) locked = n;
+    }
+    for (std::size_t n = bypass; n < last; ++n)
+        if (accesses[n].write && accesses[n].address == rcc2) EXPECT_TRUE(accesses[n].value & RCC2_BYPASS2) << n;
+    EXPECT_LT(locked, last) << "the lock read before the PLL is used";
+    EXPECT_EQ(accesses[last].value & RCC2_BYPASS2, 0u);
+    EXPECT_EQ(accesses[last].value & (RCC2_DIV400 | RCC2_SYSDIV2_MASK | RCC2_SYSDIV2LSB),
+              RCC2_DIV400 | 2u << RCC2_SYSDIV2_SHIFT);
+}
+
+TEST_F(DriverCallsTest, ClockSetWithTheOscillatorLeavesThePllOffAndCanStopTheMainOscillator) {
+    SysCtlClockSet(SYSCTL_SYSDIV_2_5 | SYSCTL_USE_PLL | SYSCTL_OSC_MAIN | SYSCTL_XTAL_16MHZ);
+    accesses.clear();
+    SysCtlClockSet(SYSCTL_SYSDIV_8 | SYSCTL_USE_OSC | SYSCTL_OSC_INT | SYSCTL_MAIN_OSC_DIS);
+    EXPECT_EQ(SysCtlClockGet(), 2'000'000u);
+    EXPECT_EQ(host.board.sysctl.systemClock().hz, 2'000'000u);
+    EXPECT_FALSE(host.board.sysctl.pllLocked());
+    EXPECT_FALSE(host.board.sysctl.moscRunning());
+    EXPECT_EQ(find(false, SYSCTL_BASE + RIS), accesses.size()) << "nothing to wait for";
+}
+
 TEST_F(DriverCallsTest, DelayTakesThreeClocksAPass) {
     for (const std::uint32_t count : {0u, 1u, 1000u}) {
         const sim::Cycles start = host.board.clock.now();

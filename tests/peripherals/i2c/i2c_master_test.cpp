@@ -12,6 +12,7 @@
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
 #include "sim/wires/net.h"
+#include "tests/peripherals/i2c/i2c_line_decoder.h"
 #include "tests/peripherals/register_contract.h"
 
 namespace sim {
@@ -77,6 +78,14 @@ public:
         return byte;
     }
     void stopped() override { seen.push_back("P"); }
+    bool wouldAcknowledgeAddress(bool) const override { return acknowledgeAddress; }
+    bool wouldTakeGeneralCall() const override { return true; }
+    bool wouldAcknowledge(std::uint8_t) const override { return written_ != refuseByte; }
+    std::uint8_t nextByte() const override { return replies.empty() ? 0xEE : replies.front(); }
+    void driveData(Drive drive) override { sda->set(party, drive); }
+
+    Net* sda = nullptr;
+    Net::Party party = 0;
 
     static std::string hex(std::uint8_t b) {
         char text[8];
@@ -93,9 +102,14 @@ protected:
     I2cMasterTest() {
         scl.set(scl.attach("pull-up"), Drive::PullUp);
         sda.set(sda.attach("pull-up"), Drive::PullUp);
+        target.sda = &sda;
+        target.party = sda.attach("target");
         bus.connect(scl, sda);
         bus.attach(kAddress, target);
-        master.connect(bus, [this] { return routed; });
+        master.connect(bus, [this] { return routed; },
+                       {[this](Drive d) { scl.set(masterScl, d); }, [this](Drive d) { sda.set(masterSda, d); },
+                        [this] { return scl.othersDrive(masterScl) == Drive::Low; },
+                        [this] { return sda.othersDrive(masterSda) == Drive::Low; }});
         master.write(I2CMCR, I2CMCR_MFE);
         master.write(I2CMTPR, 1);  // 40 cycles a period: 400 kHz
     }
@@ -112,6 +126,8 @@ protected:
     Clock clock;
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
+    Net::Party masterScl = scl.attach("master SCL");
+    Net::Party masterSda = sda.attach("master SDA");
     I2cBus bus;
     RecordingTarget target;
     bool routed = true;
@@ -175,6 +191,92 @@ TEST_F(I2cMasterTest, CommandSequencesReachTheTargetInOrder) {
         EXPECT_EQ(target.seen, c.seen);
         EXPECT_EQ(master.read(I2CMDR), c.lastRead);
     }
+}
+
+// The commands' bytes on the two lines as a logic analyser decodes them, the targets answering on
+// SDA, at the SCL period I2CMTPR gives: each of a byte's nine clock pulses rises one period
+// after the one before. The lines are left idle after the STOP.
+TEST_F(I2cMasterTest, BytesGoOutOnTheLinesEdgeByEdge) {
+    struct Step {
+        std::uint32_t msa, mdr, mcs;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t tpr;
+        std::vector<Step> steps;
+        std::vector<std::string> lines;
+        bool acknowledgeAddress = true;
+        int refuseByte = -1;
+    };
+    const Case cases[] = {
+        {"single send", 1, {{kWrite, 0x12, 0x07}}, {"S", "66 A", "12 A", "P"}},
+        {"read of one word",
+         1,
+         {{kWrite, 0x80, 0x03}, {kWrite, 0x00, 0x01}, {kRead, 0, 0x0B}, {kRead, 0, 0x05}},
+         {"S", "66 A", "80 A", "00 A", "Sr", "67 A", "12 A", "34 N", "P"}},
+        {"single receive at 100 kHz", 7, {{kRead, 0, 0x07}}, {"S", "67 A", "12 N", "P"}},
+        {"the fastest period", 0, {{kWrite, 0xA5, 0x07}}, {"S", "66 A", "A5 A", "P"}},
+        {"general call reset", 1, {{0x00, 0x06, 0x07}}, {"S", "00 A", "06 A", "P"}},
+        {"address refused with STOP asked", 1, {{kWrite, 0x12, 0x07}}, {"S", "66 N", "P"}, false},
+        {"address refused, then a STOP alone", 1, {{kWrite, 0x12, 0x03}, {kWrite, 0, 0x04}}, {"S", "66 N", "P"}, false},
+        {"a byte refused, then a STOP alone",
+         1,
+         {{kWrite, 0x5A, 0x03}, {kWrite, 0, 0x04}},
+         {"S", "66 A", "5A N", "P"},
+         true,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        master.reset();
+        master.write(I2CMCR, I2CMCR_MFE);
+        master.write(I2CMTPR, c.tpr);
+        target.replies = {0x12, 0x34};
+        target.written_ = 0;
+        target.acknowledgeAddress = c.acknowledgeAddress;
+        target.refuseByte = c.refuseByte;
+        test::I2cLineDecoder decoder(scl, sda);
+        for (const Step& s : c.steps) {
+            master.write(I2CMSA, s.msa);
+            master.write(I2CMDR, s.mdr);
+            run(s.mcs);
+            clock.advanceBy(100);  // the firmware's pace between commands: SCL stays low
+        }
+        EXPECT_EQ(decoder.events, c.lines);
+        const Cycles period = 20 * (1 + c.tpr);
+        for (const std::vector<Cycles>& rises : decoder.byteRises) {
+            ASSERT_EQ(rises.size(), 9u);
+            for (std::size_t k = 1; k < rises.size(); ++k) EXPECT_EQ(rises[k] - rises[k - 1], period) << "pulse " << k;
+        }
+        EXPECT_TRUE(scl.high() && sda.high()) << "idle after the STOP";
+    }
+}
+
+TEST_F(I2cMasterTest, TheClockStaysLowBetweenBytesAndWhileAnotherPartyHoldsIt) {
+    test::I2cLineDecoder decoder(scl, sda);
+    master.write(I2CMSA, kWrite);
+    run(0x03);
+    clock.advanceBy(1000);
+    EXPECT_FALSE(scl.high()) << "the master holds SCL low until its next command";
+    // A target stretching the clock: the next byte waits, no pulse goes out, then it follows.
+    const Net::Party stretcher = scl.attach("stretching target");
+    scl.set(stretcher, Drive::Low);
+    master.write(I2CMDR, 0x42);
+    master.write(I2CMCS, 0x05);
+    clock.advanceBy(5000);
+    EXPECT_EQ(decoder.events, (std::vector<std::string>{"S", "66 A", "00 A"}));
+    scl.set(stretcher, Drive::None);
+    clock.advanceBy(9 * 40);
+    EXPECT_EQ(decoder.events, (std::vector<std::string>{"S", "66 A", "00 A", "42 A", "P"}));
+}
+
+TEST_F(I2cMasterTest, ALostArbitrationLetsGoOfBothLines) {
+    const Net::Party other = sda.attach("other master");
+    sda.set(other, Drive::Low);
+    master.write(I2CMSA, kWrite);
+    run(0x03);
+    sda.set(other, Drive::None);
+    EXPECT_TRUE(scl.high() && sda.high());
 }
 
 // BUSY lasts nine SCL periods a byte at 20 x (1 + TPR) system clocks a period.

@@ -18,9 +18,9 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
     };
     const Block blocks[] = {
-        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"ADC1", 0x40039000, RCGCADC, 1u << 1},
-        {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
-        {"PWM0", 0x40028000, RCGCPWM, 1u << 0},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
+        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
+        {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
+        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
         {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
     };
     for (const Block& b : blocks) {

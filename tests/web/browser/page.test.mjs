@@ -91,6 +91,8 @@ describe('the page', () => {
     await page.waitForFunction(() => /\d s/.test(document.querySelector('#traces').dataset.ticks ?? ''));
     const ticks = (await page.locator('#traces').getAttribute('data-ticks')).split(' s').filter(Boolean);
     assert.ok(ticks.length >= 3, `ticks: ${ticks}`);
+    // The sensor's bus clocks its bytes out on PD0: hundreds of edges in the window.
+    await page.waitForFunction(() => Number(document.querySelector('#traces').dataset.changes?.split(' ')[1]) > 200);
     await page.selectOption('#window', '0.01');
     await page.waitForFunction(() => /\.\d{3} s/.test(document.querySelector('#traces').dataset.ticks));
     await screenshot(page, 'thermal-analyser');
