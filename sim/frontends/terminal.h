@@ -1,7 +1,7 @@
 #pragma once
 // The user's terminal while it serves as the board's console: raw input, and a status line (with
-// the pictures of devices above it) kept at the bottom of the screen below a scroll region. Everything is put back when the object goes,
-// and also when the process dies of a fatal signal while it exists.
+// the pictures of devices above it) kept at the bottom of the screen below a scroll region. Everything is put back when
+// the object goes, and also when the process dies of a fatal signal while it exists.
 #include <termios.h>
 #include <cstddef>
 #include <string>
