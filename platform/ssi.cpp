@@ -24,18 +24,19 @@ void SSIConfigSetExpClk(std::uint32_t base, std::uint32_t ssiClk, std::uint32_t 
     reg::write(base + SSICR1, cr1);
 
     // The smallest divisor CPSDVSR x (1 + SCR) that keeps the rate at or below bitRate, with the
-    // smallest prescale that gives it.
-    const std::uint64_t wanted = bitRate == 0 ? ~0u : (std::uint64_t{ssiClk} + bitRate - 1) / bitRate;
+    // smallest prescale that gives it; an exact one ends the search.
+    const std::uint32_t wanted = bitRate == 0 ? ~0u : ssiClk / bitRate + (ssiClk % bitRate != 0);
     std::uint32_t bestPrescale = kLargestPrescale, bestScr = kLargestScr, bestDivisor = ~0u;
-    for (std::uint32_t prescale = kSmallestPrescale; prescale <= kLargestPrescale; prescale += kPrescaleStep) {
-        std::uint64_t scr = (wanted + prescale - 1) / prescale;
-        scr = scr == 0 ? 0 : scr - 1;
+    for (std::uint32_t prescale = kSmallestPrescale; prescale <= kLargestPrescale && bestDivisor != wanted;
+         prescale += kPrescaleStep) {
+        const std::uint32_t steps = wanted / prescale + (wanted % prescale != 0);  // 1 + SCR
+        const std::uint32_t scr = steps == 0 ? 0 : steps - 1;
         if (scr > kLargestScr) continue;
-        const auto divisor = static_cast<std::uint32_t>(prescale * (1 + scr));
+        const std::uint32_t divisor = prescale * (1 + scr);
         if (divisor < bestDivisor) {
             bestDivisor = divisor;
             bestPrescale = prescale;
-            bestScr = static_cast<std::uint32_t>(scr);
+            bestScr = scr;
         }
     }
     reg::write(base + SSICPSR, bestPrescale);

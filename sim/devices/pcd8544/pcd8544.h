@@ -76,7 +76,12 @@ private:
     void resetChanged(Level level);
     void command(std::uint8_t byte);
     void data(std::uint8_t byte);
-    void changed() { ++version_; }
+    // What shows may change while no core-waking event runs (the bus clocks its bits in quiet
+    // events): a wait looks again at once.
+    void changed() {
+        ++version_;
+        shownChanged.emit();
+    }
 
     SpiBus& bus_;
     Terminal& dc_;

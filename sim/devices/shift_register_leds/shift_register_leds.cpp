@@ -27,7 +27,9 @@ void ShiftRegisterLeds::latched(const Net::Change& change) {
     const bool high = change.level == Level::High;
     const bool rising = high && !latchHigh_;
     latchHigh_ = high;
-    if (rising && stages_ != outputs()) history_.push_back({change.at, stages_});
+    if (!rising || stages_ == outputs()) return;
+    history_.push_back({change.at, stages_});
+    shownChanged.emit();  // RCLK may be a bus's line, clocked in quiet events
 }
 
 std::string ShiftRegisterLeds::bits(std::uint8_t outputs) {

@@ -103,6 +103,7 @@ void Ssi::addState(BlockState& state) const {
                                {"quiet until", quietUntil_},
                                {"tick event", tickEvent_ != 0},
                                {"start event", startEvent_ != 0},
+                               {"wake event", wakeEvent_ != 0},
                                {"slave armed", slaveArmed_},
                                {"slave in word", slaveInWord_},
                                {"time-out event", timeoutEvent_ != 0},
@@ -125,7 +126,7 @@ void Ssi::reset() {
     lineBits_ = sampled_ = 0;
     lineSph_ = lineSpo_ = loopback_ = false;
     txShift_ = rxShift_ = nextWord_ = 0;
-    origin_ = quietUntil_ = 0;
+    origin_ = quietUntil_ = wakeAt_ = 0;
     tick_ = frameTick_ = 0;
     half_ = {};
     rxRequest.reset();
@@ -135,7 +136,7 @@ void Ssi::reset() {
 }
 
 void Ssi::cancelEvents() {
-    for (Clock::EventId* event : {&tickEvent_, &startEvent_, &timeoutEvent_})
+    for (Clock::EventId* event : {&tickEvent_, &startEvent_, &wakeEvent_, &timeoutEvent_})
         if (*event) clock_.cancel(std::exchange(*event, 0));
 }
 
@@ -230,8 +231,8 @@ void Ssi::controlWritten(std::uint32_t before) {
     const std::uint32_t changed = before ^ value;
     if (changed & SSICR1_MS) {
         // A word of the other mode on the line ends where it is.
-        if (tickEvent_) clock_.cancel(std::exchange(tickEvent_, 0));
-        if (startEvent_) clock_.cancel(std::exchange(startEvent_, 0));
+        for (Clock::EventId* event : {&tickEvent_, &startEvent_, &wakeEvent_})
+            if (*event) clock_.cancel(std::exchange(*event, 0));
         frameActive_ = nextLoaded_ = false;
         slaveArmed_ = slaveInWord_ = false;
     }

@@ -117,6 +117,7 @@ private:
     void startFrame();
     void step();
     void scheduleTick(std::uint64_t tick);
+    unsigned nextWakingTick(unsigned h) const;
     void stepFreescaleNoPhase(unsigned h);
     void stepFreescalePhase(unsigned h);
     void stepTi(unsigned h);
@@ -162,6 +163,8 @@ private:
     Cycles quietUntil_ = 0;  // SPH = 0: SSInFss stays high until then between words
     Clock::EventId tickEvent_ = 0;
     Clock::EventId startEvent_ = 0;
+    Clock::EventId wakeEvent_ = 0;  // the core's wake-up at the next tick that changes what it sees
+    Cycles wakeAt_ = 0;
 
     // Slave state.
     bool slaveArmed_ = false;   // TI: SSInFss was high at a falling clock edge

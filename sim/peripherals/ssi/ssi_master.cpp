@@ -48,12 +48,35 @@ void Ssi::startFrame() {
     step();
 }
 
+// Most ticks only move the lines: quiet events, which the core sees when it next reaches a model.
+// Those that move a word into or out of a FIFO, or end the frame, change what the core may wait
+// for (an interrupt, BSY) and wake it. A quiet tick schedules the next, so while quiet ticks lead
+// up to a waking one, a wake-up of its own stands at that tick's time, where a sleeping or running
+// core sees it coming.
+unsigned Ssi::nextWakingTick(unsigned h) const {
+    const unsigned n = lineBits_;
+    if (h <= lastSample(n)) return lastSample(n);
+    if (h <= frameEnd(n)) return frameEnd(n);
+    return frameEnd(n) + 1;  // TI's last edge
+}
+
 void Ssi::scheduleTick(std::uint64_t tick) {
     tick_ = tick;
-    tickEvent_ = clock_.schedule(origin_ + half_.at(tick), [this] {
-        tickEvent_ = 0;
-        step();
-    });
+    const auto h = static_cast<unsigned>(tick - frameTick_);
+    const bool wakes = nextWakingTick(h) == h;
+    tickEvent_ = clock_.schedule(
+        origin_ + half_.at(tick),
+        [this] {
+            tickEvent_ = 0;
+            step();
+        },
+        wakes ? Clock::Wakes::Core : Clock::Wakes::Nothing);
+    if (wakes) return;
+    const Cycles wakeAt = origin_ + half_.at(frameTick_ + nextWakingTick(h));
+    if (wakeEvent_ && wakeAt == wakeAt_) return;
+    if (wakeEvent_) clock_.cancel(wakeEvent_);
+    wakeAt_ = wakeAt;
+    wakeEvent_ = clock_.schedule(wakeAt, [this] { wakeEvent_ = 0; });
 }
 
 void Ssi::step() {
