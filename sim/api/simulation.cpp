@@ -240,6 +240,14 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    json::Object blocks;
+    for (const Chip::Entry& e : board_->chip.blocks()) {
+        if (!e.modelled() || (e.row.gate && !board_->sysctl.clocked(e.row.gate->kind, e.row.gate->instance))) continue;
+        json::Object members;
+        e.block->writeState(members);
+        if (const std::string text = members.str(); text != json::Object().str()) blocks.raw(e.row.name, text);
+    }
+    s.blocks = blocks.str();
     s.pc = core.pc();
     s.function = core.currentFunction();
     s.inFaultHandler = core.inFaultHandler();
@@ -287,6 +295,7 @@ std::string Simulation::toJson(const State& s) {
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
+    out.raw("blocks", s.blocks);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)

@@ -55,6 +55,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string blocks;       // a JSON object: each clocked block's members, by its name, for those that have some
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;

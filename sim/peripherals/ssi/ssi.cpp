@@ -115,6 +115,22 @@ void Ssi::addState(BlockState& state) const {
                                {"TX request", txRequest.single() | txRequest.burst() << 1}});
 }
 
+void Ssi::writeState(json::Object& state) const {
+    const char* formats[] = {"freescale", "ti", "microwire", "reserved"};
+    const double bit = bitCycles();
+    state.add("enabled", enabled())
+        .add("mode", master() ? "master" : "slave")
+        .add("format", formats[static_cast<unsigned>(format())])
+        .add("spo", (cr0() & SSICR0_SPO) != 0)
+        .add("sph", (cr0() & SSICR0_SPH) != 0)
+        .add("bits", std::uint64_t{dataBits()})
+        .add("bit_rate_hz", bit == 0 ? 0.0 : static_cast<double>(clocks_.system.hz()) / bit)
+        .add("loopback", (cr1() & SSICR1_LBM) != 0)
+        .add("transmit_fifo", std::uint64_t{tx_.size()})
+        .add("receive_fifo", std::uint64_t{rx_.size()})
+        .add("busy", busy());
+}
+
 void Ssi::reset() {
     RegisterBlock::reset();
     cancelEvents();

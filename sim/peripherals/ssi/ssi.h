@@ -54,6 +54,7 @@ public:
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
     std::vector<DmaRequest*> dmaRequests() override { return {&rxRequest, &txRequest}; }
     void addState(BlockState& state) const override;
+    void writeState(json::Object& state) const override;
 
     // The module's signals on the chip's pins: SSInClk, SSInFss, SSInRx and SSInTx.
     SignalPins clockPin;

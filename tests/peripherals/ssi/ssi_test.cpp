@@ -270,6 +270,16 @@ TEST_F(SsiTest, MsKeepsItsValueWhileTheModuleRuns) {
     EXPECT_EQ(ssi.read(SSICR1), SSICR1_MS | SSICR1_SSE);
 }
 
+TEST_F(SsiTest, TheStateReportTellsHowTheModuleIsSetUpAndWhatItHolds) {
+    configure(freescaleMode(3, 12), SSICR1_LBM, 4);
+    ssi.write(SSIDR, 0x123);
+    json::Object state;
+    ssi.writeState(state);
+    EXPECT_EQ(state.str(),
+              R"({"enabled":false,"mode":"master","format":"freescale","spo":true,"sph":true,"bits":12,)"
+              R"("bit_rate_hz":4000000,"loopback":true,"transmit_fifo":1,"receive_fifo":0,"busy":true})");
+}
+
 struct RateCase {
     const char* name;
     std::uint32_t cpsdvsr, scr, cc;
