@@ -275,9 +275,8 @@ TEST_F(SsiTest, TheStateReportTellsHowTheModuleIsSetUpAndWhatItHolds) {
     ssi.write(SSIDR, 0x123);
     json::Object state;
     ssi.writeState(state);
-    EXPECT_EQ(state.str(),
-              R"({"enabled":false,"mode":"master","format":"freescale","spo":true,"sph":true,"bits":12,)"
-              R"("bit_rate_hz":4000000,"loopback":true,"transmit_fifo":1,"receive_fifo":0,"busy":true})");
+    EXPECT_EQ(state.str(), R"({"enabled":false,"mode":"master","format":"freescale","spo":true,"sph":true,"bits":12,)"
+                           R"("bit_rate_hz":4000000,"loopback":true,"transmit_fifo":1,"receive_fifo":0,"busy":true})");
 }
 
 struct RateCase {
