@@ -21,6 +21,7 @@ constexpr Gate kGates[] = {
     {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO}, {RCGCUART & kKindMask, RCGCUART, PRUART},
     {RCGCSSI & kKindMask, RCGCSSI, PRSSI},    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
     {RCGCADC & kKindMask, RCGCADC, PRADC},    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},
+    {RCGCDMA & kKindMask, RCGCDMA, PRDMA},    {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
 };
 
 }  // namespace

@@ -3,13 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "sim/input/kept_file.h"
-
 namespace sim {
 
 namespace {
-
-constexpr char kFileKind[] = "SPI flash file";
 
 std::string byteHex(std::uint8_t value) {
     char text[8];
@@ -30,15 +26,16 @@ SpiFlash::~SpiFlash() {
 }
 
 void SpiFlash::keepIn(const std::string& path) {
-    if (auto kept = readKeptFile(path, kBytes, kFileKind))
+    StoreFile store(path, kFileKind, kBytes);
+    if (auto kept = store.load())
         array_ = std::move(*kept);
     else
-        writeKeptFile(path, array_, kFileKind);
-    file_ = path;
+        store.save(array_);
+    store_ = std::move(store);
 }
 
 void SpiFlash::save() {
-    if (!file_.empty()) writeKeptFile(file_, array_, kFileKind);
+    if (store_) store_->save(array_);
 }
 
 void SpiFlash::selected() {
@@ -83,16 +80,16 @@ void SpiFlash::startOutput() {
 void SpiFlash::writeState(json::Object& state) const {
     json::Object flash;
     flash.add("status", byteHex(status_)).add("operation", operationName(operation_)).add("powered_down", poweredDown_);
-    if (file_.empty())
-        flash.null("file");
+    if (store_)
+        flash.add("file", store_->path());
     else
-        flash.add("file", file_);
-    state.raw("flash", flash.str());
+        flash.null("file");
+    state.raw("spi_flash", flash.str());
 }
 
 std::string SpiFlash::status(bool) const {
     // Only while a program or erase runs: the line stays free otherwise.
-    return operation_ == Operation::None ? std::string{} : std::string("flash ") + operationName(operation_);
+    return operation_ == Operation::None ? std::string{} : std::string("SPI flash ") + operationName(operation_);
 }
 
 }  // namespace sim

@@ -17,8 +17,9 @@
 // Where this model takes one way: the write-in-progress times are the model's (typical figures
 // of the family); any block-protect bit protects the whole array (the parts' finer tables are
 // not modelled); the status register is volatile; the array starts erased (all 0xFF). With
-// keepIn(FILE) the array is kept in that file: read at once (refused when it is not exactly the
-// array's size) or created erased, and written again after each program or erase completes.
+// keepIn(FILE) the array is kept in that file, a memory file of the simulator's (store_file.h):
+// read at once (refused when it is not one of this part's) or created erased, and written again
+// after each program or erase completes.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "sim/devices/device.h"
+#include "sim/input/store_file.h"
 #include "sim/time/clock.h"
 #include "sim/wires/spi_bus.h"
 
@@ -41,7 +43,8 @@ public:
     static constexpr std::array<std::uint8_t, 3> kJedecId{0xEF, 0x30, 0x10};
     static constexpr std::uint8_t kDeviceId = 0x10;
     static constexpr std::uint8_t kErased = 0xFF;
-    static constexpr unsigned kByteBits = 8;  // a byte on the bus
+    static constexpr unsigned kByteBits = 8;              // a byte on the bus
+    static constexpr const char* kFileKind = "SPIflash";  // in its memory file's header
 
     // Status register bits.
     static constexpr std::uint8_t kBusy = 1u << 0;
@@ -64,15 +67,14 @@ public:
     static std::unique_ptr<Device> build(const PartSite& site);
     ~SpiFlash() override;
 
-    // Keeps the array in `path` from now on (see the file comment); throws KeptFileError.
+    // Keeps the array in `path` from now on (see the file comment); throws StoreFileError.
     void keepIn(const std::string& path);
-    const std::string& file() const { return file_; }
+    std::string file() const { return store_ ? store_->path() : std::string(); }
 
     std::uint8_t status() const { return status_; }
     bool busy() const { return status_ & kBusy; }
     bool poweredDown() const { return poweredDown_; }
     std::uint8_t at(std::size_t address) const { return array_.at(address); }
-    const std::string& array() const { return array_; }
 
     void writeState(json::Object& state) const override;
     std::string status(bool colour) const override;
@@ -102,8 +104,8 @@ private:
     Clock& clock_;
     SpiBus& bus_;
     Terminal& out_;
-    std::string array_ = std::string(kBytes, static_cast<char>(kErased));
-    std::string file_;
+    std::vector<std::uint8_t> array_ = std::vector<std::uint8_t>(kBytes, kErased);
+    std::optional<StoreFile> store_;
 
     std::uint8_t status_ = 0;
     bool poweredDown_ = false;

@@ -124,7 +124,7 @@ std::uint8_t SpiFlash::nextOutput() {
     case kJedecIdCommand: return kJedecId[n % kJedecId.size()];
     case kManufacturerDeviceId: return (n + address_) % 2 == 0 ? kJedecId[0] : kDeviceId;
     case kReleasePowerDown: return kDeviceId;
-    default: return static_cast<std::uint8_t>(array_[(address_ + n) & kAddressMask]);
+    default: return array_[(address_ + n) & kAddressMask];
     }
 }
 
@@ -176,15 +176,13 @@ void SpiFlash::begin(Operation operation, Cycles time) {
 }
 
 void SpiFlash::complete() {
-    const auto erase = [this](std::size_t bytes) {
-        std::fill_n(array_.begin() + operationAddress_, bytes, static_cast<char>(kErased));
-    };
+    const auto erase = [this](std::size_t bytes) { std::fill_n(array_.begin() + operationAddress_, bytes, kErased); };
     const Operation operation = std::exchange(operation_, Operation::None);
     switch (operation) {
     case Operation::PageProgram:
         // Programming only takes bits from 1 to 0; an erase brings them back.
         for (std::size_t offset = 0; offset < kPageBytes; ++offset)
-            if (pageWritten_[offset]) array_[operationAddress_ + offset] &= static_cast<char>(page_[offset]);
+            if (pageWritten_[offset]) array_[operationAddress_ + offset] &= page_[offset];
         break;
     case Operation::SectorErase: erase(kSectorBytes); break;
     case Operation::BlockErase: erase(kBlockBytes); break;

@@ -79,8 +79,6 @@ Ssi::Ssi(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks) {
 
     subscriptions_.push_back(framePin.changed.subscribe([this](bool high) { slaveFrameChanged(high); }));
     subscriptions_.push_back(clockPin.changed.subscribe([this](bool high) { slaveClockChanged(high); }));
-    for (DmaRequest* request : {&rxRequest, &txRequest})
-        subscriptions_.push_back(request->doneChanged.subscribe([this](bool) { updateInterrupts(); }));
     driveIdle();
 }
 
@@ -145,8 +143,6 @@ void Ssi::reset() {
     origin_ = quietUntil_ = wakeAt_ = 0;
     tick_ = frameTick_ = 0;
     half_ = {};
-    rxRequest.reset();
-    txRequest.reset();
     updateInterrupts();
     driveIdle();
 }
@@ -280,10 +276,6 @@ void Ssi::updateInterrupts() {
     if (asserted == lineAsserted_) return;
     lineAsserted_ = asserted;
     interruptChanged.emit(asserted);
-}
-
-bool Ssi::interruptAsserted() const {
-    return (registers().value(SSIRIS) & registers().value(SSIIM)) != 0 || rxRequest.done() || txRequest.done();
 }
 
 void Ssi::latch(std::uint32_t bits) {

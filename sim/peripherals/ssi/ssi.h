@@ -63,13 +63,13 @@ public:
     SignalPins transmitPin;
 
     // The uDMA channels' requests, gated by SSIDMACTL: single while a word can move, burst while
-    // half the FIFO can.
-    DmaRequest rxRequest{"RX"};
-    DmaRequest txRequest{"TX"};
+    // half the FIFO can. A channel's completed transfer interrupts on the module's line 0, which
+    // the chip pends on the NVIC.
+    DmaRequest rxRequest;
+    DmaRequest txRequest;
 
-    // The interrupt line: high while SSIMIS is not 0 or the uDMA reports a finished transfer on
-    // one of the module's channels. Emitted on every change of level.
-    bool interruptAsserted() const;
+    // The interrupt line: high while SSIMIS is not 0. Emitted on every change of level.
+    bool interruptAsserted() const { return (registers().value(SSIRIS) & registers().value(SSIIM)) != 0; }
     Signal<bool> interruptChanged;
 
     // One bit period in system clock cycles at the current settings (SCR, CPSDVSR, SSICC and the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/devices/spi_flash/spi_flash.h"
-#include "sim/input/kept_file.h"
+#include "sim/input/store_file.h"
 #include "tests/devices/spi/spi_bench.h"
 
 namespace sim {
@@ -197,11 +197,12 @@ protected:
 
 TEST_F(SpiFlashFileTest, AMissingFileIsCreatedErasedAndFollowsEachCompletedProgram) {
     flash.keepIn(path);
-    ASSERT_EQ(contents(), std::string(SpiFlash::kBytes, '\xFF'));
+    const auto payload = [this] { return contents().substr(StoreFile::kHeaderBytes); };
+    ASSERT_EQ(payload(), std::string(SpiFlash::kBytes, '\xFF'));
     program(0x10, {'h', 'i'});
-    EXPECT_EQ(contents().substr(0x10, 2), "\xFF\xFF") << "not before the program completes";
+    EXPECT_EQ(payload().substr(0x10, 2), "\xFF\xFF") << "not before the program completes";
     waitWhileBusy();
-    EXPECT_EQ(contents().substr(0x10, 2), "hi");
+    EXPECT_EQ(payload().substr(0x10, 2), "hi");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file left";
 
     // A second flash on the same file finds the bytes, as after a restart of the simulator.
@@ -213,21 +214,34 @@ TEST_F(SpiFlashFileTest, AMissingFileIsCreatedErasedAndFollowsEachCompletedProgr
     EXPECT_EQ(again.at(0x11), 'i');
 }
 
-TEST_F(SpiFlashFileTest, AFileOfAnotherSizeIsRefused) {
-    for (const std::size_t size : {std::size_t{0}, SpiFlash::kBytes - 1, SpiFlash::kBytes + 1}) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+TEST_F(SpiFlashFileTest, AFileThatIsNotOneOfThisPartsIsRefused) {
+    flash.keepIn(path);
+    const std::string sound = contents();
+    struct BadCase {
+        const char* name;
+        std::string file;
+        const char* says;
+    };
+    std::string damaged = sound;
+    damaged[StoreFile::kHeaderBytes + 100] ^= 1;
+    const BadCase cases[] = {
+        {"a raw image", std::string(SpiFlash::kBytes, '\xFF'), "it has 65536 bytes, one holds 65564"},
+        {"cut short", sound.substr(0, 1000), "it has 1000 bytes"},
+        {"damaged", damaged, "damaged: its checksum does not match"},
+    };
+    for (const BadCase& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        SpiFlash fresh{"flash", bench.clock, bench.bus, bench.terminal("CS#", Drive::High), bench.misoTerminal()};
         try {
-            flash.keepIn(path);
-            ADD_FAILURE() << size << " bytes taken";
-        } catch (const KeptFileError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::to_string(size) + " bytes where an SPI flash file holds 65536"),
-                      std::string::npos)
-                << e.what();
+            fresh.keepIn(path);
+            ADD_FAILURE() << c.name << " taken";
+        } catch (const StoreFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
         }
-        EXPECT_EQ(contents().size(), size) << "the file left as it was";
-        EXPECT_TRUE(flash.file().empty());
+        EXPECT_EQ(contents(), c.file) << c.name << ": the file left as it was";
+        EXPECT_TRUE(fresh.file().empty());
     }
-    EXPECT_THROW(flash.keepIn(dir.string()), KeptFileError) << "a directory";
+    EXPECT_THROW(flash.keepIn(dir.string()), StoreFileError) << "a directory";
 }
 
 }  // namespace

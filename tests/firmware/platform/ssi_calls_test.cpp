@@ -12,6 +12,7 @@
 #include "platform/gpio.h"
 #include "platform/ssi.h"
 #include "platform/sysctl.h"
+#include "sim/board/board_file.h"
 #include "sim/host/host_board.h"
 #include "sim/peripherals/ssi/ssi.h"
 
@@ -19,8 +20,13 @@ namespace {
 
 using sim::RegisterAccess;
 
+// The board with the LCD, the flash and the 74HC595 on SSI0's lines.
+sim::Wiring ssi0PartsBoard() { return sim::loadBoardFile(std::string(BOARDS_DIR) + "/ssi0-parts.json"); }
+
 class SsiCallsTest : public ::testing::Test {
 protected:
+    SsiCallsTest() : host(ssi0PartsBoard()) {}
+
     void SetUp() override {
         watch = host.registerAccessed.subscribe([this](const RegisterAccess& a) { accesses.push_back(a); });
         SysCtlPeripheralEnable(SYSCTL_PERIPH_SSI0);
