@@ -28,6 +28,16 @@ void setPins(std::uint32_t address, std::uint8_t pins, bool on) {
         reg::clearBits(address, pins);
 }
 
+// Digital, push-pull, no pulls, not analogue: a pad as a plain output or an alternate function
+// wants it.
+void padForLogic(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}
+
 }  // namespace
 
 void GPIOPinConfigure(std::uint32_t pinConfig) {
@@ -40,11 +50,22 @@ void GPIOPinConfigure(std::uint32_t pinConfig) {
 
 void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
     reg::setBits(base + GPIOAFSEL, pins);
-    reg::clearBits(base + GPIOODR, pins);
-    reg::clearBits(base + GPIOPUR, pins);
-    reg::clearBits(base + GPIOPDR, pins);
-    reg::setBits(base + GPIODEN, pins);
-    reg::clearBits(base + GPIOAMSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+}
+
+void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value) {
+    reg::write(base + GPIODATA_MASKED(pins), value);
 }
 
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {

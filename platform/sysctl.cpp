@@ -18,11 +18,17 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},       {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},          {RCGCADC & kKindMask, RCGCADC, PRADC},
-    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},          {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
-    {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM}, {RCGCWD & kKindMask, RCGCWD, PRWD},
-    {RCGCTIMER & kKindMask, RCGCTIMER, PRTIMER},    {RCGCWTIMER & kKindMask, RCGCWTIMER, PRWTIMER},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
+    {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCSSI & kKindMask, RCGCSSI, PRSSI},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+    {RCGCADC & kKindMask, RCGCADC, PRADC},
+    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},
+    {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
+    {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
+    {RCGCWD & kKindMask, RCGCWD, PRWD},
+    {RCGCTIMER & kKindMask, RCGCTIMER, PRTIMER},
+    {RCGCWTIMER & kKindMask, RCGCWTIMER, PRWTIMER},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 // Peripheral identifiers: bits 15:8 name the peripheral kind by the low byte of its word in the
 // per-peripheral gating and ready registers (0x08: RCGCGPIO/PRGPIO, 0x18: RCGCUART/PRUART,
-// 0x20: RCGCI2C/PRI2C, 0x38: RCGCADC/PRADC, 0x40: RCGCPWM/PRPWM, 0x0C: RCGCDMA/PRDMA,
+// 0x1C: RCGCSSI/PRSSI, 0x20: RCGCI2C/PRI2C, 0x38: RCGCADC/PRADC, 0x40: RCGCPWM/PRPWM, 0x0C: RCGCDMA/PRDMA,
 // 0x58: RCGCEEPROM/PREEPROM, ...), bits 7:0 the instance.
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOA = 0xF0000800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOB = 0xF0000801;
@@ -16,6 +16,10 @@ inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOD = 0xF0000803;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOE = 0xF0000804;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOF = 0xF0000805;
 inline constexpr std::uint32_t SYSCTL_PERIPH_UART0 = 0xF0001800;
+inline constexpr std::uint32_t SYSCTL_PERIPH_SSI0 = 0xF0001C00;
+inline constexpr std::uint32_t SYSCTL_PERIPH_SSI1 = 0xF0001C01;
+inline constexpr std::uint32_t SYSCTL_PERIPH_SSI2 = 0xF0001C02;
+inline constexpr std::uint32_t SYSCTL_PERIPH_SSI3 = 0xF0001C03;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C3 = 0xF0002003;
 inline constexpr std::uint32_t SYSCTL_PERIPH_UDMA = 0xF0000C00;
 inline constexpr std::uint32_t SYSCTL_PERIPH_EEPROM0 = 0xF0005800;

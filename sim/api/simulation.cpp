@@ -10,6 +10,7 @@
 #include "sim/api/core_memory.h"
 #include "sim/api/memory_files.h"
 #include "sim/board/board.h"
+#include "sim/devices/spi_flash/spi_flash.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
 #include "sim/peripherals/udma/udma.h"
@@ -113,6 +114,11 @@ Simulation::Simulation(ElfImage image, Options options)
                                                  board_->chip.storage.protection);
     if (!options.eepromFile.empty())
         eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
+    if (!options.spiFlashFile.empty()) {
+        SpiFlash* flash = firstOf<SpiFlash>(*board_);
+        if (!flash) throw std::runtime_error("the board has no SPI flash to keep in " + options.spiFlashFile);
+        flash->keepIn(options.spiFlashFile);
+    }
     // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
     subscriptions_.push_back(
         emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
@@ -303,6 +309,14 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    json::Object blocks;
+    for (const Chip::Entry& e : board_->chip.blocks()) {
+        if (!e.modelled() || (e.row.gate && !board_->sysctl.clocked(e.row.gate->kind, e.row.gate->instance))) continue;
+        json::Object members;
+        e.block->writeState(members);
+        if (const std::string text = members.str(); text != json::Object().str()) blocks.raw(e.row.name, text);
+    }
+    s.blocks = blocks.str();
     s.storage = storageState(board_->chip);
     s.pc = core.pc();
     s.function = core.currentFunction();
@@ -352,6 +366,7 @@ std::string Simulation::toJson(const State& s) {
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
+    out.raw("blocks", s.blocks);
     out.members(s.storage);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)

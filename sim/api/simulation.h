@@ -55,6 +55,8 @@ public:
         // a file that is not a sound one of its kind throws StoreFileError.
         std::string flashFile;
         std::string eepromFile;
+        // The file that keeps the SPI flash part's array ("" for none); the board must have one.
+        std::string spiFlashFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -63,6 +65,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string blocks;       // a JSON object: each clocked block's members, by its name, for those that have some
         std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;

@@ -7,6 +7,7 @@
 #include "board/regs/gpio.h"
 #include "board/regs/timer.h"
 #include "sim/peripherals/gpio/pin_functions.h"
+#include "sim/peripherals/ssi/ssi.h"
 #include "sim/peripherals/timer/timer.h"
 
 namespace sim {
@@ -37,6 +38,9 @@ public:
     I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const override {
         return board_.i2cBus(scl.net(), sda.net());
     }
+    SpiBus& spiBus(const Terminal& clock, const Terminal& data) const override {
+        return board_.spiBus(clock.net(), data.net());
+    }
     Net& net(PinId pin) const override { return board_.net(pin); }
     std::string pinFunction(PinId pin) const override { return board_.gpio(pin.port).pinFunction(pin.pin); }
 
@@ -65,6 +69,7 @@ Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
     for (GpioPort* port : gpio_) connectPort(*port);
     connectI2cMasters();
     connectTimers();
+    connectSsis();
     connectPwmOutputs();
     connectAnalogInputs();
     addDevices();
@@ -180,11 +185,54 @@ void Board::connectI2cMasters() {
     }
 }
 
+void Board::connectSsis() {
+    for (const Chip::Entry& e : chip.blocks()) {
+        if (auto* ssi = dynamic_cast<Ssi*>(e.block.get())) {
+            const std::string prefix = "SSI" + instanceOf(e);
+            connectSignal(ssi->clockPin, prefix + "CLK");
+            connectSignal(ssi->framePin, prefix + "FSS");
+            connectSignal(ssi->receivePin, prefix + "RX");
+            connectSignal(ssi->transmitPin, prefix + "TX");
+        }
+    }
+}
+
+void Board::connectSignal(SignalPins& signal, const std::string& name) {
+    std::vector<PinFunction> pins;
+    for (const PinFunction& f : pinFunctions())
+        if (name == f.name) pins.push_back(f);
+    if (pins.empty()) return;
+    // The drive reaches a pin only while GPIOPCTL selects the function there; the block sees the
+    // level of a pin set to carry the signal.
+    signal.connect(
+        [this, pins](Drive drive) {
+            for (const PinFunction& f : pins) gpio(f.port).setAlternateDrive(f.pin, f.code, drive);
+        },
+        [this, pins] {
+            for (const PinFunction& f : pins)
+                if (muxedTo(pinOf(f), f.code) && net(pinOf(f)).high()) return true;
+            return false;
+        });
+    for (const PinFunction& f : pins) {
+        const auto recheck = [&signal] { signal.inputMayHaveChanged(); };
+        subscriptions_.push_back(net(pinOf(f)).changed.subscribe([recheck](const Net::Change&) { recheck(); }));
+        subscriptions_.push_back(gpio(f.port).functionsChanged.subscribe(recheck));
+    }
+}
+
 I2cBus& Board::i2cBus(Net& scl, Net& sda) {
     for (const auto& bus : i2cBuses_)
         if (bus->on(scl, sda)) return *bus;
     I2cBus& bus = *i2cBuses_.emplace_back(std::make_unique<I2cBus>());
     bus.connect(scl, sda);
+    return bus;
+}
+
+SpiBus& Board::spiBus(Net& clock, Net& data) {
+    for (const auto& bus : spiBuses_)
+        if (bus->on(clock, data)) return *bus;
+    SpiBus& bus = *spiBuses_.emplace_back(std::make_unique<SpiBus>());
+    bus.connect(clock, data);
     return bus;
 }
 

@@ -89,7 +89,8 @@ int run(const std::vector<std::string>& args) {
                                                .wiring = {.links = options.links, .analog = options.analog},
                                                .line = options.line,
                                                .flashFile = options.flashFile,
-                                               .eepromFile = options.eepromFile});
+                                               .eepromFile = options.eepromFile,
+                                               .spiFlashFile = options.spiFlashFile});
     if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
         throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
                                  ": the board has no serial console");

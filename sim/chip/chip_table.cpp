@@ -8,6 +8,7 @@
 #include "board/regs/i2c.h"
 #include "board/regs/pwm.h"
 #include "board/regs/scb.h"
+#include "board/regs/ssi.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/timer.h"
 #include "board/regs/uart.h"
@@ -21,6 +22,7 @@
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/ssi/ssi.h"
 #include "sim/peripherals/timer/timer.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/peripherals/udma/udma.h"
@@ -40,10 +42,10 @@ const std::vector<BlockRow> kChipTable = {
     {"GPIO Port B", GPIO_PORTB_BASE, GpioPort::build, {GPIO_PORTB_IRQ}, ClockGate{Kind::Gpio, 1}},
     {"GPIO Port C", GPIO_PORTC_BASE, GpioPort::build, {GPIO_PORTC_IRQ}, ClockGate{Kind::Gpio, 2}},
     {"GPIO Port D", GPIO_PORTD_BASE, GpioPort::build, {GPIO_PORTD_IRQ}, ClockGate{Kind::Gpio, 3}},
-    {"SSI0", 0x40008000, nullptr, {}, ClockGate{Kind::Ssi, 0}},
-    {"SSI1", 0x40009000, nullptr, {}, ClockGate{Kind::Ssi, 1}},
-    {"SSI2", 0x4000A000, nullptr, {}, ClockGate{Kind::Ssi, 2}},
-    {"SSI3", 0x4000B000, nullptr, {}, ClockGate{Kind::Ssi, 3}},
+    {"SSI0", SSI0_BASE, Ssi::build, {SSI0_IRQ}, ClockGate{Kind::Ssi, 0}},
+    {"SSI1", SSI1_BASE, Ssi::build, {SSI1_IRQ}, ClockGate{Kind::Ssi, 1}},
+    {"SSI2", SSI2_BASE, Ssi::build, {SSI2_IRQ}, ClockGate{Kind::Ssi, 2}},
+    {"SSI3", SSI3_BASE, Ssi::build, {SSI3_IRQ}, ClockGate{Kind::Ssi, 3}},
     {"UART0", UART0_BASE, Uart::build, {UART0_IRQ}, ClockGate{Kind::Uart, 0}},
     {"UART1", 0x4000D000, nullptr, {}, ClockGate{Kind::Uart, 1}},
     {"UART2", 0x4000E000, nullptr, {}, ClockGate{Kind::Uart, 2}},

@@ -62,6 +62,7 @@ const char* usageText() {
            "  --flash-file FILE   keep the flash array in FILE across resets and runs\n"
            "                  (the image is flashed onto it at the start)\n"
            "  --eeprom-file FILE  keep the EEPROM in FILE across resets and runs\n"
+           "  --spi-flash-file FILE  keep the SPI flash part's array in FILE across runs\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -117,8 +118,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.profile = value();
             else if (arg == "--board")
                 o.board = value();
-            else if (arg == "--flash-file" || arg == "--eeprom-file") {
-                std::string& file = arg == "--flash-file" ? o.flashFile : o.eepromFile;
+            else if (arg == "--flash-file" || arg == "--eeprom-file" || arg == "--spi-flash-file") {
+                std::string& file = arg == "--flash-file"    ? o.flashFile
+                                    : arg == "--eeprom-file" ? o.eepromFile
+                                                             : o.spiFlashFile;
                 file = value();
                 if (file.empty()) throw UsageError("option " + shown(arg) + " needs a file name");
             } else if (arg == "--line")
@@ -202,6 +205,10 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (files.empty()) throw UsageError("no image given");
     if (!o.flashFile.empty() && o.flashFile == o.eepromFile)
         throw UsageError("--flash-file and --eeprom-file name the same file");
+    for (const std::string* other : {&o.flashFile, &o.eepromFile})
+        if (!o.spiFlashFile.empty() && o.spiFlashFile == *other)
+            throw UsageError(std::string("--spi-flash-file and ") +
+                             (other == &o.flashFile ? "--flash-file" : "--eeprom-file") + " name the same file");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
                          shown(files[1], kShownPath));

@@ -37,6 +37,7 @@ struct Options {
     bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
     std::string flashFile;                  // --flash-file: keep the flash array in this file
     std::string eepromFile;                 // --eeprom-file: keep the EEPROM in this file
+    std::string spiFlashFile;               // --spi-flash-file: keep the SPI flash part's array in this file
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;

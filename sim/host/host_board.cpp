@@ -12,7 +12,9 @@ HostBoard* currentBoard = nullptr;
 
 }  // namespace
 
-HostBoard::HostBoard(const WiringOptions& wiring) : board(wiring) {
+HostBoard::HostBoard(const WiringOptions& wiring) : HostBoard(boardWiring(wiring)) {}
+
+HostBoard::HostBoard(const Wiring& wiring) : board(wiring) {
     if (currentBoard) throw std::logic_error("a HostBoard is already alive");
     currentBoard = this;
     board.bus.setStrict(true);

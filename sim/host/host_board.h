@@ -47,6 +47,7 @@ public:
     // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
     // to an unmapped or unclocked address throws BusError and fails the test.
     explicit HostBoard(const WiringOptions& wiring = {});
+    explicit HostBoard(const Wiring& wiring);  // a board a file describes (board_file.h)
     ~HostBoard();
     HostBoard(const HostBoard&) = delete;
     HostBoard& operator=(const HostBoard&) = delete;

@@ -11,6 +11,7 @@
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/dma_request.h"
 #include "sim/peripherals/reset_cause.h"
@@ -75,6 +76,9 @@ public:
     virtual std::vector<DmaRequest*> dmaRequests() { return {}; }
     // Appends the block's state: by default nothing beyond what its registers read.
     virtual void addState(BlockState&) const {}
+    // Its members in the state report, for a person to read (how it is set up, what it holds);
+    // by default none. The report asks only while the block's clock runs.
+    virtual void writeState(json::Object&) const {}
 
     // An access to an offset where the block has no register; the chip forwards it to the bus,
     // which treats it as an access that nothing serves.

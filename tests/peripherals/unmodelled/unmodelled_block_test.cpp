@@ -18,10 +18,13 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
     };
     const Block blocks[] = {
-        {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},   {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
-        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},   {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
-        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},   {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
-        {"UART7", 0x40013000, RCGCUART, 1u << 7}, {"Analog Comparators", 0x4003C000, RCGCACMP, 1u << 0},
+        {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},
+        {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
+        {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
+        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},
+        {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
+        {"UART7", 0x40013000, RCGCUART, 1u << 7},
+        {"Analog Comparators", 0x4003C000, RCGCACMP, 1u << 0},
     };
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
