@@ -12,7 +12,6 @@ constexpr std::uint32_t kPortMask = 0xFF;
 constexpr std::uint32_t kFieldShiftShift = 8;
 constexpr std::uint32_t kFieldShiftMask = 0x1C;  // 0, 4, ... 28
 constexpr std::uint32_t kFunctionMask = 0xF;
-constexpr std::uint32_t kDataMaskShift = 2;  // GPIODATA's address bits 9:2 select the pins
 
 // Pin type bits of GPIOPadConfigSet.
 constexpr std::uint32_t kTypeDigital = 0x08;
@@ -56,16 +55,6 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
 void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins) {
     reg::setBits(base + GPIOAFSEL, pins);
     padForLogic(base, pins);
-}
-
-void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins) {
-    reg::setBits(base + GPIODIR, pins);
-    reg::clearBits(base + GPIOAFSEL, pins);
-    padForLogic(base, pins);
-}
-
-void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value) {
-    reg::write(base + GPIODATA_MASKED(pins), value);
 }
 
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
@@ -117,9 +106,9 @@ void GPIOPinTypeTimer(std::uint32_t base, std::uint8_t pins) {
 }
 
 void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value) {
-    reg::write(base + GPIODATA + (std::uint32_t{pins} << kDataMaskShift), value);
+    reg::write(base + GPIODATA_MASKED(pins), value);
 }
 
 std::int32_t GPIOPinRead(std::uint32_t base, std::uint8_t pins) {
-    return static_cast<std::int32_t>(reg::read(base + GPIODATA + (std::uint32_t{pins} << kDataMaskShift)));
+    return static_cast<std::int32_t>(reg::read(base + GPIODATA_MASKED(pins)));
 }

@@ -111,12 +111,6 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins);
 // The same for an SSI's pins.
 void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins);
 
-// Makes the pins of the port at base plain GPIO outputs: digital, driven push-pull, no pulls.
-void GPIOPinTypeGPIOOutput(std::uint32_t base, std::uint8_t pins);
-
-// Sets the pins among `pins` to the matching bits of value, leaving the port's other pins.
-void GPIOPinWrite(std::uint32_t base, std::uint8_t pins, std::uint8_t value);
-
 // Hands the pins to the ADCs as analog inputs: inputs, no pulls, not digital, the alternate
 // function and analog mode selected, as the datasheet sets an AINn pin up.
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins);

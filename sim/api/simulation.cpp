@@ -6,9 +6,9 @@
 #include "board/regs/flash.h"
 #include "board/regs/scb.h"
 #include "board/regs/udma.h"
-#include "sim/api/block_report.h"
 #include "sim/api/core_memory.h"
 #include "sim/api/memory_files.h"
+#include "sim/api/reset_causes.h"
 #include "sim/board/board.h"
 #include "sim/devices/spi_flash/spi_flash.h"
 #include "sim/json/json.h"
@@ -331,7 +331,7 @@ Simulation::State Simulation::state() const {
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
-    s.blocks = blockReport(*board_);
+    s.resetCauses = resetCauses(*board_);
     for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
     for (const auto& [name, address] : kFaultStatusRegisters)
         s.faultStatus.emplace_back(name, board_->scs.read(address - SCS_BASE));
@@ -381,7 +381,7 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str());
-    out.members(s.blocks);
+    out.raw("reset_causes", s.resetCauses);
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

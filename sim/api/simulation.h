@@ -78,7 +78,7 @@ public:
         std::optional<std::uint32_t> stackSize;
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
-        std::string blocks;  // the reset causes, timers and watchdogs, as JSON members (block_report.h)
+        std::string resetCauses;                                    // a JSON array: the causes RESC holds, by name
         // By name: the core's registers (r0-r12, sp, lr, pc, xpsr, msp, psp, primask, basepri,
         // faultmask, control) and the fault status and address registers (cfsr, hfsr, mmfar, bfar).
         std::vector<std::pair<std::string, std::uint32_t>> registers;

@@ -59,8 +59,8 @@ TEST_F(FrequencyMeterTest, TheWaveHasItsPeriodAndTheConsoleShowsItsFrequency) {
         EXPECT_EQ(sim->pinLevel(kWavePin), sim->pinLevel(kCapturePin)) << "one net through the link";
         const std::string state = sim->stateJson();
         for (const std::string& timer :
-             {R"({"block":"Timer 0","configuration":"split","a":{"mode":"pwm","counting":true,)",
-              R"({"block":"Wide Timer 2","configuration":"split","a":{"mode":"edge time","counting":true,)"})
+             {R"("Timer 0":{"configuration":"split","a":{"mode":"pwm","counting":true,)",
+              R"("Wide Timer 2":{"configuration":"split","a":{"mode":"edge time","counting":true,)"})
             EXPECT_NE(state.find(timer), std::string::npos) << timer << " in " << state;
         sim->press(Simulation::Switch::SW1);
         sim->runFor(milliseconds(100));

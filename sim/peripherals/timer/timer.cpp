@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/regs/timer.h"
+#include "sim/json/json.h"
 
 namespace sim {
 
@@ -213,6 +214,15 @@ bool Timer::readIsSteady(std::uint32_t offset) {
 // --- Configuration.
 
 bool Timer::concatenated() const { return (reg(GPTMCFG) & GPTMCFG_MASK) == GPTMCFG_CONCATENATED; }
+
+void Timer::writeState(json::Object& state) const {
+    state.add("configuration", configurationName());
+    for (unsigned h = 0; h < kHalves; ++h) {
+        json::Object half;
+        half.add("mode", modeName(h)).add("counting", counting(h)).add("value", std::uint64_t{value(h)});
+        state.raw(h == 0 ? "a" : "b", half.str());
+    }
+}
 
 const char* Timer::configurationName() const {
     switch (reg(GPTMCFG) & GPTMCFG_MASK) {

@@ -59,6 +59,8 @@ public:
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&lines_[0], &lines_[1]}; }
     void addState(BlockState& state) const override;
+    // Its configuration, and for `a` and `b` the mode, whether it counts and its value.
+    void writeState(json::Object& state) const override;
 
     bool wide() const { return wide_; }
     unsigned instance() const { return instance_; }

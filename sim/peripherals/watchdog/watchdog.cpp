@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/regs/watchdog.h"
+#include "sim/json/json.h"
 
 namespace sim {
 
@@ -134,6 +135,14 @@ void Watchdog::reset() {
     startValue_ = WDTLOAD_RESET;
     startTick_ = nextTimeout_ = 0;
     updateLine();
+}
+
+void Watchdog::writeState(json::Object& state) const {
+    state.add("counting", counting())
+        .add("value", std::uint64_t{count()})
+        .add("interrupt", interruptRaised())
+        .add("reset_enabled", resetEnabled())
+        .add("locked", writesLocked());
 }
 
 bool Watchdog::resetEnabled() const { return registers().value(WDTCTL) & WDTCTL_RESEN; }

@@ -45,6 +45,8 @@ public:
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
     void addState(BlockState& state) const override;
+    // Whether it counts, its value, interrupt, reset enable and lock.
+    void writeState(json::Object& state) const override;
 
     bool counting() const { return running_; }
     std::uint32_t count() const;  // WDTVALUE now
