@@ -1,5 +1,6 @@
 #include "sim/board/board.h"
 
+#include <bit>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +28,33 @@ PinId pinOf(const PinFunction& f) { return {f.port, static_cast<std::uint8_t>(f.
 std::string instanceOf(const Chip::Entry& e) { return std::to_string(e.row.gate ? e.row.gate->instance : 0); }
 
 }  // namespace
+
+// The timers' capture inputs on one port's pins: each follows its pin's level while the pin is
+// given to its timer. A change of pins that carry no alternate function costs a test; one pin's
+// change reaches only that pin's inputs, in the order of the timers, as a change of several
+// pins at once reaches them all.
+class Board::CaptureInputs {
+public:
+    CaptureInputs(const GpioPort& port, std::vector<CaptureInput> inputs) : port_(&port), inputs_(std::move(inputs)) {
+        for (const CaptureInput& input : inputs_) byPin_[input.pin].push_back(input);
+    }
+
+    void operator()(const GpioPort::LevelChange& change) const {
+        const auto changed = static_cast<std::uint8_t>((change.before ^ change.after) & port_->afsel() & port_->den());
+        if (!changed) return;
+        const bool onePin = (changed & (changed - 1)) == 0;
+        for (const CaptureInput& input : onePin ? byPin_[std::countr_zero(changed)] : inputs_) {
+            const std::uint32_t bit = GPIO_PIN(input.pin);
+            if ((changed & bit) && port_->carries(input.pin, input.code))
+                input.timer->setCaptureInput(input.ccp, change.after & bit);
+        }
+    }
+
+private:
+    const GpioPort* port_;
+    std::vector<CaptureInput> inputs_;
+    std::array<std::vector<CaptureInput>, GpioPort::kPins> byPin_;
+};
 
 // Where the board puts a part's device: its terminals, and what they lead to.
 class Board::Site : public PartSite {
@@ -117,7 +145,8 @@ void Board::driveIdleLines() {
 }
 
 void Board::connectTimers() {
-    std::array<std::vector<Timer*>, 2> chains;  // the 16/32-bit timers' and the wide timers', in order
+    std::array<std::vector<Timer*>, 2> chains;                   // the 16/32-bit timers' and the wide timers', in order
+    std::array<std::vector<CaptureInput>, kGpioPorts> captures;  // each port's, in the order of the timers
     for (Timer* timer : chip.blocksOf<Timer>()) {
         chains[timer->wide()].push_back(timer);
         const std::string prefix = (timer->wide() ? "WT" : "T") + std::to_string(timer->instance()) + "CCP";
@@ -134,16 +163,13 @@ void Board::connectTimers() {
                 subscriptions_.push_back(timer->ccpDriveChanged.subscribe([drive, ccp](unsigned changed) {
                     if (changed == ccp) drive();
                 }));
-                // The capture input follows the pin's level while the pin is given to the timer.
-                subscriptions_.push_back(
-                    port.levelChanged.subscribe([this, timer, ccp, f](const GpioPort::LevelChange& change) {
-                        const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(f.pin));
-                        if (((change.before ^ change.after) & bit) && muxedTo(pinOf(f), f.code))
-                            timer->setCaptureInput(ccp, change.after & bit);
-                    }));
+                captures[port.letter() - 'A'].push_back({f.pin, f.code, timer, ccp});
             }
         }
     }
+    for (GpioPort* port : gpio_)
+        if (auto& list = captures[port->letter() - 'A']; !list.empty())
+            subscriptions_.push_back(port->levelChanged.subscribe(CaptureInputs(*port, std::move(list))));
     // Each timer's time-out starts the next one's Timer A that waits for it.
     for (const std::vector<Timer*>& chain : chains)
         for (std::size_t n = 1; n < chain.size(); ++n)
@@ -202,21 +228,40 @@ void Board::connectSignal(SignalPins& signal, const std::string& name) {
     for (const PinFunction& f : pinFunctions())
         if (name == f.name) pins.push_back(f);
     if (pins.empty()) return;
+    struct SignalPin {
+        GpioPort* port;
+        const Net* net;
+        unsigned pin;
+        std::uint32_t code;
+    };
+    std::vector<SignalPin> ends;
+    for (const PinFunction& f : pins) ends.push_back({&gpio(f.port), &net(pinOf(f)), f.pin, f.code});
     // The drive reaches a pin only while GPIOPCTL selects the function there; the block sees the
     // level of a pin set to carry the signal.
     signal.connect(
-        [this, pins](Drive drive) {
-            for (const PinFunction& f : pins) gpio(f.port).setAlternateDrive(f.pin, f.code, drive);
+        [ends](Drive drive) {
+            for (const SignalPin& e : ends) e.port->setAlternateDrive(e.pin, e.code, drive);
         },
-        [this, pins] {
-            for (const PinFunction& f : pins)
-                if (muxedTo(pinOf(f), f.code) && net(pinOf(f)).high()) return true;
+        [ends] {
+            for (const SignalPin& e : ends)
+                if (e.port->carries(e.pin, e.code) && e.net->high()) return true;
             return false;
         });
-    for (const PinFunction& f : pins) {
-        const auto recheck = [&signal] { signal.inputMayHaveChanged(); };
-        subscriptions_.push_back(net(pinOf(f)).changed.subscribe([recheck](const Net::Change&) { recheck(); }));
-        subscriptions_.push_back(gpio(f.port).functionsChanged.subscribe(recheck));
+    // What the block sees changes only with the level of a pin that carries the signal, or with
+    // the pins' functions: a change of another pin's level, while no port is between a change of
+    // its functions and the telling of it, leaves it as it is.
+    const auto unseen = [ends](const SignalPin& e) {
+        if (e.port->carries(e.pin, e.code)) return false;
+        for (const SignalPin& other : ends)
+            if (other.port->functionsChanging()) return false;
+        return true;
+    };
+    for (const SignalPin& e : ends) {
+        subscriptions_.push_back(net({e.port->letter(), static_cast<std::uint8_t>(e.pin)})
+                                     .changed.subscribe([&signal, e, unseen](const Net::Change&) {
+                                         if (!unseen(e)) signal.inputMayHaveChanged();
+                                     }));
+        subscriptions_.push_back(e.port->functionsChanged.subscribe([&signal] { signal.inputMayHaveChanged(); }));
     }
 }
 
@@ -326,11 +371,7 @@ Terminal& Board::terminal(std::string_view part, std::string_view name) const {
     return *found->second;
 }
 
-bool Board::muxedTo(PinId pin, std::uint32_t function) const {
-    const GpioPort& port = gpio(pin.port);
-    const std::uint32_t bit = GPIO_PIN(pin.pin);
-    return (port.afsel() & bit) && (port.den() & bit) && GPIOPCTL_FUNCTION(port.pctl(), pin.pin) == function;
-}
+bool Board::muxedTo(PinId pin, std::uint32_t function) const { return gpio(pin.port).carries(pin.pin, function); }
 
 const GpioPort& Board::gpio(char letter) const {
     const unsigned port = static_cast<unsigned>(letter - 'A');

@@ -34,6 +34,8 @@
 
 namespace sim {
 
+class Timer;
+
 class Board {
 public:
     static constexpr unsigned kGpioPorts = SysCtl::kGpioPorts;
@@ -96,6 +98,13 @@ public:
 
 private:
     class Site;
+    struct CaptureInput {
+        unsigned pin;
+        std::uint32_t code;  // the timer's GPIOPCTL code on the pin
+        Timer* timer;
+        unsigned ccp;
+    };
+    class CaptureInputs;
 
     void buildNets();
     void connectPort(GpioPort& port);

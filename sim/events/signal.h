@@ -50,45 +50,67 @@ public:
 
     [[nodiscard]] Subscription subscribe(Listener listener) {
         const std::uint64_t id = slots_->next++;
-        slots_->entries.push_back({id, std::make_shared<Listener>(std::move(listener))});
+        slots_->entries.push_back({id, std::make_unique<Listener>(std::move(listener))});
         return Subscription([weak = std::weak_ptr<Slots>(slots_), id] {
-            if (const auto slots = weak.lock())
-                std::erase_if(slots->entries, [id](const Entry& e) { return e.id == id; });
+            if (const auto slots = weak.lock()) slots->end(id);
         });
     }
 
     // Calls every listener in the order they subscribed. One that subscribes during the call is
     // called from the next emit on; one that is ended during the call is not called after that.
-    // Entries stay in the order of their ids, so the walk goes on after the last one called
-    // whatever the listeners end or add, without a copy of the list.
+    // While any emit runs, an ended listener stays in its place (and alive, should it be the one
+    // running), so the walk needs neither a copy of the list nor a reference count per listener;
+    // the outermost emit drops the ended ones as it returns.
     void emit(Args... args) const {
-        const std::vector<Entry>& entries = slots_->entries;
-        const std::uint64_t end = slots_->next;  // ids from here on subscribed during this call
-        std::size_t i = 0;
-        while (i < entries.size() && entries[i].id < end) {
-            const std::uint64_t called = entries[i].id;
-            const std::shared_ptr<Listener> listener = entries[i].listener;  // lives on if it ends itself
-            (*listener)(args...);
-            if (i < entries.size() && entries[i].id == called)
-                ++i;
-            else
-                i = static_cast<std::size_t>(
-                    std::upper_bound(entries.begin(), entries.end(), called,
-                                     [](std::uint64_t id, const Entry& e) { return id < e.id; }) -
-                    entries.begin());
-        }
+        Slots& slots = *slots_;
+        const std::size_t count = slots.entries.size();  // those subscribed during this call come after
+        const Emitting emitting(slots);
+        for (std::size_t i = 0; i < count; ++i)
+            if (slots.entries[i].live) (*slots.entries[i].listener)(args...);
     }
 
-    bool empty() const { return slots_->entries.empty(); }
+    bool empty() const {
+        return std::none_of(slots_->entries.begin(), slots_->entries.end(), [](const Entry& e) { return e.live; });
+    }
 
 private:
     struct Entry {
         std::uint64_t id;
-        std::shared_ptr<Listener> listener;
+        std::unique_ptr<Listener> listener;
+        bool live = true;
     };
     struct Slots {
         std::uint64_t next = 0;
-        std::vector<Entry> entries;
+        std::vector<Entry> entries;  // in the order of their ids
+        unsigned emitting = 0;       // emits in progress, nested ones included
+        bool ended = false;          // an entry was ended while one ran
+
+        void end(std::uint64_t id) {
+            const auto e = std::lower_bound(entries.begin(), entries.end(), id,
+                                            [](const Entry& entry, std::uint64_t i) { return entry.id < i; });
+            if (e == entries.end() || e->id != id) return;
+            if (emitting) {
+                e->live = false;
+                ended = true;
+            } else {
+                entries.erase(e);
+            }
+        }
+    };
+    // Counts an emit in progress; the last to finish, normally or by an exception, sweeps.
+    class Emitting {
+    public:
+        explicit Emitting(Slots& slots) : slots_(slots) { ++slots_.emitting; }
+        Emitting(const Emitting&) = delete;
+        Emitting& operator=(const Emitting&) = delete;
+        ~Emitting() {
+            if (--slots_.emitting != 0 || !slots_.ended) return;
+            slots_.ended = false;
+            std::erase_if(slots_.entries, [](const Entry& e) { return !e.live; });
+        }
+
+    private:
+        Slots& slots_;
     };
     std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };

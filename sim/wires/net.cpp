@@ -27,13 +27,15 @@ const char* levelName(Level level) {
 
 Net::Party Net::attach(std::string who) {
     parties_.push_back({std::move(who), Drive::None, std::nullopt});
+    ++counts_[index(Drive::None)];
     return parties_.size() - 1;
 }
 
 void Net::setVoltage(Party party, double volts) {
     volts = std::clamp(volts, 0.0, kSupplyVolts);
-    parties_[party].drive = volts >= kHighThresholdVolts ? Drive::High : Drive::Low;
+    stage(party, volts >= kHighThresholdVolts ? Drive::High : Drive::Low);
     parties_[party].volts = volts;
+    ++holding_;
     if (settle()) notify();
 }
 
@@ -75,35 +77,33 @@ double Net::voltage() const {
     return 0.0;
 }
 
-Drive Net::othersDrive(Party party) const {
-    DriveSum sum;
-    for (Party p = 0; p < parties_.size(); ++p)
-        if (p != party) sum.add(parties_[p].drive);
-    return sum.drive();
+DriveSum Net::sum(std::optional<Drive> except) const {
+    const auto any = [&](Drive d) { return counts_[index(d)] > (except == d ? 1u : 0u); };
+    return {any(Drive::High), any(Drive::Low), any(Drive::PullUp), any(Drive::PullDown)};
 }
 
+Drive Net::othersDrive(Party party) const { return sum(parties_[party].drive).drive(); }
+
 bool Net::settle() {
-    bool high = false, low = false, pullUp = false, pullDown = false;
-    std::optional<double> lowest, highest;  // of the voltages the drivers hold
-    for (const Entry& e : parties_) {
-        high |= e.drive == Drive::High;
-        low |= e.drive == Drive::Low;
-        pullUp |= e.drive == Drive::PullUp;
-        pullDown |= e.drive == Drive::PullDown;
-        if (const auto v = drivenVolts(e)) {
-            lowest = lowest ? std::min(*lowest, *v) : *v;
-            highest = highest ? std::max(*highest, *v) : *v;
-        }
+    const DriveSum all = sum();
+    bool contended = all.high && all.low;
+    if (holding_) {
+        // Two drivers holding different voltages fight, whether or not the levels they read as differ.
+        std::optional<double> lowest, highest;
+        for (const Entry& e : parties_)
+            if (const auto v = drivenVolts(e)) {
+                lowest = lowest ? std::min(*lowest, *v) : *v;
+                highest = highest ? std::max(*highest, *v) : *v;
+            }
+        contended = lowest && *lowest != *highest;
     }
-    // Two drivers holding different voltages fight, whether or not the levels they read as differ.
-    const bool contended = lowest && *lowest != *highest;
     Level level = Level::Floating;
-    if (low)
+    if (all.low)
         level = Level::Low;
-    else if (high)
+    else if (all.high)
         level = Level::High;
-    else if (pullUp != pullDown)  // two opposite pulls leave the level between the thresholds
-        level = pullUp ? Level::High : Level::Low;
+    else if (all.pullUp != all.pullDown)  // two opposite pulls leave the level between the thresholds
+        level = all.pullUp ? Level::High : Level::Low;
     if (level == level_ && contended == contended_) return false;
     level_ = level;
     contended_ = contended;

@@ -7,6 +7,7 @@
 // A party may hold the net at a voltage instead (a potentiometer's wiper, a voltage source): for
 // the levels it drives high from half the supply up and low below, and the net's voltage is its
 // own. Driven or pulled levels are at the supply's 3.3 V or at 0 V.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,8 +70,14 @@ public:
     // set() in steps, for a change of several nets at once: stage every new drive, settle every
     // net, then notify those whose level changed, so that no listener sees a state in between.
     void stage(Party party, Drive drive) {
-        parties_[party].drive = drive;
-        parties_[party].volts.reset();
+        Entry& e = parties_[party];
+        if (e.volts) {
+            e.volts.reset();
+            --holding_;
+        }
+        --counts_[index(e.drive)];
+        ++counts_[index(drive)];
+        e.drive = drive;
     }
     // The party holds the net at `volts` (clamped to 0 V .. the supply), until its next set().
     void setVoltage(Party party, double volts);
@@ -100,11 +107,19 @@ private:
         Drive drive;
         std::optional<double> volts;  // held at a voltage, driving the level it reads as
     };
+    static constexpr std::size_t index(Drive drive) { return static_cast<std::size_t>(drive); }
+    static constexpr std::size_t kDrives = static_cast<std::size_t>(Drive::High) + 1;
     // The voltage a party that drives puts on the net; nullopt for pulls and nothing.
     static std::optional<double> drivenVolts(const Entry& e);
+    // What the parties drive together, from the counts of each drive; `except`: one drive left out.
+    DriveSum sum(std::optional<Drive> except = std::nullopt) const;
     Clock& clock_;
     std::string name_;
     std::vector<Entry> parties_;
+    // How many parties drive each way, and how many of them hold a voltage: a drive changes the
+    // net in a few steps, whatever the number of parties.
+    std::array<std::size_t, kDrives> counts_{};
+    std::size_t holding_ = 0;
     Level level_ = Level::Floating;
     bool contended_ = false;
 };

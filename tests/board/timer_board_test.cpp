@@ -74,6 +74,29 @@ TEST_F(TimerBoardTest, APwmOutputOnItsPinIsCapturedThroughTheLink) {
     EXPECT_EQ(board.net({'B', 6}).level(), board.net({'D', 0}).level());
 }
 
+TEST_F(TimerBoardTest, APinRisingAsItIsGivenToItsTimerIsAnEdge) {
+    // PD0 and PD1 are pulled up, and read high once digital: both halves of Wide Timer 2 take the
+    // time of the rise that one write to GPIODEN makes on both pins, and only their own.
+    clockOn(RCGCGPIO, GPIO_PORT_BIT(3));
+    clockOn(RCGCWTIMER, 1u << 2);
+    w(WTIMER2_BASE + GPTMCFG, GPTMCFG_SPLIT);
+    w(WTIMER2_BASE + GPTMTAMR, TnMR_CAPTURE | TnCMR | TnCDIR);
+    w(WTIMER2_BASE + GPTMTBMR, TnMR_CAPTURE | TnCMR | TnCDIR);
+    w(WTIMER2_BASE + GPTMCTL, GPTMCTL_TAEN | GPTMCTL_TBEN);
+    w(GPIO_PORTD_BASE + GPIOAFSEL, GPIO_PIN(0) | GPIO_PIN(1));
+    w(GPIO_PORTD_BASE + GPIOPCTL, GPIOPCTL_PMC(0, GPIOPCTL_CCP) | GPIOPCTL_PMC(1, GPIOPCTL_CCP));
+    EXPECT_EQ(r(WTIMER2_BASE + GPTMRIS) & (GPTMINT_CAE | GPTMINT_CBE), 0u) << "not digital yet: no level";
+    w(GPIO_PORTD_BASE + GPIODEN, GPIO_PIN(0) | GPIO_PIN(1));
+    EXPECT_EQ(r(WTIMER2_BASE + GPTMRIS) & (GPTMINT_CAE | GPTMINT_CBE), GPTMINT_CAE | GPTMINT_CBE);
+    w(WTIMER2_BASE + GPTMICR, GPTMINT_CAE | GPTMINT_CBE);
+    // PB7, linked to PD1, pulls it low as an output and lets it rise again as an input.
+    clockOn(RCGCGPIO, GPIO_PORT_BIT(1));
+    w(GPIO_PORTB_BASE + GPIODIR, GPIO_PIN(7));
+    w(GPIO_PORTB_BASE + GPIODEN, GPIO_PIN(7));
+    w(GPIO_PORTB_BASE + GPIODIR, 0);
+    EXPECT_EQ(r(WTIMER2_BASE + GPTMRIS) & (GPTMINT_CAE | GPTMINT_CBE), GPTMINT_CBE) << "PD1 rose again, PD0 stayed";
+}
+
 TEST_F(TimerBoardTest, ThePwmOutputLeavesThePinWhenItsFunctionChanges) {
     pwmIntoCapture(99, 99);  // a match at the load: the output stays low
     EXPECT_EQ(board.net({'B', 6}).level(), Level::Low);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,47 @@ TEST(Signal, ListenerMayEndItsOwnSubscriptionWhileItRuns) {
     signal.emit();
     signal.emit();
     EXPECT_EQ(calls, (std::vector<std::string>{"once", "always", "always"}));
+}
+
+TEST(Signal, ListenerEndedInANestedEmitIsNotCalledAgainByTheOuterOne) {
+    Signal<int> signal;
+    std::vector<std::string> calls;
+    Subscription last;
+    std::optional<Subscription> added;
+    const Subscription first = signal.subscribe([&](int depth) {
+        calls.push_back("first" + std::to_string(depth));
+        if (depth > 0) return;
+        signal.emit(1);  // ends `last` and adds one, neither of which the outer emit calls
+    });
+    const Subscription middle = signal.subscribe([&](int depth) {
+        calls.push_back("middle" + std::to_string(depth));
+        if (depth == 1) {
+            last.reset();
+            added = signal.subscribe([&](int d) { calls.push_back("added" + std::to_string(d)); });
+        }
+    });
+    last = signal.subscribe([&](int depth) { calls.push_back("last" + std::to_string(depth)); });
+    signal.emit(0);
+    signal.emit(2);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first0", "first1", "middle1", "middle0", "first2", "middle2", "added2"}));
+}
+
+TEST(Signal, AListenerThatThrowsLeavesTheSignalWhole) {
+    Signal<> signal;
+    std::vector<std::string> calls;
+    Subscription ended;
+    const Subscription thrower = signal.subscribe([&] {
+        calls.push_back("thrower");
+        ended.reset();
+        if (calls.size() == 1) throw std::runtime_error("model fault");
+    });
+    ended = signal.subscribe([&] { calls.push_back("ended"); });
+    const Subscription after = signal.subscribe([&] { calls.push_back("after"); });
+    EXPECT_THROW(signal.emit(), std::runtime_error);
+    signal.emit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"thrower", "thrower", "after"}));
+    EXPECT_FALSE(signal.empty());
 }
 
 }  // namespace

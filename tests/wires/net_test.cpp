@@ -62,6 +62,39 @@ TEST(Net, ChangesCarryTheirTimeAndContentionNamesTheDrivers) {
     EXPECT_EQ(seen[2].at, 200u);
 }
 
+TEST(Net, EachPartysLatestDriveAloneCounts) {
+    constexpr Drive N = Drive::None, L = Drive::Low, H = Drive::High, U = Drive::PullUp;
+    // Three parties, each changing its drive in turn; what the others drive is seen from party 0.
+    const struct {
+        Net::Party party;
+        Drive drive;
+        Level level;
+        bool contended;
+        Drive othersOfFirst;
+    } steps[] = {
+        {0, U, Level::High, false, N},     {1, L, Level::Low, false, L},  {1, N, Level::High, false, N},
+        {2, H, Level::High, false, H},     {1, L, Level::Low, true, L},   {2, L, Level::Low, false, L},
+        {2, N, Level::Low, false, L},      {1, H, Level::High, false, H}, {0, N, Level::High, false, H},
+        {1, N, Level::Floating, false, N},
+    };
+    Clock clock;
+    Net net(clock, "PD0");
+    const Net::Party parties[] = {net.attach("PD0"), net.attach("PB6"), net.attach("sensor")};
+    for (std::size_t n = 0; n < std::size(steps); ++n) {
+        net.set(parties[steps[n].party], steps[n].drive);
+        EXPECT_EQ(net.level(), steps[n].level) << "step " << n;
+        EXPECT_EQ(net.contended(), steps[n].contended) << "step " << n;
+        EXPECT_EQ(net.othersDrive(parties[0]), steps[n].othersOfFirst) << "step " << n;
+    }
+    // A held voltage ends with the party's next drive, whatever comes after it.
+    net.setVoltage(parties[2], 1.0);
+    net.set(parties[1], Drive::High);
+    EXPECT_TRUE(net.contended());
+    net.set(parties[2], Drive::High);
+    EXPECT_FALSE(net.contended());
+    EXPECT_DOUBLE_EQ(net.voltage(), kSupplyVolts);
+}
+
 // A party's drive: a level, or a voltage it holds the net at.
 struct AnalogDrive {
     Drive drive = Drive::None;

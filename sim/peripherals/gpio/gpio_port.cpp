@@ -250,7 +250,8 @@ void GpioPort::setInput(unsigned pin, bool high) {
     const std::uint8_t input = high ? inputHigh_ | bit : inputHigh_ & ~bit;
     if (input == inputHigh_) return;
     inputHigh_ = input;
-    refreshLevels();
+    // A pin that is not digitally enabled reads 0 whatever its input: nothing the port shows changes.
+    if (setup_.den & bit) refreshLevels();
 }
 
 void GpioPort::keepUncommitted(std::uint32_t offset, std::uint32_t before) {
@@ -302,6 +303,19 @@ void GpioPort::writeLanes(std::uint32_t offset, std::uint32_t value, std::uint32
 }
 
 void GpioPort::update() {
+    setup_ = {reg(GPIODIR),
+              reg(GPIOAFSEL),
+              reg(GPIOODR),
+              reg(GPIOPUR),
+              reg(GPIOPDR),
+              reg(GPIODEN),
+              reg(GPIOAMSEL),
+              reg(GPIOIS),
+              reg(GPIOIBE),
+              reg(GPIOIEV),
+              reg(GPIOIM),
+              reg(GPIOADCCTL),
+              registers().value(GPIOPCTL)};
     std::uint8_t changed = 0;
     for (unsigned pin = 0; pin < kPins; ++pin) {
         const Drive drive = pinDrive(pin);
@@ -311,29 +325,27 @@ void GpioPort::update() {
     refreshLevels();
     // The nets answer through setInput().
     if (changed) drivesChanged.emit(changed);
-    const std::uint64_t mux = std::uint64_t{pctl()} | std::uint64_t{afsel()} << 32 | std::uint64_t{den()} << 40 |
-                              std::uint64_t{amsel()} << 48;
-    if (mux != mux_) {
+    if (const std::uint64_t mux = functions(); mux != mux_) {
         mux_ = mux;
         functionsChanged.emit();
     }
 }
 
 void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
-    const std::uint8_t is = reg(GPIOIS), ibe = reg(GPIOIBE), iev = reg(GPIOIEV);
+    const std::uint8_t is = setup_.is, ibe = setup_.ibe, iev = setup_.iev;
     const std::uint8_t rising = ~before & after, falling = before & ~after;
     const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
     const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
     ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
     const std::uint8_t levelStarted = levelHit & (before ^ after);
-    if (((~is & edges) | (is & levelStarted)) & reg(GPIOADCCTL)) adcTrigger.emit();
+    if (((~is & edges) | (is & levelStarted)) & setup_.adcctl) adcTrigger.emit();
 }
 
 void GpioPort::refreshLevels() {
     const std::uint8_t before = levels_;
     levels_ = den() & inputHigh_;
     latchEdges(before, levels_);
-    const bool interrupt = (ris_ & reg(GPIOIM)) != 0;
+    const bool interrupt = (ris_ & setup_.im) != 0;
     if (interrupt != interrupt_) {
         interrupt_ = interrupt;
         interruptChanged.emit(interrupt);

@@ -69,6 +69,9 @@ public:
     // Emitted after a change of what the pins are set to: GPIOAFSEL, GPIODEN, GPIOAMSEL or
     // GPIOPCTL, for those who follow a pin to the function it carries.
     Signal<> functionsChanged;
+    // Those registers changed and functionsChanged is still to come: a listener that follows the
+    // pins' functions has not heard of it yet.
+    bool functionsChanging() const { return functions() != mux_; }
 
     // The level of the net a pin is on, as the board reports it (a floating net reads 0). A pin
     // past the eighth throws std::out_of_range.
@@ -86,14 +89,18 @@ public:
     char letter() const { return letter_; }
     Clock& clock() const { return clock_; }
     std::uint8_t data() const { return data_; }  // GPIODATA as last written, input pins included
-    std::uint8_t dir() const { return reg(GPIODIR); }
-    std::uint8_t afsel() const { return reg(GPIOAFSEL); }
-    std::uint8_t odr() const { return reg(GPIOODR); }
-    std::uint8_t pur() const { return reg(GPIOPUR); }
-    std::uint8_t pdr() const { return reg(GPIOPDR); }
-    std::uint8_t den() const { return reg(GPIODEN); }
-    std::uint8_t amsel() const { return reg(GPIOAMSEL); }
-    std::uint32_t pctl() const { return registers().value(GPIOPCTL); }
+    std::uint8_t dir() const { return setup_.dir; }
+    std::uint8_t afsel() const { return setup_.afsel; }
+    std::uint8_t odr() const { return setup_.odr; }
+    std::uint8_t pur() const { return setup_.pur; }
+    std::uint8_t pdr() const { return setup_.pdr; }
+    std::uint8_t den() const { return setup_.den; }
+    std::uint8_t amsel() const { return setup_.amsel; }
+    std::uint32_t pctl() const { return setup_.pctl; }
+    // The pin is digitally enabled and given to alternate function `function` (a GPIOPCTL code).
+    bool carries(unsigned pin, std::uint32_t function) const {
+        return (setup_.afsel & setup_.den & GPIO_PIN(pin)) && GPIOPCTL_FUNCTION(setup_.pctl, pin) == function;
+    }
     std::uint8_t cr() const { return reg(GPIOCR); }
     bool locked() const { return registers().value(GPIOLOCK) == GPIOLOCK_LOCKED; }
     // What the pin is set to: "analog", "disabled" (not digital), "gpio_in", "gpio_out", or the
@@ -106,7 +113,18 @@ public:
     Signal<> adcTrigger;
 
 private:
+    // The registers that decide what the pins drive and read, as update() last found them: each
+    // edge on a pin reads them, and every change of a register ends in update().
+    struct Setup {
+        std::uint8_t dir = 0, afsel = 0, odr = 0, pur = 0, pdr = 0, den = 0, amsel = 0;
+        std::uint8_t is = 0, ibe = 0, iev = 0, im = 0, adcctl = 0;
+        std::uint32_t pctl = 0;
+    };
     std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
+    std::uint64_t functions() const {
+        return std::uint64_t{setup_.pctl} | std::uint64_t{setup_.afsel} << 32 | std::uint64_t{setup_.den} << 40 |
+               std::uint64_t{setup_.amsel} << 48;
+    }
     // Recomputes the drives, rewrites the image and tells the listeners. Every change of the
     // registers ends here.
     void update();
@@ -133,6 +151,7 @@ private:
     std::uint64_t mux_ = 0;  // GPIOPCTL, GPIOAFSEL, GPIODEN and GPIOAMSEL as last told
     std::uint8_t inputHigh_ = 0;
 
+    Setup setup_;
     std::uint8_t levels_ = 0;
     std::uint64_t dataReads_ = 0;
 
