@@ -93,16 +93,22 @@ Simulation::Simulation(ElfImage image, Options options)
         }));
     }
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
-    // wait stopped at each of them would cost more than it runs.
+    // wait stopped at each of them would cost more than it runs (and such edges need no call).
+    const auto quiet = [this] { return board_->clock.quiet(); };
     for (GpioPort* port : board_->gpioPorts())
-        subscriptions_.push_back(port->levelChanged.subscribe([this](const GpioPort::LevelChange&) {
-            if (!board_->clock.quiet()) stopIfWaiting();
-        }));
+        subscriptions_.push_back(port->levelChanged.subscribe(
+            [this](const GpioPort::LevelChange&) {
+                if (!board_->clock.quiet()) stopIfWaiting();
+            },
+            quiet));
     // A pin the port does not read (not digitally enabled) still changes what a device sees.
     for (unsigned i = 0; i < PinId::kCount; ++i)
-        subscriptions_.push_back(board_->net(PinId::fromIndex(i)).changed.subscribe([this](const Net::Change&) {
-            if (!board_->clock.quiet()) stopIfWaiting();
-        }));
+        subscriptions_.push_back(board_->net(PinId::fromIndex(i))
+                                     .changed.subscribe(
+                                         [this](const Net::Change&) {
+                                             if (!board_->clock.quiet()) stopIfWaiting();
+                                         },
+                                         quiet));
     for (const auto& device : board_->devices())
         subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);

@@ -1,5 +1,6 @@
 #include "sim/board/board.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +49,12 @@ public:
             if ((changed & bit) && port_->carries(input.pin, input.code))
                 input.timer->setCaptureInput(input.ccp, change.after & bit);
         }
+    }
+
+    // No pin carries its input now: the port's changes reach no timer.
+    bool idle() const {
+        return std::none_of(inputs_.begin(), inputs_.end(),
+                            [this](const CaptureInput& input) { return port_->carries(input.pin, input.code); });
     }
 
 private:
@@ -168,8 +175,10 @@ void Board::connectTimers() {
         }
     }
     for (GpioPort* port : gpio_)
-        if (auto& list = captures[port->letter() - 'A']; !list.empty())
-            subscriptions_.push_back(port->levelChanged.subscribe(CaptureInputs(*port, std::move(list))));
+        if (auto& list = captures[port->letter() - 'A']; !list.empty()) {
+            const CaptureInputs inputs(*port, std::move(list));
+            subscriptions_.push_back(port->levelChanged.subscribe(inputs, [inputs] { return inputs.idle(); }));
+        }
     // Each timer's time-out starts the next one's Timer A that waits for it.
     for (const std::vector<Timer*>& chain : chains)
         for (std::size_t n = 1; n < chain.size(); ++n)
@@ -196,17 +205,23 @@ void Board::connectI2cMasters() {
             // The master reaches its bus while both pins carry it, the data line open drain. It
             // drives its pins through their alternate function; only the others' drives hold a line.
             const auto drive = [this](PinFunction f) {
-                return [this, f](Drive d) { gpio(f.port).setAlternateDrive(f.pin, f.code, d); };
+                return [port = &gpio(f.port), f](Drive d) { port->setAlternateDrive(f.pin, f.code, d); };
             };
             const auto heldByOthers = [this](PinFunction f) {
                 return [this, pin = pinOf(f)] { return net(pin).othersDrive(chipParties_[pin.index()]) == Drive::Low; };
+            };
+            // The edges go out one by one unless nobody but the chip's ports and the buses' own
+            // bookkeeping needs them.
+            const auto latestOnly = [this, scl = pinOf(*scl), sda = pinOf(*sda)] {
+                return gpio(scl.port).drivesChanged.latestOnly() && gpio(sda.port).drivesChanged.latestOnly() &&
+                       net(scl).changed.latestOnly() && net(sda).changed.latestOnly();
             };
             master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))),
                             [this, scl = *scl, sda = *sda] {
                                 return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
                                        (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
                             },
-                            {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda)});
+                            {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda), latestOnly});
         }
     }
 }
@@ -258,9 +273,11 @@ void Board::connectSignal(SignalPins& signal, const std::string& name) {
     };
     for (const SignalPin& e : ends) {
         subscriptions_.push_back(net({e.port->letter(), static_cast<std::uint8_t>(e.pin)})
-                                     .changed.subscribe([&signal, e, unseen](const Net::Change&) {
-                                         if (!unseen(e)) signal.inputMayHaveChanged();
-                                     }));
+                                     .changed.subscribe(
+                                         [&signal, e, unseen](const Net::Change&) {
+                                             if (!unseen(e)) signal.inputMayHaveChanged();
+                                         },
+                                         [e, unseen] { return unseen(e); }));
         subscriptions_.push_back(e.port->functionsChanged.subscribe([&signal] { signal.inputMayHaveChanged(); }));
     }
 }
@@ -298,11 +315,13 @@ void Board::buildNets() {
             if (group[j] == i) name += (name.empty() ? "" : "/") + PinId::fromIndex(j).name();
         nets_.push_back(std::make_unique<Net>(clock, name));
         Net& net = *nets_.back();
-        subscriptions_.push_back(net.changed.subscribe([this, &net](const Net::Change& change) {
-            if (!change.contended) return;
-            const Contention& c = contentions_.emplace_back(Contention{change.at, net.name(), net.drivers()});
-            contentionStarted.emit(c);
-        }));
+        subscriptions_.push_back(net.changed.subscribe(
+            [this, &net](const Net::Change& change) {
+                if (!change.contended) return;
+                const Contention& c = contentions_.emplace_back(Contention{change.at, net.name(), net.drivers()});
+                contentionStarted.emit(c);
+            },
+            [&net] { return !net.mayContend(); }));
         for (unsigned j = 0; j < PinId::kCount; ++j)
             if (group[j] == i) pinNets_[j] = &net;
     }
@@ -321,15 +340,22 @@ void Board::connectPort(GpioPort& port) {
         Net& pinNet = net(pin);
         chipParties_[pin.index()] = pinNet.attach(pin.name());
         subscriptions_.push_back(pinNet.changed.subscribe(
-            [&port, n](const Net::Change& change) { port.setInput(n, change.level == Level::High); }));
+            [&port, n](const Net::Change& change) { port.setInput(n, change.level == Level::High); },
+            [&port, n] { return port.inputLatestOnly(n); }));
         port.setInput(n, pinNet.high());
     }
-    subscriptions_.push_back(
-        port.drivesChanged.subscribe([this, &port](std::uint8_t pins) { applyDrives(port, pins); }));
+    // Only the nets' own listeners can need more than a pin's latest drive.
+    subscriptions_.push_back(port.drivesChanged.subscribe([this, &port](std::uint8_t pins) { applyDrives(port, pins); },
+                                                          [] { return true; }));
     applyDrives(port, GPIO_ALL_PINS);
 }
 
 void Board::applyDrives(const GpioPort& port, std::uint8_t pins) {
+    if (std::has_single_bit(pins)) {  // an alternate function's edge, most often
+        const PinId pin{port.letter(), static_cast<std::uint8_t>(std::countr_zero(pins))};
+        net(pin).set(chipParties_[pin.index()], port.pinDrive(pin.pin));
+        return;
+    }
     // A write that changes several pins changes them at once for whoever watches the nets.
     std::array<Net*, GpioPort::kPins> changed{};
     for (std::uint8_t n = 0; n < GpioPort::kPins; ++n)

@@ -48,9 +48,15 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
-    [[nodiscard]] Subscription subscribe(Listener listener) {
+    [[nodiscard]] Subscription subscribe(Listener listener) { return subscribe(std::move(listener), {}); }
+    // A listener that at times needs only the latest of several emits in a row: while
+    // `latestOnly` returns true, calling it for the last of them alone has the effect of calling
+    // it for each (it keeps a state the emits set, or does nothing with them). An emitter that
+    // knows nothing else runs between its emits may then leave out all but the last.
+    [[nodiscard]] Subscription subscribe(Listener listener, std::function<bool()> latestOnly) {
         const std::uint64_t id = slots_->next++;
-        slots_->entries.push_back({id, std::make_unique<Listener>(std::move(listener))});
+        slots_->entries.push_back(
+            {id, std::make_unique<Listening>(Listening{std::move(listener), std::move(latestOnly)})});
         return Subscription([weak = std::weak_ptr<Slots>(slots_), id] {
             if (const auto slots = weak.lock()) slots->end(id);
         });
@@ -66,17 +72,27 @@ public:
         const std::size_t count = slots.entries.size();  // those subscribed during this call come after
         const Emitting emitting(slots);
         for (std::size_t i = 0; i < count; ++i)
-            if (slots.entries[i].live) (*slots.entries[i].listener)(args...);
+            if (slots.entries[i].live) slots.entries[i].listening->listener(args...);
     }
 
     bool empty() const {
         return std::none_of(slots_->entries.begin(), slots_->entries.end(), [](const Entry& e) { return e.live; });
     }
+    // Every listener needs only the latest emit now (see subscribe); true without listeners.
+    bool latestOnly() const {
+        return std::all_of(slots_->entries.begin(), slots_->entries.end(), [](const Entry& e) {
+            return !e.live || (e.listening->latestOnly && e.listening->latestOnly());
+        });
+    }
 
 private:
+    struct Listening {
+        Listener listener;
+        std::function<bool()> latestOnly;
+    };
     struct Entry {
         std::uint64_t id;
-        std::unique_ptr<Listener> listener;
+        std::unique_ptr<Listening> listening;  // where it stays while the list grows
         bool live = true;
     };
     struct Slots {

@@ -1,6 +1,7 @@
 #include "sim/time/clock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sim {
 
@@ -25,13 +26,46 @@ std::optional<Cycles> Clock::nextEvent() const {
     return std::nullopt;
 }
 
+Clock::Train::Train(Clock& clock) : clock_(clock) { clock.trains_.push_back(this); }
+
+Clock::Train::~Train() { std::erase(clock_.trains_, this); }
+
+void Clock::Train::arm(Cycles when) {
+    when_ = when;
+    id_ = clock_.nextId_++;
+    armed_ = true;
+}
+
 void Clock::advanceTo(Cycles when) {
-    while (!events_.empty() && events_.back().when <= when) {
-        Event event = std::move(events_.back());
-        events_.pop_back();
-        now_ = std::max(now_, event.when);
-        quiet_ = event.wakes == Wakes::Nothing;
-        event.action();
+    const auto earlier = [](Cycles at, EventId id, const Train& t) {
+        return at < t.when_ || (at == t.when_ && id < t.id_);
+    };
+    for (;;) {
+        Train* train = nullptr;
+        for (Train* t : trains_)
+            if (t->armed_ && (!train || earlier(t->when_, t->id_, *train))) train = t;
+        const bool event = !events_.empty() && (!train || earlier(events_.back().when, events_.back().id, *train));
+        if (event) {
+            if (events_.back().when > when) break;
+            Event next = std::move(events_.back());
+            events_.pop_back();
+            now_ = std::max(now_, next.when);
+            quiet_ = next.wakes == Wakes::Nothing;
+            next.action();
+            quiet_ = false;
+            continue;
+        }
+        if (!train || train->when_ > when) break;
+        // Whatever else is due next comes before the train's later events at its time: they
+        // would be scheduled after it.
+        Cycles limit = when == std::numeric_limits<Cycles>::max() ? when : when + 1;
+        if (!events_.empty()) limit = std::min(limit, events_.back().when);
+        for (const Train* t : trains_)
+            if (t != train && t->armed_) limit = std::min(limit, t->when_);
+        train->armed_ = false;
+        now_ = std::max(now_, train->when_);
+        quiet_ = true;
+        train->arrive(limit);
         quiet_ = false;
     }
     now_ = std::max(now_, when);

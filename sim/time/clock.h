@@ -48,6 +48,38 @@ public:
     void advanceTo(Cycles when);
     void advanceBy(Cycles delta) { advanceTo(now_ + delta); }
 
+    // A train of quiet events that a model keeps itself, such as the edges a bus clocks out: one
+    // is pending at a time, and it runs among the clock's events as an event with Wakes::Nothing
+    // scheduled when it was armed would. The train costs no event of its own, and when it can
+    // tell that nothing but its own edges could see the state between them, it may go through
+    // several of them in one call.
+    class Train {
+    public:
+        explicit Train(Clock& clock);
+        virtual ~Train();
+        Train(const Train&) = delete;
+        Train& operator=(const Train&) = delete;
+
+    protected:
+        // The train's next event, at `when` (not before now), in place of any pending one.
+        void arm(Cycles when);
+        void disarm() { armed_ = false; }
+        // The armed event's time has come: now() is that time and quiet() holds. Events of the
+        // train before `limit` may run in this call as well, each with passTo() its time:
+        // nothing else runs or looks at the board before `limit` (another event is due then, or
+        // the advance ends).
+        virtual void arrive(Cycles limit) = 0;
+        // now() at `when`, a later time before the limit arrive() was given.
+        void passTo(Cycles when) { clock_.now_ = when; }
+
+    private:
+        friend class Clock;
+        Clock& clock_;
+        Cycles when_ = 0;
+        EventId id_ = 0;
+        bool armed_ = false;
+    };
+
 private:
     struct Event {
         Cycles when;
@@ -62,6 +94,7 @@ private:
     // exception, so a sorted vector whose storage is reused beats a tree of nodes allocated each
     // time.
     std::vector<Event> events_;
+    std::vector<Train*> trains_;  // a handful: the buses that clock out edges
 };
 
 }  // namespace sim

@@ -11,7 +11,8 @@ namespace sim {
 void I2cBus::connect(Net& scl, Net& sda) {
     scl_ = &scl;
     sda_ = &sda;
-    sclWatch_ = scl.changed.subscribe([this](const Net::Change&) { clockChanged.emit(); });
+    sclWatch_ = scl.changed.subscribe([this](const Net::Change&) { clockChanged.emit(); },
+                                      [this] { return clockChanged.latestOnly(); });
 }
 
 void I2cBus::attach(std::uint8_t address, I2cTarget& target) {

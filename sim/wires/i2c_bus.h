@@ -38,7 +38,8 @@ public:
     virtual bool wouldAcknowledge(std::uint8_t byte) const = 0;
     virtual std::uint8_t nextByte() const = 0;
     // The target's own drive of the data line: Drive::Low for a 0 or an acknowledge, Drive::None to
-    // let it go.
+    // let it go. It does nothing else, so that a master whose lines nobody watches edge by edge
+    // may leave out the drives the target's next one replaces.
     virtual void driveData(Drive drive) = 0;
 };
 

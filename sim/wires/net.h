@@ -87,6 +87,8 @@ public:
     // such as a key joining two nets.
     Drive othersDrive(Party party) const;
 
+    // A party drives the net high or holds it at a voltage: only then can drives contend.
+    bool mayContend() const { return counts_[index(Drive::High)] > 0 || holding_ > 0; }
     Level level() const { return level_; }
     bool high() const { return level_ == Level::High; }
     bool contended() const { return contended_; }

@@ -121,5 +121,30 @@ TEST(Signal, AListenerThatThrowsLeavesTheSignalWhole) {
     EXPECT_FALSE(signal.empty());
 }
 
+TEST(Signal, NeedsOnlyTheLatestEmitWhileEveryLiveListenerSaysSo) {
+    Signal<> signal;
+    EXPECT_TRUE(signal.latestOnly()) << "nobody listens";
+    bool idle = true;
+    Subscription keeper = signal.subscribe([] {}, [&] { return idle; });
+    EXPECT_TRUE(signal.latestOnly());
+    idle = false;
+    EXPECT_FALSE(signal.latestOnly()) << "asked each time, not once";
+    idle = true;
+    Subscription every = signal.subscribe([] {});
+    EXPECT_FALSE(signal.latestOnly()) << "a listener that gave no word needs every emit";
+    every.reset();
+    EXPECT_TRUE(signal.latestOnly());
+    // One ended while an emit runs stays in the list until it returns, but no longer counts.
+    Subscription ending = signal.subscribe([] {});
+    const Subscription ender = signal.subscribe(
+        [&] {
+            ending.reset();
+            EXPECT_TRUE(signal.latestOnly());
+        },
+        [] { return true; });
+    signal.emit();
+    keeper.reset();
+}
+
 }  // namespace
 }  // namespace sim

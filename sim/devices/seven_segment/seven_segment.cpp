@@ -16,7 +16,9 @@ SevenSegmentDisplay::SevenSegmentDisplay(std::string name, Clock& clock, std::ar
                                          std::array<Terminal*, kDigits> selects)
     : Device(std::move(name)), clock_(clock), segments_(segments), selects_(selects) {
     const auto follow = [this](const Net::Change& change) { update(change.at); };
-    for (unsigned n = 0; n < kSegments; ++n) nets_[n] = segments_[n]->net().changed.subscribe(follow);
+    // With no digit selected, the segments' changes light nothing: only the time of the last counts.
+    const auto dark = [this] { return !anySelected(); };
+    for (unsigned n = 0; n < kSegments; ++n) nets_[n] = segments_[n]->net().changed.subscribe(follow, dark);
     for (unsigned n = 0; n < kDigits; ++n) nets_[kSegments + n] = selects_[n]->net().changed.subscribe(follow);
     segmentLevels_ = segmentsNow();
     for (unsigned n = 0; n < kDigits; ++n) digits_[n].selected = selects_[n]->high();
@@ -47,16 +49,19 @@ SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, 
     return lit;
 }
 
+bool SevenSegmentDisplay::anySelected() const {
+    for (unsigned n = 0; n < kDigits; ++n)
+        if (digits_[n].selected || selects_[n]->high()) return true;
+    return false;
+}
+
 void SevenSegmentDisplay::update(Cycles at) {
-    bool wasSelected = false, anySelected = false;
-    for (Digit& d : digits_) {
-        wasSelected |= d.selected;
+    const bool selected = anySelected();
+    for (Digit& d : digits_)
         if (d.selected && at > lastChange_) d.lit[segmentLevels_] += at - lastChange_;
-    }
     lastChange_ = at;
-    for (const Terminal* select : selects_) anySelected |= select->high();
     // With no digit selected the segments change nothing the eye sees (other parts share them).
-    if (!wasSelected && !anySelected) return;
+    if (!selected) return;
     segmentLevels_ = segmentsNow();
     for (unsigned n = 0; n < kDigits; ++n) {
         Digit& d = digits_[n];

@@ -56,6 +56,8 @@ private:
     std::uint8_t segmentsNow() const;
     // Books the time since the last change to the patterns of the selected digits, then takes the
     // new levels of the lines.
+    // A digit is selected, or was until now.
+    bool anySelected() const;
     void update(Cycles at);
     // What a selected digit's two selections have lit, up to `now`.
     LitTimes litSoFar(const Digit& digit, Cycles now) const;

@@ -254,6 +254,15 @@ void GpioPort::setInput(unsigned pin, bool high) {
     if (setup_.den & bit) refreshLevels();
 }
 
+bool GpioPort::inputLatestOnly(unsigned pin) const {
+    const auto bit = static_cast<std::uint8_t>(GPIO_PIN(pin));
+    if (!(setup_.den & bit)) return true;
+    if (setup_.adcctl & bit) return false;
+    // A level-triggered pin's status follows its last level; an edge-triggered one's stays set.
+    const bool latched = (setup_.is & bit) ? !(setup_.im & bit) : (ris_ & bit) != 0;
+    return latched && levelChanged.latestOnly();
+}
+
 void GpioPort::keepUncommitted(std::uint32_t offset, std::uint32_t before) {
     std::uint32_t& value = registers().value(offset);
     value = (before & ~cr()) | (value & cr());

@@ -76,6 +76,11 @@ public:
     // The level of the net a pin is on, as the board reports it (a floating net reads 0). A pin
     // past the eighth throws std::out_of_range.
     void setInput(unsigned pin, bool high);
+    // Changes of the pin's input in a row, with nothing else in between, would leave the port as
+    // the last of them alone does (Signal::latestOnly): the pin is not digital, or it is and
+    // its changes reach neither an interrupt nor an ADC trigger, nor any edge latch that is not
+    // set already, nor a levelChanged listener that needs more than the latest levels.
+    bool inputLatestOnly(unsigned pin) const;
     // Each pin as GPIODATA reads it: the input level of digitally enabled pins (DEN = 1), 0 for
     // the others.
     std::uint8_t levels() const { return levels_; }

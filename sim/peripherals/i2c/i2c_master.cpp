@@ -67,14 +67,17 @@ void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed, I2cLines line
     bus_ = &bus;
     routed_ = std::move(routed);
     lines_ = std::move(lines);
-    clockWatch_ = bus.clockChanged.subscribe([this] {
-        if (!stalled_ || sclHeldByOthers()) return;
-        stalled_ = false;
-        if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
-        // SCL's rise is the byte's first clock pulse: the byte goes on from here.
-        scheduleStepEnd();
-        if (lines_.scl) waveform_.resume();
-    });
+    // Only a stalled master waits for the clock line.
+    clockWatch_ = bus.clockChanged.subscribe(
+        [this] {
+            if (!stalled_ || sclHeldByOthers()) return;
+            stalled_ = false;
+            if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
+            // SCL's rise is the byte's first clock pulse: the byte goes on from here.
+            scheduleStepEnd();
+            if (lines_.scl) waveform_.resume();
+        },
+        [this] { return !stalled_; });
 }
 
 std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) { return std::make_unique<I2cMaster>(site.clock); }

@@ -1,5 +1,7 @@
 #include "sim/peripherals/i2c/i2c_waveform.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace sim {
@@ -8,7 +10,8 @@ void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     const Cycles period = low + high;
     senders_ = b.senders;
     senderDrive_ = Drive::None;
-    std::vector<Edge> edges;
+    std::vector<Edge> edges = std::move(edges_);  // its storage, for every byte after the first
+    edges.clear();
     // Bit k goes on the data line (driven low for a 0, let go for a 1) as SCL falls.
     const auto bit = [&](Cycles at, unsigned k) {
         Edge e{at, Set::Low};
@@ -58,7 +61,7 @@ void I2cWaveform::stop(Cycles low, Cycles high) {
 }
 
 void I2cWaveform::hold() {
-    if (event_) clock_.cancel(std::exchange(event_, 0));
+    disarm();
     apply({0, Set::Release});
 }
 
@@ -97,14 +100,40 @@ void I2cWaveform::run(std::vector<Edge> edges, bool stopping) {
 void I2cWaveform::next() {
     const Cycles offset = clock_.now() - start_;
     while (nextEdge_ < edges_.size() && edges_[nextEdge_].at <= offset) apply(edges_[nextEdge_++]);
-    if (nextEdge_ < edges_.size())
-        event_ = clock_.schedule(
-            start_ + edges_[nextEdge_].at,
-            [this] {
-                event_ = 0;
-                next();
-            },
-            Clock::Wakes::Nothing);
+    if (nextEdge_ < edges_.size()) arm(start_ + edges_[nextEdge_].at);
+}
+
+void I2cWaveform::arrive(Cycles limit) {
+    // Edges at one time alone go out as they are; more of them only if nobody needs each.
+    const Cycles offset = clock_.now() - start_;
+    std::size_t due = nextEdge_;
+    while (due < edges_.size() && edges_[due].at <= offset) ++due;
+    if (due == edges_.size() || start_ + edges_[due].at >= limit || !lines_.latestOnly || !lines_.latestOnly())
+        return next();
+    // The edges due now and those after them before the limit, taken together: each line gets
+    // the level the last of them sets on it, at that edge's time.
+    struct Last {
+        Set set = Set::Keep;
+        Cycles at = 0;
+    };
+    std::array<Last, 3> last{};  // SCL, SDA, the senders
+    while (nextEdge_ < edges_.size() && (edges_[nextEdge_].at <= offset || start_ + edges_[nextEdge_].at < limit)) {
+        const Edge& e = edges_[nextEdge_++];
+        const Set sets[] = {e.scl, e.sda, e.senders};
+        for (std::size_t n = 0; n < last.size(); ++n)
+            if (sets[n] != Set::Keep) last[n] = {sets[n], e.at};
+    }
+    // In time order, SCL before SDA before the senders at one time as a single edge sets them.
+    std::array<std::size_t, 3> order{0, 1, 2};
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return last[a].at < last[b].at; });
+    for (const std::size_t n : order) {
+        if (last[n].set == Set::Keep) continue;
+        if (start_ + last[n].at > clock_.now()) passTo(start_ + last[n].at);
+        Edge edge{last[n].at};
+        (n == 0 ? edge.scl : n == 1 ? edge.sda : edge.senders) = last[n].set;
+        apply(edge);
+    }
+    if (nextEdge_ < edges_.size()) arm(start_ + edges_[nextEdge_].at);
 }
 
 void I2cWaveform::apply(const Edge& edge) {
@@ -122,7 +151,7 @@ void I2cWaveform::apply(const Edge& edge) {
 }
 
 void I2cWaveform::cancel() {
-    if (event_) clock_.cancel(std::exchange(event_, 0));
+    disarm();
     edges_.clear();
     nextEdge_ = 0;
 }

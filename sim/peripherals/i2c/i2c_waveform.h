@@ -21,9 +21,13 @@ namespace sim {
 struct I2cLines {
     std::function<void(Drive)> scl, sda;     // the master's drive: Drive::Low, or Drive::None to let go
     std::function<bool()> sclHeld, sdaHeld;  // a party other than the master holds the line low
+    // Nobody on the lines needs more than their latest levels now (Signal::latestOnly): edges
+    // that come one after the other with nothing else in between may then go out as one, the
+    // lines' last levels. Empty: every edge goes out.
+    std::function<bool()> latestOnly;
 };
 
-class I2cWaveform {
+class I2cWaveform : private Clock::Train {
 public:
     struct Byte {
         bool start = false;               // an address byte: a START, or a repeated START while the master holds SCL
@@ -35,10 +39,10 @@ public:
         bool stopAfter = false;
     };
 
-    I2cWaveform(Clock& clock, I2cLines& lines) : clock_(clock), lines_(lines) {}
+    I2cWaveform(Clock& clock, I2cLines& lines) : Train(clock), clock_(clock), lines_(lines) {}
     I2cWaveform(const I2cWaveform&) = delete;
     I2cWaveform& operator=(const I2cWaveform&) = delete;
-    ~I2cWaveform() { cancel(); }
+    ~I2cWaveform() override = default;
 
     // The edges of a byte, or of a STOP alone, from now on, with SCL's low and high phases.
     void byte(const Byte& byte, Cycles low, Cycles high);
@@ -64,8 +68,9 @@ private:
         Set scl = Set::Keep, sda = Set::Keep, senders = Set::Keep;
     };
     void run(std::vector<Edge> edges, bool stopping);
-    // Applies every edge due now and schedules the next.
+    // Applies every edge due now and arms the train for the next.
     void next();
+    void arrive(Cycles limit) override;
     void apply(const Edge& edge);
     void cancel();
 
@@ -75,7 +80,6 @@ private:
     std::vector<Edge> edges_;  // the step's edges, in time order
     std::size_t nextEdge_ = 0;
     Cycles start_ = 0;
-    Clock::EventId event_ = 0;
     bool stopping_ = false;  // the step ends with a STOP
     // What each drives now: the master's lines and the senders of this step.
     Drive scl_ = Drive::None, sda_ = Drive::None, senderDrive_ = Drive::None;
