@@ -93,8 +93,9 @@ Simulation::Simulation(ElfImage image, Options options)
         }));
     }
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
-    // wait stopped at each of them would cost more than it runs (and such edges need no call).
-    const auto quiet = [this] { return board_->clock.quiet(); };
+    // wait stopped at each of them would cost more than it runs. Outside a wait no change needs
+    // the call.
+    const auto quiet = [this] { return !stopOnActivity_; };
     for (GpioPort* port : board_->gpioPorts())
         subscriptions_.push_back(port->levelChanged.subscribe(
             [this](const GpioPort::LevelChange&) {

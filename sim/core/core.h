@@ -246,8 +246,10 @@ struct Core {
     std::uint64_t stepLimit = ~0ull;     // a step: executed may not pass this
     Cycles now() const { return base + cycles; }
     void syncClock();         // the board's clock to the current cycle
-    void stopSoon();          // end the chunk after the executing instruction
-    void clampToNextEvent();  // after a model call: an earlier event ends the chunk sooner
+    void syncClockForCore();  // the same where only the core looks next: unwatched edges may stay behind
+    void syncClockFor(const Peripheral& block);  // the same before an access to `block`
+    void stopSoon();                             // end the chunk after the executing instruction
+    void clampToNextEvent();                     // after a model call: an earlier event ends the chunk sooner
     Emulator::StopReason run(Cycles target);
     template <bool Checked, bool Observed>
     void execute();

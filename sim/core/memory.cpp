@@ -109,6 +109,13 @@ void Core::refreshClockGates() {
 
 void Core::syncClock() { board.clock.advanceTo(base + cycles - accessLag); }
 
+void Core::syncClockForCore() { board.clock.advanceFor(base + cycles - accessLag, nullptr); }
+
+// An access to a block may leave behind the edges that block clocks out (a bus master's while the
+// firmware polls its status or gives it the next byte): the block catches them up where what it
+// does depends on them.
+void Core::syncClockFor(const Peripheral& block) { board.clock.advanceFor(base + cycles - accessLag, &block); }
+
 void Core::clampToNextEvent() {
     const auto next = board.clock.nextEvent();
     if (!next) return;
@@ -155,11 +162,13 @@ std::uint32_t Core::modelRead(const Bus::Region& region, const Page* page, std::
             syncClock();
             busError(BusFault::Kind::Unclocked, false, address, 0);
         }
+        // The image as of the clock's time: with the edges a bus left behind up to then.
+        if (board.clock.behind()) board.clock.catchUp();
         const std::uint32_t word = page->image[(address & (kPage - 1)) / 4];
         return (word >> (8 * (offset & 3))) & laneMask(size);
     }
     ++peripheralAccesses;
-    syncClock();
+    syncClockFor(*region.peripheral);
     if (!region.isClocked()) {
         ++changes;  // the fault it takes
         busError(BusFault::Kind::Unclocked, false, address, 0);
@@ -177,7 +186,7 @@ void Core::modelWrite(const Bus::Region& region, const Page* page, std::uint32_t
                       std::uint32_t value) {
     const std::uint32_t offset = address - region.base;
     ++peripheralAccesses;
-    syncClock();
+    syncClockFor(*region.peripheral);
     const std::uint32_t lanes = laneMask(size);
     if (!region.isClocked()) {
         ++changes;

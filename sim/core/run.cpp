@@ -160,6 +160,13 @@ void Core::runChunk() {
 }
 
 Emulator::StopReason Core::run(Cycles target) {
+    // Whatever the front ends did before counts as activity; after the run they look at a board
+    // whose every edge is out.
+    board.clock.touch();
+    struct CatchUp {
+        Clock& clock;
+        ~CatchUp() { clock.catchUp(); }
+    } catchUp{board.clock};
     for (;;) {
         if (error) {
             const std::exception_ptr e = error;
@@ -192,12 +199,12 @@ Emulator::StopReason Core::run(Cycles target) {
             if (stopAddress && pc == *stopAddress) return Emulator::StopReason::Address;
             return Emulator::StopReason::Target;
         }
-        syncClock();
+        syncClockForCore();
         // A debug halt comes before any exception the next instruction would see taken.
         noteStepDone();
         if (debugStop) return Emulator::StopReason::Debug;
         takePendingException();
-        syncClock();  // the entry's cycles
+        syncClockForCore();  // the entry's cycles
         if (!lockup && !debugStop && !thumb) {
             // The instruction about to run would execute in ARM state, which this processor has not.
             char text[96];

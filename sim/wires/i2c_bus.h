@@ -73,6 +73,8 @@ public:
     std::uint8_t read(bool acknowledge);
     void stop();
     bool inTransaction() const { return open_; }
+    // A target takes part in the open transaction (a read has a sender).
+    bool addressed() const { return !active_.empty(); }
     // The answers start(), write() and read() would give now, and who would give them.
     I2cAnswer previewStart(std::uint8_t address, bool read) const;
     I2cAnswer previewWrite(std::uint8_t byte) const;

@@ -3,10 +3,12 @@
 // driver makes them, with their time on the bus, and the sensor's faults as the master sees them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
+#include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "sim/board/board.h"
 #include "sim/devices/mlx90640/mlx90640.h"
@@ -22,15 +24,17 @@ class I2c3SensorTest : public ::testing::Test {
 protected:
     I2c3SensorTest() { board.bus.setStrict(true); }
 
-    void write(std::uint32_t address, std::uint32_t value) { board.bus.write(address, value); }
-    std::uint32_t read(std::uint32_t address) { return board.bus.read(address); }
+    // The board the steps below act on: `board`, or another for a test that compares two.
+    void actOn(Board& other) { on_ = &other; }
+    void write(std::uint32_t address, std::uint32_t value) { on_->bus.write(address, value); }
+    std::uint32_t read(std::uint32_t address) { return on_->bus.read(address); }
     void set(std::uint32_t address, std::uint32_t bits) { write(address, read(address) | bits); }
 
     // Clocks, pins and master as the sensor-bus driver sets them up; `openDrain` for PD1.
     void setUp(bool openDrain = true) {
         set(SYSCTL_BASE + RCGCI2C, RCGCI2C_R3);
         set(SYSCTL_BASE + RCGCGPIO, 1u << 3);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        on_->clock.advanceBy(SysCtl::kSettleCycles);
         set(kPortD + GPIOAFSEL, 0x03);
         set(kPortD + GPIOPCTL, GPIOPCTL_PMC(0, GPIOPCTL_PD0_I2C3SCL) | GPIOPCTL_PMC(1, GPIOPCTL_PD1_I2C3SDA));
         set(kPortD + GPIODEN, 0x03);
@@ -38,10 +42,10 @@ protected:
         write(I2C3_BASE + I2CMCR, I2CMCR_MFE);
         write(I2C3_BASE + I2CMTPR, 1);
     }
-    // One command: BUSY polled every 10 cycles, as a firmware loop would; the error bits.
+    // One command: BUSY polled every `pollCycles`, as a firmware loop would; the error bits.
     std::uint32_t command(std::uint32_t mcs) {
         write(I2C3_BASE + I2CMCS, mcs);
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSY) on_->clock.advanceBy(pollCycles);
         return read(I2C3_BASE + I2CMCS) & (I2CMCS_ERROR | I2CMCS_ADRACK | I2CMCS_DATACK);
     }
     // The word read as the driver does it; the first error ends it.
@@ -58,7 +62,7 @@ protected:
             if (const std::uint32_t e = command(i + 1 == n ? 0x05 : 0x09)) return e;
             words.push_back(static_cast<std::uint16_t>(high << 8 | read(I2C3_BASE + I2CMDR)));
         }
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) on_->clock.advanceBy(pollCycles);
         return 0;
     }
     std::uint32_t writeWord(std::uint16_t address, std::uint16_t value) {
@@ -70,12 +74,16 @@ protected:
             write(I2C3_BASE + I2CMDR, bytes[i]);
             if (const std::uint32_t e = command(commands[i]); e && i < 3) return e;
         }
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) on_->clock.advanceBy(pollCycles);
         return read(I2C3_BASE + I2CMCS) & (I2CMCS_ERROR | I2CMCS_ADRACK | I2CMCS_DATACK);
     }
-    Mlx90640& sensor() { return board.device<Mlx90640>("sensor"); }
+    Mlx90640& sensor() { return on_->device<Mlx90640>("sensor"); }
 
     Board board;
+    Cycles pollCycles = 10;
+
+private:
+    Board* on_ = &board;
 };
 
 TEST_F(I2c3SensorTest, MasterIsBehindItsClockGate) {
@@ -171,6 +179,65 @@ TEST_F(I2c3SensorTest, FaultsAsTheDriverSeesThem) {
     board.clock.advanceBy(milliseconds(100));
     EXPECT_EQ(read(I2C3_BASE + I2CMCS) & I2CMCS_BUSY, I2CMCS_BUSY) << "BUSY never clears";
     EXPECT_EQ(read(I2C3_BASE + I2CMBMON) & I2CMBMON_SCL, 0u);
+}
+
+// Nobody on the default board needs each of the bus's edges, so they may go out fewer, as the lines'
+// latest levels; the board must end as every edge leaves it, with each way the pins can latch or
+// pass on their edges set up.
+TEST_F(I2c3SensorTest, TheBoardEndsAsEveryEdgeLeavesItWatchedOrNot) {
+    const auto bothEdges = [this] { set(kPortD + GPIOIBE, 0x03); };
+    // `folds`: the edges may go out fewer once each pin's latch is set (a level-sensitive pin
+    // whose interrupt reaches the controller needs every one).
+    const struct {
+        const char* name;
+        std::function<void()> setUpPins;
+        bool folds;
+    } cases[] = {
+        {"the pins as they leave reset: falling edges latch", [] {}, true},
+        {"both edges latch", bothEdges, true},
+        {"both edges latch and reach the controller",
+         [&] {
+             bothEdges();
+             set(kPortD + GPIOIM, 0x03);
+         },
+         true},
+        {"level-sensitive, high", [this] { set(kPortD + GPIOIS, 0x03), set(kPortD + GPIOIEV, 0x03); }, true},
+        {"level-sensitive, low, reaching the controller",
+         [this] { set(kPortD + GPIOIS, 0x03), set(kPortD + GPIOIM, 0x03); }, false},
+    };
+    pollCycles = 100;  // a few bits of each byte between two looks
+    for (const auto& c : cases) {
+        Board watched, unwatched;
+        // Every edge on the watched board; only the latest levels on the other.
+        unsigned edges = 0, latest = 0;
+        const Subscription all = watched.net({'D', 0}).changed.subscribe([&](const Net::Change&) { ++edges; });
+        const Subscription few =
+            unwatched.net({'D', 0}).changed.subscribe([&](const Net::Change&) { ++latest; }, [] { return true; });
+        std::vector<std::uint16_t> words[2];
+        Board* boards[] = {&watched, &unwatched};
+        for (int b = 0; b < 2; ++b) {
+            actOn(*boards[b]);
+            setUp();
+            write(kPortD + GPIOICR, 0xFF);
+            c.setUpPins();
+            EXPECT_EQ(readWords(0x2400, 6, words[b]), 0u) << c.name;
+            EXPECT_EQ(writeWord(0x800D, 0x1901), 0u) << c.name;
+        }
+        EXPECT_EQ(words[0], words[1]) << c.name;
+        // The port's latches and levels, and what reached the interrupt controller.
+        for (const std::uint32_t address : {kPortD + GPIORIS, kPortD + GPIOMIS, kPortD + GPIODATA_ALL, NVIC_PEND0}) {
+            actOn(watched);
+            const std::uint32_t seen = read(address);
+            actOn(unwatched);
+            EXPECT_EQ(read(address), seen) << c.name << ": register at " << std::hex << address;
+        }
+        for (const PinId pin : {PinId{'D', 0}, PinId{'D', 1}})
+            EXPECT_EQ(unwatched.net(pin).level(), watched.net(pin).level()) << c.name << ' ' << pin.name();
+        EXPECT_EQ(unwatched.scs.interruptLine(GPIO_PORTD_IRQ), watched.scs.interruptLine(GPIO_PORTD_IRQ)) << c.name;
+        EXPECT_GT(edges, 0u);
+        EXPECT_EQ(latest < edges, c.folds) << c.name << ": " << latest << " of " << edges << " edges";
+    }
+    actOn(board);
 }
 
 TEST_F(I2c3SensorTest, InterruptLineReachesTheNvic) {

@@ -121,13 +121,19 @@ std::uint32_t I2cMaster::status() const {
     std::uint32_t s = errors_;
     if (busy()) s |= I2CMCS_BUSY;
     if (!busy() && mode_ == Mode::Idle) s |= I2CMCS_IDLE;
-    if (holdsBus() || (routed() && bus_->clockHeld())) s |= I2CMCS_BUSBSY;
+    if (holdsBus()) {
+        s |= I2CMCS_BUSBSY;
+    } else if (routed()) {
+        clock_.catchUp();  // the edges left behind while the status was polled
+        if (bus_->clockHeld()) s |= I2CMCS_BUSBSY;
+    }
     return s;
 }
 
 std::uint32_t I2cMaster::busMonitor() const {
     // Unrouted, the master's line inputs see nothing pulling them low.
     if (!routed()) return I2CMBMON_SCL | I2CMBMON_SDA;
+    clock_.catchUp();
     return (bus_->clockHeld() ? 0 : I2CMBMON_SCL) | (bus_->dataHeld() ? 0 : I2CMBMON_SDA);
 }
 
@@ -179,9 +185,14 @@ void I2cMaster::beginStep() {
     if (step.kind != Step::Kind::Stop && sclHeldByOthers()) {
         // No clock edge can go out until SCL is released, or the clock low time-out ends the wait.
         // The master puts the first bit on SDA and lets SCL go, to rise when the other party does.
+        clock_.catchUp();  // the edges that came before the wait, as they were
         stalled_ = true;
+        clock_.touch();  // the lines' edges are needed one by one again
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
-        if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
+        if (count)
+            timeoutEvent_ = clock_.scheduleIn(
+                count * sclPeriod(), [this] { clockTimedOut(); }, Clock::Wakes::Core,
+                static_cast<const Peripheral*>(this));
         drawStep();
         if (lines_.scl) waveform_.hold();
         return;
@@ -195,10 +206,13 @@ void I2cMaster::scheduleStepEnd() {
     const Step& step = steps_.front();
     Cycles length = period(highSpeed_ && step.kind != Step::Kind::MasterCode);
     if (step.kind != Step::Kind::Stop) length *= I2C_BYTE_PERIODS;
-    stepEvent_ = clock_.scheduleIn(length, [this] {
-        stepEvent_ = 0;
-        finishStep();
-    });
+    stepEvent_ = clock_.scheduleIn(
+        length,
+        [this] {
+            stepEvent_ = 0;
+            finishStep();
+        },
+        Clock::Wakes::Core, static_cast<const Peripheral*>(this));
 }
 
 void I2cMaster::drawStep() {
@@ -224,7 +238,10 @@ void I2cMaster::drawStep() {
         b.bits = step.byte;
         break;
     case Step::Kind::Read:
-        if (routed()) answer = bus_->previewRead();
+        if (routed()) {
+            if (!bus_->addressed()) clock_.catchUp();  // nobody sends: the data line's level is the byte
+            answer = bus_->previewRead();
+        }
         b.bits = answer.byte;
         b.masterSends = false;
         b.masterAcknowledges = true;
@@ -269,7 +286,10 @@ void I2cMaster::finishStep() {
             dropBytes();
         }
         break;
-    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF; break;
+    case Step::Kind::Read:
+        if (routed() && !bus_->addressed()) clock_.catchUp();
+        registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF;
+        break;
     case Step::Kind::Stop:
         if (lines_.scl && waveform_.holdsClock()) waveform_.stopNow();
         if (bus_ && bus_->inTransaction()) bus_->stop();

@@ -64,8 +64,17 @@ private:
     Cycles phase(bool highSpeed, bool high) const;
     // The edges of the current step, with what the targets would answer it.
     void drawStep();
-    bool sclHeldByOthers() const { return routed() && lines_.sclHeld && lines_.sclHeld(); }
-    bool sdaHeldByOthers() const { return routed() && lines_.sdaHeld && lines_.sdaHeld(); }
+    // What the others on a line drive; the master's own edges do not change SCL's.
+    bool sclHeldByOthers() const {
+        if (!routed() || !lines_.sclHeld) return false;
+        clock_.catchUp(waveform_.train());
+        return lines_.sclHeld();
+    }
+    bool sdaHeldByOthers() const {
+        if (!routed() || !lines_.sdaHeld) return false;
+        clock_.catchUp();
+        return lines_.sdaHeld();
+    }
     std::uint32_t status() const;
     std::uint32_t busMonitor() const;
     std::uint32_t maskedInterrupts() const;
@@ -82,7 +91,7 @@ private:
     I2cBus* bus_ = nullptr;
     std::function<bool()> routed_;
     I2cLines lines_;
-    I2cWaveform waveform_{clock_, lines_};
+    I2cWaveform waveform_{clock_, lines_, static_cast<const Peripheral*>(this)};
     Subscription clockWatch_;
 
     Mode mode_ = Mode::Idle;

@@ -8,9 +8,8 @@ namespace sim {
 
 void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     const Cycles period = low + high;
-    senders_ = b.senders;
-    senderDrive_ = Drive::None;
-    std::vector<Edge> edges = std::move(edges_);  // its storage, for every byte after the first
+    sendersAre(b.senders);
+    std::vector<Edge>& edges = drawn_;  // its storage kept from byte to byte
     edges.clear();
     // Bit k goes on the data line (driven low for a 0, let go for a 1) as SCL falls.
     const auto bit = [&](Cycles at, unsigned k) {
@@ -52,88 +51,121 @@ void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
         edges.push_back({highAt + 3 * high / 4, Set::Release});
         edges.push_back({highAt + 7 * high / 8, Set::Keep, Set::Release});
     }
-    run(std::move(edges), b.stopAfter);
+    run(edges, b.stopAfter);
 }
 
 void I2cWaveform::stop(Cycles low, Cycles high) {
-    senders_.clear();
+    sendersAre({});
     run({{0, Set::Keep, Set::Low, Set::Keep}, {low, Set::Release}, {low + high / 2, Set::Keep, Set::Release}}, true);
 }
 
 void I2cWaveform::hold() {
+    catchUpNow();
     disarm();
     apply({0, Set::Release});
 }
 
 void I2cWaveform::resume() {
+    // The byte goes on from now as it would have from its start.
+    for (std::size_t n = nextEdge_; n < edges_.size(); ++n) edges_[n].at += clock_.now() - start_;
     start_ = clock_.now();
-    next();
+    go();
 }
 
 void I2cWaveform::stopNow() {
-    senders_.clear();
+    sendersAre({});
     run({{0, Set::Keep, Set::Low, Set::Keep}, {0, Set::Release}, {0, Set::Keep, Set::Release}}, true);
+}
+
+Drive I2cWaveform::clockDrive() const {
+    Drive drive = scl_;
+    for (std::size_t n = nextEdge_; n < edges_.size() && edges_[n].at <= clock_.now(); ++n)
+        if (edges_[n].scl != Set::Keep) drive = edges_[n].scl == Set::Low ? Drive::Low : Drive::None;
+    return drive;
+}
+
+void I2cWaveform::sendersAre(const std::vector<I2cTarget*>& senders) {
+    if (senders == senders_) return;
+    catchUpNow();
+    senders_ = senders;
+    senderDrive_ = Drive::None;
 }
 
 void I2cWaveform::endStep() {
     cancel();
-    if (!stopping_) apply({0, Set::Low, Set::Release, Set::Keep});
-    apply({0, Set::Keep, Set::Keep, Set::Release});
-    senders_.clear();
+    const Cycles now = clock_.now();
+    if (!stopping_) edges_.push_back({now, Set::Low, Set::Release, Set::Keep});
+    edges_.push_back({now, Set::Keep, Set::Keep, Set::Release});
+    go();
 }
 
 void I2cWaveform::release() {
     cancel();
-    apply({0, Set::Release, Set::Release, Set::Release});
+    applyNow({0, Set::Release, Set::Release, Set::Release});
     senders_.clear();
 }
 
-void I2cWaveform::run(std::vector<Edge> edges, bool stopping) {
+void I2cWaveform::run(const std::vector<Edge>& edges, bool stopping) {
     cancel();
-    edges_ = std::move(edges);
-    nextEdge_ = 0;
     start_ = clock_.now();
     stopping_ = stopping;
-    next();
+    for (Edge e : edges) {
+        e.at += start_;
+        edges_.push_back(e);
+    }
+    go();
+}
+
+void I2cWaveform::applyNow(const Edge& edge) {
+    catchUpNow();
+    apply(edge);
+}
+
+void I2cWaveform::go() {
+    if (nextEdge_ == edges_.size()) return disarm();
+    // Edges due now go out at once while someone needs each; otherwise they wait for the train's
+    // turn, or for whoever looks next.
+    if (edges_[nextEdge_].at <= clock_.now() && !latestOnly()) return next();
+    arm(edges_[nextEdge_].at);
+}
+
+bool I2cWaveform::latestOnly() {
+    if (!asked_.valid || asked_.activity != clock_.activity())
+        asked_ = {clock_.activity(), true, lines_.latestOnly && lines_.latestOnly()};
+    return asked_.answer;
 }
 
 void I2cWaveform::next() {
-    const Cycles offset = clock_.now() - start_;
-    while (nextEdge_ < edges_.size() && edges_[nextEdge_].at <= offset) apply(edges_[nextEdge_++]);
-    if (nextEdge_ < edges_.size()) arm(start_ + edges_[nextEdge_].at);
+    // Each at its time, should the train have been left behind.
+    for (const Cycles now = clock_.now(); nextEdge_ < edges_.size() && edges_[nextEdge_].at <= now; ++nextEdge_) {
+        if (edges_[nextEdge_].at > clock_.now()) passTo(edges_[nextEdge_].at);
+        apply(edges_[nextEdge_]);
+    }
+    if (nextEdge_ < edges_.size())
+        arm(edges_[nextEdge_].at);
+    else
+        disarm();
 }
 
 void I2cWaveform::arrive(Cycles limit) {
     // Edges at one time alone go out as they are; more of them only if nobody needs each.
-    const Cycles offset = clock_.now() - start_;
     std::size_t due = nextEdge_;
-    while (due < edges_.size() && edges_[due].at <= offset) ++due;
-    if (due == edges_.size() || start_ + edges_[due].at >= limit || !lines_.latestOnly || !lines_.latestOnly())
-        return next();
+    while (due < edges_.size() && edges_[due].at <= clock_.now()) ++due;
+    const bool more = due < edges_.size() && edges_[due].at < limit;
+    const bool several = due > nextEdge_ + 1 && edges_[due - 1].at != edges_[nextEdge_].at;
+    if ((!more && !several) || !latestOnly()) return next();
     // The edges due now and those after them before the limit, taken together: each line gets
     // the level the last of them sets on it, at that edge's time.
-    struct Last {
-        Set set = Set::Keep;
-        Cycles at = 0;
-    };
-    std::array<Last, 3> last{};  // SCL, SDA, the senders
-    while (nextEdge_ < edges_.size() && (edges_[nextEdge_].at <= offset || start_ + edges_[nextEdge_].at < limit)) {
-        const Edge& e = edges_[nextEdge_++];
-        const Set sets[] = {e.scl, e.sda, e.senders};
-        for (std::size_t n = 0; n < last.size(); ++n)
-            if (sets[n] != Set::Keep) last[n] = {sets[n], e.at};
+    const std::size_t first = nextEdge_;
+    while (nextEdge_ < edges_.size() && (nextEdge_ < due || edges_[nextEdge_].at < limit)) ++nextEdge_;
+    const auto begin = edges_.begin();
+    for (const Edge& e :
+         lastOnEachLine(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(nextEdge_))) {
+        if (e.scl == Set::Keep && e.sda == Set::Keep && e.senders == Set::Keep) continue;
+        if (e.at > clock_.now()) passTo(e.at);
+        apply(e);
     }
-    // In time order, SCL before SDA before the senders at one time as a single edge sets them.
-    std::array<std::size_t, 3> order{0, 1, 2};
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return last[a].at < last[b].at; });
-    for (const std::size_t n : order) {
-        if (last[n].set == Set::Keep) continue;
-        if (start_ + last[n].at > clock_.now()) passTo(start_ + last[n].at);
-        Edge edge{last[n].at};
-        (n == 0 ? edge.scl : n == 1 ? edge.sda : edge.senders) = last[n].set;
-        apply(edge);
-    }
-    if (nextEdge_ < edges_.size()) arm(start_ + edges_[nextEdge_].at);
+    if (nextEdge_ < edges_.size()) arm(edges_[nextEdge_].at);
 }
 
 void I2cWaveform::apply(const Edge& edge) {
@@ -151,9 +183,34 @@ void I2cWaveform::apply(const Edge& edge) {
 }
 
 void I2cWaveform::cancel() {
-    disarm();
-    edges_.clear();
+    std::size_t due = nextEdge_;
+    while (due < edges_.size() && edges_[due].at <= clock_.now()) ++due;
+    edges_.erase(edges_.begin() + static_cast<std::ptrdiff_t>(due), edges_.end());
+    edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(nextEdge_));
     nextEdge_ = 0;
+    if (edges_.empty()) return disarm();
+    // Edges waiting for whoever looks next, which nobody needs one by one: only each line's last
+    // counts, at its time. The train may wait over many bytes.
+    if (edges_.size() > kLines && latestOnly()) {
+        const std::array<Edge, kLines> last = lastOnEachLine(edges_.begin(), edges_.end());
+        edges_.clear();
+        for (const Edge& e : last)
+            if (e.scl != Set::Keep || e.sda != Set::Keep || e.senders != Set::Keep) edges_.push_back(e);
+    }
+}
+
+std::array<I2cWaveform::Edge, I2cWaveform::kLines> I2cWaveform::lastOnEachLine(std::vector<Edge>::const_iterator from,
+                                                                               std::vector<Edge>::const_iterator to) {
+    // SCL's, SDA's and the senders', each an edge of its own; in time order, and at one time in
+    // the order a single edge sets them.
+    std::array<Edge, kLines> last{};
+    for (auto e = from; e != to; ++e) {
+        if (e->scl != Set::Keep) last[0] = {e->at, e->scl};
+        if (e->sda != Set::Keep) last[1] = {e->at, Set::Keep, e->sda};
+        if (e->senders != Set::Keep) last[2] = {e->at, Set::Keep, Set::Keep, e->senders};
+    }
+    std::stable_sort(last.begin(), last.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+    return last;
 }
 
 }  // namespace sim

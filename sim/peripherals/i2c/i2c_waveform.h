@@ -7,6 +7,7 @@
 // byte's periods (a START in its first low phase, a STOP in its last high phase), so that a step
 // lasts what the master's timing gives it. The master drives its lines open drain (low, or let
 // go); the targets that answer a byte drive the data line for its bits or its acknowledge.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,7 +40,9 @@ public:
         bool stopAfter = false;
     };
 
-    I2cWaveform(Clock& clock, I2cLines& lines) : Train(clock), clock_(clock), lines_(lines) {}
+    // `owner`: the master, whose reads that change nothing may leave the edges behind the clock
+    // while nobody else looks (Clock::advanceFor); it catches them up where it reads the lines.
+    I2cWaveform(Clock& clock, I2cLines& lines, const void* owner) : Train(clock, owner), clock_(clock), lines_(lines) {}
     I2cWaveform(const I2cWaveform&) = delete;
     I2cWaveform& operator=(const I2cWaveform&) = delete;
     ~I2cWaveform() override = default;
@@ -53,36 +56,64 @@ public:
     void resume();
     // A STOP at once, where the master finds it must end a transfer it did not foresee ending.
     void stopNow();
-    bool holdsClock() const { return scl_ == Drive::Low; }
+    bool holdsClock() const { return clockDrive() == Drive::Low; }
     // The lines as a step leaves them at its end: after a byte without a STOP the master holds
     // SCL low and the data line is let go; the senders let go of it.
     void endStep();
     // Everything let go at once, the edges still to come dropped: a reset, a lost arbitration.
     void release();
+    // The train the edges are, for catching up every other one.
+    const Clock::Train* train() const { return this; }
 
 private:
     // What an edge sets; each field only when it says so.
     enum class Set : std::uint8_t { Keep, Low, Release };
     struct Edge {
-        Cycles at;  // from the step's start
+        Cycles at;  // from the step's start while a step is drawn, then the clock's time
         Set scl = Set::Keep, sda = Set::Keep, senders = Set::Keep;
     };
-    void run(std::vector<Edge> edges, bool stopping);
+    // The edges of a step from now on (`edges` from now), after those already due.
+    void run(const std::vector<Edge>& edges, bool stopping);
+    // Changes at once: as the edges due by now leave the lines, then `edge`.
+    void applyNow(const Edge& edge);
+    // The edges due now go out at once, unless nobody needs each of them; the train waits for
+    // the next.
+    void go();
     // Applies every edge due now and arms the train for the next.
     void next();
     void arrive(Cycles limit) override;
+    bool mayWait() override { return latestOnly(); }
+    // Nobody needs more of the lines than their latest levels (I2cLines::latestOnly), asked
+    // again only once something else has happened.
+    bool latestOnly();
     void apply(const Edge& edge);
+    // The edges not yet due dropped; those due stay, to go out.
     void cancel();
+    static constexpr std::size_t kLines = 3;  // SCL, SDA and the senders' drive of it
+    // What the edges in [from, to) leave each line at, and when: an edge for each line.
+    static std::array<Edge, kLines> lastOnEachLine(std::vector<Edge>::const_iterator from,
+                                                   std::vector<Edge>::const_iterator to);
+    // The master's drive of SCL once the edges due by now are out.
+    Drive clockDrive() const;
+    // The step's senders are now these: the edges due for the others go out first.
+    void sendersAre(const std::vector<I2cTarget*>& senders);
 
     Clock& clock_;
     I2cLines& lines_;
     std::vector<I2cTarget*> senders_;
-    std::vector<Edge> edges_;  // the step's edges, in time order
+    std::vector<Edge> edges_;  // the edges not yet out, in time order
+    std::vector<Edge> drawn_;  // a byte's, from its start
     std::size_t nextEdge_ = 0;
-    Cycles start_ = 0;
+    Cycles start_ = 0;       // the step's
     bool stopping_ = false;  // the step ends with a STOP
     // What each drives now: the master's lines and the senders of this step.
     Drive scl_ = Drive::None, sda_ = Drive::None, senderDrive_ = Drive::None;
+    // latestOnly() as last asked, with the clock's activity then.
+    struct Asked {
+        std::uint64_t activity = 0;
+        bool valid = false, answer = false;
+    };
+    Asked asked_;
 };
 
 }  // namespace sim
