@@ -212,14 +212,15 @@ void Board::connectI2cMasters() {
             };
             // The edges go out one by one unless nobody but the chip's ports and the buses' own
             // bookkeeping needs them.
-            const auto latestOnly = [this, scl = pinOf(*scl), sda = pinOf(*sda)] {
-                return gpio(scl.port).drivesChanged.latestOnly() && gpio(sda.port).drivesChanged.latestOnly() &&
-                       net(scl).changed.latestOnly() && net(sda).changed.latestOnly();
+            const auto latestOnly = [sclPort = &gpio(scl->port), sdaPort = &gpio(sda->port), sclNet = &net(pinOf(*scl)),
+                                     sdaNet = &net(pinOf(*sda))] {
+                return sclPort->drivesChanged.latestOnly() && sdaPort->drivesChanged.latestOnly() &&
+                       sclNet->changed.latestOnly() && sdaNet->changed.latestOnly();
             };
             master->connect(i2cBus(net(pinOf(*scl)), net(pinOf(*sda))),
-                            [this, scl = *scl, sda = *sda] {
-                                return muxedTo(pinOf(scl), scl.code) && muxedTo(pinOf(sda), sda.code) &&
-                                       (gpio(sda.port).odr() & GPIO_PIN(sda.pin));
+                            [sclPort = &gpio(scl->port), sdaPort = &gpio(sda->port), scl = *scl, sda = *sda] {
+                                return sclPort->carries(scl.pin, scl.code) && sdaPort->carries(sda.pin, sda.code) &&
+                                       (sdaPort->odr() & GPIO_PIN(sda.pin));
                             },
                             {drive(*scl), drive(*sda), heldByOthers(*scl), heldByOthers(*sda), latestOnly});
         }

@@ -51,7 +51,10 @@ bool before(Cycles at, Clock::EventId id, Cycles other, Clock::EventId otherId) 
 }  // namespace
 
 bool Clock::ownsTrain(const void* block) const {
-    return block && std::any_of(trains_.begin(), trains_.end(), [block](const Train* t) { return t->owner_ == block; });
+    if (!block) return false;
+    for (const Train* t : trains_)
+        if (t->owner_ == block) return true;
+    return false;
 }
 
 void Clock::advanceFor(Cycles when, const void* block) {

@@ -9,8 +9,17 @@ namespace sim {
 void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     const Cycles period = low + high;
     sendersAre(b.senders);
-    std::vector<Edge>& edges = drawn_;  // its storage kept from byte to byte
-    edges.clear();
+    const bool repeated = holdsClock();
+    begin(b.stopAfter);
+    // Onto the edges still due, with their times from the byte's start.
+    struct Edges {
+        std::vector<Edge>& edges;
+        Cycles start;
+        void push_back(Edge e) {
+            e.at += start;
+            edges.push_back(e);
+        }
+    } edges{edges_, start_};
     // Bit k goes on the data line (driven low for a 0, let go for a 1) as SCL falls.
     const auto bit = [&](Cycles at, unsigned k) {
         Edge e{at, Set::Low};
@@ -21,7 +30,7 @@ void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     if (b.start) {
         // A repeated START first lets SDA and then SCL go high; a START from the idle bus begins
         // there. SDA falls while SCL is high, then SCL falls with the first bit.
-        if (holdsClock()) {
+        if (repeated) {
             edges.push_back({0, Set::Keep, Set::Release, Set::Release});
             edges.push_back({low / 4, Set::Release});
         }
@@ -51,12 +60,17 @@ void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
         edges.push_back({highAt + 3 * high / 4, Set::Release});
         edges.push_back({highAt + 7 * high / 8, Set::Keep, Set::Release});
     }
-    run(edges, b.stopAfter);
+    go();
 }
 
 void I2cWaveform::stop(Cycles low, Cycles high) {
     sendersAre({});
-    run({{0, Set::Keep, Set::Low, Set::Keep}, {low, Set::Release}, {low + high / 2, Set::Keep, Set::Release}}, true);
+    begin(true);
+    const Cycles t = start_;
+    for (const Edge& e : {Edge{t, Set::Keep, Set::Low, Set::Keep}, Edge{t + low, Set::Release},
+                          Edge{t + low + high / 2, Set::Keep, Set::Release}})
+        edges_.push_back(e);
+    go();
 }
 
 void I2cWaveform::hold() {
@@ -74,7 +88,12 @@ void I2cWaveform::resume() {
 
 void I2cWaveform::stopNow() {
     sendersAre({});
-    run({{0, Set::Keep, Set::Low, Set::Keep}, {0, Set::Release}, {0, Set::Keep, Set::Release}}, true);
+    begin(true);
+    const Cycles t = start_;
+    for (const Edge& e :
+         {Edge{t, Set::Keep, Set::Low, Set::Keep}, Edge{t, Set::Release}, Edge{t, Set::Keep, Set::Release}})
+        edges_.push_back(e);
+    go();
 }
 
 Drive I2cWaveform::clockDrive() const {
@@ -105,15 +124,10 @@ void I2cWaveform::release() {
     senders_.clear();
 }
 
-void I2cWaveform::run(const std::vector<Edge>& edges, bool stopping) {
+void I2cWaveform::begin(bool stopping) {
     cancel();
     start_ = clock_.now();
     stopping_ = stopping;
-    for (Edge e : edges) {
-        e.at += start_;
-        edges_.push_back(e);
-    }
-    go();
 }
 
 void I2cWaveform::applyNow(const Edge& edge) {
@@ -190,8 +204,8 @@ void I2cWaveform::cancel() {
     nextEdge_ = 0;
     if (edges_.empty()) return disarm();
     // Edges waiting for whoever looks next, which nobody needs one by one: only each line's last
-    // counts, at its time. The train may wait over many bytes.
-    if (edges_.size() > kLines && latestOnly()) {
+    // counts, at its time. The train may wait over many bytes; every few it keeps only those.
+    if (edges_.size() > kWaitingEdges && latestOnly()) {
         const std::array<Edge, kLines> last = lastOnEachLine(edges_.begin(), edges_.end());
         edges_.clear();
         for (const Edge& e : last)
@@ -209,7 +223,9 @@ std::array<I2cWaveform::Edge, I2cWaveform::kLines> I2cWaveform::lastOnEachLine(s
         if (e->sda != Set::Keep) last[1] = {e->at, Set::Keep, e->sda};
         if (e->senders != Set::Keep) last[2] = {e->at, Set::Keep, Set::Keep, e->senders};
     }
-    std::stable_sort(last.begin(), last.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+    // Three of them: an insertion sort keeps equal times in that order.
+    for (std::size_t n = 1; n < last.size(); ++n)
+        for (std::size_t k = n; k > 0 && last[k].at < last[k - 1].at; --k) std::swap(last[k], last[k - 1]);
     return last;
 }
 

@@ -72,8 +72,8 @@ private:
         Cycles at;  // from the step's start while a step is drawn, then the clock's time
         Set scl = Set::Keep, sda = Set::Keep, senders = Set::Keep;
     };
-    // The edges of a step from now on (`edges` from now), after those already due.
-    void run(const std::vector<Edge>& edges, bool stopping);
+    // A step from now on: its edges go after those already due, then go().
+    void begin(bool stopping);
     // Changes at once: as the edges due by now leave the lines, then `edge`.
     void applyNow(const Edge& edge);
     // The edges due now go out at once, unless nobody needs each of them; the train waits for
@@ -89,7 +89,8 @@ private:
     void apply(const Edge& edge);
     // The edges not yet due dropped; those due stay, to go out.
     void cancel();
-    static constexpr std::size_t kLines = 3;  // SCL, SDA and the senders' drive of it
+    static constexpr std::size_t kLines = 3;           // SCL, SDA and the senders' drive of it
+    static constexpr std::size_t kWaitingEdges = 128;  // about five bytes
     // What the edges in [from, to) leave each line at, and when: an edge for each line.
     static std::array<Edge, kLines> lastOnEachLine(std::vector<Edge>::const_iterator from,
                                                    std::vector<Edge>::const_iterator to);
@@ -102,7 +103,6 @@ private:
     I2cLines& lines_;
     std::vector<I2cTarget*> senders_;
     std::vector<Edge> edges_;  // the edges not yet out, in time order
-    std::vector<Edge> drawn_;  // a byte's, from its start
     std::size_t nextEdge_ = 0;
     Cycles start_ = 0;       // the step's
     bool stopping_ = false;  // the step ends with a STOP
