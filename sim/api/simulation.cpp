@@ -46,7 +46,7 @@ const char* faultHandler(unsigned exception) {
 }  // namespace
 
 struct Simulation::Periodic {
-    Cycles period;
+    Time period;
     std::function<void()> action;
     Clock::EventId event = 0;
 };
@@ -58,7 +58,7 @@ Simulation::Simulation(ElfImage image, Options options)
       console_(board_->device<SerialConsole>("console")),
       led_(board_->device<RgbLed>("RGB LED")) {
     console_.setLine(options.line);
-    subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+    subscriptions_.push_back(console_.received.subscribe([this](Time, char) { stopIfWaiting(); }));
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
     // wait stopped at each of them would cost more than it runs.
     for (GpioPort* port : board_->gpioPorts())
@@ -77,7 +77,7 @@ Simulation::Simulation(ElfImage image, Options options)
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
 }
 
-Subscription Simulation::every(Cycles period, std::function<void()> action) {
+Subscription Simulation::every(Time period, std::function<void()> action) {
     auto periodic = std::make_shared<Periodic>(Periodic{period, std::move(action)});
     periodic_.push_back(periodic);
     schedule(periodic);
@@ -102,6 +102,8 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
 
 Simulation::~Simulation() = default;
 
+Cycles Simulation::cycles() const { return board_->clock.cycles(); }
+
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 
 Level Simulation::pinLevel(PinId pin) const { return board_->net(pin).level(); }
@@ -125,7 +127,7 @@ void Simulation::stopIfWaiting() {
     if (stopOnActivity_) emulator_->requestStop();
 }
 
-Emulator::StopReason Simulation::runCore(Cycles when) {
+Emulator::StopReason Simulation::runCore(Time when) {
     for (;;) {
         const Emulator::StopReason reason = emulator_->runUntil(when);
         if (reason != Emulator::StopReason::Debug) return reason;
@@ -134,7 +136,7 @@ Emulator::StopReason Simulation::runCore(Cycles when) {
     }
 }
 
-Emulator::StopReason Simulation::runUntil(Cycles when) {
+Emulator::StopReason Simulation::runUntil(Time when) {
     // A stop requested by a listener outside a wait would end this run early: run on to `when`.
     for (;;) {
         const Emulator::StopReason reason = runCore(when);
@@ -142,8 +144,8 @@ Emulator::StopReason Simulation::runUntil(Cycles when) {
     }
 }
 
-bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
-    const Cycles deadline = now() + timeout;
+bool Simulation::runUntil(const std::function<bool()>& done, Time timeout) {
+    const Time deadline = now() + timeout;
     stopOnActivity_ = true;
     bool held = done();
     while (!held && now() < deadline && !emulator_->lockedUp() && !emulator_->exitStatus()) {
@@ -154,7 +156,7 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
     return held;
 }
 
-std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycles timeout, std::size_t from) {
+std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Time timeout, std::size_t from) {
     std::size_t found = std::string::npos;
     runUntil(
         [&] {
@@ -166,7 +168,7 @@ std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycl
     return found + text.size();
 }
 
-bool Simulation::waitForLed(int colour, Cycles timeout) {
+bool Simulation::waitForLed(int colour, Time timeout) {
     std::size_t seen = ledHistory().size() - 1;  // the colour showing now counts
     return runUntil(
         [&] {
@@ -190,11 +192,11 @@ void Simulation::traceSerialLines() {
         portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
     });
     subscriptions_.push_back(
-        console_.frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+        console_.frameStarted.subscribe([this](Time, char c, const SerialFrame& format, Time frame) {
             rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
         }));
-    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
-        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.frameCycles());
+    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Time, std::uint8_t byte) {
+        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.baudClock(), uart.frameTicks());
     }));
 }
 
@@ -226,7 +228,8 @@ std::optional<Simulation::Crash> Simulation::crash() const {
 Simulation::State Simulation::state() const {
     const Emulator& core = *emulator_;
     State s{};
-    s.cycles = core.now();
+    s.time = core.now();
+    s.cycles = cycles();
     s.instructions = core.instructions();
     s.systemClock = board_->sysctl.systemClock();
     json::Object devices;
@@ -276,7 +279,7 @@ std::string Simulation::toJson(const State& s) {
         .add("above_maximum", s.systemClock.aboveMaximum());
 
     json::Object out;
-    out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.add("time_s", toSeconds(s.time)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
     out.add("pc", json::hex(s.pc))

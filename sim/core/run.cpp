@@ -146,7 +146,7 @@ void Core::runChunk() {
     }
 }
 
-Emulator::StopReason Core::run(Cycles target) {
+Emulator::StopReason Core::run(Time target) {
     for (;;) {
         if (error) {
             const std::exception_ptr e = error;
@@ -160,9 +160,18 @@ Emulator::StopReason Core::run(Cycles target) {
         }
         if (lockup) return Emulator::StopReason::LockedUp;
         if (exitStatus) return Emulator::StopReason::Exited;
-        // Something else may have moved the clock on (a front end idling); count from there.
-        if (board.clock.now() > now()) base = board.clock.now() - cycles;
-        if (now() > target) {
+        // Something else may have moved the clock on (a front end idling); count from the cycle
+        // edge it has reached.
+        if (board.clock.now() > board.clock.timeOfCycle(now()))
+            base = board.clock.cycleFrom(board.clock.now()) - cycles;
+        if (board.clock.cyclesStopped()) {
+            // No cycle comes while the system clock stops: time runs on from event to event
+            // until one starts it again.
+            if (board.clock.now() >= target) return Emulator::StopReason::Target;
+            sleepUntil(target);
+            continue;
+        }
+        if (board.clock.timeOfCycle(now()) > target) {
             // The last instruction ends past the target: the board's clock stops at the target,
             // in the middle of it, and catches up with the core when the next run starts.
             if (board.clock.now() < target) board.clock.advanceTo(target);
@@ -200,8 +209,10 @@ Emulator::StopReason Core::run(Cycles target) {
             sleepUntil(target);
             continue;
         }
-        Cycles until = target;
-        if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
+        // The chunk ends at the cycle edge of the target or of the next event, whichever comes
+        // first; a change of the cycles' rate inside it ends it sooner (stopSoon).
+        Cycles until = board.clock.cycleFrom(target);
+        if (const auto next = board.clock.nextEventCycle(); next && *next < until) until = *next;
         // At least one instruction, whatever is due.
         chunkEnd = std::max<std::uint64_t>(until > base ? until - base : 0, cycles + 1);
         stepLimit = stepping ? executed + 1 : ~0ull;

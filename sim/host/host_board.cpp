@@ -25,9 +25,9 @@ HostBoard& HostBoard::current() {
     return *currentBoard;
 }
 
-void HostBoard::stopAt(Cycles when) {
+void HostBoard::stopAt(Time when) {
     stopWhen([this, when] { return board.clock.now() >= when; },
-             "model time reached " + std::to_string(when) + " cycles");
+             "model time reached " + std::to_string(when.picoseconds()) + " ps");
 }
 
 void HostBoard::stopAfterPortReads(char port, std::uint64_t reads) {
@@ -41,11 +41,11 @@ void HostBoard::stopWhen(std::function<bool()> holds, std::string reason) {
     stops_.push_back({std::move(holds), std::move(reason)});
 }
 
-void HostBoard::pressAt(PushSwitch& sw, Cycles when) {
+void HostBoard::pressAt(PushSwitch& sw, Time when) {
     board.clock.schedule(when, [&sw] { sw.press(); });
 }
 
-void HostBoard::releaseAt(PushSwitch& sw, Cycles when) {
+void HostBoard::releaseAt(PushSwitch& sw, Time when) {
     board.clock.schedule(when, [&sw] { sw.release(); });
 }
 
@@ -95,7 +95,7 @@ void HostBoard::runReadTriggers() {
 
 void HostBoard::beginAccess() {
     ++registerAccesses_;
-    board.clock.advanceBy(kRegisterAccessCycles);  // also runs the events now due
+    board.clock.advanceByCycles(kRegisterAccessCycles);  // also runs the events now due
     checkStops();
 }
 
@@ -115,7 +115,7 @@ void HostBoard::registerWrite(std::uint32_t address, std::uint32_t value) {
 
 void HostBoard::busyWaitMillisecond() {
     ++busyWaitMilliseconds_;
-    board.clock.advanceBy(kBusyWaitMillisecondCycles);
+    board.clock.advanceByCycles(kBusyWaitMillisecondCycles);
     checkStops();
 }
 

@@ -4,13 +4,53 @@
 
 namespace sim {
 
-Clock::EventId Clock::schedule(Cycles when, Action action, Wakes wakes) {
-    const EventId id = nextId_++;
+Clock::Clock() : cycles_(kResetCycle) {}
+
+void Clock::runCyclesFrom(ClockSignal& system) {
+    cycleSignal_ = &system;
+    cycleWatch_ = system.changed.subscribe([this](std::uint64_t hz) { setCycleRate(hz); });
+    setCycleRate(system.hz());
+}
+
+void Clock::setCycleRate(std::uint64_t hz) {
+    if (!cycles_.setPeriod(now_, periodOf(hz))) return;
+    cachedEvent_ = Time::never();
+    retime(cycles_);
+    cycleRateChanged.emit();
+}
+
+void Clock::insert(Event event) {
     // Before the events due at the same time: they were scheduled first, so they run first.
     const auto at =
-        std::partition_point(events_.begin(), events_.end(), [when](const Event& e) { return e.when > when; });
-    events_.insert(at, Event{when, id, std::move(action), wakes});
+        std::partition_point(events_.begin(), events_.end(), [&event](const Event& e) { return runsLater(e, event); });
+    events_.insert(at, std::move(event));
+}
+
+Clock::EventId Clock::schedule(Time when, Action action, Wakes wakes) {
+    const EventId id = nextId_++;
+    insert(Event{when, id, std::move(action), wakes, nullptr, 0});
     return id;
+}
+
+Clock::EventId Clock::scheduleAtTick(const TickTimeline& timeline, std::uint64_t tick, Action action, Wakes wakes) {
+    const EventId id = nextId_++;
+    insert(Event{timeline.timeOf(tick), id, std::move(action), wakes, &timeline, tick});
+    return id;
+}
+
+void Clock::retime(const TickTimeline& timeline) {
+    bool moved = false;
+    for (Event& e : events_) {
+        if (e.timeline != &timeline) continue;
+        e.when = timeline.timeOf(e.tick);
+        moved = true;
+    }
+    if (moved) std::sort(events_.begin(), events_.end(), runsLater);
+}
+
+void Clock::forget(const TickTimeline& timeline) {
+    for (Event& e : events_)
+        if (e.timeline == &timeline) e.timeline = nullptr;
 }
 
 void Clock::cancel(EventId id) {
@@ -18,23 +58,46 @@ void Clock::cancel(EventId id) {
     if (it != events_.end()) events_.erase(it);
 }
 
-std::optional<Cycles> Clock::nextEvent() const {
+std::optional<Time> Clock::nextEvent() const {
     // Quiet events are few at a time (each wire's next edge), so the search ends soon.
     for (auto e = events_.rbegin(); e != events_.rend(); ++e)
         if (e->wakes == Wakes::Core) return e->when;
     return std::nullopt;
 }
 
-void Clock::advanceTo(Cycles when) {
-    while (!events_.empty() && events_.back().when <= when) {
-        Event event = std::move(events_.back());
-        events_.pop_back();
-        now_ = std::max(now_, event.when);
-        quiet_ = event.wakes == Wakes::Nothing;
-        event.action();
-        quiet_ = false;
+std::optional<Cycles> Clock::nextEventCycle() const {
+    const std::optional<Time> next = nextEvent();
+    if (!next) return std::nullopt;
+    if (*next != cachedEvent_) {
+        cachedCycle_ = cycles_.tickFrom(*next);
+        cachedEvent_ = *next;
     }
+    return cachedCycle_;
+}
+
+void Clock::runNext() {
+    Event event = std::move(events_.back());
+    events_.pop_back();
+    now_ = std::max(now_, event.when);
+    quiet_ = event.wakes == Wakes::Nothing;
+    event.action();
+    quiet_ = false;
+}
+
+void Clock::advanceTo(Time when) {
+    while (!events_.empty() && events_.back().when <= when) runNext();
     now_ = std::max(now_, when);
+}
+
+void Clock::advanceToCycle(Cycles c) {
+    for (;;) {
+        const Time when = cycles_.timeOf(cycles_.reachable(c));
+        if (events_.empty() || events_.back().when > when) {
+            now_ = std::max(now_, when);
+            return;
+        }
+        runNext();
+    }
 }
 
 }  // namespace sim

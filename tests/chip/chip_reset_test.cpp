@@ -47,7 +47,7 @@ void dirty(Board& board) {
             }
         }
         board.uart0.receive('x');
-        board.clock.advanceBy(kWhileBusy);
+        board.clock.advanceByCycles(kWhileBusy);
     }
     for (const Chip::Entry& e : board.chip.blocks())
         if (e.modelled())

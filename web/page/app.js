@@ -71,7 +71,7 @@ connection.addEventListener('state', ({ detail }) => {
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
   for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind, state)(state);
-  analyser.draw(board.cycles);
+  analyser.draw(board.time_s * 1e9);
 });
 
 connection.addEventListener('hello', ({ detail }) => {

@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green", 
 }  // namespace
 
 RgbLed::RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green)
-    : Device(std::move(name)), clock_(clock), red_(red), blue_(blue), green_(green), history_{{0, colourNow()}} {
+    : Device(std::move(name)), clock_(clock), red_(red), blue_(blue), green_(green), history_{{Time{}, colourNow()}} {
     const auto follow = [this](const Net::Change& change) { update(change.at); };
     nets_ = {red_.net().changed.subscribe(follow), blue_.net().changed.subscribe(follow),
              green_.net().changed.subscribe(follow)};
@@ -25,20 +25,20 @@ int RgbLed::colourNow() const {
     return (red_.high() ? kRed : 0) | (blue_.high() ? kBlue : 0) | (green_.high() ? kGreen : 0);
 }
 
-void RgbLed::update(Cycles at) {
+void RgbLed::update(Time at) {
     const int now = colourNow();
     if (now != colour()) history_.push_back({at, now});
 }
 
 int RgbLed::seenColour() const {
-    const Cycles now = clock_.now();
-    const Cycles from = now > kPersistence ? now - kPersistence : 0;
+    const Time now = clock_.now();
+    const Time from = now > kPersistence ? now - kPersistence : Time{};
     if (now == from) return colour();
     // How long each diode was lit since `from`, walking the changes back from now.
-    std::array<Cycles, kColours> litFor{};
-    Cycles end = now;
+    std::array<Time, kColours> litFor{};
+    Time end = now;
     for (auto change = history_.rbegin(); change != history_.rend(); ++change) {
-        const Cycles start = std::max(change->at, from);
+        const Time start = std::max(change->at, from);
         for (const int diode : {kRed, kBlue, kGreen})
             if (change->colour & diode) litFor[static_cast<std::size_t>(diode)] += end - start;
         if (change->at <= from) break;
@@ -46,9 +46,7 @@ int RgbLed::seenColour() const {
     }
     int seen = 0;
     for (const int diode : {kRed, kBlue, kGreen})
-        if (static_cast<double>(litFor[static_cast<std::size_t>(diode)]) >=
-            kSeenLitShare * static_cast<double>(now - from))
-            seen |= diode;
+        if (toSeconds(litFor[static_cast<std::size_t>(diode)]) >= kSeenLitShare * toSeconds(now - from)) seen |= diode;
     return seen;
 }
 
@@ -90,7 +88,7 @@ std::optional<DeviceExpectation> RgbLed::parseExpectation(std::string_view what,
             return [this, code, from = history_.size() - 1] { return shownSince(from, code); };
         },
         [this] { return ", it shows " + std::string(colourName(colour())); },
-        [this] { return std::optional<Cycles>(history_.back().at); },
+        [this] { return std::optional<Time>(history_.back().at); },
     };
 }
 

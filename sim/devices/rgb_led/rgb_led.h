@@ -22,14 +22,14 @@ public:
     static constexpr int kColours = 8;
 
     struct Change {
-        Cycles at;
+        Time at;
         int colour;
         bool operator==(const Change&) const = default;
     };
 
     // The eye blends what a diode does over this long: one switched faster looks steadily lit
     // (dimmer), as long as it is on for at least kSeenLitShare of that time.
-    static constexpr Cycles kPersistence = milliseconds(20);
+    static constexpr Time kPersistence = milliseconds(20);
     static constexpr double kSeenLitShare = 0.02;
 
     RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green);
@@ -55,7 +55,7 @@ public:
 
 private:
     int colourNow() const;
-    void update(Cycles at);
+    void update(Time at);
 
     Clock& clock_;
     Terminal& red_;

@@ -178,7 +178,7 @@ void I2cMaster::beginStep() {
         // The master puts the first bit on SDA and lets SCL go, to rise when the other party does.
         stalled_ = true;
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
-        if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
+        if (count) timeoutEvent_ = clock_.scheduleInCycles(count * sclPeriod(), [this] { clockTimedOut(); });
         drawStep();
         if (lines_.scl) waveform_.hold();
         return;
@@ -192,7 +192,7 @@ void I2cMaster::scheduleStepEnd() {
     const Step& step = steps_.front();
     Cycles length = period(highSpeed_ && step.kind != Step::Kind::MasterCode);
     if (step.kind != Step::Kind::Stop) length *= I2C_BYTE_PERIODS;
-    stepEvent_ = clock_.scheduleIn(length, [this] {
+    stepEvent_ = clock_.scheduleInCycles(length, [this] {
         stepEvent_ = 0;
         finishStep();
     });

@@ -7,8 +7,9 @@
 // line, and between bytes the master holds SCL low. The master reaches the bus only while its pins
 // are routed to it; otherwise no one acknowledges. SCL held low by some other party stalls the
 // master before its next byte (not within one), and SDA held low costs it the arbitration at a
-// START. The slave function is not modelled: its registers keep what is written and it never
-// answers.
+// START. The master runs from the system clock: its periods are counted in processor cycles, so
+// a change of the clock's rate in the middle of a byte moves the rest of it. The slave function
+// is not modelled: its registers keep what is written and it never answers.
 #include <cstdint>
 #include <functional>
 #include <memory>

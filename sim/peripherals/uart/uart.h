@@ -1,8 +1,12 @@
 #pragma once
 // UART0: its registers, the receive and transmit FIFOs, the interrupt status and the line itself.
 // A written byte leaves the transmit shift register one frame time later at the line rate the
-// divisors and line control give; the host side of the line hands received bytes in whole. In
-// loopback (UARTCTL.LBE) the transmitter's frames reach the UART's own receiver instead.
+// divisors and line control give, counted in ticks of the baud clock UARTCC selects (the system
+// clock, or PIOSC with CS = 5; any other value is taken as the system clock), so that a change of
+// that clock's rate moves the frame under way and the receive time-out with it; the host side of
+// the line hands received bytes in whole. In loopback (UARTCTL.LBE) the transmitter's frames
+// reach the UART's own receiver instead. A frame or time-out under way keeps the baud clock it
+// started on when UARTCC is written (the datasheet has it written only while the UART is disabled).
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -12,14 +16,17 @@
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 
 namespace sim {
 
 class Uart : public RegisterBlock {
 public:
-    static constexpr std::size_t kFifoDepth = 16;  // with LCRH.FEN; one entry without
+    static constexpr std::size_t kFifoDepth = 16;       // with LCRH.FEN; one entry without
+    static constexpr std::uint64_t kSixtyFourths = 64;  // parts of a tick frameSixtyFourths() counts
 
-    explicit Uart(Clock& clock);
+    // `clocks`: the baud clocks it may run from.
+    Uart(Clock& clock, ChipClocks& clocks);
     static std::unique_ptr<Block> build(const BlockSite& site);
     Uart(const Uart&) = delete;
     Uart& operator=(const Uart&) = delete;
@@ -30,9 +37,9 @@ public:
     void addState(BlockState& state) const override;
 
     // Host side of the line: each byte as its stop bit ends, with that time.
-    Signal<Cycles, std::uint8_t> transmitted;
+    Signal<Time, std::uint8_t> transmitted;
     // Each byte as its start bit goes out, for those who draw the line bit by bit.
-    Signal<Cycles, std::uint8_t> frameStarted;
+    Signal<Time, std::uint8_t> frameStarted;
     // A frame that has just arrived on the receive line, with the UARTDR error bits (FE, PE, BE)
     // its receiver found. Returns false when the byte is lost: the receiver is off, or the
     // receive FIFO is full (which raises the overrun error).
@@ -42,10 +49,13 @@ public:
     bool interruptAsserted() const { return maskedInterrupts() != 0; }
     Signal<bool> interruptChanged;
 
+    // The clock the baud generator counts, as UARTCC selects it.
+    const ClockDomain& baudClock() const;
     // Length of one frame (start, data, parity and stop bits) at the line settings latched by
-    // the last UARTLCRH write, in system clock cycles; 0 while the divisor is not valid.
-    Cycles frameCycles() const;
-    Cycles frameSixtyFourths() const;  // the same in 1/64ths of a cycle, exactly
+    // the last UARTLCRH write, in ticks of the baud clock; 0 while the divisor is not valid.
+    std::uint64_t frameTicks() const;
+    std::uint64_t frameSixtyFourths() const;                                // the same in 1/64ths of a tick, exactly
+    Time frameTime() const { return baudClock().period() * frameTicks(); }  // at the clock's rate now
     std::uint32_t lineControl() const { return registers().value(UARTLCRH); }
     bool receiverEnabled() const;
     bool transmitterEnabled() const;
@@ -77,6 +87,8 @@ private:
     void restartReceiveTimeout();
 
     Clock& clock_;
+    ClockDomain systemClock_;
+    ClockDomain piosc_;
     // The line settings as the baud generator and the frame logic use them: IBRD, FBRD and LCRH
     // form one register on the chip that is loaded when LCRH is written.
     std::uint32_t lineIbrd_ = 0;
@@ -88,7 +100,7 @@ private:
     bool shifting_ = false;
     bool loopedBack_ = false;  // the frame in the shift register goes to the own receiver
     std::uint8_t shiftByte_ = 0;
-    Cycles lineRemainder_ = 0;  // 1/64ths of a cycle carried from frame to frame
+    std::uint64_t lineRemainder_ = 0;  // 1/64ths of a tick carried from frame to frame
     Clock::EventId shiftEvent_ = 0;
     bool rxAtTrigger_ = false;  // FIFO levels against their trigger, for the level-crossing interrupts
     bool txAtTrigger_ = true;

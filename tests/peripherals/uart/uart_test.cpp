@@ -51,7 +51,8 @@ TEST(UartContractTest, RegistersOfUart0) {
         {"UARTPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<Uart>(clock); }, rows);
+    ChipClocks clocks{clock};
+    expectRegisterContract([&] { return std::make_unique<Uart>(clock, clocks); }, rows);
 }
 
 constexpr std::uint32_t kLcrh8N1Fifo = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
@@ -60,9 +61,9 @@ constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
 class UartTest : public ::testing::Test {
 protected:
     UartTest() {
-        listening = uart.transmitted.subscribe([this](Cycles at, std::uint8_t b) {
+        listening = uart.transmitted.subscribe([this](Time at, std::uint8_t b) {
             sent.push_back(static_cast<char>(b));
-            sentAt.push_back(at);
+            sentAt.push_back(clock.cycleAt(at));
         });
     }
 
@@ -78,9 +79,10 @@ protected:
     std::uint32_t fr() { return uart.read(UARTFR); }
 
     Clock clock;
-    Uart uart{clock};
+    ChipClocks clocks{clock};
+    Uart uart{clock, clocks};
     std::string sent;
-    std::vector<Cycles> sentAt;
+    std::vector<Cycles> sentAt;  // the processor cycle each byte left at
     Subscription listening;
 };
 
@@ -88,7 +90,7 @@ TEST_F(UartTest, ResetState) {
     EXPECT_EQ(fr(), UARTFR_TXFE | UARTFR_RXFE);
     EXPECT_EQ(uart.read(UARTCTL), UARTCTL_TXE | UARTCTL_RXE);
     for (std::uint32_t offset : {UARTRSR, UARTIBRD, UARTFBRD, UARTLCRH, UARTCC}) EXPECT_EQ(uart.read(offset), 0u);
-    EXPECT_EQ(uart.frameCycles(), 0u);
+    EXPECT_EQ(uart.frameTicks(), 0u);
     EXPECT_FALSE(uart.receiverEnabled());
     EXPECT_FALSE(uart.transmitterEnabled());
 }
@@ -109,15 +111,15 @@ class UartLineTiming : public UartTest, public ::testing::WithParamInterface<Lin
 TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
     const LineCase& c = GetParam();
     configure(c.lcrh, c.ibrd, c.fbrd, c.ctl);
-    EXPECT_EQ(uart.frameCycles(), static_cast<Cycles>(c.exactFrame + 0.5));
+    EXPECT_EQ(uart.frameTicks(), static_cast<Cycles>(c.exactFrame + 0.5));
 
     // A long stream keeps the exact rate: no rounding error builds up from frame to frame.
     constexpr int kBytes = 64;
     for (int n = 0; n < kBytes; ++n) {
-        while (fr() & UARTFR_TXFF) clock.advanceBy(1);
+        while (fr() & UARTFR_TXFF) clock.advanceByCycles(1);
         uart.write(UARTDR, 'a' + n % 26);
     }
-    clock.advanceBy(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
+    clock.advanceByCycles(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
     ASSERT_EQ(sentAt.size(), static_cast<std::size_t>(kBytes));
     EXPECT_NEAR(static_cast<double>(sentAt.front()), c.exactFrame, 1.0);
     EXPECT_NEAR(static_cast<double>(sentAt.back()), kBytes * c.exactFrame, 1.0);
@@ -138,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
     configure();
-    const Cycles fast = uart.frameCycles();
+    const Cycles fast = uart.frameTicks();
     uart.write(UARTIBRD, 104);
     uart.write(UARTFBRD, 11);
-    EXPECT_EQ(uart.frameCycles(), fast);
+    EXPECT_EQ(uart.frameTicks(), fast);
     EXPECT_EQ(uart.read(UARTIBRD), 104u);
     uart.write(UARTLCRH, kLcrh8N1Fifo);
-    EXPECT_EQ(uart.frameCycles(), 16668u);
+    EXPECT_EQ(uart.frameTicks(), 16668u);
 }
 
 TEST_F(UartTest, NothingLeavesWithoutAValidDivisor) {
@@ -162,7 +164,7 @@ TEST_F(UartTest, TransmitFlagsFollowTheShiftRegisterAndFifo) {
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY | UARTFR_TXFE);
     uart.write(UARTDR, 'b');
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY);
-    clock.advanceBy(2 * uart.frameCycles() + 1);
+    clock.advanceByCycles(2 * uart.frameTicks() + 1);
     EXPECT_EQ(sent, "ab");
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_TXFE);
 }
@@ -190,7 +192,7 @@ TEST_P(UartFifoDepth, TransmitFifoHoldsDepthBytesBehindTheShiftRegister) {
     }
     EXPECT_TRUE(fr() & UARTFR_TXFF);
     uart.write(UARTDR, '!');  // lost: the FIFO is full
-    clock.advanceBy((c.depth + 2) * uart.frameCycles());
+    clock.advanceByCycles((c.depth + 2) * uart.frameTicks());
     EXPECT_EQ(sent, written);
 }
 
@@ -261,13 +263,13 @@ TEST_F(UartTest, TransmitterWaitsForEnableAndFinishesTheByteInFlight) {
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "");
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() / 2);
+    clock.advanceByCycles(uart.frameTicks() / 2);
     uart.write(UARTCTL, UARTCTL_TXE | UARTCTL_RXE);  // disabled in the middle of '1'
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "1");
     EXPECT_TRUE(fr() & UARTFR_BUSY);
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "12");
 }
 
@@ -290,7 +292,7 @@ TEST_F(UartTest, ByteAndHalfwordStoresToUartctlChangeOnlyTheirBytes) {
         {"upper halfword is reserved", 0xFFFF0000, 0xFFFF0000, UARTCTL_RESET},
     };
     for (const LaneCase& c : cases) {
-        Uart u{clock};
+        Uart u{clock, clocks};
         u.writeLanes(UARTCTL, c.value, c.lanes);
         EXPECT_EQ(u.read(UARTCTL), c.ctl) << c.name;
     }
@@ -303,7 +305,7 @@ TEST_F(UartTest, ClearingFenFlushesBothFifosButNotTheByteShiftingOut) {
     uart.write(UARTLCRH, UARTLCRH_WLEN_8);  // FEN cleared
     EXPECT_EQ(fr() & (UARTFR_RXFE | UARTFR_TXFE), UARTFR_RXFE | UARTFR_TXFE);
     EXPECT_TRUE(fr() & UARTFR_BUSY);  // 'a' is in the shift register
-    clock.advanceBy(5 * uart.frameCycles());
+    clock.advanceByCycles(5 * uart.frameTicks());
     EXPECT_EQ(sent, "a");
 
     // Without the FIFO each direction holds one character.
@@ -326,12 +328,12 @@ TEST_F(UartTest, SettingFenAgainKeepsWhatTheFifosHold) {
 TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
     configure(kLcrh8N1Fifo, 8, 43, kEnabled | UARTCTL_LBE);
     std::vector<std::uint8_t> started;
-    const Subscription starts = uart.frameStarted.subscribe([&](Cycles, std::uint8_t b) { started.push_back(b); });
+    const Subscription starts = uart.frameStarted.subscribe([&](Time, std::uint8_t b) { started.push_back(b); });
     uart.write(UARTDR, 'L');
     uart.write(UARTDR, 'B');
-    clock.advanceBy(uart.frameCycles() - 2);
+    clock.advanceByCycles(uart.frameTicks() - 2);
     EXPECT_TRUE(fr() & UARTFR_RXFE) << "the byte arrives as its stop bit ends";
-    clock.advanceBy(uart.frameCycles() + 3);
+    clock.advanceByCycles(uart.frameTicks() + 3);
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('L'));
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('B'));
     EXPECT_EQ(sent, "");
@@ -339,7 +341,7 @@ TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
 
     uart.write(UARTCTL, kEnabled);  // loopback off: the line again
     uart.write(UARTDR, 'N');
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "N");
     EXPECT_TRUE(fr() & UARTFR_RXFE);
 }
@@ -385,7 +387,7 @@ TEST_F(UartTest, FifoInterruptsFollowTheTriggerLevelsAndTheMaskDrivesTheLine) {
     uart.write(UARTIM, UARTINT_TX);
     for (int n = 0; n < 10; ++n) uart.write(UARTDR, 'a' + n);  // 1 shifting, 9 queued
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_TX);
-    clock.advanceBy(uart.frameCycles() + 1);  // 8 queued
+    clock.advanceByCycles(uart.frameTicks() + 1);  // 8 queued
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_TX);
     uart.write(UARTICR, UARTINT_TX);
     EXPECT_EQ(uart.read(UARTMIS), 0u);
@@ -396,10 +398,10 @@ TEST_F(UartTest, ReceiveTimeoutAfter32QuietBitTimesWithDataWaiting) {
     configure();
     uart.write(UARTIM, UARTINT_RT);
     uart.receive('t');
-    const Cycles bit = uart.frameCycles() / 10;
-    clock.advanceBy(31 * bit);
+    const Cycles bit = uart.frameTicks() / 10;
+    clock.advanceByCycles(31 * bit);
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
-    clock.advanceBy(2 * bit);
+    clock.advanceByCycles(2 * bit);
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_RT);
     uart.read(UARTDR);  // emptied: the time-out clears
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);

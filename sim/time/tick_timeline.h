@@ -1,0 +1,66 @@
+#pragma once
+// The edges of a clock on simulated time: tick 0 at the start, then an edge every period. A
+// change of rate takes effect at the clock's next edge (the tick under way ends at the old
+// period, as a glitch-free clock switch does), and from that edge the ticks follow the new
+// period. A clock that stops keeps its last edge; when it runs again, that tick begins anew.
+// The ticks at a time are the edges at or before it.
+#include <cstdint>
+#include <limits>
+
+#include "sim/time/time.h"
+
+namespace sim {
+
+class TickTimeline {
+public:
+    explicit TickTimeline(Time period, Time start = {}) : current_{start, 0, period} {}
+
+    // The last edge at or before `t`, and the first at or after it.
+    std::uint64_t ticksAt(Time t) const {
+        const Piece& p = pieceAt(t);
+        if (t <= p.start || p.period == Time::never()) return p.first;
+        return p.first + (t - p.start) / p.period;
+    }
+    std::uint64_t tickFrom(Time t) const;
+    // When edge `tick` comes; Time::never() for one beyond where the clock has stopped.
+    Time timeOf(std::uint64_t tick) const {
+        const Piece& p = pieceOf(tick);
+        if (tick <= p.first) return p.start;
+        if (p.period == Time::never()) return Time::never();
+        return p.start + p.period * (tick - p.first);
+    }
+    // `tick`, or the last edge the clock reaches before it stops if that comes first.
+    std::uint64_t reachable(std::uint64_t tick) const {
+        const Piece& p = pieceOf(tick);
+        return p.period == Time::never() && tick > p.first ? p.first : tick;
+    }
+
+    // The period as last set, and whether it is that of a clock that has stopped.
+    Time period() const { return hasNext() ? next_.period : current_.period; }
+    bool stopped() const { return period() == Time::never(); }
+
+    // A new period from the edge at or after `now` (Time::never(): the clock stops there). Times
+    // before `now` are not asked of it again. False when the period was that already.
+    bool setPeriod(Time now, Time period);
+
+private:
+    // From `start` on, tick `first` and then one every `period`.
+    struct Piece {
+        Time start;
+        std::uint64_t first;
+        Time period;
+    };
+    static constexpr std::uint64_t kNoTick = std::numeric_limits<std::uint64_t>::max();
+
+    bool hasNext() const { return next_.first != kNoTick; }
+    const Piece& pieceAt(Time t) const { return hasNext() && t >= next_.start ? next_ : current_; }
+    // No tick reaches kNoTick, so without a next piece every tick is the current one's.
+    const Piece& pieceOf(std::uint64_t tick) const { return tick >= next_.first ? next_ : current_; }
+
+    Piece current_;
+    // The piece that takes over at its start, a change of rate waiting for the edge it takes
+    // effect at; none while its first tick is kNoTick.
+    Piece next_{Time::never(), kNoTick, Time::never()};
+};
+
+}  // namespace sim
