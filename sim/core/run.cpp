@@ -147,6 +147,10 @@ void Core::runChunk() {
 }
 
 Emulator::StopReason Core::run(Time target) {
+    // The target's cycle: the last edge at or before it, the first at or after it. They change
+    // only with the cycles' rate.
+    Cycles targetFloor = 0, targetEdge = 0;
+    std::uint64_t rateSeen = ~board.clock.cycleRateChanges();
     for (;;) {
         if (error) {
             const std::exception_ptr e = error;
@@ -171,7 +175,12 @@ Emulator::StopReason Core::run(Time target) {
             sleepUntil(target);
             continue;
         }
-        if (board.clock.timeOfCycle(now()) > target) {
+        if (rateSeen != board.clock.cycleRateChanges()) {
+            rateSeen = board.clock.cycleRateChanges();
+            targetFloor = board.clock.cycleAt(target);
+            targetEdge = board.clock.cycleFrom(target);
+        }
+        if (now() > targetFloor) {
             // The last instruction ends past the target: the board's clock stops at the target,
             // in the middle of it, and catches up with the core when the next run starts.
             if (board.clock.now() < target) board.clock.advanceTo(target);
@@ -211,7 +220,7 @@ Emulator::StopReason Core::run(Time target) {
         }
         // The chunk ends at the cycle edge of the target or of the next event, whichever comes
         // first; a change of the cycles' rate inside it ends it sooner (stopSoon).
-        Cycles until = board.clock.cycleFrom(target);
+        Cycles until = targetEdge;
         if (const auto next = board.clock.nextEventCycle(); next && *next < until) until = *next;
         // At least one instruction, whatever is due.
         chunkEnd = std::max<std::uint64_t>(until > base ? until - base : 0, cycles + 1);

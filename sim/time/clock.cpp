@@ -14,6 +14,7 @@ void Clock::runCyclesFrom(ClockSignal& system) {
 
 void Clock::setCycleRate(std::uint64_t hz) {
     if (!cycles_.setPeriod(now_, periodOf(hz))) return;
+    ++cycleRateChanges_;
     cachedEvent_ = Time::never();
     retime(cycles_);
     cycleRateChanged.emit();
@@ -66,13 +67,16 @@ std::optional<Time> Clock::nextEvent() const {
 }
 
 std::optional<Cycles> Clock::nextEventCycle() const {
-    const std::optional<Time> next = nextEvent();
-    if (!next) return std::nullopt;
-    if (*next != cachedEvent_) {
-        cachedCycle_ = cycles_.tickFrom(*next);
-        cachedEvent_ = *next;
+    for (auto e = events_.rbegin(); e != events_.rend(); ++e) {
+        if (e->wakes != Wakes::Core) continue;
+        if (e->timeline == &cycles_) return e->tick;  // an event at a cycle edge
+        if (e->when != cachedEvent_) {
+            cachedCycle_ = cycles_.tickFrom(e->when);
+            cachedEvent_ = e->when;
+        }
+        return cachedCycle_;
     }
-    return cachedCycle_;
+    return std::nullopt;
 }
 
 void Clock::runNext() {
@@ -90,14 +94,12 @@ void Clock::advanceTo(Time when) {
 }
 
 void Clock::advanceToCycle(Cycles c) {
-    for (;;) {
-        const Time when = cycles_.timeOf(cycles_.reachable(c));
-        if (events_.empty() || events_.back().when > when) {
-            now_ = std::max(now_, when);
-            return;
-        }
+    Time when = cycles_.timeOfReachable(c);
+    while (!events_.empty() && events_.back().when <= when) {
         runNext();
+        when = cycles_.timeOfReachable(c);  // the event may have changed the cycles' rate
     }
+    now_ = std::max(now_, when);
 }
 
 }  // namespace sim

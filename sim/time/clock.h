@@ -52,8 +52,10 @@ public:
     // of a change after the cycles have taken it, so what they ask of the clock is up to date.
     void runCyclesFrom(ClockSignal& system);
     const ClockSignal* cycleSignal() const { return cycleSignal_; }
-    // Emitted after each change of the cycles' rate, once the events at cycles have moved.
+    // Emitted after each change of the cycles' rate, once the events at cycles have moved; and
+    // how many there have been, for whoever keeps a cycle worked out from a time.
     Signal<> cycleRateChanged;
+    std::uint64_t cycleRateChanges() const { return cycleRateChanges_; }
 
     // --- Events.
     // What an event does to the core: most may change what it reads or raise an exception, so it
@@ -118,6 +120,7 @@ private:
     EventId nextId_ = 1;
     bool quiet_ = false;
     TickTimeline cycles_;
+    std::uint64_t cycleRateChanges_ = 0;
     const ClockSignal* cycleSignal_ = nullptr;
     Subscription cycleWatch_;
     // Pending events, the next to run last: a handful at a time, rescheduled as often as every

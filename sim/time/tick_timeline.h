@@ -29,10 +29,11 @@ public:
         if (p.period == Time::never()) return Time::never();
         return p.start + p.period * (tick - p.first);
     }
-    // `tick`, or the last edge the clock reaches before it stops if that comes first.
-    std::uint64_t reachable(std::uint64_t tick) const {
+    // When edge `tick` comes, or the last edge before the clock stops if that comes first.
+    Time timeOfReachable(std::uint64_t tick) const {
         const Piece& p = pieceOf(tick);
-        return p.period == Time::never() && tick > p.first ? p.first : tick;
+        if (tick <= p.first || p.period == Time::never()) return p.start;
+        return p.start + p.period * (tick - p.first);
     }
 
     // The period as last set, and whether it is that of a clock that has stopped.
