@@ -96,8 +96,13 @@ inline constexpr std::uint32_t SYSCTL_INT_VDDA    = 1u << 10;  // VDDA power goo
 inline constexpr std::uint32_t SYSCTL_INT_ALL =
     SYSCTL_INT_BOR | SYSCTL_INT_MOF | SYSCTL_INT_PLLL | SYSCTL_INT_USBPLLL | SYSCTL_INT_MOSCPUP | SYSCTL_INT_VDDA;
 
-inline constexpr std::uint32_t RESC_EXT            = 1u << 0;             // external reset
+inline constexpr std::uint32_t RESC_EXT            = 1u << 0;             // external reset (the RST pin)
 inline constexpr std::uint32_t RESC_POR            = 1u << 1;             // power-on reset
+inline constexpr std::uint32_t RESC_BOR            = 1u << 2;             // brown-out reset
+inline constexpr std::uint32_t RESC_WDT0           = 1u << 3;             // Watchdog 0 reset
+inline constexpr std::uint32_t RESC_SW             = 1u << 4;             // software reset (AIRCR.SYSRESETREQ)
+inline constexpr std::uint32_t RESC_WDT1           = 1u << 5;             // Watchdog 1 reset
+inline constexpr std::uint32_t RESC_MOSCFAIL       = 1u << 16;            // main oscillator failure reset
 inline constexpr std::uint32_t RESC_WRITABLE       = 0x3Fu | (1u << 16);  // EXT, POR, BOR, WDT0, SW, WDT1, MOSCFAIL
 inline constexpr std::uint32_t MOSCCTL_WRITABLE    = 0x7;                 // CVAL, MOSCIM, NOXTAL
 inline constexpr std::uint32_t GPIOHBCTL_RESET     = 0x00007E00;
@@ -279,3 +284,26 @@ inline constexpr std::uint32_t RCGCUART_R0 = 1u << 0;
 inline constexpr std::uint32_t RCGCI2C_R3  = 1u << 3;
 inline constexpr std::uint32_t PRUART_R0   = 1u << 0;
 inline constexpr std::uint32_t PRI2C_R3    = 1u << 3;
+
+inline constexpr std::uint32_t RCGCDMA_R0    = 1u << 0;
+inline constexpr std::uint32_t RCGCEEPROM_R0 = 1u << 0;
+inline constexpr std::uint32_t PRDMA_R0      = 1u << 0;
+inline constexpr std::uint32_t PREEPROM_R0   = 1u << 0;
+
+// The flash memory's non-volatile registers in System Control's page: the protection of each
+// 2 KB block (FMPREn read enables, FMPPEn program enables: bit n of register m covers block
+// 32 m + n), the boot configuration and the user registers. A write can only clear bits; the
+// flash controller's FMC.COMT makes the change last past a reset.
+inline constexpr std::uint32_t FMPRE             = 0x130;  // (R/W) FMPRE0 at its legacy address
+inline constexpr std::uint32_t FMPPE             = 0x134;  // (R/W) FMPPE0 at its legacy address
+inline constexpr std::uint32_t BOOTCFG           = 0x1D0;  // (R/W) boot configuration
+inline constexpr std::uint32_t USER_REG0         = 0x1E0;  // (R/W) user registers 0..3, 4 bytes apart
+inline constexpr std::uint32_t FMPRE0            = 0x200;  // (R/W) read enables 0..3, 4 bytes apart
+inline constexpr std::uint32_t FMPPE0            = 0x400;  // (R/W) program enables 0..3, 4 bytes apart
+inline constexpr unsigned FLASH_PROTECTION_WORDS = 4;      // 32 blocks of 2 KB each
+inline constexpr unsigned FLASH_USER_REGS        = 4;
+
+inline constexpr std::uint32_t BOOTCFG_KEY   = 1u << 4;     // 1: FMC's key is 0xA442; 0: 0x71D5
+inline constexpr std::uint32_t BOOTCFG_NW    = 1u << 31;    // not written: never committed
+inline constexpr std::uint32_t BOOTCFG_RESET = 0xFFFFFFFE;  // as the chip ships (DBG0 clear)
+inline constexpr std::uint32_t USER_REG_NW   = 1u << 31;

@@ -23,6 +23,7 @@
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/elf/elf_image.h"
+#include "sim/peripherals/reset_cause.h"
 #include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/wires/net.h"
 #include "sim/wires/pin.h"
@@ -30,6 +31,10 @@
 namespace sim {
 
 class Board;
+struct Wiring;
+class CoreMemory;
+class EepromFile;
+class FlashFile;
 
 class Simulation {
 public:
@@ -43,8 +48,15 @@ public:
 
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
-        WiringOptions wiring;
-        LineSetting line;  // the terminal's line setting on the console
+        std::shared_ptr<const Wiring> board;  // from a board file (board_file.h); none: the board as it ships
+        WiringOptions wiring;                 // what the command line changes of it
+        LineSetting line;                     // the terminal's line setting on the console
+        // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
+        // a file that is not a sound one of its kind throws StoreFileError.
+        std::string flashFile;
+        std::string eepromFile;
+        // The file that keeps the SPI flash part's array ("" for none); the board must have one.
+        std::string spiFlashFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -54,6 +66,8 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string blocks;       // a JSON object: each clocked block's members, by its name, for those that have some
+        std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -65,6 +79,7 @@ public:
         std::optional<std::uint32_t> stackSize;
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
+        std::string resetCauses;                                    // a JSON array: the causes RESC holds, by name
         // By name: the core's registers (r0-r12, sp, lr, pc, xpsr, msp, psp, primask, basepri,
         // faultmask, control) and the fault status and address registers (cfsr, hfsr, mmfar, bfar).
         std::vector<std::pair<std::string, std::uint32_t>> registers;
@@ -102,9 +117,15 @@ public:
     // The models themselves, for tests and tools that look inside them; the front ends use the
     // calls below.
     Board& board() { return *board_; }
+    const Board& board() const { return *board_; }
     Emulator& emulator() { return *emulator_; }
     const Emulator& emulator() const { return *emulator_; }
-    SerialConsole& console() { return console_; }
+    // What the board was built from: its parts with their types, pins and settings, its links.
+    const Wiring& wiring() const;
+    // The terminal on the console line: the board's first serial console. A board without one
+    // shows no output and takes no typing; console() throws std::out_of_range on it.
+    bool hasConsole() const { return console_ != nullptr; }
+    SerialConsole& console();
 
     Time now() const { return emulator_->now(); }
     // Processor cycles so far, at the rates the system clock ran at.
@@ -132,13 +153,14 @@ public:
     // the subscription ends. An exception it throws ends the run and leaves runFor or runUntil.
     Subscription every(Time period, std::function<void()> action);
 
-    // A system reset, as the reset button or the firmware's AIRCR.SYSRESETREQ gives it: the chip's
-    // models and the core back to their reset values, SRAM as it is, the devices as they are.
-    // Simulated time goes on.
+    // A system reset, as the reset button gives it (an external reset in RESC; the firmware's
+    // AIRCR.SYSRESETREQ and a watchdog's reset are told apart there): the chip's models and the
+    // core back to their reset values, SRAM as it is, the devices as they are. Simulated time
+    // goes on.
     void reset();
 
-    // The user at the board.
-    void type(std::string_view bytes) { console_.type(bytes); }
+    // The user at the board. Typing on a board without a console throws std::out_of_range.
+    void type(std::string_view bytes) { console().type(bytes); }
     void press(Switch s) { pushSwitch(s).press(); }
     void release(Switch s) { pushSwitch(s).release(); }
     bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
@@ -156,17 +178,19 @@ public:
     Level pinLevel(PinId pin) const;
     std::vector<Subscription> watchPins(const std::function<void(PinId, const Net::Change&)>& listener);
 
-    const std::string& consoleOutput() const { return console_.output(); }
+    const std::string& consoleOutput() const;
     // Each byte the firmware sends, as it arrives, with its time.
-    Signal<Time, char>& consoleBytes() { return console_.received; }
+    Signal<Time, char>& consoleBytes() { return consoleBytes_; }
     // Each net two parties start to drive to opposite levels, as it happens.
     Signal<const Contention&>& contentionStarted();
-    int ledColour() const { return led_.colour(); }
+    // The board's RGB LED; std::out_of_range on a board without one.
+    int ledColour() const { return led().colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
-    const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
+    const std::vector<RgbLed::Change>& ledHistory() const { return led().history(); }
 
-    // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
-    // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
+    // Draws the console's lines (on the board as it ships UART0's, PA0 driven by the terminal and
+    // PA1 by the UART) bit by bit from now on, for pin traces. Off by default: it costs a dozen
+    // clock events a byte.
     void traceSerialLines();
 
     // The firmware crashed: the core locked up, or it sits in the handler of a fault (HardFault,
@@ -193,15 +217,22 @@ public:
 
 private:
     PushSwitch& pushSwitch(Switch s) const;
+    const RgbLed& led() const;
     void stopIfWaiting();  // a wait ends at each console byte and pin change
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);
-    Emulator::StopReason runCore(Time when);  // the emulator's run, through debug halts
+    // The emulator's run, through debug halts; the chip's DebugHalt says when the core is halted.
+    Emulator::StopReason runCore(Time when);
+    void resetFor(ResetCause cause);
 
     std::unique_ptr<Board> board_;
-    SerialConsole& console_;
-    RgbLed& led_;
+    SerialConsole* console_;  // none on a board without one
+    RgbLed* led_;
+    Signal<Time, char> consoleBytes_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
+    std::unique_ptr<FlashFile> flashFile_;
+    std::unique_ptr<EepromFile> eepromFile_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
     std::vector<std::shared_ptr<Periodic>> periodic_;

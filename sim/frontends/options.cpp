@@ -33,6 +33,9 @@ const char* usageText() {
            "  --script FILE   run a scenario, then exit (README.md, section Scenarios)\n"
            "  --type TEXT     type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE      every pin change of ports A-F to FILE (a value change dump)\n"
+           "  --coverage FILE at exit, the source lines run, as an lcov tracefile\n"
+           "  --profile FILE  at exit, cycles and instructions per function and call path\n"
+           "                  with the stack's depth, in the callgrind format\n"
            "  --line B,DPS    the terminal's line (default 115200,8N1; e.g. 9600,7E1)\n"
            "  --baud B        the terminal's baud rate, keeping its frame\n"
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
@@ -50,9 +53,16 @@ const char* usageText() {
            "  --char-delay DURATION  interactive and web: simulated time between two\n"
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
-           "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --board FILE    the board's parts and wiring from FILE (docs/board-file.md;\n"
+           "                  default: the board as it ships, boards/ek-tm4c123gxl.json)\n"
+           "  --no-links      the board without its 0-ohm links (as it ships: PB6-PD0 and\n"
+           "                  PB7-PD1)\n"
            "  --analog        the board with a potentiometer POT1 on PE5 (AIN8) and a\n"
-           "                  voltage source V1 on PE4 (AIN9)\n"
+           "                  voltage source V1 on PE4 (AIN9) as well\n"
+           "  --flash-file FILE   keep the flash array in FILE across resets and runs\n"
+           "                  (the image is flashed onto it at the start)\n"
+           "  --eeprom-file FILE  keep the EEPROM in FILE across resets and runs\n"
+           "  --spi-flash-file FILE  keep the SPI flash part's array in FILE across runs\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -102,7 +112,19 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
-            else if (arg == "--line")
+            else if (arg == "--coverage")
+                o.coverage = value();
+            else if (arg == "--profile")
+                o.profile = value();
+            else if (arg == "--board")
+                o.board = value();
+            else if (arg == "--flash-file" || arg == "--eeprom-file" || arg == "--spi-flash-file") {
+                std::string& file = arg == "--flash-file"    ? o.flashFile
+                                    : arg == "--eeprom-file" ? o.eepromFile
+                                                             : o.spiFlashFile;
+                file = value();
+                if (file.empty()) throw UsageError("option " + shown(arg) + " needs a file name");
+            } else if (arg == "--line")
                 o.line = parseLineSetting(value());
             else if (arg == "--baud")
                 o.line.baud = parseLineSetting(value()).baud;
@@ -181,6 +203,12 @@ Options parseOptions(const std::vector<std::string>& args) {
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(*webCandidate));
     }
     if (files.empty()) throw UsageError("no image given");
+    if (!o.flashFile.empty() && o.flashFile == o.eepromFile)
+        throw UsageError("--flash-file and --eeprom-file name the same file");
+    for (const std::string* other : {&o.flashFile, &o.eepromFile})
+        if (!o.spiFlashFile.empty() && o.spiFlashFile == *other)
+            throw UsageError(std::string("--spi-flash-file and ") +
+                             (other == &o.flashFile ? "--flash-file" : "--eeprom-file") + " name the same file");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
                          shown(files[1], kShownPath));

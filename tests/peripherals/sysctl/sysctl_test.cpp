@@ -57,7 +57,16 @@ std::vector<ExpectedRegister> systemControlRegisters() {
         {"PLLFREQ0", 0x160, 0x32, 0, Kind::ReadOnly},
         {"PLLFREQ1", 0x164, 0x01, 0, Kind::ReadOnly},
         {"PLLSTAT", 0x168, 0, 0, Kind::ReadOnly},
+        // The flash's non-volatile registers: a write clears bits only, so all ones keep them.
+        {"FMPRE", 0x130, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"FMPPE", 0x134, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"BOOTCFG", 0x1D0, 0xFFFFFFFE, 0, Kind::ReadOnly},
     };
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        rows.push_back({"USER_REG", 0x1E0 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+        rows.push_back({"FMPRE", 0x200 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+        rows.push_back({"FMPPE", 0x400 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+    }
     for (const PeripheralKind& k : kPeripheralKinds) {
         rows.push_back({"PP", 0x300 + k.word, k.present, 0, Kind::ReadOnly});
         rows.push_back({"SR", 0x500 + k.word, 0, k.present});
@@ -248,6 +257,40 @@ TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
     EXPECT_FALSE(s.gpioClocked(0));
     EXPECT_EQ(s.read(RCC), RCC_RESET);
     EXPECT_EQ(s.read(RCGCGPIO), 0u);
+}
+
+// RESC keeps the causes of every reset since software cleared it; a power-on reset clears the
+// others. Each case starts from a power-on, then resets for each cause in turn.
+TEST(SysCtlTest, ResetCausesGatherUntilSoftwareClearsThem) {
+    using C = ResetCause;
+    const struct {
+        const char* name;
+        std::vector<C> resets;
+        std::uint32_t cleared;  // written to RESC's bits as 0 before the last reset
+        std::uint32_t resc;
+    } cases[] = {
+        {"power-on only", {}, 0, RESC_POR},
+        {"the reset button", {C::External}, 0, RESC_POR | RESC_EXT},
+        {"a watchdog after the button", {C::External, C::Watchdog0}, 0, RESC_POR | RESC_EXT | RESC_WDT0},
+        {"each watchdog and the software",
+         {C::Watchdog1, C::Software, C::Watchdog0},
+         0,
+         RESC_POR | RESC_WDT1 | RESC_SW | RESC_WDT0},
+        {"cleared, then a watchdog", {C::External, C::Watchdog1}, RESC_POR | RESC_EXT, RESC_WDT1},
+        {"a power-on clears the others", {C::Watchdog0, C::Software, C::PowerOn}, 0, RESC_POR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock clock;
+        ChipClocks clocks{clock};
+        SysCtl s{clock, clocks};
+        for (std::size_t n = 0; n < c.resets.size(); ++n) {
+            if (n + 1 == c.resets.size() && c.cleared) s.write(RESC, s.read(RESC) & ~c.cleared);
+            s.reset();
+            s.recordReset(c.resets[n]);
+        }
+        EXPECT_EQ(s.read(RESC), c.resc);
+    }
 }
 
 }  // namespace

@@ -82,11 +82,12 @@ export async function openBrowser() {
   };
 }
 
-// A page of the board, once it has its first state.
-export async function openPage(context, url) {
+// A page of the board, once it has its first state: the RGB LED drawn, or what `ready` selects
+// on a board without one.
+export async function openPage(context, url, ready = '#led[data-colour]') {
   const page = await context.newPage();
   await page.goto(url);
-  await page.waitForSelector('#led[data-colour]', { timeout: kTimeoutMs });
+  await page.waitForSelector(ready, { timeout: kTimeoutMs });
   return page;
 }
 
@@ -149,6 +150,8 @@ export async function ledShowsWithin(page, colour, ms) {
 
 // A press of `ms` of the board's time on an element, as a person holds a button down.
 export async function hold(page, selector, ms) {
+  // The mouse works in the viewport: the element must be in it, wherever the page was scrolled to.
+  await page.locator(selector).scrollIntoViewIfNeeded();
   const box = await page.locator(selector).boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
