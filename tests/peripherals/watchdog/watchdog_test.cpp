@@ -51,7 +51,8 @@ TEST(WatchdogContract, RegistersOfWatchdog1AfterEachWriteIsTaken) {
     ChipClocks clocks{clock};
     DebugHalt debug;
     expectRegisterContract([&] { return std::make_unique<Watchdog>(clock, clocks, debug, 1); },
-                           watchdogRegisters(WDTCTL_WRC), 0x1000, [&] { clock.advanceByCycles(Watchdog::kWriteTicks); });
+                           watchdogRegisters(WDTCTL_WRC), 0x1000,
+                           [&] { clock.advanceByCycles(Watchdog::kWriteTicks); });
 }
 
 // One watchdog on its clocks, with what it raised and when.
@@ -121,17 +122,16 @@ TEST_P(WatchdogTimeOut, InterruptAtTheFirstTimeOutResetAtTheSecond) {
     EXPECT_EQ(wdt->read(WDTRIS), WDTRIS_WDTRIS);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, WatchdogTimeOut,
-    ::testing::Values(TimeOutCase{0, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog0},
-                      // the system clock, whatever its rate
-                      TimeOutCase{0, kFastSystemHz, 1000, 1000, 2001, ResetCause::Watchdog0},
-                      // a load of 0 times out at once
-                      TimeOutCase{0, 16'000'000, 0, 0, 1, ResetCause::Watchdog0},
-                      // the oscillator runs with the system clock
-                      TimeOutCase{1, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog1},
-                      // 16 MHz ticks: five system clocks each
-                      TimeOutCase{1, kFastSystemHz, 1000, 5000, 10005, ResetCause::Watchdog1}));
+INSTANTIATE_TEST_SUITE_P(Clocks, WatchdogTimeOut,
+                         ::testing::Values(TimeOutCase{0, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog0},
+                                           // the system clock, whatever its rate
+                                           TimeOutCase{0, kFastSystemHz, 1000, 1000, 2001, ResetCause::Watchdog0},
+                                           // a load of 0 times out at once
+                                           TimeOutCase{0, 16'000'000, 0, 0, 1, ResetCause::Watchdog0},
+                                           // the oscillator runs with the system clock
+                                           TimeOutCase{1, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog1},
+                                           // 16 MHz ticks: five system clocks each
+                                           TimeOutCase{1, kFastSystemHz, 1000, 5000, 10005, ResetCause::Watchdog1}));
 
 TEST_F(WatchdogTest, CountsDownFromTheLoadAndReloadsAfterZero) {
     build(0);
