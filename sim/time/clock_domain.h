@@ -35,8 +35,7 @@ public:
 
     // An event at edge `tick`, or `n` ticks after the edge at or after now; it moves with the
     // clock's rate. Cancelled through the Clock.
-    Clock::EventId scheduleAt(std::uint64_t tick, Clock::Action action,
-                              Clock::Wakes wakes = Clock::Wakes::Core) const {
+    Clock::EventId scheduleAt(std::uint64_t tick, Clock::Action action, Clock::Wakes wakes = Clock::Wakes::Core) const {
         return clock_.scheduleAtTick(timeline(), tick, std::move(action), wakes);
     }
     Clock::EventId scheduleIn(std::uint64_t n, Clock::Action action, Clock::Wakes wakes = Clock::Wakes::Core) const {

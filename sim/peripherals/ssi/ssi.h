@@ -166,7 +166,7 @@ private:
     Clock::EventId tickEvent_ = 0;
     Clock::EventId startEvent_ = 0;
     Clock::EventId wakeEvent_ = 0;  // the core's wake-up at the next tick that changes what it sees
-    std::uint64_t wakeAt_ = 0;  // its tick of line_
+    std::uint64_t wakeAt_ = 0;      // its tick of line_
 
     // Slave state.
     bool slaveArmed_ = false;   // TI: SSInFss was high at a falling clock edge

@@ -43,7 +43,8 @@ TEST_F(ShiftRegisterLedsTest, EachEdgeShiftsOneStageOn) {
     bench.clock.advanceTo(microseconds(500));
     bench.transfer(0x01);
     latch();
-    EXPECT_EQ(leds.history(), (std::vector<ShiftRegisterLeds::Change>{{Time{}, 0x00}, {Time{}, 0xF0}, {microseconds(500), 0x01}}));
+    EXPECT_EQ(leds.history(),
+              (std::vector<ShiftRegisterLeds::Change>{{Time{}, 0x00}, {Time{}, 0xF0}, {microseconds(500), 0x01}}));
 }
 
 TEST_F(ShiftRegisterLedsTest, StatusAndStateShowQhFirst) {

@@ -72,8 +72,7 @@ TEST(FlashController, RegisterContract) {
     };
     for (std::uint32_t n = 0; n < 32; ++n) rows.push_back({"FWBn", 0x100 + 4 * n, 0, 0xFFFFFFFF});
     FlashFixture f;
-    expectRegisterContract([&] { return std::make_unique<FlashController>(f.clock, f.storage); },
-                           rows);
+    expectRegisterContract([&] { return std::make_unique<FlashController>(f.clock, f.storage); }, rows);
 }
 
 // One operation per row: what it asks, what the array holds after it, how long the command bit
@@ -90,8 +89,8 @@ struct FlashOperationCase {
 constexpr std::uint32_t kErasedWord = 0xFFFFFFFF;
 
 const FlashOperationCase kFlashOperations[] = {
-    {"program an erased word", kErasedWord, kFlashPage + 4, 0x12345678, kFlashKey | FMC_WRITE, 0x12345678,
-     kFlashWord, FCRIS_PRIS},
+    {"program an erased word", kErasedWord, kFlashPage + 4, 0x12345678, kFlashKey | FMC_WRITE, 0x12345678, kFlashWord,
+     FCRIS_PRIS},
     {"program low bits of FMA ignored", kErasedWord, kFlashPage + 6, 0xA5A5A5A5, kFlashKey | FMC_WRITE, 0xA5A5A5A5,
      kFlashWord, FCRIS_PRIS},
     {"program over a programmed word only clears bits", 0x0F0F0F0F, kFlashPage + 4, 0xFF00FF00, kFlashKey | FMC_WRITE,
@@ -99,8 +98,7 @@ const FlashOperationCase kFlashOperations[] = {
     {"program without the key is ignored", kErasedWord, kFlashPage + 4, 0, FMC_WRITE, kErasedWord, Time{}, 0},
     {"program with the other key is ignored", kErasedWord, kFlashPage + 4, 0,
      (FLASH_KEY_ALTERNATE << FMC_WRKEY_SHIFT) | FMC_WRITE, kErasedWord, Time{}, 0},
-    {"erase the page", 0x00000000, kFlashPage + 0x3FC, 0, kFlashKey | FMC_ERASE, kErasedWord, kPageErase,
-     FCRIS_PRIS},
+    {"erase the page", 0x00000000, kFlashPage + 0x3FC, 0, kFlashKey | FMC_ERASE, kErasedWord, kPageErase, FCRIS_PRIS},
     {"erase another page leaves it", 0x00000000, kFlashPage + FLASH_PAGE_BYTES, 0, kFlashKey | FMC_ERASE, 0x00000000,
      kPageErase, FCRIS_PRIS},
     {"mass erase", 0x00000000, 0, 0, kFlashKey | FMC_MERASE, kErasedWord, kMassErase, FCRIS_PRIS},
