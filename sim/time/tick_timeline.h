@@ -22,18 +22,19 @@ public:
         return p.first + (t - p.start) / p.period;
     }
     std::uint64_t tickFrom(Time t) const;
-    // When edge `tick` comes; Time::never() for one beyond where the clock has stopped.
+    // When edge `tick` comes; Time::never() for one beyond where the clock has stopped, or past
+    // the last moment Time holds.
     Time timeOf(std::uint64_t tick) const {
         const Piece& p = pieceOf(tick);
         if (tick <= p.first) return p.start;
         if (p.period == Time::never()) return Time::never();
-        return p.start + p.period * (tick - p.first);
+        return edge(p, tick);
     }
     // When edge `tick` comes, or the last edge before the clock stops if that comes first.
     Time timeOfReachable(std::uint64_t tick) const {
         const Piece& p = pieceOf(tick);
         if (tick <= p.first || p.period == Time::never()) return p.start;
-        return p.start + p.period * (tick - p.first);
+        return edge(p, tick);
     }
 
     // The period as last set, and whether it is that of a clock that has stopped.
@@ -57,6 +58,14 @@ private:
     const Piece& pieceAt(Time t) const { return hasNext() && t >= next_.start ? next_ : current_; }
     // No tick reaches kNoTick, so without a next piece every tick is the current one's.
     const Piece& pieceOf(std::uint64_t tick) const { return tick >= next_.first ? next_ : current_; }
+    // Edge `tick` of running piece `p` (tick > p.first), Time::never() past what Time holds.
+    static Time edge(const Piece& p, std::uint64_t tick) {
+        std::uint64_t since = 0, at = 0;
+        if (__builtin_mul_overflow(p.period.picoseconds(), tick - p.first, &since) ||
+            __builtin_add_overflow(p.start.picoseconds(), since, &at))
+            return Time::never();
+        return Time::fromPicoseconds(at);
+    }
 
     Piece current_;
     // The piece that takes over at its start, a change of rate waiting for the edge it takes
