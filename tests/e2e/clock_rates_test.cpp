@@ -2,10 +2,11 @@
 // cleanly with the divisors worked out for the clock the UART runs from, and garbled with those
 // for 16 MHz, as on the chip; SysTick's interrupt every 80,000 cycles of the 80 MHz clock comes
 // every millisecond; a UART on PIOSC and a SysTick on PIOSC / 4 keep their rates across the
-// switch. The state, the value change dump and a scenario keep time at 80 MHz.
+// switch. The state, the value change dump, a scenario and GDB's monitor time keep time at 80 MHz.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "process.h"
 #include "sim/api/simulation.h"
 #include "sim/board/board.h"
+#include "sim/debug/simulation_target.h"
 
 namespace sim {
 namespace {
@@ -127,7 +129,7 @@ std::vector<std::uint64_t> blueEdges(const std::string& vcd) {
     return edges;
 }
 
-TEST(TimeAt80MHz, TheStateTheValueChangeDumpAndAScenarioKeepIt) {
+TEST(TimeAt80MHz, TheStateTheValueChangeDumpAScenarioAndMonitorTimeKeepIt) {
     const std::string scenario = e2e::tempPath("at80.scn");
     const std::string vcd = e2e::tempPath("at80.vcd");
     const std::string state = e2e::tempPath("at80.json");
@@ -148,6 +150,11 @@ TEST(TimeAt80MHz, TheStateTheValueChangeDumpAndAScenarioKeepIt) {
     EXPECT_GT(sim.cycles(), 10 * kCyclesPerTickAt80MHz);
     EXPECT_GT(sim.now(), milliseconds(10));
     EXPECT_LT(sim.now(), milliseconds(15));
+
+    char report[128];
+    std::snprintf(report, sizeof report, "simulated time %.9f s: %llu cycles", toSeconds(sim.now()),
+                  static_cast<unsigned long long>(sim.cycles()));
+    EXPECT_EQ(debug::SimulationTarget(sim).timeReport().rfind(report, 0), 0u) << "monitor time";
 
     const std::vector<std::uint64_t> edges = blueEdges(vcd);
     ASSERT_GE(edges.size(), 5u);
