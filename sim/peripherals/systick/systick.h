@@ -2,8 +2,8 @@
 // The SysTick timer of the Cortex-M4 core: a 24-bit down-counter clocked from the system clock
 // (CLK_SRC = 1) or from the precision oscillator divided by four (CLK_SRC = 0). Counting is
 // derived from the ticks of that clock, so the counter reads its exact value at any time and a
-// change of the clock's rate takes effect at once; each time it reaches 0 it sets COUNT and, with
-// INTEN, raises the SysTick exception.
+// change of the clock's rate takes effect at the clock's next edge; each time it reaches 0 it sets
+// COUNT and, with INTEN, raises the SysTick exception.
 #include <cstdint>
 #include <optional>
 
