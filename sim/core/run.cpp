@@ -184,8 +184,7 @@ Emulator::StopReason Core::run(Time target) {
         }
         // Something else may have moved the clock on (a front end idling); count from the cycle
         // edge it has reached.
-        if (board.clock.now() > board.clock.timeOfCycle(now()))
-            base = board.clock.cycleFrom(board.clock.now()) - cycles;
+        if (const Cycles reached = board.clock.cycleFromNow(); reached > now()) base = reached - cycles;
         if (board.clock.cyclesStopped()) {
             // No cycle comes while the system clock stops: time runs on from event to event
             // until one starts it again.

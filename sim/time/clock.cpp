@@ -15,16 +15,23 @@ void Clock::runCyclesFrom(ClockSignal& system) {
 void Clock::setCycleRate(std::uint64_t hz) {
     if (!cycles_.setPeriod(now_, periodOf(hz))) return;
     ++cycleRateChanges_;
-    cachedEvent_ = Time::never();
+    nextCycleKnown_ = false;  // the events at times fall on other cycles
+    cyclesAt_ = Time::never();
     retime(cycles_);
     cycleRateChanged.emit();
 }
 
-void Clock::insert(Event event) {
+void Clock::countCycles() const {
+    const Cycles c = cycles_.ticksAt(now_);
+    knowCycles(c, cycles_.timeOf(c) == now_);
+}
+
+void Clock::insert(Event&& event) {
     // Before the events due at the same time: they were scheduled first, so they run first.
     const auto at =
         std::partition_point(events_.begin(), events_.end(), [&event](const Event& e) { return runsLater(e, event); });
     events_.insert(at, std::move(event));
+    nextCycleKnown_ = false;
 }
 
 Clock::EventId Clock::schedule(Time when, Action action, Wakes wakes) {
@@ -33,7 +40,7 @@ Clock::EventId Clock::schedule(Time when, Action action, Wakes wakes) {
     return id;
 }
 
-Clock::EventId Clock::scheduleAtTick(const TickTimeline& timeline, std::uint64_t tick, Action action, Wakes wakes) {
+Clock::EventId Clock::scheduleAtTick(const TickTimeline& timeline, std::uint64_t tick, Action&& action, Wakes wakes) {
     const EventId id = nextId_++;
     insert(Event{timeline.timeOf(tick), id, std::move(action), wakes, &timeline, tick});
     return id;
@@ -46,7 +53,9 @@ void Clock::retime(const TickTimeline& timeline) {
         e.when = timeline.timeOf(e.tick);
         moved = true;
     }
-    if (moved) std::sort(events_.begin(), events_.end(), runsLater);
+    if (!moved) return;
+    std::sort(events_.begin(), events_.end(), runsLater);
+    nextCycleKnown_ = false;
 }
 
 void Clock::forget(const TickTimeline& timeline) {
@@ -56,7 +65,9 @@ void Clock::forget(const TickTimeline& timeline) {
 
 void Clock::cancel(EventId id) {
     const auto it = std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
-    if (it != events_.end()) events_.erase(it);
+    if (it == events_.end()) return;
+    events_.erase(it);
+    nextCycleKnown_ = false;
 }
 
 std::optional<Time> Clock::nextEvent() const {
@@ -67,14 +78,18 @@ std::optional<Time> Clock::nextEvent() const {
 }
 
 std::optional<Cycles> Clock::nextEventCycle() const {
+    if (!nextCycleKnown_) {
+        nextCycle_ = findNextEventCycle();
+        nextCycleKnown_ = true;
+    }
+    return nextCycle_;
+}
+
+std::optional<Cycles> Clock::findNextEventCycle() const {
     for (auto e = events_.rbegin(); e != events_.rend(); ++e) {
         if (e->wakes != Wakes::Core) continue;
         if (e->timeline == &cycles_) return e->tick;  // an event at a cycle edge
-        if (e->when != cachedEvent_) {
-            cachedCycle_ = cycles_.tickFrom(e->when);
-            cachedEvent_ = e->when;
-        }
-        return cachedCycle_;
+        return cycles_.tickFrom(e->when);
     }
     return std::nullopt;
 }
@@ -82,7 +97,11 @@ std::optional<Cycles> Clock::nextEventCycle() const {
 void Clock::runNext() {
     Event event = std::move(events_.back());
     events_.pop_back();
-    now_ = std::max(now_, event.when);
+    nextCycleKnown_ = false;
+    if (event.when >= now_) {
+        now_ = event.when;
+        if (event.timeline == &cycles_ && cycles_.keeps(event.tick)) knowCycles(event.tick, true);
+    }
     quiet_ = event.wakes == Wakes::Nothing;
     event.action();
     quiet_ = false;
@@ -93,13 +112,19 @@ void Clock::advanceTo(Time when) {
     now_ = std::max(now_, when);
 }
 
-void Clock::advanceToCycle(Cycles c) {
-    Time when = cycles_.timeOfReachable(c);
-    while (!events_.empty() && events_.back().when <= when) {
+void Clock::advanceToCycleThroughEvents(Cycles c) {
+    std::uint64_t rateSeen = cycleRateChanges_;
+    TickTimeline::Edge edge = cycles_.reachable(c);
+    while (!events_.empty() && events_.back().when <= edge.at) {
         runNext();
-        when = cycles_.timeOfReachable(c);  // the event may have changed the cycles' rate
+        if (cycleRateChanges_ != rateSeen) {  // the event changed the cycles' rate: `c` moved
+            rateSeen = cycleRateChanges_;
+            edge = cycles_.reachable(c);
+        }
     }
-    now_ = std::max(now_, when);
+    if (edge.at < now_) return;
+    now_ = edge.at;
+    knowCycles(edge.tick, true);
 }
 
 }  // namespace sim

@@ -39,9 +39,13 @@ public:
     // --- The processor's cycles.
     // Cycles completed at now or at `t` (the edges at or before it); the first edge at or after
     // `t`; when cycle edge `c` comes (Time::never() while the clock has stopped before it).
-    Cycles cycles() const { return cycles_.ticksAt(now_); }
+    Cycles cycles() const {
+        if (cyclesAt_ != now_) countCycles();
+        return cyclesNow_;
+    }
     Cycles cycleAt(Time t) const { return cycles_.ticksAt(t); }
-    Cycles cycleFrom(Time t) const { return cycles_.tickFrom(t); }
+    Cycles cycleFrom(Time t) const { return t == now_ ? cycleFromNow() : cycles_.tickFrom(t); }
+    Cycles cycleFromNow() const { return cycles() + (atEdge_ ? 0 : 1); }
     Time timeOfCycle(Cycles c) const { return cycles_.timeOf(c); }
     Time cyclePeriod() const { return cycles_.period(); }
     // The system clock does not run (its source has stopped): no further cycle comes until it does.
@@ -79,7 +83,8 @@ public:
     }
     // At edge `tick` of `timeline`; retime(timeline) moves it after the timeline changed rate.
     // The timeline must outlive the event or be forgotten first.
-    EventId scheduleAtTick(const TickTimeline& timeline, std::uint64_t tick, Action action, Wakes wakes = Wakes::Core);
+    EventId scheduleAtTick(const TickTimeline& timeline, std::uint64_t tick, Action&& action,
+                           Wakes wakes = Wakes::Core);
     void retime(const TickTimeline& timeline);
     void forget(const TickTimeline& timeline);  // its events stay at the times they have now
     void cancel(EventId id);
@@ -96,7 +101,14 @@ public:
     void advanceBy(Time delta) { advanceTo(now_ + delta); }
     // The same, to cycle edge `c`: an event on the way that changes the cycles' rate moves `c`
     // with it. While the clock has stopped before `c`, time goes no further than its last edge.
-    void advanceToCycle(Cycles c);
+    void advanceToCycle(Cycles c) {
+        // The core's way after every access: most of the time no event is due on it.
+        const TickTimeline::Edge edge = cycles_.reachable(c);
+        if (edge.at < now_ || (!events_.empty() && events_.back().when <= edge.at))
+            return advanceToCycleThroughEvents(c);
+        now_ = edge.at;
+        knowCycles(edge.tick, true);
+    }
     void advanceByCycles(Cycles n) { advanceToCycle(cycleFrom(now_) + n); }
 
 private:
@@ -112,8 +124,16 @@ private:
     static bool runsLater(const Event& a, const Event& b) {
         return a.when > b.when || (a.when == b.when && a.id > b.id);
     }
-    void insert(Event event);
+    void insert(Event&& event);
     void runNext();
+    void advanceToCycleThroughEvents(Cycles c);
+    void countCycles() const;
+    void knowCycles(Cycles c, bool atEdge) const {
+        cyclesAt_ = now_;
+        cyclesNow_ = c;
+        atEdge_ = atEdge;
+    }
+    std::optional<Cycles> findNextEventCycle() const;
     void setCycleRate(std::uint64_t hz);
 
     Time now_;
@@ -127,10 +147,16 @@ private:
     // exception, so a sorted vector whose storage is reused beats a tree of nodes allocated each
     // time.
     std::vector<Event> events_;
-    // The last answer of nextEventCycle, asked after every peripheral access: the division is
-    // done again only when the event or the rate has changed.
-    mutable Time cachedEvent_ = Time::never();
-    mutable Cycles cachedCycle_ = 0;
+    // The answer of nextEventCycle, asked after every peripheral access: looked for again only
+    // once the events or the cycles' rate have changed.
+    mutable bool nextCycleKnown_ = false;
+    mutable std::optional<Cycles> nextCycle_;
+    // The cycles at now, asked by every block on the system clock as it counts and by the core as
+    // it plans, and known without a division where time came to a cycle edge; and whether now is
+    // that cycle's edge. Valid while cyclesAt_ is now.
+    mutable Time cyclesAt_ = Time::never();
+    mutable Cycles cyclesNow_ = 0;
+    mutable bool atEdge_ = false;
 };
 
 }  // namespace sim

@@ -24,7 +24,7 @@ public:
     ~ClockDomain();
 
     // The edges at or before now or `t`, and the first edge at or after `t`.
-    std::uint64_t ticks() const { return timeline().ticksAt(clock_.now()); }
+    std::uint64_t ticks() const { return own_ ? own_->ticksAt(clock_.now()) : clock_.cycles(); }
     std::uint64_t ticksAt(Time t) const { return timeline().ticksAt(t); }
     std::uint64_t tickFrom(Time t) const { return timeline().tickFrom(t); }
     // When edge `tick` comes at the rate the clock runs at now (Time::never() if it has stopped).

@@ -30,12 +30,19 @@ public:
         if (p.period == Time::never()) return Time::never();
         return edge(p, tick);
     }
-    // When edge `tick` comes, or the last edge before the clock stops if that comes first.
-    Time timeOfReachable(std::uint64_t tick) const {
+    // Edge `tick`, or the last edge before the clock stops if that comes first: its time, and
+    // the ticks at that time.
+    struct Edge {
+        Time at;
+        std::uint64_t tick;
+    };
+    Edge reachable(std::uint64_t tick) const {
         const Piece& p = pieceOf(tick);
-        if (tick <= p.first || p.period == Time::never()) return p.start;
-        return edge(p, tick);
+        if (tick <= p.first || p.period == Time::never()) return {p.start, p.first};
+        return {edge(p, tick), tick};
     }
+    // The ticks at timeOf(`tick`) are `tick`: it is not before the rate it runs at now began.
+    bool keeps(std::uint64_t tick) const { return tick >= pieceOf(tick).first; }
 
     // The period as last set, and whether it is that of a clock that has stopped.
     Time period() const { return hasNext() ? next_.period : current_.period; }

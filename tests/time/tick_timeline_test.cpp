@@ -88,7 +88,8 @@ TEST(TimelineStop, AStoppedClockKeepsItsLastEdgeAndStartsThatTickAnew) {
     EXPECT_TRUE(timeline.stopped());
     EXPECT_EQ(timeline.timeOf(2), nanoseconds(125));
     EXPECT_EQ(timeline.timeOf(3), Time::never());
-    EXPECT_EQ(timeline.timeOfReachable(5), nanoseconds(125)) << "no further than its last edge";
+    EXPECT_EQ(timeline.reachable(5).at, nanoseconds(125)) << "no further than its last edge";
+    EXPECT_EQ(timeline.reachable(5).tick, 2u);
     EXPECT_EQ(timeline.ticksAt(seconds(1)), 2u);
     EXPECT_EQ(timeline.tickFrom(seconds(1)), 3u) << "the next edge, whenever it comes";
     // Started again at 1 us at 80 MHz: tick 3 one period later.
@@ -106,7 +107,7 @@ TEST(TimelineLimits, AnEdgePastWhatTimeHoldsNeverComes) {
     EXPECT_EQ(timeline.timeOf(last), k16MHzPeriod * last);
     EXPECT_EQ(timeline.timeOf(last + 1), Time::never());
     EXPECT_EQ(timeline.timeOf(std::numeric_limits<std::uint64_t>::max()), Time::never());
-    EXPECT_EQ(timeline.timeOfReachable(std::numeric_limits<std::uint64_t>::max()), Time::never());
+    EXPECT_EQ(timeline.reachable(std::numeric_limits<std::uint64_t>::max()).at, Time::never());
 }
 
 }  // namespace
