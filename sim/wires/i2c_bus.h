@@ -30,6 +30,17 @@ public:
     virtual void stopped() = 0;
 };
 
+// A target whose addresses change as it runs, such as an I2C module's own slave, which answers
+// the addresses its registers hold while it is enabled: asked at each START whether it answers,
+// after the targets at fixed addresses.
+class I2cResponder : public I2cTarget {
+public:
+    virtual bool answers(std::uint8_t address) const = 0;
+    // A START with one of its addresses; true to acknowledge it.
+    virtual bool addressedAt(std::uint8_t address, bool read) = 0;
+    bool addressed(bool) final { return false; }  // the bus always names the address
+};
+
 class I2cBus {
 public:
     I2cBus() = default;
@@ -43,6 +54,7 @@ public:
     // One target per address; a second one at a taken address throws std::logic_error. A target
     // must be detached before it is destroyed.
     void attach(std::uint8_t address, I2cTarget& target);
+    void attach(I2cResponder& responder);
     void detach(I2cTarget& target);
 
     // --- The master side. Each byte call returns whether the byte was acknowledged.
@@ -67,12 +79,14 @@ private:
         I2cTarget* target;
     };
     I2cTarget* at(std::uint8_t address) const;
+    I2cResponder* responderAt(std::uint8_t address) const;
     void endExcept(const std::vector<I2cTarget*>& keep);
 
     Net* scl_ = nullptr;
     Net* sda_ = nullptr;
     Subscription sclWatch_;
     std::vector<Entry> targets_;
+    std::vector<I2cResponder*> responders_;
     std::vector<I2cTarget*> active_;  // the targets in the open transaction
     bool open_ = false;
 };

@@ -213,8 +213,7 @@ Drive GpioPort::pinDrive(unsigned pin) const {
     if (!(den() & bit)) return pull;
     Drive driven = Drive::None;
     if (afsel() & bit) {
-        const AlternateDrive& alternate = alternate_[pin];
-        if (alternate.function != 0 && alternate.function == GPIOPCTL_FUNCTION(pctl(), pin)) driven = alternate.drive;
+        driven = alternate_[pin][GPIOPCTL_FUNCTION(pctl(), pin)];
     } else if (dir() & bit) {
         driven = (data_ & bit) ? Drive::High : Drive::Low;
     }
@@ -231,7 +230,7 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin) = {function, drive};
+    alternate_.at(pin).at(function) = drive;
     update();
 }
 
@@ -301,6 +300,12 @@ void GpioPort::update() {
     refreshLevels();
     // The nets answer through setInput().
     if (changed) drivesChanged.emit(changed);
+    const std::uint64_t mux = std::uint64_t{pctl()} | std::uint64_t{afsel()} << 32 | std::uint64_t{den()} << 40 |
+                              std::uint64_t{amsel()} << 48;
+    if (mux != mux_) {
+        mux_ = mux;
+        functionsChanged.emit();
+    }
 }
 
 void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {

@@ -66,6 +66,9 @@ public:
     void setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive);
     // Emitted with the pins whose pinDrive() changed.
     Signal<std::uint8_t> drivesChanged;
+    // Emitted after a change of what the pins are set to: GPIOAFSEL, GPIODEN, GPIOAMSEL or
+    // GPIOPCTL, for those who follow a pin to the function it carries.
+    Signal<> functionsChanged;
 
     // The level of the net a pin is on, as the board reports it (a floating net reads 0). A pin
     // past the eighth throws std::out_of_range.
@@ -120,12 +123,12 @@ private:
     bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
-    struct AlternateDrive {
-        std::uint32_t function = 0;  // 0: none set
-        Drive drive = Drive::None;
-    };
-    std::array<AlternateDrive, kPins> alternate_{};
+    // Each pin's drive from each of its alternate functions, by GPIOPCTL code; a pin may carry
+    // several (PC5: U4TX, U1TX, U1CTS), of which GPIOPCTL picks one.
+    static constexpr std::size_t kFunctionCodes = GPIOPCTL_PMC_M + 1;
+    std::array<std::array<Drive, kFunctionCodes>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
+    std::uint64_t mux_ = 0;  // GPIOPCTL, GPIOAFSEL, GPIODEN and GPIOAMSEL as last told
     std::uint8_t inputHigh_ = 0;
 
     std::uint8_t levels_ = 0;

@@ -1,5 +1,6 @@
 #include "sim/peripherals/i2c/i2c_master.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sim {
@@ -10,7 +11,19 @@ constexpr std::uint32_t kCommandBits = I2CMCS_RUN | I2CMCS_START | I2CMCS_STOP |
 
 }  // namespace
 
-I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
+I2cMaster::I2cMaster(Clock& clock, const ChipClocks& clocks)
+    : clock_(clock),
+      clocks_(clocks),
+      loopScl_(clock, "loopback SCL"),
+      loopSda_(clock, "loopback SDA"),
+      loopHold_(loopScl_.attach("slave")),
+      slave_(registers(), [this] { updateLine(); }) {
+    loopScl_.set(loopScl_.attach("pull-up"), Drive::PullUp);
+    loopSda_.set(loopSda_.attach("pull-up"), Drive::PullUp);
+    loopBus_.connect(loopScl_, loopSda_);
+    loopClockWatch_ = loopBus_.clockChanged.subscribe([this] {
+        if (loopback()) clockReleased();
+    });
     define({
         {"I2CMSA", I2CMSA, 0, I2CMSA_MASK, Access::ReadWrite, 8},
         // Reads give the status; a write is a command.
@@ -38,19 +51,48 @@ I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
          0,
          {},
          [this](std::uint32_t written, std::uint32_t) { setRaw(written & I2CMINT_ALL, false); }},
-        {"I2CMCR", I2CMCR, 0, I2CMCR_MASK, Access::ReadWrite, 7},
+        {"I2CMCR",
+         I2CMCR,
+         0,
+         I2CMCR_MASK,
+         Access::ReadWrite,
+         7,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { configured(); }},
         {"I2CMCLKOCNT", I2CMCLKOCNT, 0, I2CMCLKOCNT_CNTL_MASK, Access::ReadWrite, 8},
         {"I2CMBMON", I2CMBMON, I2CMBMON_RESET, 0, Access::ReadOnly, 2, 0,
          [this](std::uint32_t) { return busMonitor(); }},
         {"I2CMCR2", I2CMCR2, 0, I2CMCR2_GFPW_MASK, Access::ReadWrite, 7},
         {"I2CSOAR", I2CSOAR, 0, I2CSOAR_MASK, Access::ReadWrite, 7},
-        // Reads give the slave status, which stays 0: the slave is never addressed.
-        {"I2CSCSR", I2CSCSR, 0, I2CSCSR_DA, Access::WriteOnly, 4},
-        {"I2CSDR", I2CSDR, 0, I2CSDR_MASK, Access::ReadWrite, 8},
-        {"I2CSIMR", I2CSIMR, 0, I2CSINT_ALL, Access::ReadWrite, 3},
+        // Reads give the slave's status; a write is its control (DA).
+        {"I2CSCSR", I2CSCSR, 0, I2CSCSR_DA, Access::WriteOnly, 6, 0, [this](std::uint32_t) { return slave_.status(); }},
+        // A read takes the received byte; a write gives the byte the master reads next.
+        {"I2CSDR", I2CSDR, 0, I2CSDR_MASK, Access::ReadWrite, 8, 0, [this](std::uint32_t) { return slave_.takeData(); },
+         [this](std::uint32_t, std::uint32_t) { slave_.dataWritten(); }, [](std::uint32_t stored) { return stored; }},
+        {"I2CSIMR",
+         I2CSIMR,
+         0,
+         I2CSINT_ALL,
+         Access::ReadWrite,
+         3,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updateLine(); }},
         {"I2CSRIS", I2CSRIS, 0, 0, Access::ReadOnly, 3},
-        {"I2CSMIS", I2CSMIS, 0, 0, Access::ReadOnly, 3},
-        {"I2CSICR", I2CSICR, 0, I2CSINT_ALL, Access::WriteOnly, 3},
+        {"I2CSMIS", I2CSMIS, 0, 0, Access::ReadOnly, 3, 0, [this](std::uint32_t) { return slave_.maskedInterrupts(); }},
+        {"I2CSICR",
+         I2CSICR,
+         0,
+         I2CSINT_ALL,
+         Access::WriteOnly,
+         3,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) {
+             registers().value(I2CSRIS) &= ~(written & I2CSINT_ALL);
+             updateLine();
+         }},
         {"I2CSOAR2", I2CSOAR2, 0, I2CSOAR2_MASK, Access::ReadWrite, 8},
         {"I2CSACKCTL", I2CSACKCTL, 0, I2CSACKCTL_MASK, Access::ReadWrite, 2},
         {"I2CPP", I2CPP, I2CPP_RESET, 0, Access::ReadOnly, 1},
@@ -60,18 +102,35 @@ I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
 
 I2cMaster::~I2cMaster() { cancelEvents(); }
 
-void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed) {
+void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed, I2cSlave::HoldClock holdClock) {
     bus_ = &bus;
     routed_ = std::move(routed);
+    holdClock_ = std::move(holdClock);
     clockWatch_ = bus.clockChanged.subscribe([this] {
-        if (!stalled_ || bus_->clockHeld()) return;
-        stalled_ = false;
-        if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
-        beginStep();
+        if (!loopback()) clockReleased();
     });
+    configured();
 }
 
-std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) { return std::make_unique<I2cMaster>(site.clock); }
+bool I2cMaster::routed() const { return loopback() || (bus_ && routed_ && routed_()); }
+
+void I2cMaster::clockReleased() {
+    if (!stalled_ || bus()->clockHeld()) return;
+    stalled_ = false;
+    if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
+    beginStep();
+}
+
+void I2cMaster::configured() {
+    if (loopback())
+        slave_.join(&loopBus_, {}, [this](bool hold) { loopScl_.set(loopHold_, hold ? Drive::Low : Drive::None); });
+    else
+        slave_.join(bus_, routed_, holdClock_);
+}
+
+std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) {
+    return std::make_unique<I2cMaster>(site.clock, site.clocks);
+}
 
 void I2cMaster::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -83,16 +142,20 @@ void I2cMaster::addState(BlockState& state) const {
                                {"step event", stepEvent_ != 0},
                                {"time-out event", timeoutEvent_ != 0},
                                {"interrupt line", lineAsserted_}});
+    slave_.addState(state);
 }
 
 void I2cMaster::reset() {
     RegisterBlock::reset();
     cancelEvents();
-    if (bus_ && bus_->inTransaction()) bus_->stop();
+    for (I2cBus* bus : {bus_, &loopBus_})
+        if (bus && bus->inTransaction() && holdsBus()) bus->stop();
     steps_.clear();
     stalled_ = highSpeed_ = false;
     mode_ = Mode::Idle;
     errors_ = 0;
+    slave_.reset();
+    configured();
     setRaw(0, false);
 }
 
@@ -104,21 +167,25 @@ void I2cMaster::cancelEvents() {
 Cycles I2cMaster::period(bool highSpeed) const {
     const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
     const Cycles phases = highSpeed ? I2C_SCL_LP_HS + I2C_SCL_HP_HS : I2C_SCL_LP + I2C_SCL_HP;
-    return 2 * phases * (1 + tpr);
+    const Cycles systemClocks = 2 * phases * (1 + tpr);
+    // The module runs from the system clock; simulated time counts at the reset clock's rate.
+    const std::uint64_t hz = clocks_.system.hz();
+    if (hz == kSystemClockHz || hz == 0) return systemClocks;
+    return std::max<Cycles>(1, (systemClocks * kSystemClockHz + hz / 2) / hz);
 }
 
 std::uint32_t I2cMaster::status() const {
     std::uint32_t s = errors_;
     if (busy()) s |= I2CMCS_BUSY;
     if (!busy() && mode_ == Mode::Idle) s |= I2CMCS_IDLE;
-    if (holdsBus() || (routed() && bus_->clockHeld())) s |= I2CMCS_BUSBSY;
+    if (holdsBus() || (routed() && bus()->clockHeld())) s |= I2CMCS_BUSBSY;
     return s;
 }
 
 std::uint32_t I2cMaster::busMonitor() const {
     // Unrouted, the master's line inputs see nothing pulling them low.
     if (!routed()) return I2CMBMON_SCL | I2CMBMON_SDA;
-    return (bus_->clockHeld() ? 0 : I2CMBMON_SCL) | (bus_->dataHeld() ? 0 : I2CMBMON_SDA);
+    return (bus()->clockHeld() ? 0 : I2CMBMON_SCL) | (bus()->dataHeld() ? 0 : I2CMBMON_SDA);
 }
 
 std::uint32_t I2cMaster::maskedInterrupts() const { return registers().value(I2CMRIS) & registers().value(I2CMIMR); }
@@ -126,6 +193,10 @@ std::uint32_t I2cMaster::maskedInterrupts() const { return registers().value(I2C
 void I2cMaster::setRaw(std::uint32_t bits, bool on) {
     std::uint32_t& ris = registers().value(I2CMRIS);
     ris = on ? ris | bits : ris & ~bits;
+    updateLine();
+}
+
+void I2cMaster::updateLine() {
     const bool asserted = interruptAsserted();
     if (asserted == lineAsserted_) return;
     lineAsserted_ = asserted;
@@ -166,7 +237,7 @@ void I2cMaster::command(std::uint32_t bits) {
 
 void I2cMaster::beginStep() {
     const Step& step = steps_.front();
-    if (step.kind != Step::Kind::Stop && routed() && bus_->clockHeld()) {
+    if (step.kind != Step::Kind::Stop && routed() && bus()->clockHeld()) {
         // No clock edge can go out until SCL is released, or the clock low time-out ends the wait.
         stalled_ = true;
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
@@ -189,7 +260,7 @@ void I2cMaster::finishStep() {
     switch (step.kind) {
     case Step::Kind::MasterCode: break;  // no target acknowledges a master code
     case Step::Kind::Address:
-        if (routed() && bus_->dataHeld()) {
+        if (routed() && bus()->dataHeld()) {
             // Someone else holds SDA low: the master lost the arbitration and leaves the bus.
             errors_ |= I2CMCS_ERROR | I2CMCS_ARBLST;
             steps_.clear();
@@ -197,20 +268,20 @@ void I2cMaster::finishStep() {
             highSpeed_ = false;
             break;
         }
-        if (!(routed() && bus_->start(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS))) {
+        if (!(routed() && bus()->start(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS))) {
             errors_ |= I2CMCS_ERROR | I2CMCS_ADRACK;
             dropBytes();
         }
         break;
     case Step::Kind::Write:
-        if (!(routed() && bus_->write(step.byte))) {
+        if (!(routed() && bus()->write(step.byte))) {
             errors_ |= I2CMCS_ERROR | I2CMCS_DATACK;
             dropBytes();
         }
         break;
-    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF; break;
+    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus()->read(step.acknowledge) : 0xFF; break;
     case Step::Kind::Stop:
-        if (bus_ && bus_->inTransaction()) bus_->stop();
+        if (bus() && bus()->inTransaction()) bus()->stop();
         mode_ = Mode::Idle;
         highSpeed_ = false;
         break;

@@ -46,7 +46,8 @@ TEST(I2cMasterContractTest, RegistersOfTheBlock) {
         {"I2CPC", 0xFC4, 0x1, 0x1},
     };
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<I2cMaster>(clock); }, rows);
+    ChipClocks clocks;
+    expectRegisterContract([&] { return std::make_unique<I2cMaster>(clock, clocks); }, rows);
 }
 
 // A target that writes down what it sees, answers reads from a list and may refuse bytes.
@@ -110,12 +111,13 @@ protected:
     }
 
     Clock clock;
+    ChipClocks clocks;
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
     I2cBus bus;
     RecordingTarget target;
     bool routed = true;
-    I2cMaster master{clock};
+    I2cMaster master{clock, clocks};
 };
 
 // The command sequences the sensor driver uses, as a target sees them, with the bytes read.
