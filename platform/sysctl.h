@@ -13,6 +13,16 @@ inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOD = 0xF0000803;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOE = 0xF0000804;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOF = 0xF0000805;
 inline constexpr std::uint32_t SYSCTL_PERIPH_UART0 = 0xF0001800;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART1 = 0xF0001801;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART2 = 0xF0001802;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART3 = 0xF0001803;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART4 = 0xF0001804;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART5 = 0xF0001805;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART6 = 0xF0001806;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UART7 = 0xF0001807;
+inline constexpr std::uint32_t SYSCTL_PERIPH_I2C0 = 0xF0002000;
+inline constexpr std::uint32_t SYSCTL_PERIPH_I2C1 = 0xF0002001;
+inline constexpr std::uint32_t SYSCTL_PERIPH_I2C2 = 0xF0002002;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C3 = 0xF0002003;
 
 // Turns the peripheral's run-mode clock on and returns once its ready bit says that its

@@ -151,7 +151,7 @@ private:
     // red", "keypad row0"); "" for a pin with nothing on it.
     std::string pinLabels() const {
         std::vector<std::string> labels(PinId::kCount);
-        for (const Part& part : boardWiring({.links = options_.links}).parts)
+        for (const Part& part : boardWiring(options_.wiring()).parts)
             for (const Wire& wire : part.wires) {
                 std::string& label = labels[wire.pin.index()];
                 const std::string name = part.wires.size() == 1
