@@ -10,7 +10,7 @@ HOST := build/host
 # The programs and the test images, by the names their CMakeLists.txt give them.
 ADD_FIRMWARE := add_firmware(
 image_names = $(sort $(patsubst $(ADD_FIRMWARE)%,%,$(shell grep -ho '$(ADD_FIRMWARE)[A-Za-z0-9_]*' $(1))))
-PROGRAMS := $(call image_names,*/CMakeLists.txt)
+PROGRAMS := $(call image_names,*/CMakeLists.txt examples/*/CMakeLists.txt)
 TEST_IMAGES := $(call image_names,tests/images/CMakeLists.txt)
 
 # An unknown APP is refused before anything is built.

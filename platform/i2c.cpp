@@ -47,6 +47,8 @@ std::uint32_t I2CMasterErr(std::uint32_t base) {
     return status & kErrorBits;
 }
 
+std::uint32_t I2CMasterLineStateGet(std::uint32_t base) { return reg::read(base + I2CMBMON); }
+
 void I2CSlaveInit(std::uint32_t base, std::uint8_t ownAddress) {
     reg::write(base + I2CSOAR, ownAddress & I2CSOAR_MASK);
     I2CSlaveEnable(base);

@@ -45,6 +45,12 @@ inline constexpr std::uint32_t I2C_MASTER_ERR_ARB_LOST = I2CMCS_ARBLST;  // anot
 inline constexpr std::uint32_t I2C_MASTER_ERR_CLK_TOUT = I2CMCS_CLKTO;   // the clock was held low too long
 std::uint32_t I2CMasterErr(std::uint32_t base);
 
+// The levels of the module's two lines as its inputs see them (I2CMBMON): clock in bit 0, data
+// in bit 1, each 1 while the line is high.
+inline constexpr std::uint32_t I2C_MASTER_LINE_SCL = I2CMBMON_SCL;
+inline constexpr std::uint32_t I2C_MASTER_LINE_SDA = I2CMBMON_SDA;
+std::uint32_t I2CMasterLineStateGet(std::uint32_t base);
+
 // The slave function: its own address (7 bits) set and the slave enabled, or enabled and
 // disabled alone.
 void I2CSlaveInit(std::uint32_t base, std::uint8_t ownAddress);
