@@ -81,6 +81,40 @@ TEST(SerialModulesTest, EachModulesInterruptReachesItsNvicInput) {
     }
 }
 
+// Each module answers only behind its clock gate, once the clock has settled.
+TEST(SerialModulesTest, EachModuleAnswersOnlyOnceItsClockHasSettled) {
+    struct Case {
+        const char* name;
+        std::uint32_t rcgc, bit, address, reset;
+    };
+    const Case cases[] = {
+        {"UART1", RCGCUART, 1u << 1, UART1_BASE + UARTCTL, UARTCTL_RESET},
+        {"UART2", RCGCUART, 1u << 2, UART2_BASE + UARTCTL, UARTCTL_RESET},
+        {"UART3", RCGCUART, 1u << 3, UART3_BASE + UARTFR, UARTFR_TXFE | UARTFR_RXFE},
+        {"UART4", RCGCUART, 1u << 4, UART4_BASE + UARTIFLS, UARTIFLS_RESET},
+        {"UART5", RCGCUART, 1u << 5, UART5_BASE + UARTCTL, UARTCTL_RESET},
+        {"UART6", RCGCUART, 1u << 6, UART6_BASE + UARTCTL, UARTCTL_RESET},
+        {"UART7", RCGCUART, 1u << 7, UART7_BASE + UARTCTL, UARTCTL_RESET},
+        {"I2C0", RCGCI2C, 1u << 0, I2C0_BASE + I2CMCS, I2CMCS_RESET},
+        {"I2C1", RCGCI2C, 1u << 1, I2C1_BASE + I2CMTPR, I2CMTPR_RESET},
+        {"I2C2", RCGCI2C, 1u << 2, I2C2_BASE + I2CMCS, I2CMCS_RESET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        board.bus.read(c.address);
+        ASSERT_EQ(board.bus.faults().size(), 1u) << "unclocked";
+        board.bus.write(SYSCTL_BASE + c.rcgc, c.bit);
+        board.clock.advanceBy(SysCtl::kSettleCycles - 1);
+        board.bus.read(c.address);
+        EXPECT_EQ(board.bus.faults().size(), 2u) << "not settled yet";
+        board.clock.advanceBy(1);
+        EXPECT_EQ(board.bus.read(c.address), c.reset);
+        EXPECT_EQ(board.bus.faults().size(), 2u);
+        EXPECT_TRUE(board.bus.unmodelled.entries().empty()) << "served by its model";
+    }
+}
+
 // Every transmit pin a UART has idles high once it carries the UART.
 TEST(SerialModulesTest, EachUartsTransmitPinIdlesHighOnceMuxed) {
     struct Case {
