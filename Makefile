@@ -23,7 +23,7 @@ endif
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest bench run web debug flash clean
 
 all: firmware sim host
 
@@ -82,6 +82,11 @@ fuzz:
 	  -DHOST_TESTS=OFF -DHOST_SANITIZERS=OFF
 	cmake --build $(FUZZ_TREE) -j $(JOBS) --target fuzz_targets
 	@tools/fuzz.sh $(FUZZ_TREE) $(FUZZ_SECONDS)
+
+# The speed probes on the user build's boardsim and on QEMU, side by side (tools/bench.sh).
+bench: firmware sim
+	@tools/install-deps.sh bench
+	@tools/bench.sh $(FW) $(SIM)/boardsim
 
 # Only the tests in a real browser.
 browser-test: firmware sim host

@@ -16,12 +16,16 @@ if(HOST_SANITIZERS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 add_compile_options(-Wall -Wextra)
+# Each target's sources are compiled a batch at a time (a unity build): the standard, GoogleTest
+# and Beast headers are parsed once a batch instead of once a file, which takes about 40 % off the
+# test build. So nothing file-local may be named twice in one target. The fuzz tree compiles each
+# file on its own, which keeps every file complete in its includes.
+if(NOT FUZZ)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
 # A Debug build optimises for debugging: under the sanitizers -Og compiles several times faster
 # than -O2 and runs the emulator far faster than -O0.
 add_compile_options($<$<CONFIG:Debug>:-Og>)
-
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
 
 if(HOST_TESTS)
   enable_testing()

@@ -45,3 +45,21 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) { alternateFunction(
 void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins) { alternateFunction(base, pins, true); }
 
 void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins) { alternateFunction(base, pins, false); }
+
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
+    reg::clearBits(base + GPIODIR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIODEN, pins);
+    reg::setBits(base + GPIOAMSEL, pins);
+}
+
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    reg::clearBits(base + GPIOODR, pins);
+    reg::clearBits(base + GPIOPUR, pins);
+    reg::clearBits(base + GPIOPDR, pins);
+    reg::setBits(base + GPIODEN, pins);
+    reg::clearBits(base + GPIOAMSEL, pins);
+}

@@ -1,5 +1,6 @@
 #pragma once
-// GPIO calls of the driver library: pin multiplexing and handing pins to a UART or an I2C module.
+// GPIO calls of the driver library: pin multiplexing and handing pins to a UART, an I2C module,
+// the ADCs and the PWM modules.
 #include <cstdint>
 
 inline constexpr std::uint8_t GPIO_PIN_0 = 0x01;
@@ -43,6 +44,27 @@ inline constexpr std::uint32_t GPIO_PA6_I2C1SCL = 0x00001803;
 inline constexpr std::uint32_t GPIO_PA7_I2C1SDA = 0x00001C03;
 inline constexpr std::uint32_t GPIO_PE4_I2C2SCL = 0x00041003;
 inline constexpr std::uint32_t GPIO_PE5_I2C2SDA = 0x00041403;
+// The PWM outputs: function 4 for PWM0's, 5 for PWM1's.
+inline constexpr std::uint32_t GPIO_PB6_M0PWM0 = 0x00011804;
+inline constexpr std::uint32_t GPIO_PB7_M0PWM1 = 0x00011C04;
+inline constexpr std::uint32_t GPIO_PB4_M0PWM2 = 0x00011004;
+inline constexpr std::uint32_t GPIO_PB5_M0PWM3 = 0x00011404;
+inline constexpr std::uint32_t GPIO_PE4_M0PWM4 = 0x00041004;
+inline constexpr std::uint32_t GPIO_PE5_M0PWM5 = 0x00041404;
+inline constexpr std::uint32_t GPIO_PC4_M0PWM6 = 0x00021004;
+inline constexpr std::uint32_t GPIO_PD0_M0PWM6 = 0x00030004;
+inline constexpr std::uint32_t GPIO_PC5_M0PWM7 = 0x00021404;
+inline constexpr std::uint32_t GPIO_PD1_M0PWM7 = 0x00030404;
+inline constexpr std::uint32_t GPIO_PD0_M1PWM0 = 0x00030005;
+inline constexpr std::uint32_t GPIO_PD1_M1PWM1 = 0x00030405;
+inline constexpr std::uint32_t GPIO_PA6_M1PWM2 = 0x00001805;
+inline constexpr std::uint32_t GPIO_PE4_M1PWM2 = 0x00041005;
+inline constexpr std::uint32_t GPIO_PA7_M1PWM3 = 0x00001C05;
+inline constexpr std::uint32_t GPIO_PE5_M1PWM3 = 0x00041405;
+inline constexpr std::uint32_t GPIO_PF0_M1PWM4 = 0x00050005;
+inline constexpr std::uint32_t GPIO_PF1_M1PWM5 = 0x00050405;
+inline constexpr std::uint32_t GPIO_PF2_M1PWM6 = 0x00050805;
+inline constexpr std::uint32_t GPIO_PF3_M1PWM7 = 0x00050C05;
 
 // Selects the configuration's function in its pin's GPIOPCTL field, leaving the other pins' fields.
 void GPIOPinConfigure(std::uint32_t pinConfig);
@@ -55,3 +77,10 @@ void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins);
 // its clock line (driven). Neither has a pull-up: the bus has its own resistors.
 void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins);
 void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins);
+// Hands the pins to the ADCs as analog inputs: inputs, no pulls, not digital, the alternate
+// function and analog mode selected, as the datasheet sets an AINn pin up.
+void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins);
+
+// Hands the pins to their alternate function, a PWM output: digital, no pulls, no open drain,
+// not analogue. The output itself is chosen by GPIOPinConfigure.
+void GPIOPinTypePWM(std::uint32_t base, std::uint8_t pins);

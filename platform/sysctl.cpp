@@ -18,9 +18,9 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
-    {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO}, {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},    {RCGCADC & kKindMask, RCGCADC, PRADC},
+    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},
 };
 
 }  // namespace
@@ -40,3 +40,9 @@ void SysCtlPeripheralEnable(std::uint32_t peripheral) {
 }
 
 std::uint32_t SysCtlClockGet() { return systemClockHz(reg::read(SYSCTL_BASE + RCC), reg::read(SYSCTL_BASE + RCC2)); }
+
+void SysCtlPWMClockSet(std::uint32_t config) {
+    constexpr std::uint32_t kPwmClockBits = RCC_USEPWMDIV | RCC_PWMDIV_MASK;
+    const std::uint32_t rcc = SYSCTL_BASE + RCC;
+    reg::write(rcc, (reg::read(rcc) & ~kPwmClockBits) | (config & kPwmClockBits));
+}

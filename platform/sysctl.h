@@ -5,7 +5,7 @@
 
 // Peripheral identifiers: bits 15:8 name the peripheral kind by the low byte of its word in the
 // per-peripheral gating and ready registers (0x08: RCGCGPIO/PRGPIO, 0x18: RCGCUART/PRUART,
-// 0x20: RCGCI2C/PRI2C), bits 7:0 the instance.
+// 0x20: RCGCI2C/PRI2C, 0x38: RCGCADC/PRADC, 0x40: RCGCPWM/PRPWM), bits 7:0 the instance.
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOA = 0xF0000800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOB = 0xF0000801;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOC = 0xF0000802;
@@ -24,6 +24,19 @@ inline constexpr std::uint32_t SYSCTL_PERIPH_I2C0 = 0xF0002000;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C1 = 0xF0002001;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C2 = 0xF0002002;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C3 = 0xF0002003;
+inline constexpr std::uint32_t SYSCTL_PERIPH_ADC0 = 0xF0003800;  // RCGCADC/PRADC
+inline constexpr std::uint32_t SYSCTL_PERIPH_ADC1 = 0xF0003801;
+inline constexpr std::uint32_t SYSCTL_PERIPH_PWM0 = 0xF0004000;  // RCGCPWM/PRPWM
+inline constexpr std::uint32_t SYSCTL_PERIPH_PWM1 = 0xF0004001;
+
+// PWM clock configurations for SysCtlPWMClockSet: the system clock, or divided by RCC's PWMDIV.
+inline constexpr std::uint32_t SYSCTL_PWMDIV_1 = 0x00000000;
+inline constexpr std::uint32_t SYSCTL_PWMDIV_2 = 0x00100000;  // USEPWMDIV, PWMDIV 0
+inline constexpr std::uint32_t SYSCTL_PWMDIV_4 = 0x00120000;
+inline constexpr std::uint32_t SYSCTL_PWMDIV_8 = 0x00140000;
+inline constexpr std::uint32_t SYSCTL_PWMDIV_16 = 0x00160000;
+inline constexpr std::uint32_t SYSCTL_PWMDIV_32 = 0x00180000;
+inline constexpr std::uint32_t SYSCTL_PWMDIV_64 = 0x001A0000;
 
 // Turns the peripheral's run-mode clock on and returns once its ready bit says that its
 // registers may be accessed. An identifier of a kind or instance this layer does not know is ignored.
@@ -34,3 +47,7 @@ std::uint32_t SysCtlClockGet();
 
 // Waits count loop passes of three system clocks each; 0 returns at once.
 void SysCtlDelay(std::uint32_t count);
+
+// Sets the PWM modules' clock: RCC's USEPWMDIV and PWMDIV from the configuration, the rest of
+// RCC as it is.
+void SysCtlPWMClockSet(std::uint32_t config);

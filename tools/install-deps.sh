@@ -4,13 +4,14 @@
 # QEMU's ARM system emulator for the differential test of the core.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
 # clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
-# with "fuzz", clang and its libFuzzer runtime for make fuzz.
+# with "fuzz", clang and its libFuzzer runtime for make fuzz; with "bench", bc for make bench's
+# figures.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
-  libunicorn-dev libgtest-dev libpng-dev
+  libgtest-dev libpng-dev
   libboost-dev chromium qemu-system-arm
 )
 # The web page's packages come from npm (node's own package manager, or Debian's).
@@ -20,6 +21,7 @@ case "${1:-}" in
   format) packages+=(clang-format) ;;
   debug) packages+=(gdb-multiarch) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  bench) packages+=(bc) ;;
 esac
 
 missing=()

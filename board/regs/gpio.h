@@ -94,6 +94,9 @@ inline constexpr std::uint32_t GPIOPCTL_PC2_TDI     = 1;
 inline constexpr std::uint32_t GPIOPCTL_PC3_TDO     = 1;
 inline constexpr std::uint32_t GPIOPCTL_PD0_I2C3SCL = 3;
 inline constexpr std::uint32_t GPIOPCTL_PD1_I2C3SDA = 3;
+// The PWM modules' outputs: every MnPWMk pin takes one code for PWM0 and another for PWM1.
+inline constexpr std::uint32_t GPIOPCTL_M0PWM = 4;
+inline constexpr std::uint32_t GPIOPCTL_M1PWM = 5;
 
 // The serial modules' pins: UART1-UART7 (UART1 on either of two pin pairs, with its flow-control
 // lines), I2C0-I2C2.

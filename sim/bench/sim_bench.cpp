@@ -7,9 +7,10 @@
 // an exception every 997 cycles into a check loop with an IT block (systick_msp);
 // an image idling in WFI with a SysTick every millisecond; the LED consoles: lumapad idle at its
 // prompt (scanning the keypad), lumaterm idle at its prompt, lumapad blinking with its display
-// multiplexed, and lumaterm blinking. Each line gives M instructions/s, times real time, and the share of the
-// instructions that idle skipping counted without running them, that the fast engine ran, and,
-// of those, the passes of busy-wait and counter loops it counted at once.
+// multiplexed, and lumaterm blinking; then the speed probes (sim/bench/probes: sort, memcpy,
+// recursion, an FP loop, a table CRC, a plain loop, SysTick every 120 cycles), each run to its
+// semihosting exit. Each line gives M instructions/s, times real time, and the share of the
+// instructions that idle skipping counted without running them and that loops had counted at once.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,14 @@ constexpr double kDefaultSimulatedSeconds = 10.0;
 constexpr sim::Cycles kWarmUp = sim::milliseconds(300);
 constexpr sim::Cycles kHoldSw1 = sim::milliseconds(150);
 constexpr sim::Cycles kConsoleWarmUp = sim::milliseconds(1500);  // echo, prompt and a first blink
+constexpr double kProbeLimitSeconds = 100.0;                     // far more than any probe's work takes
 
 struct Figures {
     double simulatedSeconds;
     double hostSeconds;
     std::uint64_t instructions;
-    std::uint64_t skipped;    // counted by idle skipping
-    std::uint64_t fast;       // run on the fast engine
-    std::uint64_t forwarded;  // of those, loop passes counted at once
+    std::uint64_t skipped;  // counted by idle skipping
+    std::uint64_t counted;  // loop passes counted at once
 };
 
 // Loads the image, runs `prepare`, then measures a run of `seconds` of simulated time.
@@ -47,15 +48,14 @@ Figures measure(const std::string& elf, double seconds, bool idleSkipping,
     const sim::Cycles start = simulation.now();
     const std::uint64_t instructions = core.instructions();
     const std::uint64_t skipped = core.skippedInstructions();
-    const std::uint64_t fast = core.fastInstructions();
-    const std::uint64_t forwarded = core.forwardedInstructions();
+    const std::uint64_t counted = core.countedInstructions();
     const auto before = std::chrono::steady_clock::now();
     simulation.runFor(static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
     const auto after = std::chrono::steady_clock::now();
     if (core.lockedUp() || core.inFaultHandler()) throw std::runtime_error(elf + " faulted during the benchmark");
     return {sim::toSeconds(simulation.now() - start), std::chrono::duration<double>(after - before).count(),
-            core.instructions() - instructions,       core.skippedInstructions() - skipped,
-            core.fastInstructions() - fast,           core.forwardedInstructions() - forwarded};
+            core.instructions() - instructions, core.skippedInstructions() - skipped,
+            core.countedInstructions() - counted};
 }
 
 double percent(std::uint64_t part, std::uint64_t whole) {
@@ -65,10 +65,10 @@ double percent(std::uint64_t part, std::uint64_t whole) {
 void report(const char* name, const Figures& f) {
     std::printf(
         "%-32s %6.2f s simulated in %8.4f s host: %9.1fx real time, %8.1f M instructions/s, "
-        "%5.1f %% skipped, %5.1f %% on the fast engine, %5.1f %% counted at once in loops\n",
+        "%5.1f %% skipped, %5.1f %% counted at once in loops\n",
         name, f.simulatedSeconds, f.hostSeconds, f.simulatedSeconds / f.hostSeconds,
         static_cast<double>(f.instructions) / f.hostSeconds / 1e6, percent(f.skipped, f.instructions),
-        percent(f.fast, f.instructions), percent(f.forwarded, f.instructions));
+        percent(f.counted, f.instructions));
 }
 
 void warmUp(sim::Simulation& simulation) { simulation.runFor(kWarmUp); }
@@ -82,17 +82,27 @@ public:
     void run(const char* name, const std::string& image, bool idleSkipping,
              const std::function<void(sim::Simulation&)>& setUp) {
         const std::string elf = dir_ + "/" + image;
-        if (!std::filesystem::is_regular_file(elf)) {
-            std::fprintf(stderr, "sim-bench: skipping %s: no %s (make firmware builds every image)\n", name,
-                         elf.c_str());
-            return;
-        }
+        if (!present(name, elf)) return;
         report(name, measure(elf, seconds_, idleSkipping, setUp));
+        ++measured_;
+    }
+    // A speed probe: its work, to the end it makes through semihosting.
+    void probe(const char* name, const std::string& image) {
+        const std::string elf = dir_ + "/" + image;
+        if (!present(name, elf)) return;
+        report(name, measure(elf, kProbeLimitSeconds, true,
+                             [](sim::Simulation& simulation) { simulation.setSemihosting(true); }));
         ++measured_;
     }
     int measured() const { return measured_; }
 
 private:
+    static bool present(const char* name, const std::string& elf) {
+        if (std::filesystem::is_regular_file(elf)) return true;
+        std::fprintf(stderr, "sim-bench: skipping %s: no %s (make firmware builds every image)\n", name, elf.c_str());
+        return false;
+    }
+
     std::string dir_;
     double seconds_;
     int measured_ = 0;
@@ -143,6 +153,8 @@ int main(int argc, char** argv) {
         workloads.run("lumaterm idle at its prompt", "lumaterm.elf", true, warmUp);
         workloads.run("lumapad blinking, display", "lumapad.elf", true, blinkRed);
         workloads.run("lumaterm blinking", "lumaterm.elf", true, blinkRed);
+        for (const char* probe : {"sort", "memcpy", "recursion", "fp_loop", "crc", "plain_loop", "systick"})
+            workloads.probe((std::string("probe ") + probe).c_str(), std::string("probe_") + probe + ".elf");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim-bench: %s\n", e.what());
         return 1;

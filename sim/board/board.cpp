@@ -71,7 +71,40 @@ Board::Board(const Wiring& wiring) {
     for (GpioPort* port : gpio_) connectPort(*port);
     connectModemLines();
     connectI2cMasters();
+    connectPwmOutputs();
+    connectAnalogInputs();
     addDevices(wiring);
+}
+
+void Board::connectPwmOutputs() {
+    for (const Chip::Entry& e : chip.blocks()) {
+        auto* pwm = dynamic_cast<Pwm*>(e.block.get());
+        if (!pwm) continue;
+        // Each output on every pin that can carry it, for as long as GPIOPCTL selects it there.
+        const std::string prefix = "M" + instanceOf(e) + "PWM";
+        std::array<std::vector<PinFunction>, Pwm::kOutputs> pins;
+        for (const PinFunction& f : pinFunctions())
+            for (unsigned n = 0; n < Pwm::kOutputs; ++n)
+                if (prefix + std::to_string(n) == f.name) pins[n].push_back(f);
+        const auto drive = [this, pins](unsigned n, bool high) {
+            for (const PinFunction& f : pins[n])
+                gpio(f.port).setAlternateDrive(f.pin, f.code, high ? Drive::High : Drive::Low);
+        };
+        for (unsigned n = 0; n < Pwm::kOutputs; ++n) drive(n, pwm->output(n));
+        subscriptions_.push_back(pwm->outputChanged.subscribe(drive));
+    }
+}
+
+void Board::connectAnalogInputs() {
+    // A pin reaches the converters in analog mode: GPIOAMSEL set, GPIODEN clear, GPIOAFSEL set.
+    for (Adc* adc : chip.blocksOf<Adc>())
+        for (const AnalogPin& a : analogPins())
+            adc->connectInput(a.channel, [this, pin = PinId{a.port, static_cast<std::uint8_t>(a.pin)}] {
+                const GpioPort& port = gpio(pin.port);
+                const std::uint32_t bit = GPIO_PIN(pin.pin);
+                const bool analog = (port.amsel() & bit) && (port.afsel() & bit) && !(port.den() & bit);
+                return analog ? std::optional<double>(net(pin).voltage()) : std::nullopt;
+            });
 }
 
 Board::~Board() = default;

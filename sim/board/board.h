@@ -17,8 +17,10 @@
 #include "sim/bus/bus.h"
 #include "sim/chip/chip.h"
 #include "sim/devices/device.h"
+#include "sim/peripherals/adc/adc.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
 #include "sim/peripherals/uart/uart.h"
@@ -99,6 +101,9 @@ private:
     void connectModemLines();
     // Each I2C module on the bus of the pins the chip gives it.
     void connectI2cMasters();
+    // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
+    void connectPwmOutputs();
+    void connectAnalogInputs();
     void addDevices(const Wiring& wiring);
 
     std::array<GpioPort*, kGpioPorts> gpio_{};

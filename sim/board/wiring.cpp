@@ -8,11 +8,13 @@
 #include "sim/devices/keypad/keypad.h"
 #include "sim/devices/mlx90640/mlx90640.h"
 #include "sim/devices/pin_probe/pin_probe.h"
+#include "sim/devices/potentiometer/potentiometer.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/devices/serial_cable/serial_cable.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/devices/seven_segment/seven_segment.h"
+#include "sim/devices/voltage_source/voltage_source.h"
 
 namespace sim {
 
@@ -122,9 +124,13 @@ Wiring boardWiring(const WiringOptions& options) {
              {"sda", pin('D', 1), GPIOPCTL_PD1_I2C3SDA, true},
          },
          {.address = 0x33}},
-        // The test bench's probe on every pin, for scenarios and the interactive mode.
-        {"pins", PinProbe::build},
     };
+    if (options.analog) {
+        w.parts.push_back({"POT1", Potentiometer::build, {{"wiper", pin('E', 5)}}, {.key = 'o'}});
+        w.parts.push_back({"V1", VoltageSource::build, {{"output", pin('E', 4)}}, {.key = 'v'}});
+    }
+    // The test bench's probe on every pin, for scenarios and the interactive mode.
+    w.parts.push_back({"pins", PinProbe::build, {}});
     if (options.links) w.links = {{"R9", pin('B', 6), pin('D', 0)}, {"R10", pin('B', 7), pin('D', 1)}};
     // The parts added on the serial modules' pins.
     for (const unsigned n : options.terminals) w.parts.push_back(terminalOn(n));

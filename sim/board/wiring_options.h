@@ -10,6 +10,9 @@ namespace sim {
 
 struct WiringOptions {
     bool links = true;  // R9 and R10 fitted, as the board ships
+    // A potentiometer POT1 on PE5 (AIN8) and a voltage source V1 on PE4 (AIN9), pins the board's
+    // own parts leave free, for programs that read analog inputs.
+    bool analog = false;
     // UARTs besides the console's UART0 with a serial terminal of their own, by number.
     std::vector<unsigned> terminals = {};
     // Pairs of UARTs joined by a null-modem cable, by number.

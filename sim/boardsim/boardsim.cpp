@@ -124,8 +124,8 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included
-// (loading Unicorn's takes milliseconds), so that no moment lets a signal kill the run.
+// SIGINT and SIGTERM are caught before anything else runs, the libraries' initialisers included,
+// so that no moment lets a signal kill the run.
 [[gnu::used, gnu::section(".preinit_array")]] void (*const catchSignalsFirst)() = sim::front::catchStopSignals;
 
 int main(int argc, char** argv) {

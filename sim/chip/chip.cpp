@@ -1,5 +1,8 @@
 #include "sim/chip/chip.h"
 
+#include "sim/peripherals/adc/adc.h"
+#include "sim/peripherals/gpio/gpio_port.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
@@ -29,6 +32,22 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
         for (std::size_t n = 0; n < lines.size(); ++n)
             subscriptions_.push_back(lines[n]->subscribe(
                 [&nvic, irq = e.row.interrupts[n]](bool high) { nvic.setInterruptLine(irq, high); }));
+    }
+    connectAdcTriggers();
+}
+
+void Chip::connectAdcTriggers() {
+    // A timer's ADC trigger is Adc::timerTriggered; the analog comparators' are not modelled.
+    const std::vector<Adc*> adcs = blocksOf<Adc>();
+    for (Adc* adc : adcs) {
+        for (Adc* other : adcs) subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
+        for (GpioPort* port : blocksOf<GpioPort>())
+            subscriptions_.push_back(port->adcTrigger.subscribe([adc] { adc->gpioTriggered(); }));
+        for (const Entry& e : blocks_)
+            if (auto* pwm = dynamic_cast<Pwm*>(e.block.get()))
+                subscriptions_.push_back(
+                    pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
+                                                    unsigned generator) { adc->pwmTriggered(module, generator); }));
     }
 }
 

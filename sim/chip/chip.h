@@ -68,6 +68,8 @@ private:
         return *found.front();
     }
     void map(const Entry& entry);
+    // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, each other's GSYNC.
+    void connectAdcTriggers();
 
     Bus& bus_;
     std::vector<Entry> blocks_;

@@ -1,12 +1,16 @@
 #include "sim/chip/chip_table.h"
 
+#include "board/regs/adc.h"
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
+#include "board/regs/pwm.h"
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
+#include "sim/peripherals/adc/adc.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
+#include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/uart/uart.h"
 
@@ -42,8 +46,16 @@ const std::vector<BlockRow> kChipTable = {
     {"I2C3", I2C3_BASE, I2cMaster::build, {I2C3_IRQ}, ClockGate{Kind::I2c, 3}},
     {"GPIO Port E", GPIO_PORTE_BASE, GpioPort::build, {GPIO_PORTE_IRQ}, ClockGate{Kind::Gpio, 4}},
     {"GPIO Port F", GPIO_PORTF_BASE, GpioPort::build, {GPIO_PORTF_IRQ}, ClockGate{Kind::Gpio, 5}},
-    {"PWM0", 0x40028000, nullptr, {}, ClockGate{Kind::Pwm, 0}},
-    {"PWM1", 0x40029000, nullptr, {}, ClockGate{Kind::Pwm, 1}},
+    {"PWM0",
+     PWM0_BASE,
+     Pwm::build,
+     {PWM0_0_IRQ, PWM0_1_IRQ, PWM0_2_IRQ, PWM0_3_IRQ, PWM0_FAULT_IRQ},
+     ClockGate{Kind::Pwm, 0}},
+    {"PWM1",
+     PWM1_BASE,
+     Pwm::build,
+     {PWM1_0_IRQ, PWM1_1_IRQ, PWM1_2_IRQ, PWM1_3_IRQ, PWM1_FAULT_IRQ},
+     ClockGate{Kind::Pwm, 1}},
     {"QEI0", 0x4002C000, nullptr, {}, ClockGate{Kind::Qei, 0}},
     {"QEI1", 0x4002D000, nullptr, {}, ClockGate{Kind::Qei, 1}},
     {"Timer 0", 0x40030000, nullptr, {}, ClockGate{Kind::Timer, 0}},
@@ -54,8 +66,8 @@ const std::vector<BlockRow> kChipTable = {
     {"Timer 5", 0x40035000, nullptr, {}, ClockGate{Kind::Timer, 5}},
     {"Wide Timer 0", 0x40036000, nullptr, {}, ClockGate{Kind::WideTimer, 0}},
     {"Wide Timer 1", 0x40037000, nullptr, {}, ClockGate{Kind::WideTimer, 1}},
-    {"ADC0", 0x40038000, nullptr, {}, ClockGate{Kind::Adc, 0}},
-    {"ADC1", 0x40039000, nullptr, {}, ClockGate{Kind::Adc, 1}},
+    {"ADC0", ADC0_BASE, Adc::build, {ADC0SS0_IRQ, ADC0SS1_IRQ, ADC0SS2_IRQ, ADC0SS3_IRQ}, ClockGate{Kind::Adc, 0}},
+    {"ADC1", ADC1_BASE, Adc::build, {ADC1SS0_IRQ, ADC1SS1_IRQ, ADC1SS2_IRQ, ADC1SS3_IRQ}, ClockGate{Kind::Adc, 1}},
     {"Analog Comparators", 0x4003C000, nullptr, {}, ClockGate{Kind::Comparator, 0}},
     {"CAN0", 0x40040000, nullptr, {}, ClockGate{Kind::Can, 0}},
     {"CAN1", 0x40041000, nullptr, {}, ClockGate{Kind::Can, 1}},

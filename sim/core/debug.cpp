@@ -1,80 +1,38 @@
 // The core as a debugger sees it: breakpoints, watchpoints, single steps, the fault catch, and
 // registers and memory reached without running an instruction.
 //
-// Breakpoints are checked a block at a time: a block holding one runs on the precise engine with
-// each of its instructions looked at, every other block runs as it would without a debugger.
-// Watchpoints are one set of ranges that one Unicorn memory hook of each kind (reads, writes)
-// consults on the precise engine; the hook covers the whole address space, so that setting or
-// removing a watchpoint touches neither hooks nor translations except when the first of its
-// kind comes or the last goes, which drops the translations of code. Unicorn 2.0.1 calls the hooks for flash, SRAM,
-// peripheral page images and MMIO pages alike, before the access, so the core halts once the instruction has completed.
-// The fast engine has no such hooks: it stays unused while a watchpoint on reads is set, and gives a block that stores
-// into a write watchpoint's range to the precise engine (it never reaches peripherals or flash itself).
+// A breakpoint marks the decoded instruction at its address; while any is set the run uses the
+// checked loop, which halts before a marked instruction. Watchpoints are one set of ranges
+// (watch_ranges.h): while one watches reads every load goes the slow way and is looked up there,
+// while one watches writes every store does; a hit halts the core once the instruction has
+// completed.
 #include <algorithm>
-#include <utility>
 
 #include "board/regs/bitband.h"
 #include "sim/board/board.h"
-#include "sim/core/core_state.h"
+#include "sim/core/core.h"
+#include "sim/core/fp_math.h"
 
 namespace sim {
 
-namespace {
-
-void onWatchedAccess(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t, void* user) {
-    const bool write = type == UC_MEM_WRITE;
-    static_cast<Emulator::Impl*>(user)->watchpointHit(static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
-                                                      write ? Emulator::Access::Write : Emulator::Access::Read);
+bool Core::breakpointAt(std::uint32_t address) const {
+    return std::binary_search(breakpoints.begin(), breakpoints.end(), address);
 }
 
-}  // namespace
-
-bool Emulator::Impl::breakpointSearch(std::uint32_t address, std::uint32_t size) const {
-    const auto first = std::lower_bound(breakpoints.begin(), breakpoints.end(), address);
-    return first != breakpoints.end() && *first - address < size;
-}
-
-bool Emulator::Impl::breakpointAt(std::uint32_t address) {
-    if (!std::binary_search(breakpoints.begin(), breakpoints.end(), address)) return false;
-    if (breakpointSkip && breakpointSkip->first == address && breakpointSkip->second == executed) return false;
-    debugStop = DebugStop{DebugStop::Kind::Breakpoint, address};
-    return true;
-}
-
-void Emulator::Impl::hookAccesses(std::optional<uc_hook>& hook, int type, bool wanted) {
-    if (wanted == hook.has_value()) return;
-    if (wanted) {
-        // A begin above the end: every address.
-        uc_hook added;
-        check(uc_hook_add(uc, &added, type, reinterpret_cast<void*>(onWatchedAccess), this, 1, 0),
-              "hooking watched accesses");
-        hook = added;
-    } else {
-        check(uc_hook_del(uc, *hook), "removing the watched accesses' hook");
-        hook.reset();
-    }
-    // Translations made without the hook would not call it, nor those made with it keep calling
-    // it: Unicorn retranslates the code they are dropped for. Code runs only from flash, SRAM and
-    // the ROM region, so only their translations go, not the whole cache (whose flush takes
-    // milliseconds).
-    for (const auto& [base, size] : {std::pair{kFlashBase, kFlashSize}, std::pair{kSramBase, kSramSize},
-                                     std::pair<std::uint32_t, std::uint32_t>{ROM_BASE, ROM_SIZE}})
-        check(uc_ctl_remove_cache(uc, base, std::uint64_t{base} + size), "dropping translations");
-}
-
-void Emulator::Impl::watchpointHit(std::uint32_t address, unsigned size, Access access) {
+void Core::checkWatch(std::uint32_t address, unsigned size, Emulator::Access access) {
     if (!running || debugStop) return;
-    if (const WatchRanges::Range* w = watched(address, size, access)) {
-        debugStop = DebugStop{DebugStop::Kind::Watchpoint, std::max(address, w->address), w->access};
+    if (const WatchRanges::Range* range = watchpoints.find(address, size, access)) {
+        debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Watchpoint, std::max(address, range->address),
+                                        range->access};
         stopSoon();
     }
 }
 
-void Emulator::Impl::noteStepDone() {
+void Core::noteStepDone() {
     if (!stepping || debugStop) return;
     if (executed == stepExecuted && exceptionsTaken == stepExceptions) return;
     stepping = false;
-    debugStop = DebugStop{DebugStop::Kind::Step, read(UC_ARM_REG_PC)};
+    debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Step, pc};
 }
 
 void Emulator::setBreakpoint(std::uint32_t address, bool present) {
@@ -84,15 +42,16 @@ void Emulator::setBreakpoint(std::uint32_t address, bool present) {
     const bool there = at != points.end() && *at == address;
     if (present && !there) points.insert(at, address);
     if (!present && there) points.erase(at);
+    impl_->forgetCode(address, 2);  // decoded again with or without its mark
 }
 
 void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access access, bool present) {
-    Impl& core = *impl_;
+    Core& core = *impl_;
     const WatchRanges::Range range{address, length, access};
     if (length == 0 || !(present ? core.watchpoints.insert(range) : core.watchpoints.erase(range))) return;
-    core.watchesReads = core.watchpoints.watches(Access::Read);
-    core.hookAccesses(core.readHook, UC_HOOK_MEM_READ, core.watchesReads);
-    core.hookAccesses(core.writeHook, UC_HOOK_MEM_WRITE, core.watchpoints.watches(Access::Write));
+    core.watchLoads = core.watchpoints.watches(Access::Read);
+    core.watchStores = core.watchpoints.watches(Access::Write);
+    core.updateStoreHooks();
 }
 
 void Emulator::setFaultCatch(bool on) { impl_->faultCatch = on; }
@@ -105,7 +64,7 @@ void Emulator::requestDebugStop() {
 const std::optional<Emulator::DebugStop>& Emulator::debugStop() const { return impl_->debugStop; }
 
 void Emulator::resumeFromDebug(bool step) {
-    Impl& core = *impl_;
+    Core& core = *impl_;
     core.debugStop.reset();
     core.stepping = step;
     core.stepExecuted = core.executed;
@@ -113,27 +72,26 @@ void Emulator::resumeFromDebug(bool step) {
     core.breakpointSkip = std::pair{pc(), core.executed};
     if (core.caughtFault) {
         // The step, if any, ends with the entry: it halts at the handler's first instruction.
-        const Impl::CaughtFault f = *core.caughtFault;
+        const Core::CaughtFault f = *core.caughtFault;
         core.caughtFault.reset();
         core.deliverFault(f.cause, f.pc, f.handler, f.priority);
     }
 }
 
 std::uint64_t Emulator::fpDouble(unsigned n) const {
-    std::uint64_t value = 0;
-    check(uc_reg_read(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "reading a register");
-    return value;
+    return impl_->s[2 * n] | (std::uint64_t{impl_->s[2 * n + 1]} << 32);
 }
 
 void Emulator::setFpDouble(unsigned n, std::uint64_t value) {
-    check(uc_reg_write(impl_->live, UC_ARM_REG_D0 + static_cast<int>(n), &value), "writing a register");
+    impl_->s[2 * n] = static_cast<std::uint32_t>(value);
+    impl_->s[2 * n + 1] = static_cast<std::uint32_t>(value >> 32);
 }
 
-std::uint32_t Emulator::fpscr() const { return impl_->read(UC_ARM_REG_FPSCR); }
-void Emulator::setFpscr(std::uint32_t value) { impl_->write(UC_ARM_REG_FPSCR, value); }
+std::uint32_t Emulator::fpscr() const { return impl_->fpscr; }
+void Emulator::setFpscr(std::uint32_t value) { impl_->fpscr = value & fp::kFpscrMask; }
 
 std::size_t Emulator::debugRead(std::uint32_t address, std::span<std::uint8_t> bytes) const {
-    const Impl& core = *impl_;
+    const Core& core = *impl_;
     std::size_t n = 0;
     while (n < bytes.size()) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(n);
@@ -159,18 +117,17 @@ std::size_t Emulator::debugRead(std::uint32_t address, std::span<std::uint8_t> b
 }
 
 std::size_t Emulator::debugWrite(std::uint32_t address, std::span<const std::uint8_t> bytes) {
-    Impl& core = *impl_;
+    Core& core = *impl_;
     std::size_t n = 0;
-    bool code = false;  // flash or SRAM changed: translations of it must go
+    bool flashWritten = false;
     while (n < bytes.size()) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(n);
         if (at < address) break;
         if (at - kFlashBase < kFlashSize) {
             core.flash[at - kFlashBase] = bytes[n++];
-            code = true;
+            flashWritten = true;
         } else if (at - kSramBase < kSramSize) {
             core.sram[at - kSramBase] = bytes[n++];
-            code = true;
         } else {
             const Bus::Region* region = core.board.bus.find(at);
             if (!region || !region->isClocked()) break;
@@ -187,13 +144,8 @@ std::size_t Emulator::debugWrite(std::uint32_t address, std::span<const std::uin
                 region->peripheral->writeLanes(offset & ~3u, value, lanes);
         }
     }
-    if (code && n > 0) {
-        const std::uint64_t end = std::uint64_t{address} + n;
-        check(uc_ctl_remove_cache(core.uc, address, end), "dropping translations");
-        check(uc_ctl_remove_cache(core.fast.uc, address, end), "dropping translations");
-        // Block sizes and counts were learnt from the old code.
-        std::fill(core.flashBlocks.begin(), core.flashBlocks.end(), Impl::BlockInfo{});
-    }
+    // SRAM code is checked against its halfwords at every fetch; flash code is decoded again.
+    if (flashWritten) core.forgetCode(address, static_cast<std::uint32_t>(n));
     return n;
 }
 

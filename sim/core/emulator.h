@@ -1,11 +1,12 @@
 #pragma once
-// The Cortex-M4F core of the board: runs a firmware image on the Unicorn CPU emulator against the
-// board model. Flash and SRAM are plain memory, every peripheral page is served by its model on
-// the board's bus, and the core adds what Unicorn leaves out on an M-profile part: exception
-// entry and return (SysTick, faults), the FPU enable through CPACR, and simulated time.
+// The Cortex-M4F core of the board: runs a firmware image against the board model on an
+// execution core of its own (docs/core.md): ARMv7E-M Thumb-2 with the FPv4-SP FPU, exception
+// entry and return, faults with their status, and the cycles of each instruction from the
+// Cortex-M4 timing table. Flash and SRAM are plain memory; every peripheral page is served by
+// its model on the board's bus, at the cycle of the access.
 //
-// Time is counted from executed instructions only (time/instruction_timing.h), so two runs of one image with the same
-// inputs reach the same state at the same simulated time.
+// Time is counted from executed instructions' cycles only (core/cycle_model.h), so two runs of
+// one image with the same inputs reach the same state at the same simulated time.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,16 +21,11 @@
 #include "sim/elf/elf_image.h"
 #include "sim/events/signal.h"
 #include "sim/time/clock.h"
-#include "sim/time/instruction_timing.h"
 
 namespace sim {
 
 class Board;
-
-// Unicorn refused an operation the core needs (mapping, hooks, register access).
-struct EmulatorError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+struct Core;
 
 class Emulator {
 public:
@@ -135,14 +131,14 @@ public:
     // before the next clock event has its iterations up to that event counted, not executed.
     // Results are the same either way; only the host time differs.
     void setIdleSkipping(bool on);
-    // The fast engine (on by default) runs the stretches between clock events that touch no
-    // peripheral model, counting instructions a translation block at a time. Results are the
-    // same either way; only the host time differs.
-    void setFastEngine(bool on);
-    std::uint64_t fastInstructions() const;  // counted on the fast engine, part of instructions()
-    // Of those, the passes of busy-wait loops (ADDS, CMP, branch back) counted without running.
-    std::uint64_t forwardedInstructions() const;
+    // Loop counting (on by default): the passes of a busy-wait loop (ADDS, CMP, branch back), of
+    // the delay loop (SUBS, BNE back) and of a counter loop in SRAM (LDR, ADDS, STR, branch back)
+    // up to the next clock event are counted and their effect applied instead of run. Results
+    // are the same either way; only the host time differs.
+    void setLoopCounting(bool on);
+    std::uint64_t countedInstructions() const;  // counted in loops, part of instructions()
     std::uint64_t skippedInstructions() const;  // counted by idle skipping, part of instructions()
+    std::uint64_t cycles() const;               // core cycles since reset
     // Ends the current run before the next instruction; for models and listeners called during
     // a run (same thread). Without a run in progress it ends the next one at once.
     void requestStop();
@@ -223,12 +219,9 @@ public:
     Sleep sleep() const;
     const std::optional<Fault>& lockup() const;  // why the core locked up
 
-    // The core's internal state (core/core_state.h), reached by its Unicorn callbacks.
-    struct Impl;
-
 private:
     ElfImage image_;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Core> impl_;  // the core's state (core/core.h)
 };
 
 }  // namespace sim

@@ -9,18 +9,11 @@
 #include <tuple>
 
 #include "sim/board/board.h"
-#include "sim/core/core_state.h"
+#include "sim/core/core.h"
 
 namespace sim {
 
 namespace {
-
-constexpr std::array kLoopRegisters{
-    UC_ARM_REG_R0,      UC_ARM_REG_R1,      UC_ARM_REG_R2,      UC_ARM_REG_R3,        UC_ARM_REG_R4,   UC_ARM_REG_R5,
-    UC_ARM_REG_R6,      UC_ARM_REG_R7,      UC_ARM_REG_R8,      UC_ARM_REG_R9,        UC_ARM_REG_R10,  UC_ARM_REG_R11,
-    UC_ARM_REG_R12,     UC_ARM_REG_SP,      UC_ARM_REG_LR,      UC_ARM_REG_XPSR,      UC_ARM_REG_MSP,  UC_ARM_REG_PSP,
-    UC_ARM_REG_CONTROL, UC_ARM_REG_PRIMASK, UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_FPSCR};
-constexpr int kFpRegisters = 32;  // S0-S31
 
 static_assert(std::endian::native == std::endian::little, "a store's value is compared with SRAM in host byte order");
 
@@ -37,15 +30,16 @@ std::uint64_t accessCode(std::uint32_t address, std::uint32_t value, bool write)
 
 }  // namespace
 
-std::vector<std::uint32_t> Emulator::Impl::loopState() const {
-    std::vector<std::uint32_t> state;
-    state.reserve(kLoopRegisters.size() + kFpRegisters);
-    for (const int r : kLoopRegisters) state.push_back(read(r));
-    for (int s = 0; s < kFpRegisters; ++s) state.push_back(read(UC_ARM_REG_S0 + s));
+std::vector<std::uint32_t> Core::loopState() const {
+    std::vector<std::uint32_t> state(r.begin(), r.begin() + kPc);
+    for (const std::uint32_t value : {otherSp, xpsr(), control, std::uint32_t{primask}, std::uint32_t{basepri},
+                                      std::uint32_t{faultmask}, fpscr, pc})
+        state.push_back(value);
+    state.insert(state.end(), s.begin(), s.end());
     return state;
 }
 
-void Emulator::Impl::keepOverwritten(std::uint32_t address, unsigned size, std::uint64_t value) {
+void Core::keepOverwritten(std::uint32_t address, unsigned size, std::uint32_t value) {
     IdleProbe& p = idle;
     // The store has not landed yet: a store of the bytes already there changes nothing.
     const std::uint32_t offset = address - kSramBase;
@@ -62,7 +56,7 @@ void Emulator::Impl::keepOverwritten(std::uint32_t address, unsigned size, std::
     }
 }
 
-bool Emulator::Impl::sramAsAtSnapshot() {
+bool Core::sramAsAtSnapshot() {
     IdleProbe& p = idle;
     if (p.overflowed) return false;
     // Undo the stores newest first to see the words as they were, compare, and redo them.
@@ -76,7 +70,7 @@ bool Emulator::Impl::sramAsAtSnapshot() {
     return same;
 }
 
-IdleProbe::Anchor& Emulator::Impl::anchorFor(std::uint32_t pc, std::uint32_t address, bool write) {
+IdleProbe::Anchor& Core::anchorFor(std::uint32_t address, bool write) {
     auto& anchors = idle.anchors;
     for (IdleProbe::Anchor& a : anchors)
         if (a.used && a.pc == pc && a.address == address && a.write == write) return a;
@@ -100,7 +94,7 @@ IdleProbe::Anchor& Emulator::Impl::anchorFor(std::uint32_t pc, std::uint32_t add
     return *place;
 }
 
-void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value, bool write, bool changesNothing) {
+void Core::noteModelAccess(std::uint32_t address, std::uint32_t value, bool write, bool changesNothing) {
     // A watchpoint or a step must see every pass of the loop. A breakpoint needs nothing: a loop
     // that passes one halts in its first pass, before it could qualify.
     if (!idleProbing()) return;
@@ -108,18 +102,23 @@ void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value,
     IdleProbe& p = idle;
     const std::uint64_t code = accessCode(address, value, write);
     for (IdleProbe::Anchor& a : p.anchors) a.running = a.running * kFingerprintMultiplier + code;
-    IdleProbe::Anchor& a = anchorFor(instructionAddress, address, write);
-    const std::uint64_t period = executed - a.at;
+    IdleProbe::Anchor& a = anchorFor(address, write);
+    // The instruction making the access counts among those executed.
+    const std::uint64_t now = executed + 1;
+    const std::uint64_t period = now - a.at;
+    const std::uint64_t periodCycles = cycles - a.cycles;
     const std::uint64_t accesses = peripheralAccesses - a.accesses;
-    const bool same = a.hits > 0 && value == a.value && period == a.period && accesses == a.perPeriod &&
-                      a.running == a.fingerprint && changes == a.changes;
+    const bool same = a.hits > 0 && value == a.value && period == a.period && periodCycles == a.periodCycles &&
+                      accesses == a.perPeriod && a.running == a.fingerprint && changes == a.changes;
     a.repeats = same ? a.repeats + 1 : 0;
     a.hits = std::min(a.hits + 1, IdleProbe::kRepeats);
     a.value = value;
-    a.at = executed;
+    a.at = now;
+    a.cycles = cycles;
     a.changes = changes;
     a.accesses = peripheralAccesses;
     a.period = period;
+    a.periodCycles = periodCycles;
     a.perPeriod = accesses;
     a.fingerprint = a.running;
     a.running = 0;
@@ -127,32 +126,36 @@ void Emulator::Impl::noteModelAccess(std::uint32_t address, std::uint32_t value,
                                                                   << std::min(p.failures, IdleProbe::kMaxBackoff)) {
         p.stage = IdleProbe::Stage::Snapshot;
         p.anchor = static_cast<std::size_t>(&a - p.anchors.data());
-        checkpoint = executed;
+        if (!checked) limit = cycles;  // on in the checked loop, which probes after each instruction
     }
 }
 
-void Emulator::Impl::probeIdle(std::uint32_t pc) {
+void Core::probeIdle() {
     IdleProbe& p = idle;
     IdleProbe::Anchor& a = p.anchors[p.anchor];
     if (p.stage == IdleProbe::Stage::Snapshot) {
         p.pc = pc;
         p.period = a.period;
+        p.periodCycles = a.periodCycles;
         p.snapshotAt = executed;
+        p.snapshotCycles = cycles;
         p.snapshotChanges = changes;
         p.snapshotRepeats = a.repeats;
         p.registers = loopState();
         p.overwritten.clear();
         p.overflowed = false;
         p.stage = IdleProbe::Stage::Confirm;
+        updateStoreHooks();
         return;
     }
     if (executed < p.snapshotAt + p.period) return;  // one period after the snapshot
     p.stage = IdleProbe::Stage::Watching;
+    updateStoreHooks();
     // The anchor's access that ended the period matched the period before, no model access
     // since the snapshot changed anything, and registers and SRAM are as they were.
-    const bool idleLoop = executed == p.snapshotAt + p.period && pc == p.pc && a.at == executed &&
-                          a.repeats == p.snapshotRepeats + 1 && changes == p.snapshotChanges &&
-                          loopState() == p.registers && sramAsAtSnapshot();
+    const bool idleLoop = executed == p.snapshotAt + p.period && cycles == p.snapshotCycles + p.periodCycles &&
+                          pc == p.pc && a.at == executed && a.repeats == p.snapshotRepeats + 1 &&
+                          changes == p.snapshotChanges && loopState() == p.registers && sramAsAtSnapshot();
     if (!idleLoop) {
         ++p.failures;
         a.repeats = 0;
@@ -161,13 +164,21 @@ void Emulator::Impl::probeIdle(std::uint32_t pc) {
     p.failures = 0;
     // Whole periods that end at least one period before the chunk ends (the next clock event
     // or the run's target), so the accesses they stand for all come before that event.
-    if (budgetEnd < executed + 2 * p.period) return;
-    const std::uint64_t periods = (budgetEnd - executed) / p.period - 1;
+    const std::uint64_t end = stopAsked ? cycles : chunkEnd;
+    if (p.periodCycles == 0 || end < cycles + 2 * p.periodCycles) return;
+    const std::uint64_t periods = (end - cycles) / p.periodCycles - 1;
     const std::uint64_t instructions = periods * p.period;
+    const std::uint64_t skippedCycles = periods * p.periodCycles;
+    // The instruction just run may be a load or store that the next one pipelines with.
+    if (loadStoreEnd == cycles) loadStoreEnd += skippedCycles;
     executed += instructions;
+    cycles += skippedCycles;
     skipped += instructions;
     // Every site of the loop was last accessed that much later.
-    for (IdleProbe::Anchor& site : p.anchors) site.at += instructions;
+    for (IdleProbe::Anchor& site : p.anchors) {
+        site.at += instructions;
+        site.cycles += skippedCycles;
+    }
 }
 
 }  // namespace sim

@@ -3,7 +3,7 @@
 // on after the BKPT. Only output and exit are served, which is what test images use.
 #include <string>
 
-#include "sim/core/core_state.h"
+#include "sim/core/core.h"
 
 namespace sim {
 
@@ -25,27 +25,11 @@ constexpr std::size_t kMaxString = 4096;  // a SYS_WRITE0 string is cut here if 
 
 }  // namespace
 
-std::optional<std::uint8_t> Emulator::Impl::memoryByte(std::uint32_t address) const {
-    if (address - kFlashBase < kFlashSize) return flash[address - kFlashBase];
-    if (inSram(address, 1)) return sram[address - kSramBase];
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> Emulator::Impl::memoryWord(std::uint32_t address) const {
-    std::uint32_t word = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-        const auto byte = memoryByte(address + i);
-        if (!byte) return std::nullopt;
-        word |= std::uint32_t{*byte} << (8 * i);
-    }
-    return word;
-}
-
-bool Emulator::Impl::semihostingCall(std::uint32_t pc) {
+bool Core::semihostingCall() {
     const std::uint16_t instruction = fetchHalf(pc);
     if ((instruction & kBkptMask) != kBkpt || (instruction & 0xFF) != kSemihostingImmediate) return false;
-    const std::uint32_t operation = read(UC_ARM_REG_R0);
-    const std::uint32_t argument = read(UC_ARM_REG_R1);
+    const std::uint32_t operation = r[0];
+    const std::uint32_t argument = r[1];
     std::uint32_t result = 0;
     std::string text;
     const auto append = [&](std::uint32_t address, std::size_t length, bool untilNul) {
@@ -86,8 +70,8 @@ bool Emulator::Impl::semihostingCall(std::uint32_t pc) {
     default: result = 0xFFFFFFFF; break;  // not served
     }
     if (!text.empty()) semihostingOutput.emit(text);
-    write(UC_ARM_REG_R0, result);
-    write(UC_ARM_REG_PC, pc + kBkptSize);
+    r[0] = result;
+    pc += kBkptSize;
     return true;
 }
 

@@ -6,14 +6,14 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
-int digitValue(char c) {
+}  // namespace
+
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::string toHex(std::span<const std::uint8_t> bytes) {
     std::string text;
@@ -34,7 +34,7 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view text) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digitValue(text[i]), low = digitValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]), low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
     }
@@ -45,7 +45,7 @@ std::optional<std::uint64_t> parseHexNumber(std::string_view text) {
     if (text.empty() || text.size() > 16) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int digit = digitValue(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0) return std::nullopt;
         value = value << 4 | static_cast<std::uint64_t>(digit);
     }

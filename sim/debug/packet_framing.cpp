@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/debug/hex.h"
+
 namespace sim::debug {
 
 namespace {
@@ -14,13 +16,6 @@ constexpr unsigned char kEscapeXor = 0x20;
 constexpr int kRepeatBias = 29;
 constexpr unsigned char kFirstCount = ' ';
 constexpr unsigned char kLastCount = '~';
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -55,12 +50,12 @@ std::optional<Received> PacketReader::feed(char byte) {
         }
         return std::nullopt;
     case State::Checksum1:
-        checksumHigh_ = digitValue(byte);
+        checksumHigh_ = hexDigitValue(byte);
         state_ = State::Checksum2;
         return std::nullopt;
     case State::Checksum2: {
         state_ = State::Idle;
-        const int low = digitValue(byte);
+        const int low = hexDigitValue(byte);
         if (checksumHigh_ < 0 || low < 0 || static_cast<unsigned>(checksumHigh_ << 4 | low) != (sum_ & 0xFF))
             return Received{Received::Kind::BadChecksum, {}};
         return finish();

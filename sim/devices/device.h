@@ -5,6 +5,7 @@
 // and its interactive keys. A new device is a new folder, with a `build` that makes it from its
 // part's line of the board's wiring table (sim/board/wiring.cpp), and that line; the front ends find
 // it through this interface.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     void drive(Drive drive) { net_.set(party_, drive); }
+    // Holds the net at a voltage, as a potentiometer's wiper or a voltage source does.
+    void hold(double volts) { net_.setVoltage(party_, volts); }
     Drive othersDrive() const { return net_.othersDrive(party_); }
     PinId pin() const { return pin_; }
     std::uint32_t function() const { return function_; }
@@ -59,6 +62,9 @@ public:
     virtual bool done() const = 0;
     // The next word, lower-cased, without taking it; nullopt at the end or before quoted text.
     virtual std::optional<std::string> peek() const = 0;
+    // The word `ahead` places after the next one, the same way (0: the next); for a step whose
+    // second word says whose it is. Words that cannot be looked at that far read nullopt.
+    virtual std::optional<std::string> peekAhead(std::size_t ahead) const { return ahead == 0 ? peek() : std::nullopt; }
     virtual std::string word(const char* what) = 0;    // a plain word, lower-cased
     virtual std::string quoted(const char* what) = 0;  // text in double quotes, escapes resolved
     virtual std::string token(const char* what) = 0;   // a word as written, or quoted text

@@ -1,13 +1,10 @@
 #include "sim/frontends/fit_width.h"
 
+#include "sim/frontends/control_sequences.h"
+
 namespace sim::front {
 
 namespace {
-
-constexpr char kEscape = '\033';
-// A control sequence ends at its first byte in this range.
-constexpr char kFirstFinal = '@';
-constexpr char kLastFinal = '~';
 
 // The index of the last byte of the control sequence that starts at `i`, or `i` for a printable
 // character.

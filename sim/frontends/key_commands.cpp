@@ -2,16 +2,9 @@
 
 #include <algorithm>
 
+#include "sim/frontends/control_sequences.h"
+
 namespace sim::front {
-
-namespace {
-
-constexpr char kEscape = 0x1B;
-// A cursor or function key sends Escape, then '[' or 'O', then parameters up to a final byte.
-constexpr char kFirstFinal = '@';
-constexpr char kLastFinal = '~';
-
-}  // namespace
 
 Command KeyCommands::feed(char byte) {
     switch (mode_) {

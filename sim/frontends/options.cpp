@@ -1,5 +1,6 @@
 #include "sim/frontends/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -96,7 +97,7 @@ WiringOptions::Eeprom parseEeprom(const std::string& value) {
 }  // namespace
 
 WiringOptions Options::wiring() const {
-    WiringOptions w{.links = links};
+    WiringOptions w{.links = links, .analog = analog};
     for (const SerialPort& port : serialPorts) {
         if (port.kind == SerialPort::Kind::Cable)
             w.cables.emplace_back(port.uart, port.peer);
@@ -138,6 +139,8 @@ const char* usageText() {
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
            "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --analog        the board with a potentiometer POT1 on PE5 (AIN8) and a\n"
+           "                  voltage source V1 on PE4 (AIN9)\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -240,6 +243,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             } else if (arg == "--no-links") {
                 flag();
                 o.links = false;
+            } else if (arg == "--analog") {
+                flag();
+                o.analog = true;
             } else if (arg == "-h" || arg == "--help") {
                 flag();
                 o.help = true;
@@ -271,7 +277,15 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (o.stateFile == o.image) throw UsageError("--state would overwrite the image " + shown(o.image, kShownPath));
     if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
     if (o.web && (o.batch() || o.serial == Options::Serial::Pty))
-        throw UsageError("--web runs the board for the browser: not with --for, --script or --serial");
+        throw UsageError("--web runs the board for the browser: not with --for, --script or --serial pty");
+    // --analog's parts hold PE4 and PE5, the pins UART5 and I2C2 would be wired on.
+    constexpr unsigned kUartOnAnalogPins = 5, kI2cOnAnalogPins = 2;
+    const bool uart5 = std::any_of(o.serialPorts.begin(), o.serialPorts.end(), [](const Options::SerialPort& p) {
+        return p.uart == kUartOnAnalogPins || (p.kind == Options::SerialPort::Kind::Cable && p.peer == kUartOnAnalogPins);
+    });
+    if (o.analog && (uart5 || (o.eeprom && o.eeprom->module == kI2cOnAnalogPins)))
+        throw UsageError("--analog's parts are on PE4 and PE5, where " + std::string(uart5 ? "UART5" : "I2C2") +
+                         " would be wired too");
     return o;
 }
 

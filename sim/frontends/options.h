@@ -43,6 +43,7 @@ struct Options {
     Backspace backspace = Backspace::Bs;    // --backspace: what the Backspace key (DEL from a terminal) sends
     Cycles charDelay = 0;                   // --char-delay: between two characters typed from the keyboard
     bool links = true;                      // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;

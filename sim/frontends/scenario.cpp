@@ -64,6 +64,11 @@ public:
         if (done() || tokens_[next_].quoted) return std::nullopt;
         return lower(tokens_[next_].text);
     }
+    std::optional<std::string> peekAhead(std::size_t ahead) const override {
+        const std::size_t at = next_ + ahead;
+        if (at >= tokens_.size() || tokens_[at].quoted) return std::nullopt;
+        return lower(tokens_[at].text);
+    }
     std::string word(const char* what) override {
         if (done() || tokens_[next_].quoted) throw std::invalid_argument(std::string("expected ") + what);
         return lower(tokens_[next_++].text);

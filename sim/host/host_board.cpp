@@ -12,7 +12,7 @@ HostBoard* currentBoard = nullptr;
 
 }  // namespace
 
-HostBoard::HostBoard() {
+HostBoard::HostBoard(const WiringOptions& wiring) : board(wiring) {
     if (currentBoard) throw std::logic_error("a HostBoard is already alive");
     currentBoard = this;
     board.bus.setStrict(true);

@@ -16,18 +16,18 @@
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
 #include "sim/events/signal.h"
-#include "sim/time/instruction_timing.h"
+#include "sim/time/cycle_model.h"
 
 namespace sim {
 
-// Model time one register access takes: the load or store plus forming its address and using the
-// value, about three instructions.
-inline constexpr Cycles kRegisterAccessCycles = cyclesOfInstructions(3);
+// Model time one register access takes, as the chip's cycle model counts it: the load or store
+// plus two instructions that form its address and use the value.
+inline constexpr Cycles kRegisterAccessCycles = cycles::kLoadStore + 2 * cycles::kDataProcessing;
 
-// The chip's busy-wait millisecond is kBusyWaitIterations iterations of a 3-instruction loop.
-inline constexpr std::uint64_t kBusyWaitInstructionsPerIteration = 3;
-inline constexpr Cycles kBusyWaitMillisecondCycles =
-    cyclesOfInstructions(kBusyWaitIterations * kBusyWaitInstructionsPerIteration);
+// The chip's busy-wait millisecond is kBusyWaitIterations iterations of its loop: ADDS, CMP and a
+// taken branch back.
+inline constexpr Cycles kBusyWaitIterationCycles = 2 * cycles::kDataProcessing + cycles::kBranchTaken;
+inline constexpr Cycles kBusyWaitMillisecondCycles = kBusyWaitIterations * kBusyWaitIterationCycles;
 
 // Thrown from a register access (or a busy-wait millisecond) once a stop condition holds, to end
 // a firmware routine that would otherwise never return.
@@ -47,7 +47,7 @@ class HostBoard {
 public:
     // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
     // to an unmapped or unclocked address throws BusError and fails the test.
-    HostBoard();
+    explicit HostBoard(const WiringOptions& wiring = {});
     ~HostBoard();
     HostBoard(const HostBoard&) = delete;
     HostBoard& operator=(const HostBoard&) = delete;

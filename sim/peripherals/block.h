@@ -17,10 +17,12 @@
 
 namespace sim {
 
-// The clocks a block may run from. Both run at 16 MHz until a clock tree sets them.
+// The clocks a block may run from. All run at 16 MHz until a clock tree sets them.
 struct ChipClocks {
     ClockSignal system{kSystemClockHz};
     ClockSignal piosc{kSystemClockHz};  // the precision internal oscillator
+    // The PWM modules' clock: the system clock, or that divided by RCC's PWM divider.
+    ClockSignal pwm{kSystemClockHz};
 };
 
 // What a block's model is built with: simulated time, the chip's clocks, and its place in the

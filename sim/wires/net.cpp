@@ -1,5 +1,8 @@
 #include "sim/wires/net.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace sim {
 
 const char* driveName(Drive drive) {
@@ -23,8 +26,22 @@ const char* levelName(Level level) {
 }
 
 Net::Party Net::attach(std::string who) {
-    parties_.push_back({std::move(who), Drive::None});
+    parties_.push_back({std::move(who), Drive::None, std::nullopt});
     return parties_.size() - 1;
+}
+
+void Net::setVoltage(Party party, double volts) {
+    volts = std::clamp(volts, 0.0, kSupplyVolts);
+    parties_[party].drive = volts >= kHighThresholdVolts ? Drive::High : Drive::Low;
+    parties_[party].volts = volts;
+    if (settle()) notify();
+}
+
+std::optional<double> Net::drivenVolts(const Entry& e) {
+    if (e.volts) return e.volts;
+    if (e.drive == Drive::High) return kSupplyVolts;
+    if (e.drive == Drive::Low) return 0.0;
+    return std::nullopt;
 }
 
 std::string Net::drivers() const {
@@ -32,9 +49,30 @@ std::string Net::drivers() const {
     for (const Entry& e : parties_) {
         if (e.drive != Drive::Low && e.drive != Drive::High) continue;
         if (!text.empty()) text += ", ";
-        text += e.who + " " + driveName(e.drive);
+        if (e.volts) {
+            char volts[16];
+            std::snprintf(volts, sizeof volts, "%.2f V", *e.volts);
+            text += e.who + " " + volts;
+        } else {
+            text += e.who + " " + driveName(e.drive);
+        }
     }
     return text;
+}
+
+double Net::voltage() const {
+    std::optional<double> lowest;
+    DriveSum pulls;
+    for (const Entry& e : parties_) {
+        if (const auto v = drivenVolts(e))
+            lowest = lowest ? std::min(*lowest, *v) : *v;
+        else
+            pulls.add(e.drive);
+    }
+    if (lowest) return *lowest;
+    if (pulls.pullUp && pulls.pullDown) return kSupplyVolts / 2;
+    if (pulls.pullUp) return kSupplyVolts;
+    return 0.0;
 }
 
 Drive Net::othersDrive(Party party) const {
@@ -46,13 +84,19 @@ Drive Net::othersDrive(Party party) const {
 
 bool Net::settle() {
     bool high = false, low = false, pullUp = false, pullDown = false;
+    std::optional<double> lowest, highest;  // of the voltages the drivers hold
     for (const Entry& e : parties_) {
         high |= e.drive == Drive::High;
         low |= e.drive == Drive::Low;
         pullUp |= e.drive == Drive::PullUp;
         pullDown |= e.drive == Drive::PullDown;
+        if (const auto v = drivenVolts(e)) {
+            lowest = lowest ? std::min(*lowest, *v) : *v;
+            highest = highest ? std::max(*highest, *v) : *v;
+        }
     }
-    const bool contended = high && low;
+    // Two drivers holding different voltages fight, whether or not the levels they read as differ.
+    const bool contended = lowest && *lowest != *highest;
     Level level = Level::Floating;
     if (low)
         level = Level::Low;

@@ -11,7 +11,7 @@
 namespace sim {
 namespace {
 
-constexpr std::uint8_t kSensor = 0x33;
+constexpr std::uint8_t kSensorAddress = 0x33;
 constexpr std::uint32_t kI2c1Function = 3;  // GPIOPCTL code of I2C1SCL on PA6 and I2C1SDA on PA7
 
 // The board's wiring with its sensor moved to the pins of I2C1.
@@ -26,17 +26,17 @@ Wiring sensorOnI2c1() {
 TEST(PartSite, TheSensorIsOnTheBusOfTheNetsItsWiresAreOn) {
     Board board(sensorOnI2c1());
     I2cBus& i2c1 = board.i2cBus(board.net({'A', 6}), board.net({'A', 7}));
-    EXPECT_TRUE(i2c1.start(kSensor, false)) << "the sensor answers on PA6 and PA7";
+    EXPECT_TRUE(i2c1.start(kSensorAddress, false)) << "the sensor answers on PA6 and PA7";
     i2c1.stop();
     I2cBus& i2c3 = board.i2cBus(board.net({'D', 0}), board.net({'D', 1}));
-    EXPECT_FALSE(i2c3.start(kSensor, false)) << "and no longer on I2C3's pins";
+    EXPECT_FALSE(i2c3.start(kSensorAddress, false)) << "and no longer on I2C3's pins";
     i2c3.stop();
 }
 
 TEST(PartSite, TheBoardsSensorSharesI2c3sBus) {
     Board board;
     I2cBus& i2c3 = board.i2cBus(board.net({'D', 0}), board.net({'D', 1}));
-    EXPECT_TRUE(i2c3.start(kSensor, false));
+    EXPECT_TRUE(i2c3.start(kSensorAddress, false));
     i2c3.stop();
     EXPECT_EQ(&board.i2cBus(board.net({'B', 6}), board.net({'B', 7})), &i2c3) << "R9 and R10 join PB6/PB7 to it";
 }

@@ -60,7 +60,12 @@ TEST(Debug, BreakpointHaltsBeforeItsInstructionAndResumesPastIt) {
 TEST(Debug, BreakpointInALoopHaltsEveryPass) {
     EmulatedBoard run("systick_msp");
     run.emu.setBreakpoint(run.address("SysTick_Handler"), true);
-    const auto halts = runThroughHalts(run, milliseconds(3));
+    auto halts = runThroughHalts(run, milliseconds(3));
+    // The run may end inside a handler before it counted its tick: it finishes, in short runs.
+    constexpr Cycles kShortRun = 50;
+    while (run.emu.activeException() != 0) {
+        for (const auto& [kind, count] : runThroughHalts(run, run.emu.now() + kShortRun)) halts[kind] += count;
+    }
     EXPECT_GT(run.word("ticks"), 2u);
     EXPECT_EQ(halts.at(Stop::Breakpoint), static_cast<int>(run.word("ticks")));
     run.emu.setBreakpoint(run.address("SysTick_Handler"), false);

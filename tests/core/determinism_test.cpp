@@ -1,12 +1,13 @@
 // Simulated time comes from executed instructions only: the same image with the same inputs
 // reaches the same state at the same simulated time, run after run.
 #include "board/busy_wait.h"
+#include "sim/time/cycle_model.h"
 #include "tests/core/emulated_board.h"
 
 namespace sim::test {
 namespace {
 
-struct Outcome {
+struct SampleRun {
     std::uint64_t instructions;
     Emulator::CoreRegisters registers;
     std::vector<RgbLed::Change> ledHistory;
@@ -14,7 +15,7 @@ struct Outcome {
 };
 
 // sample, SW1 pressed and released at fixed times, SW2 once, run to 3 s.
-Outcome runSample() {
+SampleRun runSample() {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(200));
     run.board->device<PushSwitch>("SW1").press();
@@ -30,14 +31,14 @@ Outcome runSample() {
             run.emu.exceptionsTaken()};
 }
 
-Outcome runThreads() {
+SampleRun runThreads() {
     EmulatedBoard run("systick_switch");
     run.emu.runUntil(milliseconds(40));
     return {run.emu.instructions(), run.emu.coreRegisters(), run.board->device<RgbLed>("RGB LED").history(),
             run.emu.exceptionsTaken()};
 }
 
-void expectSame(const Outcome& a, const Outcome& b) {
+void expectSame(const SampleRun& a, const SampleRun& b) {
     EXPECT_EQ(a.instructions, b.instructions);
     EXPECT_EQ(a.registers, b.registers);
     EXPECT_EQ(a.exceptions, b.exceptions);
@@ -49,14 +50,14 @@ void expectSame(const Outcome& a, const Outcome& b) {
 }
 
 TEST(Determinism, SampleWithSwitchPressesRepeatsExactly) {
-    const Outcome first = runSample();
-    const Outcome second = runSample();
+    const SampleRun first = runSample();
+    const SampleRun second = runSample();
     EXPECT_GT(first.ledHistory.size(), 3u) << "the LED blinked";
     expectSame(first, second);
 }
 
 TEST(Determinism, ExceptionsRepeatExactly) {
-    const Outcome first = runThreads();
+    const SampleRun first = runThreads();
     EXPECT_GT(first.exceptions, 100u);
     expectSame(first, runThreads());
 }
@@ -74,12 +75,16 @@ TEST(Determinism, ManyShortRunsReachTheSameStateAsOneLongRun) {
     EXPECT_FALSE(steps.emu.inFaultHandler());
 }
 
-TEST(Determinism, TimeIsFiveCyclesForEveryThreeInstructions) {
+TEST(Determinism, TimeIsTheCyclesOfTheInstructionsExecuted) {
     EmulatedBoard run("sample");
     run.emu.runUntil(milliseconds(100));
-    const std::uint64_t n = run.emu.instructions();
-    EXPECT_GE(n * 5 / 3, milliseconds(100));
-    EXPECT_LT((n - 1) * 5 / 3, milliseconds(100)) << "the run stops at the first instruction that reaches the target";
+    // The clock started with the core and stops at the target, inside the instruction that
+    // reaches it; the core's cycles count that instruction whole.
+    EXPECT_EQ(run.emu.now(), milliseconds(100));
+    EXPECT_GE(run.emu.cycles(), milliseconds(100));
+    EXPECT_LT(run.emu.cycles(), milliseconds(100) + cycles::kLongestInstruction);
+    // Every instruction takes at least one cycle, and sample's take more than one on average.
+    EXPECT_LT(run.emu.instructions(), run.emu.cycles());
 }
 
 TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
@@ -93,13 +98,15 @@ TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
     const Cycles start = run.emu.now();
     const std::uint64_t before = run.emu.instructions();
     ASSERT_TRUE(run.emu.runToAddress(returnAddress, milliseconds(2)));
-    // 3 instructions an iteration, 5 cycles, and a few to set the counter up and return.
+    // 3 instructions an iteration (ADDS 1, CMP 1, BNE taken 2: 4 cycles; the last BNE not taken:
+    // 3), and a few to set the counter up and return.
     constexpr std::uint64_t kLoopInstructions = 3 * kBusyWaitIterations;
     constexpr std::uint64_t kAroundTheLoop = 4;
+    constexpr Cycles kLoopCycles = 4 * kBusyWaitIterations - 1;
     EXPECT_GE(run.emu.instructions() - before, kLoopInstructions);
     EXPECT_LE(run.emu.instructions() - before, kLoopInstructions + kAroundTheLoop);
-    EXPECT_GE(run.emu.now() - start, 15'900u);
-    EXPECT_LE(run.emu.now() - start, 15'900u + cyclesOfInstructions(kAroundTheLoop) + 1);
+    EXPECT_GE(run.emu.now() - start, kLoopCycles);
+    EXPECT_LE(run.emu.now() - start, kLoopCycles + kAroundTheLoop * cycles::kBranchTaken);
 }
 
 }  // namespace

@@ -14,17 +14,17 @@ struct Echo {
     bool operator==(const Echo&) const = default;
 };
 
-struct Outcome {
+struct ConsoleRun {
     std::uint64_t instructions;
     std::uint64_t skipped;
     Emulator::CoreRegisters registers;
     std::vector<Echo> echoes;
 };
 
-Outcome runConsole(bool skipping) {
+ConsoleRun runConsole(bool skipping) {
     EmulatedBoard run("uart_echo");
     run.emu.setIdleSkipping(skipping);
-    Outcome out{};
+    ConsoleRun out{};
     Board& board = *run.board;
     const Subscription recording = board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) {
         out.echoes.push_back({at, byte});
@@ -41,8 +41,8 @@ Outcome runConsole(bool skipping) {
 }
 
 TEST(IdleSkipping, SameStateAndOutputAsRunningEveryInstruction) {
-    const Outcome executed = runConsole(false);
-    const Outcome skipped = runConsole(true);
+    const ConsoleRun executed = runConsole(false);
+    const ConsoleRun skipped = runConsole(true);
     EXPECT_EQ(executed.skipped, 0u);
     EXPECT_GT(skipped.skipped, skipped.instructions / 2) << "most of an idle console's time is skipped";
     EXPECT_EQ(skipped.instructions, executed.instructions);

@@ -24,19 +24,20 @@ TEST(ItBlocks, InstructionsWhoseConditionFailsCountAsExecuted) {
     // all of the second.
     const Call calls[] = {{1, 3, 0}, {12, 0x104, 12 + 2 * 0x104}};
     constexpr std::uint64_t kInstructions = 10;  // CMP, ITETE and 4, ITTT and 3
-    for (const bool fast : {false, true}) {
-        EmulatedBoard run("it_blocks");
-        run.emu.setFastEngine(fast);
-        for (std::size_t i = 0; i < std::size(calls); ++i) {
-            SCOPED_TRACE(testing::Message() << "call " << i << (fast ? ", fast engine" : ""));
-            ASSERT_TRUE(run.emu.runToAddress(run.address("itCount"), milliseconds(1)));
-            const std::uint64_t before = run.emu.instructions();
-            ASSERT_TRUE(run.emu.runToAddress(run.address("itCountEnd"), milliseconds(1)));
-            EXPECT_EQ(run.emu.instructions() - before, kInstructions);
-            EXPECT_EQ(run.emu.reg(Emulator::Reg::R1), calls[i].r1);
-            EXPECT_EQ(run.emu.reg(Emulator::Reg::R2), calls[i].r2);
-            EXPECT_EQ(run.emu.reg(Emulator::Reg::R3), calls[i].r3);
-        }
+    // Each a cycle, whether its condition passes or not.
+    constexpr std::uint64_t kCycles = kInstructions;
+    EmulatedBoard run("it_blocks");
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(testing::Message() << "call " << i);
+        ASSERT_TRUE(run.emu.runToAddress(run.address("itCount"), milliseconds(1)));
+        const std::uint64_t before = run.emu.instructions();
+        const std::uint64_t cyclesBefore = run.emu.cycles();
+        ASSERT_TRUE(run.emu.runToAddress(run.address("itCountEnd"), milliseconds(1)));
+        EXPECT_EQ(run.emu.instructions() - before, kInstructions);
+        EXPECT_EQ(run.emu.cycles() - cyclesBefore, kCycles);
+        EXPECT_EQ(run.emu.reg(Emulator::Reg::R1), calls[i].r1);
+        EXPECT_EQ(run.emu.reg(Emulator::Reg::R2), calls[i].r2);
+        EXPECT_EQ(run.emu.reg(Emulator::Reg::R3), calls[i].r3);
     }
 }
 
@@ -101,17 +102,13 @@ TEST(ItBlocks, FaultInsideABlockStacksItsStateAndTheReturnResumesIt) {
 }
 
 TEST(ItBlocks, InterruptsComeBetweenTheInstructionsOfABlock) {
-    for (const bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "fast engine" : "precise engine");
-        EmulatedBoard run("it_blocks");
-        run.emu.setFastEngine(fast);
-        run.emu.runFor(milliseconds(20));
-        EXPECT_EQ(run.emu.faults().size(), 1u) << "only the bus fault; a block resumed wrongly ends in UDF";
-        EXPECT_GT(run.word("loops"), 1000u);
-        EXPECT_GT(run.word("itTicks"), 0u);
-        // Before each of the four instructions after the ITTEE (the stacked PC 2, 4, 6 or 8 bytes on).
-        EXPECT_EQ(run.word("itPositions"), 0b11110u);
-    }
+    EmulatedBoard run("it_blocks");
+    run.emu.runFor(milliseconds(20));
+    EXPECT_EQ(run.emu.faults().size(), 1u) << "only the bus fault; a block resumed wrongly ends in UDF";
+    EXPECT_GT(run.word("loops"), 1000u);
+    EXPECT_GT(run.word("itTicks"), 0u);
+    // Before each of the four instructions after the ITTEE (the stacked PC 2, 4, 6 or 8 bytes on).
+    EXPECT_EQ(run.word("itPositions"), 0b11110u);
 }
 
 }  // namespace

@@ -404,11 +404,11 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
     } cases[] = {
         {"lockup",
          {"--for", "10ms"},
-         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"lockup",
          {"--script", waitThenExpect},
-         "boardsim: the core locked up at 5.6875us: undefined instruction at 0x0000011C in FaultISR while handling: "
+         "boardsim: the core locked up at 5.875us: undefined instruction at 0x0000011C in FaultISR while handling: "
          "undefined instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x00000122 in main\n"},
         {"bus_fault_named",
          {"--for", "10ms"},
@@ -426,7 +426,7 @@ TEST(BoardsimBatch, CrashesAreReportedInOneLine) {
              "0x00000044 in ResetISR\n"},
         {"handler_fault",
          {"--for", "10ms"},
-         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.8125us: undefined "
+         "boardsim: the firmware crashed: it sits in the HardFault handler FaultISR since 68.9375us: undefined "
          "instruction; CFSR 0x00010000 HFSR 0x40000000; stacked PC 0x0000011C in SysTick_Handler\n"},
     };
     for (const auto& c : cases) {
@@ -478,7 +478,7 @@ TEST(BoardsimBatch, FailedExpectationNamesFileAndLine) {
     } cases[] = {
         {"wait 10ms\n# nothing lit yet\nexpect led red\n", ":3: expected the LED red, it shows off since 0s (at 10ms)"},
         {"press SW1 for 150ms\nexpect led green within 20ms\nexpect led red within 0.05s\n",
-         ":3: expected the LED red within 0.05s, it shows green since 150.0025ms (at 200.0025ms)"},
+         ":3: expected the LED red within 0.05s, it shows green since 150.0020625ms (at 200.0020625ms)"},
         {"wait 1ms\nexpect console \"hello\" within 5000us\n",
          ":2: expected console text \"hello\" within 5000us; the console showed nothing (at 6ms)"},
         {"expect pin PF4 high\n", ":1: expected PF4 high, it is z (at 0s)"},

@@ -70,7 +70,7 @@ TEST(ConsoleCli, TypedEscapesReachTheFirmwareAndStdoutIsTheRawOutput) {
                                                   "expect console \"ping\"\n");
     const e2e::ProcessResult s = e2e::runBoardsim({"--script", script, "--state", e2e::firmwareImage("uart_echo")});
     EXPECT_EQ(s.status, 1);
-    EXPECT_EQ(s.err, script + ":4: expected console text \"ping\"; the console showed nothing (at 1.9676875ms)\n");
+    EXPECT_EQ(s.err, script + ":4: expected console text \"ping\"; the console showed nothing (at 1.96175ms)\n");
     EXPECT_EQ(s.out.rfind(std::string(kBanner) + "ping\r\n{", 0), 0u) << "state JSON on its own line";
 }
 

@@ -20,6 +20,7 @@
 #include "sim/debug/gdb_server.h"
 #include "sim/debug/packet_framing.h"
 #include "sim/devices/push_switch/push_switch.h"
+#include "sim/host/host_board.h"
 
 namespace e2e {
 namespace {
@@ -230,7 +231,7 @@ TEST(Gdb, StepsOverDelayMsAndWatchesDelayChangeAtSw2sRelease) {
         seen.push_back(std::stod((*it)[1]));
     ASSERT_EQ(seen.size(), 3u) << gdb.out;
     EXPECT_NEAR(seen[0], 0.1, 0.001);
-    EXPECT_NEAR(seen[1] - seen[0], 0.1, 0.002);
+    EXPECT_NEAR(seen[1] - seen[0], sim::toSeconds(100 * sim::kBusyWaitMillisecondCycles), 0.002);
     EXPECT_NEAR(seen[2], 0.45, 0.002);
 }
 
@@ -279,7 +280,9 @@ TEST(Gdb, InterruptStopsARunningCore) {
     ASSERT_GE(halts.size(), 2u);
     EXPECT_GT(halts[1].instructions, 0u);
     EXPECT_EQ(halts[1].function, "main");  // polling the switches
-    EXPECT_NE(gdb.out.find("in main ()"), std::string::npos) << gdb.out;
+    // "0x... in main () ..." inside a line, "main () at ..." at its first instruction.
+    EXPECT_TRUE(gdb.out.find("in main ()") != std::string::npos || gdb.out.find("\nmain () at") != std::string::npos)
+        << gdb.out;
 }
 
 TEST(Gdb, FaultStopsOnTheFaultingInstructionWithItsStatus) {
@@ -515,7 +518,9 @@ TEST(Gdb, BadPacketsAreAnsweredAndTheBoardRunsOn) {
 }
 
 TEST(Gdb, InterruptByteFromARawClient) {
-    BackgroundBoardsim debugged({"--gdb", "0", "--for", "60s", firmwareImage("sample")});
+    // Long enough that the run is still going when the interrupt comes: sample waits at some
+    // thousand times real time.
+    BackgroundBoardsim debugged({"--gdb", "0", "--for", "36000s", firmwareImage("sample")});
     RawClient client(listeningPort(debugged));
     ASSERT_TRUE(client.connected());
     using sim::debug::framePacket;

@@ -39,7 +39,7 @@ TEST_F(LumapadTest, StartsWithTheHelpAndTheFirstPrompt) {
 }
 
 // The road of one command: echo, prompt, counter 1, and the LED blinking red with the half-period
-// of delay (71 wait steps of a busy-wait millisecond and a display refresh, about 640 ms).
+// of delay (71 wait steps of a busy-wait millisecond and a display refresh, about 516 ms).
 TEST_F(LumapadTest, ColorRedEchoesPromptsCountsAndBlinksRed) {
     started();
     const Cycles typed = sim.now();
@@ -51,7 +51,7 @@ TEST_F(LumapadTest, ColorRedEchoesPromptsCountsAndBlinksRed) {
     const std::vector<Cycles> lengths = halves(typed);
     ASSERT_GE(lengths.size(), 3u);
     for (std::size_t n = 0; n + 1 < lengths.size(); ++n)
-        EXPECT_NEAR(static_cast<double>(lengths[n]), static_cast<double>(milliseconds(640)), milliseconds(640) * 0.03)
+        EXPECT_NEAR(static_cast<double>(lengths[n]), static_cast<double>(milliseconds(516)), milliseconds(516) * 0.03)
             << "half " << n;
     EXPECT_EQ(coloursSince(typed).front(), 4);
     EXPECT_EQ(sim.device<SevenSegmentDisplay>("display").digits(), "0104") << "counter 01, a 0, colour 4";
@@ -136,7 +136,7 @@ TEST_F(LumapadTest, PauseDuringAMainLoopCycleRelightsAfterItsOffHalf) {
     sim.runFor(milliseconds(2500));
     EXPECT_EQ(coloursSince(typed), (std::vector<int>{0, 1}));
     const Cycles dark = firstChangeTo(0, typed), relit = firstChangeTo(1, typed);
-    EXPECT_NEAR(static_cast<double>(relit - dark), static_cast<double>(milliseconds(640)), milliseconds(640) * 0.03)
+    EXPECT_NEAR(static_cast<double>(relit - dark), static_cast<double>(milliseconds(516)), milliseconds(516) * 0.03)
         << "dark for the off half only";
     EXPECT_EQ(global("lumapad::pause"), 1);
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "led_console.h"
+#include "sim/host/host_board.h"
 #include "tests/firmware/expected_console_texts.h"
 
 namespace sim {
@@ -38,7 +39,8 @@ TEST_F(LumatermTest, Blink8GivesHalvesOf1875WaitSteps) {
     ASSERT_TRUE(sim.waitForLed(0, milliseconds(3000)));
     const Cycles half = sim.now() - lit;
     // 1875 busy-wait milliseconds and a poll of the console and the switches each.
-    EXPECT_NEAR(static_cast<double>(half), static_cast<double>(milliseconds(1875)), milliseconds(1875) * 0.03);
+    constexpr double kWaitSteps = 1875.0 * kBusyWaitMillisecondCycles;
+    EXPECT_NEAR(static_cast<double>(half), kWaitSteps, kWaitSteps * 0.03);
 }
 
 TEST_F(LumatermTest, RejectedLinesStillPromptAndBlinkOnce) {
@@ -61,10 +63,12 @@ TEST_F(LumatermTest, SwitchesActOnReleaseAfterAtLeastAHundredMilliseconds) {
     typeExpecting("color red\r", kPrompt);
     const struct {
         Switch sw;
+        int lit;  // the colour the press comes in, while it is lit
         int colour;
         int delay;
-    } presses[] = {{Switch::SW1, 5, 1000}, {Switch::SW2, 5, 500}, {Switch::SW1, 6, 500}};
+    } presses[] = {{Switch::SW1, 4, 5, 1000}, {Switch::SW2, 5, 5, 500}, {Switch::SW1, 5, 6, 500}};
     for (const auto& p : presses) {
+        ASSERT_TRUE(sim.waitForLed(p.lit, milliseconds(2000)));
         const Cycles pressed = sim.now();
         sim.press(p.sw);
         sim.runFor(milliseconds(400));
@@ -88,7 +92,7 @@ TEST_F(LumatermTest, SwitchesActOnReleaseAfterAtLeastAHundredMilliseconds) {
     sim.runFor(milliseconds(50));
     EXPECT_EQ(global("color"), 6) << "not yet";
     ASSERT_TRUE(sim.waitForLed(7, milliseconds(100)));
-    EXPECT_GE(sim.now() - pressed, milliseconds(100));
+    EXPECT_GE(sim.now() - pressed, 100 * kBusyWaitMillisecondCycles);  // a hundred busy-wait milliseconds
 }
 
 // While a switch is held nothing else runs: a typed byte waits in the receive FIFO and is echoed

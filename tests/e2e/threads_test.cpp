@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kBanner =
     "threads: red, blue and green take turns of 4001 clocks\r\nred       blue      green\r\n";
-constexpr Cycles kRun = milliseconds(6500);   // eight toggles of red: each thread gets a third of the time
+constexpr Cycles kRun = milliseconds(5200);   // eight toggles of red: each thread gets a third of the time
 constexpr Cycles kSteady = milliseconds(50);  // shorter colours are two threads toggling one after the other
 constexpr unsigned kColumnWidth = 10;
 

@@ -19,11 +19,11 @@ namespace {
 using test::FakeMlx90640;
 using Transfer = FakeMlx90640::Transfer;
 
-constexpr std::uint8_t kSensor = FakeMlx90640::kAddress;
-constexpr std::uint64_t kStuckAfter = 1'000'000;
-
 class Mlx90640ApiTest : public ::testing::Test {
 protected:
+    static constexpr std::uint8_t kSensor = FakeMlx90640::kAddress;
+    static constexpr std::uint64_t kStuckAfter = 1'000'000;
+
     void SetUp() override {
         master.attach(sensor);
         MLX90640_I2CInit();

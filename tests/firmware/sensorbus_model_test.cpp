@@ -15,11 +15,11 @@ namespace {
 
 using sim::RegisterAccess;
 
-constexpr std::uint8_t kSensor = 0x33;
-constexpr std::uint64_t kStuckAfter = 100'000;
-
 class SensorBusModelTest : public ::testing::Test {
 protected:
+    static constexpr std::uint8_t kSensor = 0x33;
+    static constexpr std::uint64_t kStuckAfter = 100'000;
+
     void SetUp() override {
         MLX90640_I2CInit();
         watch = host.registerAccessed.subscribe([this](const RegisterAccess& a) {

@@ -24,10 +24,7 @@ namespace {
 using sim::RegisterAccess;
 using test::FakeMlx90640;
 
-constexpr std::uint8_t kSensor = FakeMlx90640::kAddress;
 constexpr std::uint8_t kNobody = 0x40;
-// Register accesses after which a transfer counts as stuck.
-constexpr std::uint64_t kStuckAfter = 10'000;
 
 std::string hex(std::uint32_t value) {
     char text[16];
@@ -37,6 +34,10 @@ std::string hex(std::uint32_t value) {
 
 class SensorBusTest : public ::testing::Test {
 protected:
+    static constexpr std::uint8_t kSensor = FakeMlx90640::kAddress;
+    // Register accesses after which a transfer counts as stuck.
+    static constexpr std::uint64_t kStuckAfter = 10'000;
+
     void SetUp() override {
         master.attach(sensor);
         master.setBusyReads(2);

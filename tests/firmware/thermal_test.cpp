@@ -196,15 +196,15 @@ TEST_F(ThermalTest, TheMeanIsSinglePrecisionAndMustExceedTheThresholdForGreen) {
     EXPECT_EQ(passes[2].led, kGreen);
 }
 
-struct Calibration {
+struct ThresholdCase {
     std::uint16_t word;  // every word of the twenty-first frame
     std::int32_t check;  // the threshold it gives
 };
 
-class ThermalCalibrationTest : public ThermalTest, public ::testing::WithParamInterface<Calibration> {};
+class ThermalCalibrationTest : public ThermalTest, public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(ThermalCalibrationTest, TheTwentyFirstFrameCalibratesTheThresholdFromItsMean) {
-    const Calibration c = GetParam();
+    const ThresholdCase c = GetParam();
     framesAre([c](int pass, int) -> std::uint16_t { return pass < 20 ? 40000 : c.word; });
     run(21);
     EXPECT_EQ(check, c.check);
@@ -213,7 +213,7 @@ TEST_P(ThermalCalibrationTest, TheTwentyFirstFrameCalibratesTheThresholdFromItsM
 
 // 99.7 % of the mean, multiplied first and divided second in double precision, truncated.
 INSTANTIATE_TEST_SUITE_P(Means, ThermalCalibrationTest,
-                         ::testing::Values(Calibration{46000, 45862}, Calibration{100, 99}));
+                         ::testing::Values(ThresholdCase{46000, 45862}, ThresholdCase{100, 99}));
 
 TEST_F(ThermalTest, TheNewThresholdAppliesFromTheTwentySecondFrameAndIsSetOnce) {
     // 45900 is below 46000 but above the 45762 it calibrates to.

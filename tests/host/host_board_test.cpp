@@ -54,7 +54,7 @@ TEST_F(HostBoardTest, BusyWaitMillisecondAdvancesByTheLoopsCycles) {
     const Cycles start = host.board.clock.now();
     busyWaitMillisecond();
     EXPECT_EQ(host.board.clock.now() - start, kBusyWaitMillisecondCycles);
-    EXPECT_EQ(kBusyWaitMillisecondCycles, 15'900u);
+    EXPECT_EQ(kBusyWaitMillisecondCycles, 12'720u);  // 3180 iterations of 4 cycles
     EXPECT_EQ(host.busyWaitMilliseconds(), 1u);
 }
 

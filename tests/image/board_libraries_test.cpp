@@ -12,23 +12,16 @@
 namespace image {
 namespace {
 
-constexpr std::uint32_t kThumb = 1;
 constexpr std::uint32_t kSysTickSlot = 15;
 
 const char* const kLibraryRoutines[] = {
     "UART_Init",    "UART_InChar", "UART_OutChar", "UART_OutString", "OutCRLF",     "UART_InString", "UART_OutUHex",
     "UART_OutUDec", "UART_InUHex", "UART_InUDec",  "createThread",   "initSysTick", "startSwitcher", "SysTick_Handler"};
 
-ImageFacts factsOf(const std::string& name) {
-    const auto elf = std::filesystem::path(FIRMWARE_DIR) / (name + ".elf");
-    if (!std::filesystem::exists(elf)) throw std::runtime_error(elf.string() + " is missing: build the firmware first");
-    return ImageFacts(elf, Tools{ARM_READELF, ARM_NM, ARM_OBJDUMP});
-}
-
 TEST(BoardLibraries, ConsoleProgramsHoldEveryRoutineAndLeaveSysTickToTheDefaultHandler) {
     for (const char* program : {"lumapad", "lumaterm"}) {
         SCOPED_TRACE(program);
-        const ImageFacts facts = factsOf(program);
+        const ImageFacts& facts = factsOf(program);
         for (const char* routine : kLibraryRoutines) {
             const auto symbol = facts.symbol(routine);
             ASSERT_TRUE(symbol) << routine;
@@ -41,14 +34,14 @@ TEST(BoardLibraries, ConsoleProgramsHoldEveryRoutineAndLeaveSysTickToTheDefaultH
 }
 
 TEST(BoardLibraries, ThreadsImageInstallsTheSwitchHandler) {
-    const ImageFacts facts = factsOf("threads");
+    const ImageFacts& facts = factsOf("threads");
     EXPECT_EQ(facts.word(kSysTickSlot * 4), facts.address("SysTick_Handler") | kThumb);
 }
 
 // No push, pop or other use of the stack pointer: the handler saves nothing on the main stack.
 // It masks first, unmasks just before it returns through lr, and keeps no literal pool.
 TEST(BoardLibraries, SwitchHandlerIsPlainAssemblyMaskedFromFirstToLast) {
-    const ImageFacts facts = factsOf("threads");
+    const ImageFacts& facts = factsOf("threads");
     const auto code = facts.function("SysTick_Handler");
     ASSERT_GE(code.size(), 3u);
     EXPECT_EQ(code.front().mnemonic, "cpsid");

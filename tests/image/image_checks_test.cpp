@@ -28,7 +28,6 @@ constexpr std::uint32_t kSramBudget = 4 * 1024;  // the LED programs' SRAM
 constexpr std::uint32_t kVtableAddress = 0x20000800;
 constexpr std::uint32_t kVtableExtent = 1024;
 constexpr std::uint32_t kVectorCount = 155;
-constexpr std::uint32_t kThumb = 1;
 
 constexpr const char* kBusyWait = "_Z19busyWaitMillisecondv";  // busyWaitMillisecond()
 
@@ -65,17 +64,6 @@ const ImageCase kImages[] = {
     // buffers alone take some 5 KB.
     {"thermal", true, {{"check", 46000}}, false, SRAM_SIZE},
 };
-
-// Each image's facts are gathered once for all its checks.
-const ImageFacts& factsOf(const std::string& name) {
-    static std::map<std::string, std::unique_ptr<ImageFacts>> cache;
-    auto& facts = cache[name];
-    if (!facts) {
-        facts = std::make_unique<ImageFacts>(std::filesystem::path(FIRMWARE_DIR) / (name + ".elf"),
-                                             Tools{ARM_READELF, ARM_NM, ARM_OBJDUMP});
-    }
-    return *facts;
-}
 
 class ImageCheck : public testing::TestWithParam<ImageCase> {
 protected:

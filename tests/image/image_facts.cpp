@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -165,6 +166,18 @@ std::optional<std::uint32_t> literalAddress(const Instruction& instruction) {
         return hex(m[1]);
     }
     return std::nullopt;
+}
+
+const ImageFacts& factsOf(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<ImageFacts>> cache;
+    auto& facts = cache[name];
+    if (!facts) {
+        const auto elf = std::filesystem::path(FIRMWARE_DIR) / (name + ".elf");
+        if (!std::filesystem::exists(elf))
+            throw std::runtime_error(elf.string() + " is missing: build the firmware first");
+        facts = std::make_unique<ImageFacts>(elf, Tools{ARM_READELF, ARM_NM, ARM_OBJDUMP});
+    }
+    return *facts;
 }
 
 }  // namespace image

@@ -11,6 +11,9 @@
 
 namespace image {
 
+// Bit 0 of a vector or a function pointer: the code it leads to is Thumb code.
+inline constexpr std::uint32_t kThumb = 1;
+
 // Paths of the cross tools the facts come from.
 struct Tools {
     std::string readelf;
@@ -76,6 +79,10 @@ private:
     std::vector<Instruction> disassembly_;
     std::vector<std::uint8_t> file_;
 };
+
+// The facts of FIRMWARE_DIR's image `name` (without ".elf"), gathered once for all the checks that
+// ask; throws std::runtime_error when the image is missing.
+const ImageFacts& factsOf(const std::string& name);
 
 // Target address of a branch instruction's operands ("2cc <name+0x6>"), if it has one.
 std::optional<std::uint32_t> branchTarget(const Instruction& instruction);

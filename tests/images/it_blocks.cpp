@@ -2,7 +2,7 @@
 // and once with all of them passing (r0 = 1): each takes the same number of instructions. Then a
 // load inside a block bus faults; the BusFault handler records the stacked xPSR and PC, points
 // the load at a readable word and returns into the block, whose last instruction must still be
-// skipped. Last, a SysTick every 1013 cycles interrupts a loop around a block whose instructions
+// skipped. Last, a SysTick every 1013 to 1028 cycles interrupts a loop around a block whose instructions
 // use high registers and LR and change the flags its later conditions test; the handler records
 // at which instruction of the block each tick came (from the stacked PC, when the stacked xPSR
 // holds IT bits) and clobbers the flags; a block that went on with the wrong state ends in an
@@ -30,8 +30,14 @@ std::uint32_t itCount(std::uint32_t selector);
 
 constexpr std::uint32_t kXpsrIt = 0x0600FC00;
 
+// With a fixed period the ticks would lock onto one place in the loop, which takes the same
+// cycles every pass: each tick sets the next period from its count, so that they drift through it.
+constexpr std::uint32_t kFirstReload = 1012;
+constexpr std::uint32_t kReloadSpread = 16;
+
 void recordTick(const std::uint32_t* frame) {
     ++ticks;
+    reg::write(SYSTICK_BASE + STRELOAD, kFirstReload + ticks % kReloadSpread);
     if (frame[7] & kXpsrIt) {
         ++itTicks;
         itPositions |= 1u << ((frame[6] - reinterpret_cast<std::uint32_t>(itLoopBlock)) / 2);
@@ -135,8 +141,7 @@ int main() {
         : "r0", "r1", "r3", "cc", "memory");
     faultResult = result;
 
-    // An exception every 1013 cycles: a prime, with which they land before every instruction of the loop.
-    reg::write(SYSTICK_BASE + STRELOAD, 1012);
+    reg::write(SYSTICK_BASE + STRELOAD, kFirstReload);
     reg::write(SYSTICK_BASE + STCURRENT, 0);
     reg::write(SYSTICK_BASE + STCTRL, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC);
     asm volatile(

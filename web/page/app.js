@@ -11,6 +11,7 @@ import './devices/seven_segment.js';
 import './devices/serial_console.js';
 import './devices/pin_probe.js';
 import './devices/thermal_sensor.js';
+import './devices/analog_source.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);
@@ -31,9 +32,9 @@ const places = { board: $('board-slots'), panel: $('parts') };
 const fixedPlaces = { console: $('console-status'), pins: $('pin-choice') };
 const devices = new Map(); // kind -> update(state)
 
-function deviceUpdate(kind) {
+function deviceUpdate(kind, state) {
   if (!devices.has(kind)) {
-    const renderer = rendererFor(kind);
+    const renderer = rendererFor(kind, state);
     let container = fixedPlaces[renderer.place];
     if (!container) {
       container = document.createElement('div');
@@ -69,7 +70,7 @@ connection.addEventListener('state', ({ detail }) => {
   $('pause').textContent = paused ? 'Resume' : 'Pause';
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
-  for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind)(state);
+  for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind, state)(state);
   analyser.draw(board.cycles);
 });
 

@@ -230,7 +230,9 @@ std::string GpioPort::pinFunction(unsigned pin) const {
 }
 
 void GpioPort::setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive) {
-    alternate_.at(pin).at(function) = drive;
+    if (function == 0 || function >= kFunctions)
+        throw std::out_of_range("no alternate function " + std::to_string(function));
+    alternate_.at(pin)[function] = drive;
     update();
 }
 
@@ -314,6 +316,8 @@ void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {
     const std::uint8_t edges = (ibe & (rising | falling)) | (~ibe & ((iev & rising) | (~iev & falling)));
     const std::uint8_t levelHit = ~(after ^ iev);  // high with IEV = 1, low with IEV = 0
     ris_ = static_cast<std::uint8_t>((~is & (ris_ | edges)) | (is & levelHit));
+    const std::uint8_t levelStarted = levelHit & (before ^ after);
+    if (((~is & edges) | (is & levelStarted)) & reg(GPIOADCCTL)) adcTrigger.emit();
 }
 
 void GpioPort::refreshLevels() {

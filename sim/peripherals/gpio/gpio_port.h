@@ -101,6 +101,9 @@ public:
     std::string pinFunction(unsigned pin) const;
     // The port's interrupt line (GPIOMIS not 0), emitted whenever it changes.
     Signal<bool> interruptChanged;
+    // An interrupt event (as GPIOIS, GPIOIBE and GPIOIEV detect it, masked or not) on a pin whose
+    // GPIOADCCTL bit is set: the ADCs' GPIO trigger.
+    Signal<> adcTrigger;
 
 private:
     std::uint8_t reg(std::uint32_t offset) const { return static_cast<std::uint8_t>(registers().value(offset)); }
@@ -123,10 +126,9 @@ private:
     bool interrupt_ = false;
     std::uint8_t ris_ = 0;  // edge-triggered bits latched until GPIOICR clears them; level bits follow the pins
 
-    // Each pin's drive from each of its alternate functions, by GPIOPCTL code; a pin may carry
-    // several (PC5: U4TX, U1TX, U1CTS), of which GPIOPCTL picks one.
-    static constexpr std::size_t kFunctionCodes = GPIOPCTL_PMC_M + 1;
-    std::array<std::array<Drive, kFunctionCodes>, kPins> alternate_{};
+    static constexpr unsigned kFunctions = GPIOPCTL_PMC_M + 1;  // GPIOPCTL codes of one pin
+    // What each alternate function of each pin drives; code 0 is the pin's GPIO, never set.
+    std::array<std::array<Drive, kFunctions>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
     std::uint64_t mux_ = 0;  // GPIOPCTL, GPIOAFSEL, GPIODEN and GPIOAMSEL as last told
     std::uint8_t inputHigh_ = 0;

@@ -48,11 +48,39 @@ constexpr std::array kFunctions{
     PinFunction{'E', 5, GPIOPCTL_PE5_I2C2SDA, "I2C2SDA", "I2C2"},
     PinFunction{'F', 0, GPIOPCTL_PF0_U1RTS, "U1RTS", "UART1"},
     PinFunction{'F', 1, GPIOPCTL_PF1_U1CTS, "U1CTS", "UART1"},
+    PinFunction{'B', 6, GPIOPCTL_M0PWM, "M0PWM0", "PWM0"},
+    PinFunction{'B', 7, GPIOPCTL_M0PWM, "M0PWM1", "PWM0"},
+    PinFunction{'B', 4, GPIOPCTL_M0PWM, "M0PWM2", "PWM0"},
+    PinFunction{'B', 5, GPIOPCTL_M0PWM, "M0PWM3", "PWM0"},
+    PinFunction{'E', 4, GPIOPCTL_M0PWM, "M0PWM4", "PWM0"},
+    PinFunction{'E', 5, GPIOPCTL_M0PWM, "M0PWM5", "PWM0"},
+    PinFunction{'C', 4, GPIOPCTL_M0PWM, "M0PWM6", "PWM0"},
+    PinFunction{'D', 0, GPIOPCTL_M0PWM, "M0PWM6", "PWM0"},
+    PinFunction{'C', 5, GPIOPCTL_M0PWM, "M0PWM7", "PWM0"},
+    PinFunction{'D', 1, GPIOPCTL_M0PWM, "M0PWM7", "PWM0"},
+    PinFunction{'D', 0, GPIOPCTL_M1PWM, "M1PWM0", "PWM1"},
+    PinFunction{'D', 1, GPIOPCTL_M1PWM, "M1PWM1", "PWM1"},
+    PinFunction{'A', 6, GPIOPCTL_M1PWM, "M1PWM2", "PWM1"},
+    PinFunction{'E', 4, GPIOPCTL_M1PWM, "M1PWM2", "PWM1"},
+    PinFunction{'A', 7, GPIOPCTL_M1PWM, "M1PWM3", "PWM1"},
+    PinFunction{'E', 5, GPIOPCTL_M1PWM, "M1PWM3", "PWM1"},
+    PinFunction{'F', 0, GPIOPCTL_M1PWM, "M1PWM4", "PWM1"},
+    PinFunction{'F', 1, GPIOPCTL_M1PWM, "M1PWM5", "PWM1"},
+    PinFunction{'F', 2, GPIOPCTL_M1PWM, "M1PWM6", "PWM1"},
+    PinFunction{'F', 3, GPIOPCTL_M1PWM, "M1PWM7", "PWM1"},
+};
+
+constexpr std::array kAnalogPins{
+    AnalogPin{'E', 3, 0}, AnalogPin{'E', 2, 1}, AnalogPin{'E', 1, 2},  AnalogPin{'E', 0, 3},
+    AnalogPin{'D', 3, 4}, AnalogPin{'D', 2, 5}, AnalogPin{'D', 1, 6},  AnalogPin{'D', 0, 7},
+    AnalogPin{'E', 5, 8}, AnalogPin{'E', 4, 9}, AnalogPin{'B', 4, 10}, AnalogPin{'B', 5, 11},
 };
 
 }  // namespace
 
 std::span<const PinFunction> pinFunctions() { return kFunctions; }
+
+std::span<const AnalogPin> analogPins() { return kAnalogPins; }
 
 std::string alternateFunctionName(char port, unsigned pin, std::uint32_t code) {
     for (const PinFunction& f : kFunctions)

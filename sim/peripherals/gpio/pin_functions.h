@@ -17,6 +17,16 @@ struct PinFunction {
 
 std::span<const PinFunction> pinFunctions();
 
+// The analog inputs AIN0-AIN11 and their pins; both ADCs sample them. A pin reaches the
+// converters in analog mode (GPIOAMSEL), which takes no GPIOPCTL code.
+struct AnalogPin {
+    char port;
+    unsigned pin;
+    unsigned channel;  // n of AINn
+};
+
+std::span<const AnalogPin> analogPins();
+
 // "U0RX" for PA0 code 1; "af<code>" for a function without a name here.
 std::string alternateFunctionName(char port, unsigned pin, std::uint32_t code);
 

@@ -69,9 +69,17 @@ constexpr LegacyBit kLegacyBits[] = {
 
 constexpr std::uint32_t word(Kind kind) { return 4 * static_cast<std::uint32_t>(kind); }
 
+// PWMDIV 0 divides by 2, each step doubles it, and 5 to 7 all divide by 64.
+constexpr std::uint32_t kPwmDivLargest = 5;
+constexpr std::uint64_t pwmDivisor(std::uint32_t rcc) {
+    if (!(rcc & RCC_USEPWMDIV)) return 1;
+    const std::uint32_t field = std::min((rcc & RCC_PWMDIV_MASK) >> RCC_PWMDIV_SHIFT, kPwmDivLargest);
+    return std::uint64_t{2} << field;
+}
+
 }  // namespace
 
-SysCtl::SysCtl(Clock& clock) : clock_(clock) {
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks) {
     const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
     std::vector<Register> rows{
         {"DID0", DID0, kDid0, 0, Access::ReadOnly},
@@ -80,7 +88,15 @@ SysCtl::SysCtl(Clock& clock) : clock_(clock) {
         {"IMC", IMC, 0, SYSCTL_INT_ALL},
         {"MISC", MISC, 0, SYSCTL_INT_ALL, Access::WriteOneToClear},
         {"RESC", RESC, kRescPowerOn, RESC_WRITABLE},
-        {"RCC", RCC, RCC_RESET, RCC_WRITABLE},
+        {"RCC",
+         RCC,
+         RCC_RESET,
+         RCC_WRITABLE,
+         Access::ReadWrite,
+         32,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updatePwmClock(); }},
         {"GPIOHBCTL", GPIOHBCTL, GPIOHBCTL_RESET, GPIOHBCTL_WRITABLE},
         {"RCC2", RCC2, RCC2_RESET, RCC2_WRITABLE},
         {"MOSCCTL", MOSCCTL, 0, MOSCCTL_WRITABLE},
@@ -117,6 +133,7 @@ SysCtl::SysCtl(Clock& clock) : clock_(clock) {
                         [this, kind = k.kind](std::uint32_t) { return ready(kind); }});
     }
     define(std::move(rows));
+    systemClockWatch_ = clocks_.system.changed.subscribe([this](std::uint64_t) { updatePwmClock(); });
     reset();
 }
 
@@ -124,7 +141,9 @@ SysCtl::~SysCtl() {
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
 }
 
-std::unique_ptr<Block> SysCtl::build(const BlockSite& site) { return std::make_unique<SysCtl>(site.clock); }
+std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
+    return std::make_unique<SysCtl>(site.clock, site.clocks);
+}
 
 void SysCtl::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -146,7 +165,10 @@ void SysCtl::reset() {
     for (auto& kind : settlesAt_) kind.fill(0);
     for (const KindInfo& k : kKindInfo) running_[static_cast<unsigned>(k.kind)] = gating(k.kind);
     gatingChanged.emit();
+    updatePwmClock();
 }
+
+void SysCtl::updatePwmClock() { clocks_.pwm.set(clocks_.system.hz() / pwmDivisor(registers().value(RCC))); }
 
 std::uint32_t SysCtl::gating(Kind kind) const {
     std::uint32_t bits = registers().value(RCGC_BANK + word(kind));

@@ -1,13 +1,15 @@
 #pragma once
 // System Control: identification, reset cause, clock configuration and clock gating with the
 // peripheral present and ready registers. A peripheral's clock runs while its run-mode gating
-// bit is set, and its registers answer once the clock has settled.
+// bit is set, and its registers answer once the clock has settled. RCC's PWM divider (USEPWMDIV,
+// PWMDIV) sets the PWM modules' clock from the system clock.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "sim/events/signal.h"
+#include "sim/peripherals/block.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
 
@@ -41,7 +43,8 @@ public:
         WideTimer = 23,
     };
 
-    explicit SysCtl(Clock& clock);
+    // The PWM clock of `clocks` follows the system clock and RCC's divider.
+    SysCtl(Clock& clock, ChipClocks& clocks);
     static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
@@ -70,8 +73,11 @@ private:
     std::uint32_t gating(Kind kind) const;
     std::uint32_t ready(Kind kind) const;
     void gatingWritten();
+    void updatePwmClock();
 
     Clock& clock_;
+    ChipClocks& clocks_;
+    Subscription systemClockWatch_;
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;

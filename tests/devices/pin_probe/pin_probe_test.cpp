@@ -10,7 +10,7 @@
 #include "sim/devices/pin_probe/pin_probe.h"
 #include "sim/frontends/scenario.h"
 #include "sim/frontends/scenario_runner.h"
-#include "sim/time/instruction_timing.h"
+#include "sim/time/cycle_model.h"
 #include "tests/e2e/process.h"
 
 namespace sim {
@@ -63,7 +63,7 @@ TEST(PinSteps, AnExpectationHoldsAtTheCycleThePinChanges) {
         << errors.str();
     // At the first instruction boundary after the change, not at the next poll of the wait.
     EXPECT_GE(sim.now(), at);
-    EXPECT_LE(sim.now(), at + cyclesOfInstructions(1));
+    EXPECT_LE(sim.now(), at + cycles::kLongestInstruction);
 }
 
 TEST(PinState, LevelsAndFunctionsOfEveryPin) {

@@ -71,14 +71,16 @@ std::vector<ExpectedRegister> systemControlRegisters() {
 
 TEST(SysCtlTest, RegisterContract) {
     Clock clock;
+    ChipClocks clocks;
     const std::vector<ExpectedRegister> rows = systemControlRegisters();
-    expectRegisterContract([&] { return std::make_unique<SysCtl>(clock); }, rows);
+    expectRegisterContract([&] { return std::make_unique<SysCtl>(clock, clocks); }, rows);
 }
 
 // The reset clock configuration decoded as a SysCtlClockGet written against RCC/RCC2 decodes it.
 TEST(SysCtlTest, ResetClockConfigurationIsThe16MHzPrecisionOscillatorUndivided) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     const std::uint32_t rcc = s.read(RCC);
     const std::uint32_t rcc2 = s.read(RCC2);
     EXPECT_FALSE(rcc2 & RCC2_USERCC2);  // RCC rules
@@ -98,6 +100,37 @@ struct GatingFamily {
     std::uint32_t legacyRegister, rcgc, pr;
     std::vector<Gating> cases;
 };
+
+// RCC's PWM divider gives the PWM modules' clock from the system clock.
+TEST(SysCtlTest, PwmClockFollowsUsePwmDivAndPwmDiv) {
+    const struct {
+        std::uint32_t pwmBits;  // USEPWMDIV and PWMDIV as written to RCC
+        std::uint64_t systemHz;
+        std::uint64_t pwmHz;
+    } cases[] = {
+        {0, kSystemClockHz, kSystemClockHz},                       // no divider: the system clock
+        {7u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz},  // PWMDIV alone does nothing
+        {RCC_USEPWMDIV | 0u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 2},
+        {RCC_USEPWMDIV | 1u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 4},
+        {RCC_USEPWMDIV | 4u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 32},
+        {RCC_USEPWMDIV | 5u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 64},
+        {RCC_USEPWMDIV | 7u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 64},  // 6 and 7 are /64 too
+        {RCC_USEPWMDIV | 2u << RCC_PWMDIV_SHIFT, 80'000'000, 10'000'000},  // the divider follows the system clock
+    };
+    for (const auto& c : cases) {
+        Clock clock;
+        ChipClocks clocks;
+        SysCtl s{clock, clocks};
+        std::vector<std::uint64_t> heard;
+        const Subscription listening = clocks.pwm.changed.subscribe([&](std::uint64_t hz) { heard.push_back(hz); });
+        s.write(RCC, (RCC_RESET & ~(RCC_USEPWMDIV | RCC_PWMDIV_MASK)) | c.pwmBits);
+        clocks.system.set(c.systemHz);
+        EXPECT_EQ(clocks.pwm.hz(), c.pwmHz) << std::hex << c.pwmBits;
+        EXPECT_EQ(heard.empty(), c.pwmHz == kSystemClockHz) << std::hex << c.pwmBits;
+        s.reset();
+        EXPECT_EQ(clocks.pwm.hz(), c.systemHz) << "reset leaves RCC without the divider";
+    }
+}
 
 TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
     const GatingFamily families[] = {
@@ -131,7 +164,8 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
             SCOPED_TRACE(testing::Message()
                          << f.name << ": legacy 0x" << std::hex << c.legacy << ", RCGC 0x" << c.perPeripheral);
             Clock clock;
-            SysCtl s{clock};
+            ChipClocks clocks;
+            SysCtl s{clock, clocks};
             s.write(f.legacyRegister, c.legacy);
             s.write(f.rcgc, c.perPeripheral);
             EXPECT_EQ(s.read(f.pr), 0u) << "ready before the clock has settled";
@@ -146,7 +180,8 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
 
 TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     clock.advanceBy(100);
     s.write(RCGCGPIO, RCGCGPIO_R5);
     clock.advanceBy(SysCtl::kSettleCycles - 1);
@@ -159,7 +194,8 @@ TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
 
 TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     s.write(RCGC2, RCGC2_GPIOF);
     clock.advanceBy(SysCtl::kSettleCycles);
     s.write(RCGCGPIO, RCGCGPIO_R5);
@@ -173,14 +209,16 @@ TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
 
 TEST(SysCtlTest, HibernationClockRunsFromReset) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     EXPECT_TRUE(s.clocked(SysCtl::Kind::Hibernation, 0));
     EXPECT_EQ(s.read(PRHIB), 1u);
 }
 
 TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     std::vector<Cycles> calls;
     const Subscription recording = s.gatingChanged.subscribe([&] { calls.push_back(clock.now()); });
     s.write(RCGC2, RCGC2_GPIOF);
@@ -199,7 +237,8 @@ TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
 
 TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
     Clock clock;
-    SysCtl s{clock};
+    ChipClocks clocks;
+    SysCtl s{clock, clocks};
     s.write(RCGCGPIO, 0x3F);
     s.write(RCC, 0);
     clock.advanceBy(SysCtl::kSettleCycles);

@@ -21,10 +21,10 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
     };
     const Block blocks[] = {
-        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"ADC1", 0x40039000, RCGCADC, 1u << 1},
-        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
-        {"PWM0", 0x40028000, RCGCPWM, 1u << 0},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
-        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
+        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
+        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},
+        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
+        {"CAN0", 0x40040000, RCGCCAN, 1u << 0},      {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
     };
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);

@@ -25,11 +25,13 @@ function findOnPath(name) {
   throw new Error(`${name} is not on PATH (tools/install-deps.sh installs it)`);
 }
 
-// boardsim --web on a port of its choosing, with any other options given; resolves once it
+// boardsim --web on a port of its choosing, with `options` before the image; resolves once it
 // prints the page's address.
 export function startBoard(image, options = []) {
   const args = ['--web', '127.0.0.1:0', ...options, join(process.env.FIRMWARE_DIR, `${image}.elf`)];
-  const child = spawn(process.env.BOARDSIM, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(process.env.BOARDSIM, args, {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('boardsim printed no address')), kStartTimeoutMs);
     let output = '';

@@ -1,7 +1,7 @@
-// The fast engine changes nothing but host time: each image, with the same inputs, reaches the
-// same instruction count, registers, memory, exceptions and LED changes with it on or off, and
-// it did run a good part of the instructions, and counted the passes of busy-wait loops and of
-// threads incrementing a counter in memory at once.
+// Loop counting changes nothing but host time: each image, with the same inputs, reaches the
+// same instruction count, cycles, registers, memory, exceptions and LED changes with it on or
+// off, and it did count the passes of busy-wait and delay loops and of threads incrementing a
+// counter in memory at once where the image has them.
 #include <functional>
 
 #include "sim/devices/serial_console/serial_console.h"
@@ -10,10 +10,10 @@
 namespace sim::test {
 namespace {
 
-struct Outcome {
+struct CountedRun {
     std::uint64_t instructions;
-    std::uint64_t fastInstructions;
-    std::uint64_t forwarded;
+    std::uint64_t cycles;
+    std::uint64_t counted;
     Emulator::CoreRegisters registers;
     std::uint64_t exceptions;
     std::vector<RgbLed::Change> led;
@@ -21,27 +21,26 @@ struct Outcome {
     std::vector<std::pair<Cycles, std::uint8_t>> sent;  // UART0 transmissions
 };
 
-struct FastCase {
+struct CountedLoopCase {
     const char* image;
     std::function<void(EmulatedBoard&)> drive;  // inputs and runs, the same in both runs
     std::vector<const char*> words;
-    double fastShare;  // at least this part of the instructions ran on the fast engine
-    bool loops;        // spends time in loops whose passes are counted at once
+    bool loops;  // spends time in loops whose passes are counted at once
 };
 
-void PrintTo(const FastCase& c, std::ostream* os) { *os << c.image; }
+void PrintTo(const CountedLoopCase& c, std::ostream* os) { *os << c.image; }
 
-Outcome runCase(const FastCase& c, bool fast) {
+CountedRun runCase(const CountedLoopCase& c, bool counting) {
     EmulatedBoard run(c.image);
-    run.emu.setFastEngine(fast);
-    Outcome out{};
+    run.emu.setLoopCounting(counting);
+    CountedRun out{};
     Board& board = *run.board;
     const auto sent =
         board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) { out.sent.emplace_back(at, byte); });
     c.drive(run);
     out.instructions = run.emu.instructions();
-    out.fastInstructions = run.emu.fastInstructions();
-    out.forwarded = run.emu.forwardedInstructions();
+    out.cycles = run.emu.cycles();
+    out.counted = run.emu.countedInstructions();
     out.registers = run.emu.coreRegisters();
     out.exceptions = run.emu.exceptionsTaken();
     out.led = board.device<RgbLed>("RGB LED").history();
@@ -54,16 +53,16 @@ Outcome runCase(const FastCase& c, bool fast) {
     return out;
 }
 
-class FastEngine : public ::testing::TestWithParam<FastCase> {};
+class CountedLoops : public ::testing::TestWithParam<CountedLoopCase> {};
 
-TEST_P(FastEngine, SameOutcomeAsThePreciseEngineAlone) {
-    const FastCase& c = GetParam();
-    const Outcome precise = runCase(c, false);
-    const Outcome fast = runCase(c, true);
-    EXPECT_EQ(precise.fastInstructions, 0u);
-    EXPECT_EQ(fast.forwarded > 0, c.loops);
-    EXPECT_GE(static_cast<double>(fast.fastInstructions), c.fastShare * static_cast<double>(fast.instructions));
+TEST_P(CountedLoops, SameOutcomeAsRunningEveryPass) {
+    const CountedLoopCase& c = GetParam();
+    const CountedRun precise = runCase(c, false);
+    const CountedRun fast = runCase(c, true);
+    EXPECT_EQ(precise.counted, 0u);
+    EXPECT_EQ(fast.counted > 0, c.loops);
     EXPECT_EQ(fast.instructions, precise.instructions);
+    EXPECT_EQ(fast.cycles, precise.cycles);
     EXPECT_EQ(fast.registers, precise.registers);
     EXPECT_EQ(fast.exceptions, precise.exceptions);
     EXPECT_EQ(fast.words, precise.words);
@@ -114,33 +113,28 @@ void echoTyped(EmulatedBoard& run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Images, FastEngine,
+    Images, CountedLoops,
     ::testing::Values(
-        FastCase{"sample", sampleWithPresses, {"i", "delay"}, 0.9, true},
+        CountedLoopCase{"sample", sampleWithPresses, {"i", "delay"}, true},
         // Check loops with an IT block, interrupted before each of its instructions.
-        FastCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.5, false},
-        FastCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, 0.02, false},
-        FastCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, 0.5, false},
-        FastCase{"it_blocks",
-                 runTo(milliseconds(5)),
-                 {"ticks", "itTicks", "itPositions", "loops", "faultResult"},
-                 0.5,
-                 false},
-        FastCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, 0.2, false},
-        FastCase{"exclusive_monitor",
-                 runTo(milliseconds(5)),
-                 {"ticks", "passes", "straddles", "succeededAcross"},
-                 0.5,
-                 false},
-        FastCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, 0.5, true},
-        FastCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, 0.5, true},
-        FastCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, 0.1, false},
-        FastCase{"uart_echo", echoTyped, {}, 0.0, false},
+        CountedLoopCase{"systick_msp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
+        CountedLoopCase{"systick_fp", inSteps(milliseconds(3), 37), {"ticks", "loops"}, false},
+        CountedLoopCase{"systick_psp", runTo(milliseconds(5)), {"ticks", "loops"}, false},
+        CountedLoopCase{
+            "it_blocks", runTo(milliseconds(5)), {"ticks", "itTicks", "itPositions", "loops", "faultResult"}, false},
+        CountedLoopCase{"it_blocks", inSteps(milliseconds(3), 37), {"ticks", "itTicks", "loops"}, false},
+        CountedLoopCase{
+            "exclusive_monitor", runTo(milliseconds(5)), {"ticks", "passes", "straddles", "succeededAcross"}, false},
+        CountedLoopCase{"systick_switch", runTo(milliseconds(10)), {"switches", "passes"}, true},
+        CountedLoopCase{"one_thread", inSteps(milliseconds(5), 997), {"passes"}, true},
+        CountedLoopCase{"sleep_systick", runTo(milliseconds(40)), {"ticks", "idleWakes", "wfeTicksAsleep"}, false},
+        CountedLoopCase{"uart_echo", echoTyped, {}, false},
         // Busy-wait loops: the LED console's millisecond, then one for each branch condition.
-        FastCase{"lumaterm", blinkRed, {}, 0.5, true},
-        FastCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, 0.9, true},
-        FastCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, 0.9, true},
-        FastCase{"faults", runTo(milliseconds(1)), {"faultKind"}, 0.0, false}),
+        CountedLoopCase{"lumaterm", blinkRed, {}, true},
+        CountedLoopCase{"counting_loops", runTo(milliseconds(20)), {"rounds", "counters"}, true},
+        CountedLoopCase{"counting_loops", inSteps(milliseconds(5), 997), {"rounds", "counters"}, true},
+        // The fault handler's endless loop repeats its passes.
+        CountedLoopCase{"faults", runTo(milliseconds(1)), {"faultKind"}, true}),
     [](const auto& info) { return std::string(info.param.image) + "_" + std::to_string(info.index); });
 
 }  // namespace

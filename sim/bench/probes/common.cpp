@@ -1,0 +1,3 @@
+#include "sim/bench/probes/probe.h"
+
+volatile std::uint32_t probeResult;

@@ -1,0 +1,221 @@
+// The run loop. A run is cut into chunks that end at the next clock event (or the run's target);
+// between chunks the clock's events run and the core takes what they made pending. Inside a
+// chunk the core executes decoded instructions one after the other, adding each one's cycles,
+// until the chunk's cycles are used up or something asks it to stop after the instruction in
+// progress (Core::stopSoon: a model call that pended an exception, an exception return, a write
+// to a mask register, a debug event). Two loops do that: the plain one, and a checked one that
+// also looks before each instruction for a breakpoint or a run's address and after it for a
+// step's end and idle skipping's probe; a chunk uses the checked loop only while one of those
+// needs it.
+//
+// An instruction that faults throws InstructionAbort from its handler before it has changed
+// anything; the loop then takes the fault, with the instruction's address as the stacked PC.
+#include <algorithm>
+#include <cstdio>
+
+#include "board/regs/scb.h"
+#include "sim/board/board.h"
+#include "sim/core/alu.h"
+#include "sim/core/core.h"
+#include "sim/time/cycle_model.h"
+
+namespace sim {
+
+namespace {
+
+// ITAdvance: the state of the next instruction of the block, 0 after its last.
+std::uint8_t advance(std::uint8_t state) {
+    if ((state & 0x07) == 0) return 0;
+    return static_cast<std::uint8_t>((state & 0xE0) | ((state << 1) & 0x1F));
+}
+
+}  // namespace
+
+bool Core::checkedRun() const {
+    return stopAddress || !breakpoints.empty() || stepping || idle.stage != IdleProbe::Stage::Watching;
+}
+
+void Core::stopSoon() {
+    stopAsked = true;
+    limit = cycles;
+}
+
+std::uint32_t Core::executeInIt(const Instruction& in) {
+    itBefore = itstate;
+    inItStep = true;
+    const unsigned condition = itstate >> 4;
+    itstate = advance(itstate);
+    std::uint32_t next;
+    if (alu::conditionHolds(condition, n, z, c, v)) {
+        r[kPc] = pc + 4;  // for a handler that reads PC
+        next = in.runInIt(*this, in);
+    } else {
+        next = pc + in.size;
+        cycles = cycles - in.cycles + cycles::kConditionFailed;
+    }
+    inItStep = false;
+    return next;
+}
+
+bool Core::stopBeforeInstruction(const Instruction& in) {
+    if (stopAddress && pc == *stopAddress) return true;
+    if ((in.flags & Instruction::kFlagBreakpoint) &&
+        !(breakpointSkip && breakpointSkip->first == pc && breakpointSkip->second == executed)) {
+        debugStop = Emulator::DebugStop{Emulator::DebugStop::Kind::Breakpoint, pc};
+        return true;
+    }
+    return false;
+}
+
+template <bool Checked>
+void Core::execute() {
+    checked = Checked;
+    // The next instruction's address stays in a register from one handler to the next; pc is
+    // the executing instruction's, for what the handlers call.
+    std::uint32_t next = pc;
+    try {
+        while (cycles < limit) {
+            pc = next;
+            const Instruction& in = fetch(next);
+            if constexpr (Checked) {
+                if (stopBeforeInstruction(in)) {
+                    stopSoon();
+                    break;
+                }
+            }
+            cycles += in.cycles;
+            if (itstate == 0) [[likely]] {
+                next = in.run(*this, in);
+            } else {
+                next = executeInIt(in);
+            }
+            ++executed;
+            if constexpr (Checked) {
+                pc = next;
+                if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
+                if (executed >= stepLimit) {
+                    stopSoon();
+                    break;
+                }
+                if (!checkedRun()) break;  // the plain loop goes on from here
+            }
+        }
+        pc = next;
+    } catch (const InstructionAbort&) {
+        finishAbort();
+    } catch (...) {
+        // A model's exception: the instruction did not happen; the run ends and rethrows it.
+        if (inItStep) itstate = itBefore;
+        inItStep = false;
+        accessLag = 0;
+        unprivilegedAccess = false;
+        error = std::current_exception();
+        stopSoon();
+    }
+    checked = false;
+}
+
+template void Core::execute<true>();
+template void Core::execute<false>();
+
+// The faulting instruction keeps the cycles it took up to the fault (its access may have reached
+// a model at its cycle), and is not counted as executed.
+void Core::finishAbort() {
+    if (inItStep) itstate = itBefore;
+    inItStep = false;
+    accessLag = 0;
+    unprivilegedAccess = false;
+    const FaultCause cause = *pendingFault;
+    pendingFault.reset();
+    takeFault(cause, pc);
+    stopSoon();
+}
+
+void Core::runChunk() {
+    for (;;) {
+        limit = stopAsked ? cycles : chunkEnd;
+        if (checkedRun()) {
+            execute<true>();
+        } else {
+            execute<false>();
+            // An access asked idle skipping's closer look: its snapshot comes right after that
+            // instruction, then the checked loop goes on.
+            if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();
+        }
+        if (stopAsked || cycles >= chunkEnd) return;
+    }
+}
+
+Emulator::StopReason Core::run(Cycles target) {
+    for (;;) {
+        if (error) {
+            const std::exception_ptr e = error;
+            error = nullptr;
+            std::rethrow_exception(e);
+        }
+        if (resetRequested) {
+            const std::uint64_t before = resets;
+            resetRequests.emit();
+            if (resets == before) systemReset();
+        }
+        if (lockup) return Emulator::StopReason::LockedUp;
+        if (exitStatus) return Emulator::StopReason::Exited;
+        // Something else may have moved the clock on (a front end idling); count from there.
+        if (board.clock.now() > now()) base = board.clock.now() - cycles;
+        if (now() > target) {
+            // The last instruction ends past the target: the board's clock stops at the target,
+            // in the middle of it, and catches up with the core when the next run starts.
+            if (board.clock.now() < target) board.clock.advanceTo(target);
+            noteStepDone();
+            if (debugStop) return Emulator::StopReason::Debug;
+            if (stopRequested) {
+                stopRequested = false;
+                return Emulator::StopReason::Requested;
+            }
+            if (stopAddress && pc == *stopAddress) return Emulator::StopReason::Address;
+            return Emulator::StopReason::Target;
+        }
+        syncClock();
+        // A debug halt comes before any exception the next instruction would see taken.
+        noteStepDone();
+        if (debugStop) return Emulator::StopReason::Debug;
+        takePendingException();
+        syncClock();  // the entry's cycles
+        if (!lockup && !debugStop && !thumb) {
+            // The instruction about to run would execute in ARM state, which this processor has not.
+            char text[96];
+            std::snprintf(text, sizeof text, "instruction at 0x%08X in ARM state (the Thumb bit is clear)", pc);
+            takeFault({text, CFSR_INVSTATE, {}}, pc);
+        }
+        if (lockup) return Emulator::StopReason::LockedUp;
+        if (debugStop) return Emulator::StopReason::Debug;  // a fault caught on exception entry
+        noteWakeEvents();
+        if (stopRequested) {
+            stopRequested = false;
+            return Emulator::StopReason::Requested;
+        }
+        if (stopAddress && pc == *stopAddress) return Emulator::StopReason::Address;
+        if (board.clock.now() >= target) return Emulator::StopReason::Target;
+        if (sleep != Emulator::Sleep::Awake) {
+            sleepUntil(target);
+            continue;
+        }
+        Cycles until = target;
+        if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
+        // At least one instruction, whatever is due.
+        chunkEnd = std::max<std::uint64_t>(until > base ? until - base : 0, cycles + 1);
+        stepLimit = stepping ? executed + 1 : ~0ull;
+        stopAsked = false;
+        // A closer look at a loop never spans two chunks: the clock event or the core's work in
+        // between may have changed what the loop reads from a page image, unseen by the probe.
+        idle.stage = IdleProbe::Stage::Watching;
+        updateStoreHooks();
+        // Nor does a pass replay observes: a page image it read may have changed in between.
+        replay = {};
+        running = true;
+        runChunk();
+        running = false;
+    }
+}
+
+}  // namespace sim
