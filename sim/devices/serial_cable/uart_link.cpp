@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint64_t kPercent = 100;
+constexpr std::uint64_t kWhole = 100;
 
 std::uint64_t bitSixtyFourths(const Uart& uart) { return uart.frameSixtyFourths() / frameBits(uart.lineControl()); }
 
@@ -55,7 +55,7 @@ bool UartLink::settingsAgree() const {
     const SerialFrame sent = serialFrame(from_.lineControl()), expected = serialFrame(to_.lineControl());
     if (sent.dataBits != expected.dataBits || sent.parity != expected.parity) return false;
     const std::uint64_t a = bitSixtyFourths(from_), b = bitSixtyFourths(to_);
-    return (a > b ? a - b : b - a) * kPercent <= b * kTolerancePercent;
+    return (a > b ? a - b : b - a) * kWhole <= b * kTolerancePercent;
 }
 
 void UartLink::deliver(std::uint8_t byte, std::uint32_t errors) {

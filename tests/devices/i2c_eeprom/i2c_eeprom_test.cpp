@@ -15,7 +15,7 @@
 namespace sim {
 namespace {
 
-constexpr std::uint8_t kAddress = I2cEeprom::kBaseAddress;
+constexpr std::uint8_t kChip = I2cEeprom::kBaseAddress;
 
 // A directory of this test's own, removed at the end.
 class TempDirectory {
@@ -45,7 +45,7 @@ protected:
     }
     // A write transaction: the address bytes and the data; false when something was not acknowledged.
     bool write(std::uint16_t address, const std::vector<std::uint8_t>& data) {
-        bool acknowledged = bus.start(kAddress, false) && bus.write(address >> 8) && bus.write(address & 0xFF);
+        bool acknowledged = bus.start(kChip, false) && bus.write(address >> 8) && bus.write(address & 0xFF);
         for (const std::uint8_t b : data) acknowledged = acknowledged && bus.write(b);
         bus.stop();
         return acknowledged;
@@ -53,8 +53,8 @@ protected:
     // A random read: the address written, a repeated START, `count` bytes read.
     std::vector<std::uint8_t> read(std::uint16_t address, std::size_t count) {
         std::vector<std::uint8_t> bytes;
-        if (bus.start(kAddress, false) && bus.write(address >> 8) && bus.write(address & 0xFF) &&
-            bus.start(kAddress, true))
+        if (bus.start(kChip, false) && bus.write(address >> 8) && bus.write(address & 0xFF) &&
+            bus.start(kChip, true))
             for (std::size_t n = 0; n < count; ++n) bytes.push_back(bus.read(n + 1 < count));
         bus.stop();
         return bytes;
@@ -67,15 +67,15 @@ protected:
 };
 
 TEST_F(I2cEepromTest, APageWriteLandsAfterItsWriteCycleDuringWhichTheChipAcknowledgesNothing) {
-    I2cEeprom eeprom("eeprom", clock, bus, kAddress);
+    I2cEeprom eeprom("eeprom", clock, bus, kChip);
     EXPECT_EQ(read(0x0100, 2), (std::vector<std::uint8_t>{0xFF, 0xFF})) << "erased";
     ASSERT_TRUE(write(0x0100, {1, 2, 3}));
     EXPECT_TRUE(eeprom.writing());
-    EXPECT_FALSE(bus.start(kAddress, false)) << "busy: the address is not acknowledged";
+    EXPECT_FALSE(bus.start(kChip, false)) << "busy: the address is not acknowledged";
     bus.stop();
     clock.advanceBy(I2cEeprom::kWriteCycle - 1);
     EXPECT_EQ(eeprom.byte(0x0100), 0xFF) << "the cells change at the end of the cycle";
-    EXPECT_FALSE(bus.start(kAddress, true));
+    EXPECT_FALSE(bus.start(kChip, true));
     bus.stop();
     clock.advanceBy(1);
     EXPECT_FALSE(eeprom.writing());
@@ -102,7 +102,7 @@ TEST_F(I2cEepromTest, AddressingAndWrapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        I2cEeprom eeprom("eeprom", clock, bus, kAddress);
+        I2cEeprom eeprom("eeprom", clock, bus, kChip);
         ASSERT_TRUE(write(c.address, c.data));
         clock.advanceBy(I2cEeprom::kWriteCycle);
         EXPECT_EQ(read(c.checkAt, c.expected.size()), c.expected);
@@ -110,13 +110,13 @@ TEST_F(I2cEepromTest, AddressingAndWrapping) {
 }
 
 TEST_F(I2cEepromTest, TheAddressPointerCarriesOnFromTheLastByte) {
-    I2cEeprom eeprom("eeprom", clock, bus, kAddress);
+    I2cEeprom eeprom("eeprom", clock, bus, kChip);
     ASSERT_TRUE(write(0x0010, {7, 8}));
     clock.advanceBy(I2cEeprom::kWriteCycle);
     EXPECT_EQ(eeprom.pointer(), 0x0012);
     ASSERT_TRUE(write(0x0010, {}));  // the address alone: no write cycle, the pointer set
     EXPECT_FALSE(eeprom.writing());
-    ASSERT_TRUE(bus.start(kAddress, true));  // a read from the current address
+    ASSERT_TRUE(bus.start(kChip, true));  // a read from the current address
     EXPECT_EQ(bus.read(true), 7);
     EXPECT_EQ(bus.read(false), 8);
     bus.stop();
@@ -127,9 +127,9 @@ TEST_F(I2cEepromTest, TheAddressPointerCarriesOnFromTheLastByte) {
 }
 
 TEST_F(I2cEepromTest, ARepeatedStartBeforeTheStopDropsTheWrite) {
-    I2cEeprom eeprom("eeprom", clock, bus, kAddress);
-    ASSERT_TRUE(bus.start(kAddress, false) && bus.write(0) && bus.write(0x20) && bus.write(0x55));
-    ASSERT_TRUE(bus.start(kAddress, true));
+    I2cEeprom eeprom("eeprom", clock, bus, kChip);
+    ASSERT_TRUE(bus.start(kChip, false) && bus.write(0) && bus.write(0x20) && bus.write(0x55));
+    ASSERT_TRUE(bus.start(kChip, true));
     bus.read(false);
     bus.stop();
     clock.advanceBy(I2cEeprom::kWriteCycle);
@@ -141,7 +141,7 @@ TEST_F(I2cEepromTest, WithWriteProtectHighWritesAreAcknowledgedAndDropped) {
     Net wpNet{clock, "WP"};
     Terminal wp({'B', 5}, wpNet, wpNet.attach("eeprom wp"), [] { return true; });
     const Net::Party strap = wpNet.attach("strap");
-    I2cEeprom eeprom("eeprom", clock, bus, kAddress, {}, &wp);
+    I2cEeprom eeprom("eeprom", clock, bus, kChip, {}, &wp);
     wpNet.set(strap, Drive::High);
     EXPECT_TRUE(write(0x0000, {0x12}));
     EXPECT_FALSE(eeprom.writing());
@@ -157,7 +157,7 @@ TEST_F(I2cEepromTest, ItsContentsOutliveTheChipInTheirFile) {
     const TempDirectory dir;
     const std::string path = dir.file("eeprom.bin");
     {
-        I2cEeprom eeprom("eeprom", clock, bus, kAddress, path);
+        I2cEeprom eeprom("eeprom", clock, bus, kChip, path);
         EXPECT_EQ(readAll(path), std::vector<std::uint8_t>(I2cEeprom::kCapacity, 0xFF)) << "made blank at once";
         ASSERT_TRUE(write(0x1234, {0x42, 0x43}));
         EXPECT_EQ(readAll(path)[0x1234], 0xFF) << "not before the write cycle ends";
@@ -168,7 +168,7 @@ TEST_F(I2cEepromTest, ItsContentsOutliveTheChipInTheirFile) {
     const std::vector<std::uint8_t> kept = readAll(path);
     EXPECT_EQ(kept.size(), I2cEeprom::kCapacity);
     EXPECT_EQ(kept[0x1236], 0xFF) << "the unfinished write is not in the file";
-    I2cEeprom again("eeprom", clock, bus, kAddress, path);
+    I2cEeprom again("eeprom", clock, bus, kChip, path);
     EXPECT_EQ(read(0x1234, 2), (std::vector<std::uint8_t>{0x42, 0x43}));
     std::size_t leftovers = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
@@ -196,7 +196,7 @@ TEST_F(I2cEepromTest, AFileThatIsNotItsContentsIsRefused) {
         else
             std::ofstream(c.path, std::ios::binary) << c.contents;
         try {
-            I2cEeprom eeprom("eeprom", clock, bus, kAddress, c.path);
+            I2cEeprom eeprom("eeprom", clock, bus, kChip, c.path);
             ADD_FAILURE() << "accepted";
         } catch (const ContentsFileError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -14,14 +14,14 @@
 namespace sim {
 namespace {
 
-constexpr std::uint32_t k8N1 = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
-constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
+constexpr std::uint32_t kLine8N1 = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
+constexpr std::uint32_t kUartOn = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
 
-void configure(Uart& uart, std::uint32_t ibrd, std::uint32_t fbrd, std::uint32_t lcrh = k8N1) {
+void configure(Uart& uart, std::uint32_t ibrd, std::uint32_t fbrd, std::uint32_t lcrh = kLine8N1) {
     uart.write(UARTIBRD, ibrd);
     uart.write(UARTFBRD, fbrd);
     uart.write(UARTLCRH, lcrh);
-    uart.write(UARTCTL, kEnabled);
+    uart.write(UARTCTL, kUartOn);
 }
 
 std::string drain(Uart& uart, std::string* errors = nullptr) {

@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-constexpr Cycles kSample = 16;
+constexpr Cycles kOneSample = 16;
 constexpr std::uint8_t kPe5 = 1u << 5;  // POT1's wiper, AIN8
 
 class AdcPinsTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
         adc0(ADCACTSS, ADCACTSS_ASEN(3));
     }
     std::optional<std::uint32_t> result() {
-        board.clock.advanceBy(kSample);
+        board.clock.advanceBy(kOneSample);
         if (!(board.bus.read(ADC0_BASE + ADCRIS) & ADC_INT_SS(3))) return std::nullopt;
         board.bus.write(ADC0_BASE + ADCISC, ADC_INT_SS(3));
         return board.bus.read(ADC0_BASE + ADC_SS(3) + ADCSSFIFO);
@@ -113,7 +113,7 @@ TEST_F(AdcPinsTest, APwmGeneratorTriggersAtTheEventsItsTriggerBitsEnable) {
     std::vector<std::uint32_t> results;
     for (int period = 0; period < 3; ++period) {
         if (const auto r = result()) results.push_back(*r);
-        board.clock.advanceBy(100 - kSample);
+        board.clock.advanceBy(100 - kOneSample);
     }
     EXPECT_EQ(results, std::vector<std::uint32_t>(3, Adc::code(0.1 * kSupplyVolts)));
 }
