@@ -281,7 +281,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     // --analog's parts hold PE4 and PE5, the pins UART5 and I2C2 would be wired on.
     constexpr unsigned kUartOnAnalogPins = 5, kI2cOnAnalogPins = 2;
     const bool uart5 = std::any_of(o.serialPorts.begin(), o.serialPorts.end(), [](const Options::SerialPort& p) {
-        return p.uart == kUartOnAnalogPins || (p.kind == Options::SerialPort::Kind::Cable && p.peer == kUartOnAnalogPins);
+        return p.uart == kUartOnAnalogPins ||
+               (p.kind == Options::SerialPort::Kind::Cable && p.peer == kUartOnAnalogPins);
     });
     if (o.analog && (uart5 || (o.eeprom && o.eeprom->module == kI2cOnAnalogPins)))
         throw UsageError("--analog's parts are on PE4 and PE5, where " + std::string(uart5 ? "UART5" : "I2C2") +

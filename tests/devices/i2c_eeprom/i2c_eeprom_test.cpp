@@ -53,8 +53,7 @@ protected:
     // A random read: the address written, a repeated START, `count` bytes read.
     std::vector<std::uint8_t> read(std::uint16_t address, std::size_t count) {
         std::vector<std::uint8_t> bytes;
-        if (bus.start(kChip, false) && bus.write(address >> 8) && bus.write(address & 0xFF) &&
-            bus.start(kChip, true))
+        if (bus.start(kChip, false) && bus.write(address >> 8) && bus.write(address & 0xFF) && bus.start(kChip, true))
             for (std::size_t n = 0; n < count; ++n) bytes.push_back(bus.read(n + 1 < count));
         bus.stop();
         return bytes;
