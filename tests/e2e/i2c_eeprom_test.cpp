@@ -4,16 +4,31 @@
 // and without the EEPROM the program says that the bus is missing.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "process.h"
 
 namespace {
 
-const std::string kReport =
-    "wrote 32 bytes at 0x100, write cycle over after 173 polls\r\n"
+// The report after the run's line; the write cycle's polls as a pattern: each is about 25 us at
+// 400 kHz, how many fit in 5 ms depends on the program's own cycles.
+const std::regex kReport(
+    "wrote 32 bytes at 0x100, write cycle over after (\\d+) polls\r\n"
     "read back: the quick brown fox, page 256.\r\n"
-    "match\r\n";
+    "match\r\n");
+
+// The run's number, with the report checked, and the polls the write cycle took.
+void expectReport(const std::string& out, const std::string& run) {
+    const std::string first = "24LC256 on I2C1, run " + run + "\r\n";
+    ASSERT_EQ(out.substr(0, first.size()), first) << out;
+    std::smatch report;
+    const std::string rest = out.substr(first.size());
+    ASSERT_TRUE(std::regex_match(rest, report, kReport)) << out;
+    const int polls = std::stoi(report[1]);
+    EXPECT_GT(polls, 1) << "the first poll falls in the write cycle";
+    EXPECT_LE(polls, 200) << "no more than 5 ms of polls";
+}
 
 TEST(I2cEeprom, EachRunOfTheSimulatorCountsItselfInTheFile) {
     const std::string file = e2e::tempPath("eeprom.bin");
@@ -22,9 +37,9 @@ TEST(I2cEeprom, EachRunOfTheSimulatorCountsItselfInTheFile) {
     };
     const e2e::ProcessResult first = runOnce();
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "24LC256 on I2C1, run 1\r\n" + kReport);
+    expectReport(first.out, "1");
     const e2e::ProcessResult second = runOnce();
-    EXPECT_EQ(second.out, "24LC256 on I2C1, run 2\r\n" + kReport);
+    expectReport(second.out, "2");
 
     const std::string contents = e2e::readFile(file);
     ASSERT_EQ(contents.size(), 32768u);
