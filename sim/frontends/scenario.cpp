@@ -7,6 +7,7 @@
 
 #include "sim/frontends/escapes.h"
 #include "sim/input/input_file.h"
+#include "sim/input/lower_case.h"
 #include "sim/input/user_text.h"
 
 namespace sim::front {
@@ -17,11 +18,6 @@ struct Token {
     std::string text;
     bool quoted;
 };
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // Splits a line into words and "quoted strings" (escapes resolved); # starts a comment.
 std::vector<Token> tokenize(const std::string& line) {
@@ -62,16 +58,16 @@ public:
     bool done() const override { return next_ == tokens_.size(); }
     std::optional<std::string> peek() const override {
         if (done() || tokens_[next_].quoted) return std::nullopt;
-        return lower(tokens_[next_].text);
+        return lowerCase(tokens_[next_].text);
     }
     std::optional<std::string> peekAhead(std::size_t ahead) const override {
         const std::size_t at = next_ + ahead;
         if (at >= tokens_.size() || tokens_[at].quoted) return std::nullopt;
-        return lower(tokens_[at].text);
+        return lowerCase(tokens_[at].text);
     }
     std::string word(const char* what) override {
         if (done() || tokens_[next_].quoted) throw std::invalid_argument(std::string("expected ") + what);
-        return lower(tokens_[next_++].text);
+        return lowerCase(tokens_[next_++].text);
     }
     std::string quoted(const char* what) override {
         if (done() || !tokens_[next_].quoted)
@@ -83,7 +79,7 @@ public:
         return tokens_[next_++].text;
     }
     bool peekWord(const char* word) const {
-        return !done() && !tokens_[next_].quoted && lower(tokens_[next_].text) == word;
+        return !done() && !tokens_[next_].quoted && lowerCase(tokens_[next_].text) == word;
     }
     Duration duration() {
         const std::string text = word("a duration such as 250ms");
@@ -102,8 +98,8 @@ public:
     std::string asWritten(std::string message) const {
         for (std::size_t n = 0; n < std::min(next_ + 1, tokens_.size()); ++n) {
             const std::string& text = tokens_[n].text;
-            if (tokens_[n].quoted || lower(text) == text) continue;
-            const std::string from = "'" + shown(lower(text)) + "'";
+            if (tokens_[n].quoted || lowerCase(text) == text) continue;
+            const std::string from = "'" + shown(lowerCase(text)) + "'";
             const std::string to = "'" + shown(text) + "'";
             for (std::size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size()))
                 message.replace(at, from.size(), to);

@@ -16,7 +16,7 @@ namespace sim {
 namespace {
 
 constexpr Cycles kPwmPeriod = 1000 * 16;  // 1000 PWM clocks of 16 system clocks
-constexpr Cycles kReadingSettles = milliseconds(100);
+constexpr Cycles kSettle = milliseconds(100);
 constexpr PinId kGreenPin{'F', 3};
 
 class DimmerTest : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST_F(DimmerTest, TheDutyOnTheLedPinIsTheReadingsShareOfThePeriod) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         pot.turn(c.percent);
-        const auto at = sim.waitForOutput(c.line, kReadingSettles, from);
+        const auto at = sim.waitForOutput(c.line, kSettle, from);
         ASSERT_TRUE(at) << sim.consoleOutput();
         from = *at;
         const std::uint32_t reading = Adc::code(c.percent / 100 * kSupplyVolts);
@@ -68,12 +68,12 @@ TEST_F(DimmerTest, TheDutyOnTheLedPinIsTheReadingsShareOfThePeriod) {
 }
 
 TEST_F(DimmerTest, AtZeroTheLedIsDarkAndAtFullItIsLit) {
-    sim.runFor(kReadingSettles);
+    sim.runFor(kSettle);
     EXPECT_NE(sim.consoleOutput().find("reading 0, duty 0%\r\n"), std::string::npos);
     EXPECT_EQ(highOver(3), 0u);
     EXPECT_EQ(sim.pinLevel(kGreenPin), Level::Low);
     pot.turn(100);
-    ASSERT_TRUE(sim.waitForOutput("reading 4095, duty 100%", kReadingSettles));
+    ASSERT_TRUE(sim.waitForOutput("reading 4095, duty 100%", kSettle));
     EXPECT_GE(highOver(3), 3 * kPwmPeriod - 3 * 16) << "high all but the clock at 0 in each period";
 }
 

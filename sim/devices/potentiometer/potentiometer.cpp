@@ -1,10 +1,10 @@
 #include "sim/devices/potentiometer/potentiometer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
+#include "sim/input/lower_case.h"
 #include "sim/input/quantity.h"
 #include "sim/input/user_text.h"
 
@@ -13,12 +13,6 @@ namespace sim {
 namespace {
 
 constexpr double kPercent = 100;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 double positionOf(const std::string& word) {
     const auto percent = parsePercent(word);
@@ -36,7 +30,7 @@ std::string percentText(double percent) {
 }  // namespace
 
 Potentiometer::Potentiometer(std::string name, Terminal& wiper, char key)
-    : Device(std::move(name)), wiper_(wiper), key_(key), word_(lower(this->name())) {
+    : Device(std::move(name)), wiper_(wiper), key_(key), word_(lowerCase(this->name())) {
     wiper_.hold(volts());
 }
 

@@ -1,22 +1,11 @@
 #include "sim/devices/push_switch/push_switch.h"
 
-#include <algorithm>
-#include <cctype>
+#include "sim/input/lower_case.h"
 
 namespace sim {
 
-namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
-
 PushSwitch::PushSwitch(std::string name, Terminal& contact, char key)
-    : Device(std::move(name)), contact_(contact), key_(key), word_(lower(this->name())) {}
+    : Device(std::move(name)), contact_(contact), key_(key), word_(lowerCase(this->name())) {}
 
 void PushSwitch::press() {
     pressed_ = true;

@@ -1,22 +1,16 @@
 #include "sim/devices/voltage_source/voltage_source.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
+#include "sim/input/lower_case.h"
 #include "sim/input/quantity.h"
 #include "sim/input/user_text.h"
 
 namespace sim {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool inRange(double volts) { return volts >= 0 && volts <= kSupplyVolts; }
 
@@ -29,7 +23,7 @@ std::string voltsText(double volts) {
 }  // namespace
 
 VoltageSource::VoltageSource(std::string name, Terminal& output, char key)
-    : Device(std::move(name)), output_(output), key_(key), word_(lower(this->name())) {
+    : Device(std::move(name)), output_(output), key_(key), word_(lowerCase(this->name())) {
     output_.hold(volts_);
 }
 

@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-constexpr Cycles kOneSample = 16;
+constexpr Cycles kOneSample = 16;       // one sample at 1 Msps with the 16 MHz system clock
 constexpr std::uint8_t kPe5 = 1u << 5;  // POT1's wiper, AIN8
 
 class AdcPinsTest : public ::testing::Test {
