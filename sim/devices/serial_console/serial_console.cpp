@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "board/regs/uart.h"
+#include "sim/input/lower_case.h"
 #include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
@@ -84,11 +85,7 @@ void SerialConsole::show(Cycles at, std::string_view bytes) {
 
 bool SerialConsole::isConsole() const { return name() == kConsoleName; }
 
-std::string SerialConsole::stepName() const {
-    std::string word = name();
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word;
-}
+std::string SerialConsole::stepName() const { return lowerCase(name()); }
 
 void SerialConsole::writeState(json::Object& state) const {
     const std::string prefix = stepName() + "_";
