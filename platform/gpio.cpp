@@ -23,14 +23,28 @@ void GPIOPinConfigure(std::uint32_t pinConfig) {
     reg::write(pctl, (reg::read(pctl) & ~(kFunctionMask << shift)) | (pinConfig & kFunctionMask) << shift);
 }
 
-void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) {
+namespace {
+
+// The pins to their alternate function, digital, without pulls, open drain or not.
+void alternateFunction(std::uint32_t base, std::uint8_t pins, bool openDrain) {
     reg::setBits(base + GPIOAFSEL, pins);
-    reg::clearBits(base + GPIOODR, pins);
+    if (openDrain)
+        reg::setBits(base + GPIOODR, pins);
+    else
+        reg::clearBits(base + GPIOODR, pins);
     reg::clearBits(base + GPIOPUR, pins);
     reg::clearBits(base + GPIOPDR, pins);
     reg::setBits(base + GPIODEN, pins);
     reg::clearBits(base + GPIOAMSEL, pins);
 }
+
+}  // namespace
+
+void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins) { alternateFunction(base, pins, false); }
+
+void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins) { alternateFunction(base, pins, true); }
+
+void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins) { alternateFunction(base, pins, false); }
 
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
     reg::clearBits(base + GPIODIR, pins);

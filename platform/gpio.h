@@ -1,6 +1,6 @@
 #pragma once
-// GPIO calls of the driver library: pin multiplexing and handing pins to the UART, the ADCs and
-// the PWM modules.
+// GPIO calls of the driver library: pin multiplexing and handing pins to a UART, an I2C module,
+// the ADCs and the PWM modules.
 #include <cstdint>
 
 inline constexpr std::uint8_t GPIO_PIN_0 = 0x01;
@@ -18,6 +18,32 @@ inline constexpr std::uint32_t GPIO_PA0_U0RX = 0x00000001;
 inline constexpr std::uint32_t GPIO_PA1_U0TX = 0x00000401;
 inline constexpr std::uint32_t GPIO_PD0_I2C3SCL = 0x00030003;
 inline constexpr std::uint32_t GPIO_PD1_I2C3SDA = 0x00030403;
+inline constexpr std::uint32_t GPIO_PB0_U1RX = 0x00010001;
+inline constexpr std::uint32_t GPIO_PB1_U1TX = 0x00010401;
+inline constexpr std::uint32_t GPIO_PC4_U1RX = 0x00021002;
+inline constexpr std::uint32_t GPIO_PC5_U1TX = 0x00021402;
+inline constexpr std::uint32_t GPIO_PC4_U1RTS = 0x00021008;
+inline constexpr std::uint32_t GPIO_PC5_U1CTS = 0x00021408;
+inline constexpr std::uint32_t GPIO_PF0_U1RTS = 0x00050001;
+inline constexpr std::uint32_t GPIO_PF1_U1CTS = 0x00050401;
+inline constexpr std::uint32_t GPIO_PD6_U2RX = 0x00031801;
+inline constexpr std::uint32_t GPIO_PD7_U2TX = 0x00031C01;
+inline constexpr std::uint32_t GPIO_PC6_U3RX = 0x00021801;
+inline constexpr std::uint32_t GPIO_PC7_U3TX = 0x00021C01;
+inline constexpr std::uint32_t GPIO_PC4_U4RX = 0x00021001;
+inline constexpr std::uint32_t GPIO_PC5_U4TX = 0x00021401;
+inline constexpr std::uint32_t GPIO_PE4_U5RX = 0x00041001;
+inline constexpr std::uint32_t GPIO_PE5_U5TX = 0x00041401;
+inline constexpr std::uint32_t GPIO_PD4_U6RX = 0x00031001;
+inline constexpr std::uint32_t GPIO_PD5_U6TX = 0x00031401;
+inline constexpr std::uint32_t GPIO_PE0_U7RX = 0x00040001;
+inline constexpr std::uint32_t GPIO_PE1_U7TX = 0x00040401;
+inline constexpr std::uint32_t GPIO_PB2_I2C0SCL = 0x00010803;
+inline constexpr std::uint32_t GPIO_PB3_I2C0SDA = 0x00010C03;
+inline constexpr std::uint32_t GPIO_PA6_I2C1SCL = 0x00001803;
+inline constexpr std::uint32_t GPIO_PA7_I2C1SDA = 0x00001C03;
+inline constexpr std::uint32_t GPIO_PE4_I2C2SCL = 0x00041003;
+inline constexpr std::uint32_t GPIO_PE5_I2C2SDA = 0x00041403;
 // The PWM outputs: function 4 for PWM0's, 5 for PWM1's.
 inline constexpr std::uint32_t GPIO_PB6_M0PWM0 = 0x00011804;
 inline constexpr std::uint32_t GPIO_PB7_M0PWM1 = 0x00011C04;
@@ -47,6 +73,10 @@ void GPIOPinConfigure(std::uint32_t pinConfig);
 // no open drain, not analogue. The function itself is chosen by GPIOPinConfigure.
 void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins);
 
+// The same for an I2C module's data line (open drain, so that the module only pulls it low) and
+// its clock line (driven). Neither has a pull-up: the bus has its own resistors.
+void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins);
+void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins);
 // Hands the pins to the ADCs as analog inputs: inputs, no pulls, not digital, the alternate
 // function and analog mode selected, as the datasheet sets an AINn pin up.
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins);

@@ -57,7 +57,9 @@ Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(options.wiring)),
       console_(board_->device<SerialConsole>("console")),
       led_(board_->device<RgbLed>("RGB LED")) {
-    console_.setLine(options.line);
+    // Every terminal on the board takes the terminal's line setting.
+    for (const auto& device : board_->devices())
+        if (auto* terminal = dynamic_cast<SerialConsole*>(device.get())) terminal->setLine(options.line);
     subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
     // wait stopped at each of them would cost more than it runs.

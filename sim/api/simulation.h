@@ -44,7 +44,7 @@ public:
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         WiringOptions wiring;
-        LineSetting line;  // the terminal's line setting on the console
+        LineSetting line;  // the line setting of the console's terminal, and of every other UART's
     };
 
     // Everything the board shows at one moment, as the state report lists it.

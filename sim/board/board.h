@@ -43,6 +43,12 @@ public:
 
     Clock clock;
     Bus bus;
+
+private:
+    // Before the chip, whose I2C modules' slaves leave their buses as they go.
+    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
+
+public:
     Chip chip{clock, bus};
     // The blocks that the front ends and the tests reach by name.
     SysCtl& sysctl = chip.block<SysCtl>("System Control");
@@ -91,7 +97,9 @@ private:
     void applyDrives(const GpioPort& port, std::uint8_t pins);
     // Each UART's transmitter idles high on the pin the chip gives it.
     void driveIdleLines();
-    // Each I2C master on the bus of the pins the chip gives it.
+    // UART1's flow-control lines: U1RTS driven onto its pins, U1CTS read from them.
+    void connectModemLines();
+    // Each I2C module on the bus of the pins the chip gives it.
     void connectI2cMasters();
     // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
     void connectPwmOutputs();
@@ -104,7 +112,6 @@ private:
     std::array<Net*, PinId::kCount> pinNets_{};
     std::array<Net::Party, PinId::kCount> chipParties_{};
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Terminal>, std::less<>> terminals_;
-    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
     std::vector<std::unique_ptr<Site>> sites_;  // each device's, for as long as the device
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Contention> contentions_;

@@ -17,6 +17,7 @@
 #include "sim/frontends/pty_console.h"
 #include "sim/frontends/replaced_file.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/serial_ports.h"
 #include "sim/frontends/stop_signals.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
@@ -67,8 +68,7 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image,
-                               {.wiring = {.links = options.links, .analog = options.analog}, .line = options.line});
+    sim::Simulation simulation(options.image, {.wiring = options.wiring(), .line = options.line});
     // The scenario's steps are the board's devices' steps.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script, simulation.devices());
@@ -84,6 +84,7 @@ int run(const std::vector<std::string>& args) {
         pty = std::make_unique<PtyConsole>();
         std::cerr << "boardsim: console on " << pty->name() << std::endl;
     }
+    const SerialPorts serialPorts(simulation, options.serialPorts, std::cerr);
     sim::Subscription semihostingOutput;
     if (options.semihosting) {
         simulation.setSemihosting(true);

@@ -36,10 +36,11 @@ struct Wire {
 struct PartSettings {
     std::uint8_t address = 0;  // its 7-bit address on the bus it is on
     char key = 0;              // the interactive key (after Ctrl-A) that works it
+    std::string file = {};     // where a memory keeps its contents between runs ("": nowhere)
 };
 
 struct Part {
-    std::string_view name;  // the device, as the board names it ("SW1", "console", ...)
+    std::string name;  // the device, as the board names it ("SW1", "console", ...)
     PartModel model;
     std::vector<Wire> wires;  // none for test equipment that reaches every pin
     PartSettings settings = {};

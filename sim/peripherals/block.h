@@ -11,6 +11,7 @@
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/dma_request.h"
 #include "sim/time/clock.h"
 #include "sim/time/clock_signal.h"
 
@@ -49,6 +50,8 @@ public:
     virtual void reset() = 0;
     // The lines the block raises, line 0 first: each emits its new level on every change.
     virtual std::vector<Signal<bool>*> interruptLines() { return {}; }
+    // The block's µDMA channels, by the names the µDMA controller's channel assignments use.
+    virtual std::vector<DmaRequest*> dmaRequests() { return {}; }
     // Appends the block's state: by default nothing beyond what its registers read.
     virtual void addState(BlockState&) const {}
 

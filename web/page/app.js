@@ -74,7 +74,32 @@ connection.addEventListener('state', ({ detail }) => {
   analyser.draw(board.cycles);
 });
 
+// A panel with a terminal for each UART that has one besides the console, once, as the first
+// hello names them; its state counters go in its heading.
+function addSerialPanels(ports) {
+  for (const port of ports) {
+    if (fixedPlaces[port.toLowerCase()]) continue;
+    const section = document.createElement('section');
+    section.className = 'terminal-panel';
+    section.id = `serial-${port}`;
+    section.setAttribute('aria-label', `serial terminal on ${port}`);
+    const heading = document.createElement('h2');
+    heading.textContent = `Serial terminal `;
+    const small = document.createElement('small');
+    small.textContent = port;
+    const status = document.createElement('small');
+    heading.append(small, status);
+    const screen = document.createElement('div');
+    screen.className = 'serial-screen';
+    section.append(heading, screen);
+    $('serial-panels').append(section);
+    fixedPlaces[port.toLowerCase()] = status;
+    createTerminal(screen, connection, port);
+  }
+}
+
 connection.addEventListener('hello', ({ detail }) => {
+  addSerialPanels(detail.serial_ports ?? []);
   $('image').textContent = detail.image;
   document.title = `boardsim: ${detail.image}`;
   const delay = String(detail.char_delay_ms);

@@ -1,7 +1,10 @@
 #pragma once
-// The terminal at the other end of UART0's line: it sends typed bytes one frame apart and
-// collects everything the firmware transmits. Scenario steps `type "TEXT"` and
-// `expect console "TEXT" [within DURATION]`, "console_bytes" in the state. The terminal has a line setting of its own;
+// The terminal at the other end of a UART's line: the console on UART0, or a terminal of its own
+// on any other UART. It sends typed bytes one frame apart and collects everything the firmware
+// transmits. Scenario steps `type "TEXT"` and `expect console "TEXT" [within DURATION]` for the
+// console, `type NAME "TEXT"` and `expect NAME "TEXT"` for another terminal (NAME its name,
+// lower-cased: uart1); "console_bytes" ("uart1_bytes") and the errors and losses in the state.
+// The terminal has a line setting of its own;
 // while the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree, bytes arrive
 // as sent, both ways. Otherwise each end samples the other's waveform at its own rate and gets what a real receiver
 // decodes: other bytes, and frames with a framing or parity error (or a break). The terminal shows those as
@@ -73,9 +76,14 @@ public:
     // Each expectation looks at the output after the previous one's match.
     std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
     std::vector<std::string> verbs() const override { return {"type"}; }
-    std::vector<std::string> expectations() const override { return {"console"}; }
+    std::vector<std::string> expectations() const override { return {stepName()}; }
+
+    // The terminal on UART0, which keeps its steps and state names without its own name in them.
+    static constexpr std::string_view kConsoleName = "console";
 
 private:
+    bool isConsole() const;
+    std::string stepName() const;  // its name as steps write it, lower-cased: "uart1"
     bool receiverReady() const;
     void scheduleNext();
     void deliver();

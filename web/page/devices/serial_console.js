@@ -1,10 +1,10 @@
-// The terminal on UART0: how much it received, how many frames arrived broken, and how many
-// typed bytes the UART lost (its receive FIFO full).
+// The terminal on UART0, and each other UART's: how much it received, how many frames arrived
+// broken, and how many typed bytes the UART lost (its receive FIFO full).
 import { register } from './registry.js';
 
-function counter(describe) {
+function counter(describe, place = 'console') {
   return {
-    place: 'console',
+    place,
     create(container) {
       const span = document.createElement('span');
       container.append(span);
@@ -30,3 +30,11 @@ register('console_lost', {
     };
   },
 });
+
+// The other UARTs' terminals, in their own panels' headings.
+for (let n = 1; n <= 7; ++n) {
+  const place = `uart${n}`;
+  register(`${place}_bytes`, counter((count) => `${count} bytes received`, place));
+  register(`${place}_errors`, counter((count) => (count ? `, ${count} frames with errors` : ''), place));
+  register(`${place}_lost`, counter((count) => (count ? `, ${count} typed bytes lost (receive FIFO full)` : ''), place));
+}
