@@ -117,7 +117,7 @@ private:
         subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
         // Every other UART's terminal gets a terminal of its own on the page.
         for (const auto& device : sim_.devices())
-            if (auto* terminal = dynamic_cast<SerialConsole*>(device.get()); terminal && terminal != &sim_.console()) {
+            if (auto* terminal = dynamic_cast<SerialConsole*>(device.get()); terminal && !terminal->isConsole()) {
                 Terminal& t = terminals_.emplace_back(Terminal{terminal, {}});
                 subscriptions_.push_back(terminal->received.subscribe([&t](Cycles, char c) { t.unsent.push_back(c); }));
             }
@@ -142,11 +142,11 @@ private:
         hello.add("image", std::filesystem::path(options_.image).stem().string())
             .raw("pins", pins + "]")
             .raw("pin_labels", pinLabels())
+            .raw("board", boardDescription())
             .add("backspace", options_.backspace == front::Options::Backspace::Bs ? "bs" : "del")
             .add("char_delay_ms", static_cast<std::uint64_t>(charDelay_ / milliseconds(1)))
             .add("slowest_speed", kSlowestSpeed)
-            .add("fastest_speed", kFastestSpeed)
-            .raw("serial_ports", serialPorts());
+            .add("fastest_speed", kFastestSpeed);
         server_.send(client, message("hello", std::move(hello)));
         const auto recent = [](const std::string& output) {
             return std::string_view(output).substr(output.size() > kConsoleHistory ? output.size() - kConsoleHistory
@@ -155,26 +155,17 @@ private:
         server_.send(client, consoleMessage(recent(sim_.consoleOutput())));
         for (const Terminal& t : terminals_) server_.send(client, serialMessage(*t.device, recent(t.device->output())));
         server_.send(client, stateMessage());
-        server_.send(client, frameMessage());
+        if (sensor_) server_.send(client, frameMessage());
     }
 
-    // The UARTs with a terminal besides the console, by name: ["UART1"].
-    std::string serialPorts() const {
-        std::string names = "[";
-        for (const Terminal& t : terminals_) names += (names.size() > 1 ? "," : "") + json::quote(t.device->name());
-        return names + "]";
-    }
-
-    // What each pin is joined to on the board, as the wiring table names it ("SW1", "RGB LED
-    // red", "keypad row0"); "" for a pin with nothing on it.
+    // What each pin is joined to on the board, as its file names it ("SW1", "RGB LED red",
+    // "keypad row0"); "" for a pin with nothing on it.
     std::string pinLabels() const {
         std::vector<std::string> labels(PinId::kCount);
-        for (const Part& part : boardWiring(options_.wiring()).parts)
+        for (const Part& part : sim_.wiring().parts)
             for (const Wire& wire : part.wires) {
                 std::string& label = labels[wire.pin.index()];
-                const std::string name = part.wires.size() == 1
-                                             ? std::string(part.name)
-                                             : std::string(part.name) + " " + std::string(wire.terminal);
+                const std::string name = part.wires.size() == 1 ? part.name : part.name + " " + wire.terminal;
                 label += (label.empty() ? "" : ", ") + name;
             }
         std::string json = "[";
@@ -182,10 +173,42 @@ private:
         return json + "]";
     }
 
+    // The board as its file has it, for the page to draw: each part with its type, the pin of
+    // each terminal and its settings, and the links fitted.
+    std::string boardDescription() const {
+        const Wiring& wiring = sim_.wiring();
+        std::string parts = "[";
+        for (const Part& part : wiring.parts) {
+            json::Object pins;
+            for (const Wire& wire : part.wires) pins.add(wire.terminal, wire.pin.name());
+            json::Object settings;
+            if (part.settings.key) settings.add("key", std::string(1, part.settings.key));
+            for (const auto& [name, value] : part.settings.values)
+                std::visit([&settings, &name](const auto& v) { settings.add(name, v); }, value);
+            json::Object entry;
+            entry.add("id", part.name)
+                .add("type", part.type)
+                .add("on_board", part.onBoard)
+                .raw("pins", pins.str())
+                .raw("settings", settings.str());
+            parts += (parts.size() > 1 ? "," : "") + entry.str();
+        }
+        std::string links = "[";
+        for (const Link& link : wiring.links) {
+            json::Object entry;
+            entry.add("id", link.name)
+                .raw("join", "[" + json::quote(link.a.name()) + "," + json::quote(link.b.name()) + "]");
+            links += (links.size() > 1 ? "," : "") + entry.str();
+        }
+        json::Object board;
+        board.add("name", wiring.name).raw("parts", parts + "]").raw("links", links + "]");
+        return board.str();
+    }
+
     // What the thermal sensor measures: each pixel's object temperature, row by row, in tenths
     // of a degree (null before a whole frame has been measured).
     std::string frameMessage() {
-        const Mlx90640& sensor = sim_.device<Mlx90640>("sensor");
+        const Mlx90640& sensor = *sensor_;
         sentMeasurements_ = sensor.measurements();
         std::string celsius = "[";
         for (const std::optional<double>& t : sensor.measuredCelsius()) {
@@ -223,15 +246,17 @@ private:
         }
     }
     void apply(ClientId client, const TypeCommand& c) {
-        SerialConsole* terminal = &sim_.console();
+        SerialConsole* terminal = sim_.hasConsole() ? &sim_.console() : nullptr;
         if (!c.terminal.empty()) {
             const auto found = std::find_if(terminals_.begin(), terminals_.end(),
                                             [&](const Terminal& t) { return t.device->name() == c.terminal; });
-            if (found == terminals_.end()) {
-                server_.send(client, message("notice", json::Object().add("text", c.terminal + " has no terminal")));
-                return;
-            }
-            terminal = found->device;
+            terminal = found == terminals_.end() ? nullptr : found->device;
+        }
+        if (!terminal) {
+            const std::string missing =
+                c.terminal.empty() ? "the board has no serial console" : c.terminal + " has no terminal";
+            server_.send(client, message("notice", json::Object().add("text", missing)));
+            return;
         }
         const std::size_t pending = terminal->pendingInput();
         const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
@@ -297,11 +322,16 @@ private:
         server_.send(client, message("levels", std::move(body)));
     }
 
-    // Each device's part of the state, as the state report gives it: the page draws each member.
-    std::string devicesJson() const {
-        json::Object devices;
-        for (const auto& device : sim_.devices()) device->writeState(devices);
-        return devices.str();
+    // Each device's members of the state, as the state report gives them, by its part's id: the
+    // page draws each part from its own.
+    std::string partsJson() const {
+        json::Object parts;
+        for (const auto& device : sim_.devices()) {
+            json::Object members;
+            device->writeState(members);
+            parts.raw(device->name(), members.str());
+        }
+        return parts.str();
     }
 
     std::string stateMessage() const {
@@ -315,7 +345,7 @@ private:
             body.add("rate", *rate);
         else
             body.null("rate");
-        body.raw("board", sim_.stateJson()).raw("devices", devicesJson());
+        body.raw("board", sim_.stateJson()).raw("parts", partsJson());
         return message("state", std::move(body));
     }
 
@@ -350,10 +380,18 @@ private:
         }
         if (!server_.clients()) return;
         server_.broadcast(stateMessage());
-        if (sim_.device<Mlx90640>("sensor").measurements() != sentMeasurements_) server_.broadcast(frameMessage());
+        if (sensor_ && sensor_->measurements() != sentMeasurements_) server_.broadcast(frameMessage());
+    }
+
+    // The board's thermal sensor, if it has one.
+    static const Mlx90640* findSensor(const Simulation& sim) {
+        for (const auto& device : sim.devices())
+            if (const auto* sensor = dynamic_cast<const Mlx90640*>(device.get())) return sensor;
+        return nullptr;
     }
 
     Simulation& sim_;
+    const Mlx90640* const sensor_ = findSensor(sim_);
     const front::Options& options_;
     boost::asio::io_context io_;
     front::RealTimePacer pacer_;

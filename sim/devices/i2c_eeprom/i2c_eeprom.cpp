@@ -1,5 +1,7 @@
 #include "sim/devices/i2c_eeprom/i2c_eeprom.h"
 
+#include "sim/input/lower_case.h"
+
 namespace sim {
 
 namespace {
@@ -30,7 +32,7 @@ I2cEeprom::~I2cEeprom() {
 void I2cEeprom::writeState(json::Object& state) const {
     json::Object eeprom;
     eeprom.add("write_cycles", writeCycles_).add("writing", writing()).add("pointer", std::uint64_t{pointer_});
-    state.raw("eeprom", eeprom.str());
+    state.raw(lowerCase(name()), eeprom.str());
 }
 
 bool I2cEeprom::addressed(bool read) {

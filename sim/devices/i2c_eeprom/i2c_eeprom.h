@@ -6,7 +6,8 @@
 // address bytes alone set the address pointer; a read goes on from the pointer, wrapping at the
 // end of the memory. While its WP pin (the "wp" wire, when the part has one) is high, writes are
 // acknowledged and dropped. Its contents can be kept in a file (ContentsFile), written after each
-// completed write cycle. "eeprom" in the state: its write cycles, whether one runs, the pointer.
+// completed write cycle. Its name, lower-cased, in the state ("24lc256"): its write cycles,
+// whether one runs, the pointer.
 //
 // A repeated START to the chip again drops the unfinished write's bytes; one to another target
 // ends the write as a STOP would (the bus tells the two apart only so far). Left out: the A2-A0

@@ -24,8 +24,10 @@ constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
 
 }  // namespace
 
-SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
+SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted,
+                             Role role)
     : Device(std::move(name)),
+      role_(role),
       clock_(clock),
       uart_(uart),
       receiveRouted_(std::move(receiveRouted)),
@@ -83,9 +85,7 @@ void SerialConsole::show(Cycles at, std::string_view bytes) {
     }
 }
 
-bool SerialConsole::isConsole() const { return name() == kConsoleName; }
-
-std::string SerialConsole::stepName() const { return lowerCase(name()); }
+std::string SerialConsole::stepName() const { return isConsole() ? std::string(kConsoleName) : lowerCase(name()); }
 
 void SerialConsole::writeState(json::Object& state) const {
     const std::string prefix = stepName() + "_";
@@ -112,17 +112,18 @@ std::optional<DeviceAction> SerialConsole::parseAction(std::string_view verb, St
 }
 
 std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_view what, StepWords& words) {
-    if (what != (isConsole() ? std::string(kConsoleName) : stepName())) return std::nullopt;
-    const std::string label = "the " + name() + " text";
+    if (what != stepName()) return std::nullopt;
+    const std::string shown = isConsole() ? std::string(kConsoleName) : name();
+    const std::string label = "the " + shown + " text";
     const std::string text = words.quoted(label.c_str());
     const auto match = [this, text] { return output_.find(text, std::min(expectedUpTo_, output_.size())); };
     return DeviceExpectation{
-        name() + " text " + json::quote(text),
+        shown + " text " + json::quote(text),
         [match] { return [match] { return match() != std::string::npos; }; },
-        [this] {
+        [this, shown] {
             const std::size_t recent = output_.size() > kShownOutput ? output_.size() - kShownOutput : 0;
             const std::size_t start = std::max(expectedUpTo_, recent);
-            return "; the " + name() + " showed " +
+            return "; the " + shown + " showed " +
                    (start >= output_.size() ? std::string("nothing") : json::quote(output_.substr(start)));
         },
         {},

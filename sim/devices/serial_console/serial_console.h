@@ -40,15 +40,23 @@ public:
     // Whether the line reaches the terminal, for each direction: `receiveRouted` for the UART's
     // receive pin, `transmitRouted` for its transmit pin (empty: always).
     using Routed = std::function<bool()>;
-    SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
-    // The device of its part on the board, built from the part's line of the wiring table.
+    // The board's console, which goes by "console" in steps and the state whatever its name, or
+    // another terminal, which goes by its name.
+    enum class Role { Console, Terminal };
+    SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {},
+                  Role role = Role::Console);
+    // The device of its part on the board, built from the part's line of the wiring table: the
+    // console, or another terminal.
     static std::unique_ptr<Device> build(const PartSite& site);
+    static std::unique_ptr<Device> buildTerminal(const PartSite& site);
+    bool isConsole() const { return role_ == Role::Console; }
     ~SerialConsole() override;
 
     // The terminal's line setting (115200 8N1 until set); it applies to the frames that start
     // from now on.
     void setLine(const LineSetting& line);
     const LineSetting& line() const { return line_; }
+    Uart& uart() const { return uart_; }  // the UART at the other end of the line
 
     // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
     // its pin, then goes out one frame after the other: at the UART's own rate while the two
@@ -78,11 +86,10 @@ public:
     std::vector<std::string> verbs() const override { return {"type"}; }
     std::vector<std::string> expectations() const override { return {stepName()}; }
 
-    // The terminal on UART0, which keeps its steps and state names without its own name in them.
+    // The console's steps and state names.
     static constexpr std::string_view kConsoleName = "console";
 
 private:
-    bool isConsole() const;
     std::string stepName() const;  // its name as steps write it, lower-cased: "uart1"
     bool receiverReady() const;
     void scheduleNext();
@@ -96,6 +103,7 @@ private:
     bool uartMatchesLine() const;
     void show(Cycles at, std::string_view bytes);
 
+    const Role role_;
     Clock& clock_;
     Uart& uart_;
     Routed receiveRouted_;

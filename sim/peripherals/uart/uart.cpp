@@ -116,8 +116,6 @@ Uart::Uart(Clock& clock, const ChipClocks& clocks, unsigned instance)
         rows.push_back(
             {"UARTPCellID" + std::to_string(n), kCellIdOffsets[n], UART_PCELL_ID[n], 0, Access::ReadOnly, 8});
     define(std::move(rows));
-    for (DmaRequest* request : {&rxDma_, &txDma_})
-        dmaDone_.push_back(request->doneChanged.subscribe([this](bool) { updateLine(); }));
     fifoChanged();
 }
 
@@ -162,8 +160,6 @@ void Uart::reset() {
     lineRemainder_ = 0;
     rxAtTrigger_ = false;
     txAtTrigger_ = true;
-    rxDma_.reset();
-    txDma_.reset();
     setRaw(0, false);
     fifoChanged();
 }
@@ -211,15 +207,9 @@ std::size_t Uart::transmitTrigger() const {
 
 std::uint32_t Uart::maskedInterrupts() const { return registers().value(UARTRIS) & registers().value(UARTIM); }
 
-bool Uart::interruptAsserted() const { return maskedInterrupts() != 0 || rxDma_.done() || txDma_.done(); }
-
 void Uart::setRaw(std::uint32_t bits, bool on) {
     std::uint32_t& ris = registers().value(UARTRIS);
     ris = on ? ris | bits : ris & ~bits;
-    updateLine();
-}
-
-void Uart::updateLine() {
     const bool asserted = interruptAsserted();
     if (asserted == lineAsserted_) return;
     lineAsserted_ = asserted;

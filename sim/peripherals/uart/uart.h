@@ -38,6 +38,10 @@ public:
 
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
+    // Receive (a single request while the receive FIFO holds a byte, a burst one at its trigger
+    // level) and transmit (single while there is room, burst while it holds fewer bytes than its
+    // trigger level), each only while UARTDMACTL enables it. Their completions pend the UART's
+    // interrupt.
     std::vector<DmaRequest*> dmaRequests() override { return {&rxDma_, &txDma_}; }
     void addState(BlockState& state) const override;
 
@@ -52,9 +56,8 @@ public:
     // receive FIFO is full (which raises the overrun error).
     bool receive(std::uint8_t byte, std::uint32_t errors = 0);
 
-    // The interrupt line: high while UARTMIS is not 0 or the µDMA has finished a transfer on one
-    // of its channels. Emitted on every change of level.
-    bool interruptAsserted() const;
+    // The interrupt line: high while UARTMIS is not 0. Emitted on every change of level.
+    bool interruptAsserted() const { return maskedInterrupts() != 0; }
     Signal<bool> interruptChanged;
 
     // The modem lines of UART1 (the others have none and ignore both). The level of U1CTS as
@@ -100,7 +103,6 @@ private:
     std::uint32_t maskedInterrupts() const;
     // Raises (or clears) raw interrupt bits; tells the interrupt line's listeners of a change.
     void setRaw(std::uint32_t bits, bool on);
-    void updateLine();
     // After every change of a FIFO's fill: the level interrupts, U1RTS and the µDMA requests.
     void fifoChanged();
     void updateFifoInterrupts();
@@ -132,9 +134,8 @@ private:
     Clock::EventId timeoutEvent_ = 0;
     bool cts_ = false;  // the board's U1CTS input; outside the chip, so a reset keeps it
     bool rtsAsserted_ = false;
-    DmaRequest rxDma_{"RX"};
-    DmaRequest txDma_{"TX"};
-    std::vector<Subscription> dmaDone_;
+    DmaRequest rxDma_;
+    DmaRequest txDma_;
 };
 
 }  // namespace sim

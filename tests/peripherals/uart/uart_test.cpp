@@ -578,8 +578,6 @@ TEST_F(UartTest, DmaRequestsFollowTheFifosWhileUartdmactlEnablesThem) {
     ASSERT_EQ(requests.size(), 2u);
     DmaRequest& rx = *requests[0];
     DmaRequest& tx = *requests[1];
-    EXPECT_EQ(rx.name(), "RX");
-    EXPECT_EQ(tx.name(), "TX");
     EXPECT_FALSE(tx.single() || tx.burst() || rx.single() || rx.burst()) << "UARTDMACTL clear";
 
     struct Case {
@@ -620,18 +618,6 @@ TEST_F(UartTest, WithDmaerrAReceiveErrorStopsTheReceiveRequests) {
     uart.receive('c', UARTDR_PE);
     EXPECT_EQ(uart.read(UARTDMACTL), UARTDMACTL_RXDMAE);
     EXPECT_TRUE(rx.single());
-}
-
-TEST_F(UartTest, AFinishedDmaTransferInterruptsThroughTheUartsLine) {
-    configure();
-    std::vector<bool> line;
-    const Subscription watching = uart.interruptChanged.subscribe([&](bool high) { line.push_back(high); });
-    DmaRequest& tx = *uart.dmaRequests()[1];
-    tx.setDone(true);
-    EXPECT_TRUE(uart.interruptAsserted());
-    EXPECT_EQ(uart.read(UARTMIS), 0u) << "the UART's own status does not show it";
-    tx.setDone(false);
-    EXPECT_EQ(line, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ describe('uart1_echo', () => {
     browser = await openBrowser();
     page = await browser.context.newPage();
     await page.goto(board.url);
+    // The terminal draws its rows only while it is in view; its panel is below the board's.
+    await page.locator('#serial-UART1').scrollIntoViewIfNeeded();
     await waitForUart1(page, 'uart1 echo ready');
   });
   after(async () => {
