@@ -90,9 +90,13 @@ Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
       console_(consoleOf(*board_)),
       led_(firstOf<RgbLed>(*board_)) {
-    // Every terminal on the board takes the terminal's line setting.
-    for (const auto& device : board_->devices())
-        if (auto* terminal = dynamic_cast<SerialConsole*>(device.get())) terminal->setLine(options.line);
+    // Every terminal on the board without a line setting of its own takes the command line's.
+    for (const Part& part : wiring().parts)
+        if (!part.settings.has(SerialConsole::kLineSetting))
+            for (const auto& device : board_->devices())
+                if (auto* terminal = dynamic_cast<SerialConsole*>(device.get());
+                    terminal && device->name() == part.name)
+                    terminal->setLine(options.line);
     if (console_) {
         subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
             consoleBytes_.emit(at, c);

@@ -5,13 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "board/regs/gpio.h"
 #include "sim/board/board_file.h"
 #include "sim/board/default_board.h"
 #include "sim/devices/i2c_eeprom/i2c_eeprom.h"
-#include "sim/devices/serial_cable/serial_cable.h"
+#include "sim/devices/serial_console/serial_console.h"
 #include "sim/input/lower_case.h"
-#include "sim/input/user_text.h"
+#include "sim/peripherals/gpio/pin_functions.h"
 
 namespace sim {
 
@@ -31,10 +30,6 @@ constexpr AnalogPart kAnalogParts[] = {
     {"V1", "voltage-source", "output", {'E', 4}, 'v'},  // AIN9
 };
 
-const PartType& typeNamed(std::string_view name) {
-    return *std::find_if(partTypes().begin(), partTypes().end(), [name](const PartType& t) { return t.name == name; });
-}
-
 // The analog parts before the pin probe, which stays last; refused where the board already has
 // a part of that name, its key or something on its pin.
 void addAnalogParts(Wiring& wiring) {
@@ -49,87 +44,94 @@ void addAnalogParts(Wiring& wiring) {
                 throw std::invalid_argument(std::string("--analog adds ") + a.name + " on " + a.pin.name() + " (key " +
                                             a.key + "), which this board's " + p.name + " is in the way of");
         }
-        Part part{a.name, typeNamed(a.type).build, {{a.terminal, a.pin}}, {.key = a.key}};
+        Part part{a.name, partType(a.type).build, {{a.terminal, a.pin}}, {.key = a.key}};
         part.type = a.type;
         added.push_back(std::move(part));
     }
     wiring.parts.insert(probe, added.begin(), added.end());
 }
 
-// The pins a part on a serial module's lines is wired to: each UART's receive and transmit pins
-// (UART1's first pair, PB0 and PB1) and each I2C module's clock and data pins, with their codes.
-struct PinPair {
-    PinId first, second;
-    std::uint32_t firstCode, secondCode;
-};
-constexpr std::array<PinPair, 8> kUartPins{{
-    {{'A', 0}, {'A', 1}, GPIOPCTL_PA0_U0RX, GPIOPCTL_PA1_U0TX},
-    {{'B', 0}, {'B', 1}, GPIOPCTL_PB0_U1RX, GPIOPCTL_PB1_U1TX},
-    {{'D', 6}, {'D', 7}, GPIOPCTL_PD6_U2RX, GPIOPCTL_PD7_U2TX},
-    {{'C', 6}, {'C', 7}, GPIOPCTL_PC6_U3RX, GPIOPCTL_PC7_U3TX},
-    {{'C', 4}, {'C', 5}, GPIOPCTL_PC4_U4RX, GPIOPCTL_PC5_U4TX},
-    {{'E', 4}, {'E', 5}, GPIOPCTL_PE4_U5RX, GPIOPCTL_PE5_U5TX},
-    {{'D', 4}, {'D', 5}, GPIOPCTL_PD4_U6RX, GPIOPCTL_PD5_U6TX},
-    {{'E', 0}, {'E', 1}, GPIOPCTL_PE0_U7RX, GPIOPCTL_PE1_U7TX},
-}};
-constexpr std::array<PinPair, 4> kI2cPins{{
-    {{'B', 2}, {'B', 3}, GPIOPCTL_PB2_I2C0SCL, GPIOPCTL_PB3_I2C0SDA},
-    {{'A', 6}, {'A', 7}, GPIOPCTL_PA6_I2C1SCL, GPIOPCTL_PA7_I2C1SDA},
-    {{'E', 4}, {'E', 5}, GPIOPCTL_PE4_I2C2SCL, GPIOPCTL_PE5_I2C2SDA},
-    {{'D', 0}, {'D', 1}, GPIOPCTL_PD0_I2C3SCL, GPIOPCTL_PD1_I2C3SDA},
-}};
+// A wire to the first pin that carries a chip signal, with its GPIOPCTL code: the options put
+// UART1's terminal on PB0 and PB1, not PC4 and PC5.
+Wire wireTo(std::string terminal, const std::string& signal, bool pulledUp = false) {
+    for (const PinFunction& f : pinFunctions())
+        if (f.name == signal)
+            return {std::move(terminal), {f.port, static_cast<std::uint8_t>(f.pin)}, f.code, pulledUp};
+    throw std::logic_error("no pin carries " + signal);
+}
 
 std::string uartName(unsigned n) { return "UART" + std::to_string(n); }
+std::string uartSignal(unsigned n, const char* line) { return "U" + std::to_string(n) + line; }
 
-// A terminal on a UART: its transmit line to the UART's receive pin, and the other way round.
-Part terminalOn(unsigned n) {
-    const PinPair& p = kUartPins.at(n);
-    const PartType& type = typeNamed("serial-terminal");
-    Part part{uartName(n), type.build, {{"tx", p.first, p.firstCode}, {"rx", p.second, p.secondCode}}};
-    part.type = type.name;
+Part partOf(std::string name, std::string_view type, std::vector<Wire> wires, PartSettings settings = {}) {
+    Part part{std::move(name), partType(type).build, std::move(wires), std::move(settings)};
+    part.type = type;
     return part;
 }
 
+// A terminal on a UART: its transmit line to the UART's receive pin, and the other way round.
+Part terminalOn(const WiringOptions::Terminal& t) {
+    return partOf(uartName(t.uart), "serial-terminal",
+                  {wireTo("tx", uartSignal(t.uart, "RX")), wireTo("rx", uartSignal(t.uart, "TX"))},
+                  {.file = t.file, .values = {{std::string(SerialConsole::kPtySetting), t.pty}}});
+}
+
 Part cableBetween(unsigned a, unsigned b) {
-    const PinPair& pa = kUartPins.at(a);
-    const PinPair& pb = kUartPins.at(b);
-    Part part{"cable " + uartName(a) + "-" + uartName(b),
-              SerialCable::build,
-              {{"a_rx", pa.first, pa.firstCode},
-               {"a_tx", pa.second, pa.secondCode},
-               {"b_rx", pb.first, pb.firstCode},
-               {"b_tx", pb.second, pb.secondCode}}};
-    part.type = "serial-cable";
-    return part;
+    return partOf("cable_" + uartName(a) + "_" + uartName(b), "serial-cable",
+                  {wireTo("a_tx", uartSignal(a, "TX")), wireTo("a_rx", uartSignal(a, "RX")),
+                   wireTo("b_tx", uartSignal(b, "TX")), wireTo("b_rx", uartSignal(b, "RX"))});
 }
 
 // A 24LC256 on a module's lines, each pulled up on its board.
 Part eepromOn(const WiringOptions::Eeprom& eeprom) {
-    const PinPair& p = kI2cPins.at(eeprom.module);
-    const PartType& type = typeNamed("i2c-eeprom");
-    Part part{"24LC256",
-              type.build,
-              {{"scl", p.first, p.firstCode, true}, {"sda", p.second, p.secondCode, true}},
-              {.address = I2cEeprom::kBaseAddress, .file = eeprom.file}};
-    part.type = type.name;
-    return part;
+    const std::string module = "I2C" + std::to_string(eeprom.module);
+    return partOf("24LC256", "i2c-eeprom", {wireTo("scl", module + "SCL", true), wireTo("sda", module + "SDA", true)},
+                  {.address = I2cEeprom::kBaseAddress, .file = eeprom.file});
 }
 
-// The parts on the serial modules' pins before the pin probe; refused where the board already
-// has a part of that name.
+// The net of each pin, by its first pin, as the links join them.
+std::array<unsigned, PinId::kCount> netsOf(const Wiring& wiring) {
+    std::array<unsigned, PinId::kCount> group{};
+    for (unsigned i = 0; i < PinId::kCount; ++i) group[i] = i;
+    for (const Link& link : wiring.links) {
+        const unsigned from = group[link.b.index()], to = group[link.a.index()];
+        for (unsigned& g : group)
+            if (g == from) g = to;
+    }
+    return group;
+}
+
+// A part the options add is refused where the board already has a part of its name, or one that
+// could drive a net of it to the opposite level, as the board file's reader refuses two such
+// parts of a file.
+void refuseClashes(const Wiring& wiring, const Part& added) {
+    const std::array<unsigned, PinId::kCount> nets = netsOf(wiring);
+    for (const Part& p : wiring.parts) {
+        if (lowerCase(p.name) == lowerCase(added.name))
+            throw std::invalid_argument("the board has a part " + p.name + " already, where the options add " +
+                                        added.name);
+        for (const Wire& mine : added.wires)
+            for (const Wire& theirs : p.wires)
+                if (nets[mine.pin.index()] == nets[theirs.pin.index()] &&
+                    couldOppose(drivesOf(added, mine.terminal), drivesOf(p, theirs.terminal)))
+                    throw std::invalid_argument("the options add " + added.name + " " + mine.terminal + " on " +
+                                                mine.pin.name() + ", where this board's " + p.name + " " +
+                                                theirs.terminal + " could drive the line to the opposite level");
+    }
+}
+
+// The parts on the serial modules' pins, before the pin probe.
 void addSerialParts(Wiring& wiring, const WiringOptions& options) {
     std::vector<Part> added;
-    for (const unsigned n : options.terminals) added.push_back(terminalOn(n));
+    for (const WiringOptions::Terminal& t : options.terminals) added.push_back(terminalOn(t));
     for (const auto& [a, b] : options.cables) added.push_back(cableBetween(a, b));
     if (options.eeprom) added.push_back(eepromOn(*options.eeprom));
-    for (const Part& a : added)
-        for (const Part& p : wiring.parts)
-            if (lowerCase(p.name) == lowerCase(a.name))
-                throw std::invalid_argument("the board has a part " + p.name + " already, where the options add " +
-                                            a.name);
-    const auto probe =
-        std::find_if(wiring.parts.begin(), wiring.parts.end(), [](const Part& p) { return p.type == "pin-probe"; });
-    wiring.parts.insert(probe, added.begin(), added.end());
+    for (Part& part : added) {
+        refuseClashes(wiring, part);
+        const auto probe =
+            std::find_if(wiring.parts.begin(), wiring.parts.end(), [](const Part& p) { return p.type == "pin-probe"; });
+        wiring.parts.insert(probe, std::move(part));
+    }
 }
 
 }  // namespace

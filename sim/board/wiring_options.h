@@ -14,8 +14,15 @@ struct WiringOptions {
     // board's parts, on pins the board as it ships leaves free, for programs that read analog
     // inputs.
     bool analog = false;
-    // UARTs besides the console's UART0 with a serial terminal of their own, by number.
-    std::vector<unsigned> terminals = {};
+    // A serial terminal on a UART besides the console's UART0, on a pseudo-terminal of its own or
+    // writing what it receives to `file` (or both, or neither: for scenarios and the web page).
+    struct Terminal {
+        unsigned uart = 1;
+        bool pty = false;
+        std::string file = {};
+        bool operator==(const Terminal&) const = default;
+    };
+    std::vector<Terminal> terminals = {};
     // Pairs of UARTs joined by a null-modem cable, by number.
     std::vector<std::pair<unsigned, unsigned>> cables = {};
     // A 24LC256 EEPROM on the pins of an I2C module, its contents kept in `file` unless empty.

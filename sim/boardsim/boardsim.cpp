@@ -108,7 +108,7 @@ int run(const std::vector<std::string>& args) {
         pty = std::make_unique<PtyConsole>();
         std::cerr << "boardsim: console on " << pty->name() << std::endl;
     }
-    const SerialPorts serialPorts(simulation, options.serialPorts, std::cerr);
+    const SerialPorts serialPorts(simulation, std::cerr);
     sim::Subscription semihostingOutput;
     if (options.semihosting) {
         simulation.setSemihosting(true);

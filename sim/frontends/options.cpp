@@ -1,6 +1,5 @@
 #include "sim/frontends/options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -102,7 +101,7 @@ WiringOptions Options::wiring() const {
         if (port.kind == SerialPort::Kind::Cable)
             w.cables.emplace_back(port.uart, port.peer);
         else
-            w.terminals.push_back(port.uart);
+            w.terminals.push_back({port.uart, port.kind == SerialPort::Kind::Pty, port.file});
     }
     w.eeprom = eeprom;
     return w;
@@ -292,15 +291,6 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (o.state && !o.batch()) throw UsageError("--state needs a batch run (--for or --script)");
     if (o.web && (o.batch() || o.serial == Options::Serial::Pty))
         throw UsageError("--web runs the board for the browser: not with --for, --script or --serial pty");
-    // --analog's parts hold PE4 and PE5, the pins UART5 and I2C2 would be wired on.
-    constexpr unsigned kUartOnAnalogPins = 5, kI2cOnAnalogPins = 2;
-    const bool uart5 = std::any_of(o.serialPorts.begin(), o.serialPorts.end(), [](const Options::SerialPort& p) {
-        return p.uart == kUartOnAnalogPins ||
-               (p.kind == Options::SerialPort::Kind::Cable && p.peer == kUartOnAnalogPins);
-    });
-    if (o.analog && (uart5 || (o.eeprom && o.eeprom->module == kI2cOnAnalogPins)))
-        throw UsageError("--analog's parts are on PE4 and PE5, where " + std::string(uart5 ? "UART5" : "I2C2") +
-                         " would be wired too");
     return o;
 }
 

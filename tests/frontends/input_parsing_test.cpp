@@ -170,7 +170,7 @@ TEST(Options, SerialPortsAndTheEepromBecomeTheBoardsParts) {
     EXPECT_EQ(o.serialPorts[1].file, "out.txt");
     EXPECT_EQ(o.serialPorts[2].kind, Options::SerialPort::Kind::Cable);
     const WiringOptions w = o.wiring();
-    EXPECT_EQ(w.terminals, (std::vector<unsigned>{1, 2}));
+    EXPECT_EQ(w.terminals, (std::vector<WiringOptions::Terminal>{{1, true, ""}, {2, false, "out.txt"}}));
     EXPECT_EQ(w.cables, (std::vector<std::pair<unsigned, unsigned>>{{3, 7}}));
     ASSERT_TRUE(w.eeprom);
     EXPECT_EQ(w.eeprom->module, 0u);
@@ -205,8 +205,6 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--i2c-eeprom", "I2C4", "a.elf"}, "unknown --i2c-eeprom 'I2C4'"},
         {{"--i2c-eeprom", "I2C1=", "a.elf"}, "no file after ="},
         {{"--i2c-eeprom", "I2C1", "--i2c-eeprom", "I2C2", "a.elf"}, "the board takes one EEPROM"},
-        {{"--analog", "--serial", "UART5=pty", "a.elf"}, "where UART5 would be wired too"},
-        {{"--analog", "--i2c-eeprom", "I2C2", "a.elf"}, "where I2C2 would be wired too"},
         {{"--for", "1s", "--state", "a.elf", "a.elf"}, "--state would overwrite the image a.elf"},
         {{"--for", "1s", "a.elf", "b.elf", "c.elf"}, "more than one image given: a.elf and b.elf"},
         {{"--for", "1s", "a.elf", "--", "--b"}, "more than one image given: a.elf and --b"},

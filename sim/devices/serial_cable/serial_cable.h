@@ -1,9 +1,9 @@
 #pragma once
 // A null-modem cable between two UARTs of the board: the transmit line of each to the receive
 // line of the other (UartLink, both ways). Its part's wires name the pins: "a_tx" and "a_rx" on
-// one UART's pins, "b_tx" and "b_rx" on the other's. "cable_<a>_<b>" in the state: the bytes
-// each way and those lost. The flow-control lines are not in it: UART1 is the only module with
-// them, so no two of them meet on one cable.
+// one UART's pins, "b_tx" and "b_rx" on the other's. Its name, lower-cased, in the state
+// ("cable_uart1_uart3" for the one --serial UART1=UART3 adds): the bytes each way and those lost. The flow-control
+// lines are not in it: UART1 is the only module with them, so no two of them meet on one cable.
 #include <memory>
 #include <string>
 
@@ -30,7 +30,6 @@ public:
     void writeState(json::Object& state) const override;
 
 private:
-    std::string stateName_;
     UartLink aToB_;
     UartLink bToA_;
 };

@@ -88,6 +88,10 @@ public:
 
     // The console's steps and state names.
     static constexpr std::string_view kConsoleName = "console";
+    // Its part's settings: its own line setting (none: 115200 8N1 until setLine), and whether the
+    // front end gives it a pseudo-terminal of its own.
+    static constexpr std::string_view kLineSetting = "line";
+    static constexpr std::string_view kPtySetting = "pty";
 
 private:
     std::string stepName() const;  // its name as steps write it, lower-cased: "uart1"

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "board/regs/gpio.h"
 #include "board/regs/uart.h"
 #include "sim/board/board.h"
+#include "sim/board/board_file.h"
 #include "sim/devices/serial_cable/serial_cable.h"
 #include "sim/devices/serial_cable/uart_link.h"
 #include "sim/peripherals/uart/uart.h"
@@ -96,31 +99,63 @@ TEST_F(UartLinkTest, NothingPassesAPinThatDoesNotCarryTheUart) {
     EXPECT_EQ(drain(uart3), "c");
 }
 
-// UART1 (PB0/PB1) and UART3 (PC6/PC7) joined on the board: the cable finds them through its wires.
+// UART1 and UART3 joined on the board: by the options' cable on their first pins (PB0/PB1 and
+// PC6/PC7), and by a board file's on UART1's others (PC4/PC5), which carry UART4 too. The cable
+// finds the UARTs through its wires, and goes by its id in the state.
 TEST(SerialCableTest, TheCableJoinsTheUartsBehindItsWiresBothWays) {
-    Board board({.cables = {{1, 3}}});
-    auto& cable = board.device<SerialCable>("cable UART1-UART3");
-    Uart& a = board.chip.block<Uart>("UART1");
-    Uart& b = board.chip.block<Uart>("UART3");
-    // The pins given to the UARTs, as firmware would.
-    for (const auto& [port, pins] : {std::pair{'B', 0x03u}, std::pair{'C', 0xC0u}}) {
-        GpioPort& gpio = board.gpio(port);
-        gpio.write(GPIOAFSEL, gpio.read(GPIOAFSEL) | pins);
-        gpio.write(GPIOPCTL, gpio.read(GPIOPCTL) | (port == 'B' ? 0x11u : 0x11000000u));
-        gpio.write(GPIODEN, gpio.read(GPIODEN) | pins);
+    struct Muxed {
+        char port;
+        std::uint32_t pins, pctl;
+    };
+    const struct {
+        const char* what;
+        Wiring wiring;
+        const char* name;
+        std::vector<Muxed> muxed;  // the pins given to the UARTs, as firmware would
+        const char* state;
+    } cases[] = {
+        {"--serial UART1=UART3",
+         boardWiring({.cables = {{1, 3}}}),
+         "cable_UART1_UART3",
+         {{'B', 0x03, GPIOPCTL_PMC(0, GPIOPCTL_PB0_U1RX) | GPIOPCTL_PMC(1, GPIOPCTL_PB1_U1TX)},
+          {'C', 0xC0, GPIOPCTL_PMC(6, GPIOPCTL_PC6_U3RX) | GPIOPCTL_PMC(7, GPIOPCTL_PC7_U3TX)}},
+         R"({"cable_uart1_uart3":{"a_to_b":1,"b_to_a":1,"lost":0}})"},
+        {"a board file's on PC4 and PC5",
+         parseBoardFile(R"({"parts": [{"id": "Null-Modem", "type": "serial-cable", "pins": {
+            "a_tx": {"pin": "PC5", "signal": "U1TX"}, "a_rx": {"pin": "PC4", "signal": "U1RX"},
+            "b_tx": "PC7", "b_rx": "PC6"}}]})",
+                        "cable.json"),
+         "Null-Modem",
+         {{'C', 0xF0,
+           GPIOPCTL_PMC(4, GPIOPCTL_PC4_U1RX) | GPIOPCTL_PMC(5, GPIOPCTL_PC5_U1TX) |
+               GPIOPCTL_PMC(6, GPIOPCTL_PC6_U3RX) | GPIOPCTL_PMC(7, GPIOPCTL_PC7_U3TX)}},
+         R"({"null-modem":{"a_to_b":1,"b_to_a":1,"lost":0}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board(c.wiring);
+        auto& cable = board.device<SerialCable>(c.name);
+        Uart& a = board.chip.block<Uart>("UART1");
+        Uart& b = board.chip.block<Uart>("UART3");
+        for (const Muxed& m : c.muxed) {
+            GpioPort& gpio = board.gpio(m.port);
+            gpio.write(GPIOAFSEL, gpio.read(GPIOAFSEL) | m.pins);
+            gpio.write(GPIOPCTL, gpio.read(GPIOPCTL) | m.pctl);
+            gpio.write(GPIODEN, gpio.read(GPIODEN) | m.pins);
+        }
+        configure(a, 8, 44);
+        configure(b, 8, 44);
+        a.write(UARTDR, 'x');
+        b.write(UARTDR, 'y');
+        board.clock.advanceBy(2 * a.frameCycles());
+        EXPECT_EQ(drain(b), "x");
+        EXPECT_EQ(drain(a), "y");
+        EXPECT_EQ(cable.aToB().delivered(), 1u);
+        EXPECT_EQ(cable.bToA().delivered(), 1u);
+        json::Object state;
+        cable.writeState(state);
+        EXPECT_EQ(state.str(), c.state);
     }
-    configure(a, 8, 44);
-    configure(b, 8, 44);
-    a.write(UARTDR, 'x');
-    b.write(UARTDR, 'y');
-    board.clock.advanceBy(2 * a.frameCycles());
-    EXPECT_EQ(drain(b), "x");
-    EXPECT_EQ(drain(a), "y");
-    EXPECT_EQ(cable.aToB().delivered(), 1u);
-    EXPECT_EQ(cable.bToA().delivered(), 1u);
-    json::Object state;
-    cable.writeState(state);
-    EXPECT_EQ(state.str(), R"({"cable_uart1_uart3":{"a_to_b":1,"b_to_a":1,"lost":0}})");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     SerialConsole& terminal() { return board.device<SerialConsole>("UART1"); }
     SerialConsole& console() { return board.device<SerialConsole>("console"); }
 
-    Board board{WiringOptions{.terminals = {1}}};
+    Board board{WiringOptions{.terminals = {{.uart = 1}}}};
 };
 
 TEST_F(UartTerminalTest, TypeStepsGoToTheTerminalTheyName) {
