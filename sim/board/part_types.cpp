@@ -8,6 +8,7 @@
 #include "sim/devices/keypad/keypad.h"
 #include "sim/devices/led/led.h"
 #include "sim/devices/mlx90640/mlx90640.h"
+#include "sim/devices/pcd8544/pcd8544.h"
 #include "sim/devices/potentiometer/potentiometer.h"
 #include "sim/devices/push_switch/push_switch.h"
 #include "sim/devices/rgb_led/rgb_led.h"
@@ -15,6 +16,8 @@
 #include "sim/devices/serial_console/line_setting.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/devices/seven_segment/seven_segment.h"
+#include "sim/devices/shift_register_leds/shift_register_leds.h"
+#include "sim/devices/spi_flash/spi_flash.h"
 #include "sim/devices/voltage_source/voltage_source.h"
 
 namespace sim {
@@ -118,6 +121,11 @@ const std::vector<PartType> kTypes{
      {{"wiper", Drives::Both}},
      {{"key", Kind::Key, "the interactive key (after Ctrl-A) that takes its position"}},
      Potentiometer::build},
+    // Parts on an SPI bus: each finds the bus on the nets of its clock and data terminals.
+    {"pcd8544", {{"sclk"}, {"sdin"}, {"sce"}, {"dc"}, {"res"}}, {}, Pcd8544::build, {"lcd"}, "l"},
+    // Its output is driven only while it sends, as CS# selects it.
+    {"spi-flash", {{"sck"}, {"si"}, {"so", Drives::Both}, {"cs"}}, {}, SpiFlash::build, {"spi_flash"}},
+    {"74hc595-leds", {{"srclk"}, {"ser"}, {"rclk"}}, {}, ShiftRegisterLeds::build, {"leds"}},
     {"voltage-source",
      {{"output", Drives::Both}},
      {{"key", Kind::Key, "the interactive key (after Ctrl-A) that takes its voltage"}},

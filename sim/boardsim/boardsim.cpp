@@ -14,6 +14,7 @@
 #include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
 #include "sim/frontends/board_monitor.h"
+#include "sim/frontends/code_reports.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/interactive.h"
 #include "sim/frontends/options.h"
@@ -89,7 +90,8 @@ int run(const std::vector<std::string>& args) {
                                                .wiring = options.wiring(),
                                                .line = options.line,
                                                .flashFile = options.flashFile,
-                                               .eepromFile = options.eepromFile});
+                                               .eepromFile = options.eepromFile,
+                                               .spiFlashFile = options.spiFlashFile});
     if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
         throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
                                  ": the board has no serial console");
@@ -102,6 +104,10 @@ int run(const std::vector<std::string>& args) {
                                      std::strerror(errno));
         vcd = attachVcd(simulation, vcdFile->stream());
     }
+    // Coverage and the profile observe the core from its first instruction.
+    std::optional<CodeReports> reports;
+    if (options.coverage || options.profile)
+        reports.emplace(simulation, options.image, options.coverage, options.profile);
     if (!options.typed.empty()) simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
     if (options.serial == Options::Serial::Pty) {
@@ -138,6 +144,7 @@ int run(const std::vector<std::string>& args) {
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.unmodelledAccesses())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
+    if (reports) reports->write();
     if (vcd.writer) vcd.writer->finish(simulation.now());
     // A full disk must not pass for a complete dump.
     if (vcd.writer && !vcdFile->commit())

@@ -6,7 +6,8 @@
 // to a mask register, a debug event). Two loops do that: the plain one, and a checked one that
 // also looks before each instruction for a breakpoint or a run's address and after it for a
 // step's end and idle skipping's probe; a chunk uses the checked loop only while one of those
-// needs it.
+// needs it. With an observer set, each has an observed form that also ends the open block at every
+// instruction that sends control elsewhere (trace.cpp): the plain loop pays nothing for it.
 //
 // An instruction that faults throws InstructionAbort from its handler before it has changed
 // anything; the loop then takes the fault, with the instruction's address as the stacked PC.
@@ -67,9 +68,10 @@ bool Core::stopBeforeInstruction(const Instruction& in) {
     return false;
 }
 
-template <bool Checked>
+template <bool Checked, bool Observed>
 void Core::execute() {
     checked = Checked;
+    if constexpr (Observed) resumeTrace();
     // The next instruction's address stays in a register from one handler to the next; pc is
     // the executing instruction's, for what the handlers call.
     std::uint32_t next = pc;
@@ -90,6 +92,11 @@ void Core::execute() {
                 next = executeInIt(in);
             }
             ++executed;
+            if constexpr (Observed) {
+                const std::uint32_t after = in.address + in.size;
+                if (next != after) [[unlikely]]
+                    noteTransfer(after, next);
+            }
             if constexpr (Checked) {
                 pc = next;
                 if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
@@ -101,9 +108,13 @@ void Core::execute() {
             }
         }
         pc = next;
+        if constexpr (Observed) trace.resume = pc;
     } catch (const InstructionAbort&) {
+        // The block ends before the faulting instruction, which did not execute.
+        if constexpr (Observed) trace.resume = pc;
         finishAbort();
     } catch (...) {
+        if constexpr (Observed) trace.resume = pc;
         // A model's exception: the instruction did not happen; the run ends and rethrows it.
         if (inItStep) itstate = itBefore;
         inItStep = false;
@@ -115,8 +126,10 @@ void Core::execute() {
     checked = false;
 }
 
-template void Core::execute<true>();
-template void Core::execute<false>();
+template void Core::execute<true, false>();
+template void Core::execute<false, false>();
+template void Core::execute<true, true>();
+template void Core::execute<false, true>();
 
 // The faulting instruction keeps the cycles it took up to the fault (its access may have reached
 // a model at its cycle), and is not counted as executed.
@@ -135,9 +148,9 @@ void Core::runChunk() {
     for (;;) {
         limit = stopAsked ? cycles : chunkEnd;
         if (checkedRun()) {
-            execute<true>();
+            observer ? execute<true, true>() : execute<true, false>();
         } else {
-            execute<false>();
+            observer ? execute<false, true>() : execute<false, false>();
             // An access asked idle skipping's closer look: its snapshot comes right after that
             // instruction, then the checked loop goes on.
             if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();
@@ -158,8 +171,12 @@ Emulator::StopReason Core::run(Cycles target) {
             resetRequests.emit();
             if (resets == before) systemReset();
         }
-        if (lockup) return Emulator::StopReason::LockedUp;
-        if (exitStatus) return Emulator::StopReason::Exited;
+        if (lockup || exitStatus) {
+            // The board's clock as of the instruction that locked the core up or exited (at the
+            // run's target should it end past it), as after any other last instruction.
+            if (const Cycles end = std::min<Cycles>(now(), target); board.clock.now() < end) board.clock.advanceTo(end);
+            return lockup ? Emulator::StopReason::LockedUp : Emulator::StopReason::Exited;
+        }
         // Something else may have moved the clock on (a front end idling); count from there.
         if (board.clock.now() > now()) base = board.clock.now() - cycles;
         if (now() > target) {

@@ -18,6 +18,7 @@
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
 #include "sim/wires/pin.h"
+#include "sim/wires/spi_bus.h"
 
 namespace sim {
 
@@ -103,6 +104,8 @@ public:
     }
     // The I2C bus on the two nets these terminals are on, whichever block drives it.
     virtual I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const = 0;
+    // The SPI bus on the nets of these clock and data (MOSI) terminals, whoever drives them.
+    virtual SpiBus& spiBus(const Terminal& clock, const Terminal& data) const = 0;
     // The chip block that the function of the terminal's wire reaches on its pin, e.g. UART0 for
     // U0RX on PA0; std::out_of_range if it reaches none, or a block of another type.
     template <typename T>

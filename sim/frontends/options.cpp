@@ -115,6 +115,9 @@ const char* usageText() {
            "  --script FILE   run a scenario, then exit (README.md, section Scenarios)\n"
            "  --type TEXT     type TEXT on the console at the start (\\r \\n \\t \\\\ \\\" \\xHH)\n"
            "  --vcd FILE      every pin change of ports A-F to FILE (a value change dump)\n"
+           "  --coverage FILE at exit, the source lines run, as an lcov tracefile\n"
+           "  --profile FILE  at exit, cycles and instructions per function and call path\n"
+           "                  with the stack's depth, in the callgrind format\n"
            "  --line B,DPS    the terminal's line (default 115200,8N1; e.g. 9600,7E1)\n"
            "  --baud B        the terminal's baud rate, keeping its frame\n"
            "  --state [FILE]  at exit, the board state as one JSON line after the console\n"
@@ -146,6 +149,7 @@ const char* usageText() {
            "  --flash-file FILE   keep the flash array in FILE across resets and runs\n"
            "                  (the image is flashed onto it at the start)\n"
            "  --eeprom-file FILE  keep the EEPROM in FILE across resets and runs\n"
+           "  --spi-flash-file FILE  keep the SPI flash part's array in FILE across runs\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -195,10 +199,16 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
+            else if (arg == "--coverage")
+                o.coverage = value();
+            else if (arg == "--profile")
+                o.profile = value();
             else if (arg == "--board")
                 o.board = value();
-            else if (arg == "--flash-file" || arg == "--eeprom-file") {
-                std::string& file = arg == "--flash-file" ? o.flashFile : o.eepromFile;
+            else if (arg == "--flash-file" || arg == "--eeprom-file" || arg == "--spi-flash-file") {
+                std::string& file = arg == "--flash-file"    ? o.flashFile
+                                    : arg == "--eeprom-file" ? o.eepromFile
+                                                             : o.spiFlashFile;
                 file = value();
                 if (file.empty()) throw UsageError("option " + shown(arg) + " needs a file name");
             } else if (arg == "--line")
@@ -283,6 +293,10 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (files.empty()) throw UsageError("no image given");
     if (!o.flashFile.empty() && o.flashFile == o.eepromFile)
         throw UsageError("--flash-file and --eeprom-file name the same file");
+    for (const std::string* other : {&o.flashFile, &o.eepromFile})
+        if (!o.spiFlashFile.empty() && o.spiFlashFile == *other)
+            throw UsageError(std::string("--spi-flash-file and ") +
+                             (other == &o.flashFile ? "--flash-file" : "--eeprom-file") + " name the same file");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
                          shown(files[1], kShownPath));

@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::string> script;     // --script: scenario file
     std::string typed;                     // --type, escapes resolved (several are joined)
     std::optional<std::string> vcd;        // --vcd: pin-change dump
+    std::optional<std::string> coverage;   // --coverage: lcov tracefile of the lines run
+    std::optional<std::string> profile;    // --profile: callgrind profile
     LineSetting line;                      // --line, --baud: the terminal's line setting
     bool state = false;                    // --state: JSON state on the last line of stdout
     std::optional<std::string> stateFile;  // --state FILE: the state to this file instead
@@ -47,6 +49,7 @@ struct Options {
     bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
     std::string flashFile;                  // --flash-file: keep the flash array in this file
     std::string eepromFile;                 // --eeprom-file: keep the EEPROM in this file
+    std::string spiFlashFile;               // --spi-flash-file: keep the SPI flash part's array in this file
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;

@@ -48,6 +48,7 @@ public:
     // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
     // to an unmapped or unclocked address throws BusError and fails the test.
     explicit HostBoard(const WiringOptions& wiring = {});
+    explicit HostBoard(const Wiring& wiring);  // a board a file describes (board_file.h)
     ~HostBoard();
     HostBoard(const HostBoard&) = delete;
     HostBoard& operator=(const HostBoard&) = delete;
@@ -94,6 +95,9 @@ public:
     void setPrimask(std::uint32_t value);
     std::uintptr_t psp() const { return psp_; }
     void setPsp(std::uintptr_t value) { psp_ = value; }
+    // WFI: model time moves on to the clock's next event, the one that would wake the core (none
+    // due: it stays), and the stop conditions are tested.
+    void waitForInterrupt();
     Signal<std::uint32_t> primaskWrites;
 
     // The host back end of IntRegister: the handler installed for each interrupt (by exception

@@ -15,6 +15,8 @@ import './devices/serial_console.js';
 import './devices/pin_probe.js';
 import './devices/thermal_sensor.js';
 import './devices/analog_source.js';
+import './devices/lcd.js';
+import './devices/leds.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);

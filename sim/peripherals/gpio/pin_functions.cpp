@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/regs/gpio.h"
+#include "board/regs/timer.h"
 
 namespace sim {
 
@@ -48,6 +49,23 @@ constexpr std::array kFunctions{
     PinFunction{'E', 5, GPIOPCTL_PE5_I2C2SDA, "I2C2SDA", "I2C2"},
     PinFunction{'F', 0, GPIOPCTL_PF0_U1RTS, "U1RTS", "UART1"},
     PinFunction{'F', 1, GPIOPCTL_PF1_U1CTS, "U1CTS", "UART1"},
+    // SSI1-SSI3; SSI1 has two sets of pins.
+    PinFunction{'B', 4, GPIOPCTL_PB4_SSI2CLK, "SSI2CLK", "SSI2"},
+    PinFunction{'B', 5, GPIOPCTL_PB5_SSI2FSS, "SSI2FSS", "SSI2"},
+    PinFunction{'B', 6, GPIOPCTL_PB6_SSI2RX, "SSI2RX", "SSI2"},
+    PinFunction{'B', 7, GPIOPCTL_PB7_SSI2TX, "SSI2TX", "SSI2"},
+    PinFunction{'D', 0, GPIOPCTL_PD0_SSI3CLK, "SSI3CLK", "SSI3"},
+    PinFunction{'D', 1, GPIOPCTL_PD1_SSI3FSS, "SSI3FSS", "SSI3"},
+    PinFunction{'D', 2, GPIOPCTL_PD2_SSI3RX, "SSI3RX", "SSI3"},
+    PinFunction{'D', 3, GPIOPCTL_PD3_SSI3TX, "SSI3TX", "SSI3"},
+    PinFunction{'D', 0, GPIOPCTL_PD0_SSI1CLK, "SSI1CLK", "SSI1"},
+    PinFunction{'D', 1, GPIOPCTL_PD1_SSI1FSS, "SSI1FSS", "SSI1"},
+    PinFunction{'D', 2, GPIOPCTL_PD2_SSI1RX, "SSI1RX", "SSI1"},
+    PinFunction{'D', 3, GPIOPCTL_PD3_SSI1TX, "SSI1TX", "SSI1"},
+    PinFunction{'F', 0, GPIOPCTL_PF0_SSI1RX, "SSI1RX", "SSI1"},
+    PinFunction{'F', 1, GPIOPCTL_PF1_SSI1TX, "SSI1TX", "SSI1"},
+    PinFunction{'F', 2, GPIOPCTL_PF2_SSI1CLK, "SSI1CLK", "SSI1"},
+    PinFunction{'F', 3, GPIOPCTL_PF3_SSI1FSS, "SSI1FSS", "SSI1"},
     PinFunction{'B', 6, GPIOPCTL_M0PWM, "M0PWM0", "PWM0"},
     PinFunction{'B', 7, GPIOPCTL_M0PWM, "M0PWM1", "PWM0"},
     PinFunction{'B', 4, GPIOPCTL_M0PWM, "M0PWM2", "PWM0"},
@@ -68,6 +86,36 @@ constexpr std::array kFunctions{
     PinFunction{'F', 1, GPIOPCTL_M1PWM, "M1PWM5", "PWM1"},
     PinFunction{'F', 2, GPIOPCTL_M1PWM, "M1PWM6", "PWM1"},
     PinFunction{'F', 3, GPIOPCTL_M1PWM, "M1PWM7", "PWM1"},
+    // The timers' capture, compare and PWM pins.
+    PinFunction{'B', 6, GPIOPCTL_CCP, "T0CCP0", "Timer 0"},
+    PinFunction{'F', 0, GPIOPCTL_CCP, "T0CCP0", "Timer 0"},
+    PinFunction{'B', 7, GPIOPCTL_CCP, "T0CCP1", "Timer 0"},
+    PinFunction{'F', 1, GPIOPCTL_CCP, "T0CCP1", "Timer 0"},
+    PinFunction{'B', 4, GPIOPCTL_CCP, "T1CCP0", "Timer 1"},
+    PinFunction{'F', 2, GPIOPCTL_CCP, "T1CCP0", "Timer 1"},
+    PinFunction{'B', 5, GPIOPCTL_CCP, "T1CCP1", "Timer 1"},
+    PinFunction{'F', 3, GPIOPCTL_CCP, "T1CCP1", "Timer 1"},
+    PinFunction{'B', 0, GPIOPCTL_CCP, "T2CCP0", "Timer 2"},
+    PinFunction{'F', 4, GPIOPCTL_CCP, "T2CCP0", "Timer 2"},
+    PinFunction{'B', 1, GPIOPCTL_CCP, "T2CCP1", "Timer 2"},
+    PinFunction{'B', 2, GPIOPCTL_CCP, "T3CCP0", "Timer 3"},
+    PinFunction{'B', 3, GPIOPCTL_CCP, "T3CCP1", "Timer 3"},
+    PinFunction{'C', 0, GPIOPCTL_CCP, "T4CCP0", "Timer 4"},
+    PinFunction{'C', 1, GPIOPCTL_CCP, "T4CCP1", "Timer 4"},
+    PinFunction{'C', 2, GPIOPCTL_CCP, "T5CCP0", "Timer 5"},
+    PinFunction{'C', 3, GPIOPCTL_CCP, "T5CCP1", "Timer 5"},
+    PinFunction{'C', 4, GPIOPCTL_CCP, "WT0CCP0", "Wide Timer 0"},
+    PinFunction{'C', 5, GPIOPCTL_CCP, "WT0CCP1", "Wide Timer 0"},
+    PinFunction{'C', 6, GPIOPCTL_CCP, "WT1CCP0", "Wide Timer 1"},
+    PinFunction{'C', 7, GPIOPCTL_CCP, "WT1CCP1", "Wide Timer 1"},
+    PinFunction{'D', 0, GPIOPCTL_CCP, "WT2CCP0", "Wide Timer 2"},
+    PinFunction{'D', 1, GPIOPCTL_CCP, "WT2CCP1", "Wide Timer 2"},
+    PinFunction{'D', 2, GPIOPCTL_CCP, "WT3CCP0", "Wide Timer 3"},
+    PinFunction{'D', 3, GPIOPCTL_CCP, "WT3CCP1", "Wide Timer 3"},
+    PinFunction{'D', 4, GPIOPCTL_CCP, "WT4CCP0", "Wide Timer 4"},
+    PinFunction{'D', 5, GPIOPCTL_CCP, "WT4CCP1", "Wide Timer 4"},
+    PinFunction{'D', 6, GPIOPCTL_CCP, "WT5CCP0", "Wide Timer 5"},
+    PinFunction{'D', 7, GPIOPCTL_CCP, "WT5CCP1", "Wide Timer 5"},
 };
 
 constexpr std::array kAnalogPins{

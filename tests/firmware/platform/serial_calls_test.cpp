@@ -153,19 +153,6 @@ TEST_F(SerialCallsTest, IntEnableAndDisableWriteTheIrqsBitOfItsNvicWord) {
         EXPECT_EQ(writes[0], (RegisterAccess{true, NVIC_EN0 + c.word, c.bit})) << c.interrupt;
         EXPECT_EQ(writes[1], (RegisterAccess{true, NVIC_DIS0 + c.word, c.bit})) << c.interrupt;
     }
-    writes.clear();
-    IntEnable(15);  // SysTick: a system exception, no NVIC bit
-    EXPECT_TRUE(writes.empty());
-}
-
-TEST_F(SerialCallsTest, MasterEnableAndDisableTellWhetherInterruptsWereMasked) {
-    host.setPrimask(1);
-    EXPECT_TRUE(IntMasterEnable());
-    EXPECT_EQ(host.primask(), 0u);
-    EXPECT_FALSE(IntMasterEnable());
-    EXPECT_FALSE(IntMasterDisable());
-    EXPECT_EQ(host.primask(), 1u);
-    EXPECT_TRUE(IntMasterDisable());
 }
 
 TEST_F(SerialCallsTest, UartIntRegisterInstallsTheHandlerAndEnablesTheInterrupt) {

@@ -21,10 +21,11 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
     };
     const Block blocks[] = {
-        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
-        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},
-        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
-        {"CAN0", 0x40040000, RCGCCAN, 1u << 0},      {"Timer 1", 0x40031000, RCGCTIMER, 1u << 1},
+        {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},
+        {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
+        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},
+        {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
+        {"Analog Comparators", 0x4003C000, RCGCACMP, 1u << 0},
     };
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
