@@ -131,9 +131,11 @@ TEST(BoardFileCli, AFilesSerialPartsKeepTheirFilesBesideIt) {
        "settings": {"line": "115200,8N1", "file": "uart1-out.txt"}},
       {"id": "ROM", "type": "i2c-eeprom", "pins": {"scl": {"pin": "PA6", "pull": "up"}, "sda": {"pin": "PA7", "pull": "up"}},
        "settings": {"file": "rom.bin"}}]})");
+    // --line is for the terminals without a line of their own: this one keeps 115200 8N1, at which
+    // the echo comes back intact.
     const e2e::ProcessResult echo = e2e::runBoardsim(
-        {"--board", board, "--script", std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/scenarios/uart1_echo.scn",
-         e2e::firmwareImage("uart1_echo")});
+        {"--board", board, "--line", "9600,8N1", "--script",
+         std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/scenarios/uart1_echo.scn", e2e::firmwareImage("uart1_echo")});
     EXPECT_EQ(echo.status, 0) << echo.err;
     EXPECT_EQ(e2e::readFile(e2e::tempPath("uart1-out.txt")), "uart1 echo ready\r\nhello over UART1\ra");
 
