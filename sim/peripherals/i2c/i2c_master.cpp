@@ -196,6 +196,19 @@ void I2cMaster::addState(BlockState& state) const {
     slave_.addState(state);
 }
 
+void I2cMaster::writeState(json::Object& state) const {
+    const std::uint32_t mcr = registers().value(I2CMCR);
+    const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
+    const double periodClocks = 2.0 * (I2C_SCL_LP + I2C_SCL_HP) * static_cast<double>(1 + tpr);
+    state.add("master", (mcr & I2CMCR_MFE) != 0)
+        .add("slave", (mcr & I2CMCR_SFE) != 0)
+        .add("loopback", loopback())
+        .add("scl_hz", static_cast<double>(clocks_.system.hz()) / periodClocks)
+        .add("busy", busy())
+        .add("bus_busy", (status() & I2CMCS_BUSBSY) != 0)
+        .add("own_address", std::uint64_t{registers().value(I2CSOAR) & I2CSOAR_MASK});
+}
+
 void I2cMaster::reset() {
     RegisterBlock::reset();
     cancelEvents();

@@ -53,6 +53,9 @@ public:
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
     void addState(BlockState& state) const override;
+    // Whether its master and slave are enabled, loopback, the SCL rate I2CMTPR gives, whether the
+    // master is busy and the bus busy, the slave's own address.
+    void writeState(json::Object& state) const override;
 
     // One SCL period in simulated time at the current I2CMTPR: 2 x (SCL_LP + SCL_HP) x (1 + TPR)
     // system clocks, with the high-speed phases while a high-speed transfer runs.

@@ -149,6 +149,19 @@ void Uart::addState(BlockState& state) const {
                                {"TX burst request", txDma_.burst()}});
 }
 
+void Uart::writeState(json::Object& state) const {
+    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
+    state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
+        .add("baud", frameSixtyFourths() == 0 ? 0.0 : static_cast<double>(baudClockHz()) / (sampling * divisor))
+        .add("frame", serialFrame(lineControl()).text())
+        .add("transmit_fifo", std::uint64_t{tx_.size()})
+        .add("receive_fifo", std::uint64_t{rx_.size()})
+        .add("busy", (flags() & UARTFR_BUSY) != 0)
+        .add("loopback", (ctl() & UARTCTL_LBE) != 0);
+    if (hasFlowControl()) state.add("cts", cts_).add("rts", rtsAsserted_);
+}
+
 void Uart::reset() {
     RegisterBlock::reset();
     if (shifting_) clock_.cancel(shiftEvent_);

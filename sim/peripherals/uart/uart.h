@@ -44,6 +44,9 @@ public:
     // interrupt.
     std::vector<DmaRequest*> dmaRequests() override { return {&rxDma_, &txDma_}; }
     void addState(BlockState& state) const override;
+    // Whether it is enabled, the bit rate and frame it latched, the FIFOs' fill, whether it
+    // transmits, loopback; UART1's modem lines.
+    void writeState(json::Object& state) const override;
 
     unsigned instance() const { return instance_; }
 

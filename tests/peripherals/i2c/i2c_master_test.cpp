@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/i2c.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
@@ -340,6 +341,17 @@ TEST_F(I2cMasterTest, ThePeriodFollowsTheSystemClock) {
             for (std::size_t k = 1; k < rises.size(); ++k)
                 EXPECT_EQ(rises[k] - rises[k - 1], c.period) << "pulse " << k;
     }
+}
+
+TEST_F(I2cMasterTest, TheStateReportTellsHowTheModuleIsSetUp) {
+    master.write(I2CMCR, I2CMCR_MFE | I2CMCR_SFE);
+    master.write(I2CSOAR, 0x3C);
+    master.write(I2CMSA, kWrite);
+    master.write(I2CMCS, 0x03);
+    json::Object state;
+    master.writeState(state);
+    EXPECT_EQ(state.str(), R"({"master":true,"slave":true,"loopback":false,"scl_hz":400000,"busy":true,)"
+                           R"("bus_busy":true,"own_address":60})");
 }
 
 TEST_F(I2cMasterTest, BusBusyFromStartToStop) {

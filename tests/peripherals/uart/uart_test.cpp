@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/uart.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 #include "tests/peripherals/register_contract.h"
@@ -147,6 +148,27 @@ TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
     EXPECT_EQ(uart.read(UARTIBRD), 104u);
     uart.write(UARTLCRH, kLcrh8N1Fifo);
     EXPECT_EQ(uart.frameCycles(), 16668u);
+}
+
+// The state report: the rate and frame the UARTLCRH write latched, not what IBRD holds since;
+// the modem lines only on UART1.
+TEST_F(UartTest, TheStateReportTellsHowTheUartIsSetUpAndWhatItHolds) {
+    configure(UARTLCRH_WLEN_7 | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_STP2 | UARTLCRH_FEN, 104, 11,
+              kEnabled | UARTCTL_LBE);
+    uart.write(UARTIBRD, 8);
+    uart.write(UARTDR, 'a');  // into the shift register
+    uart.write(UARTDR, 'b');
+    json::Object state;
+    uart.writeState(state);
+    EXPECT_EQ(state.str(), R"({"enabled":true,"baud":9599.52002,"frame":"7E2","transmit_fifo":1,"receive_fifo":0,)"
+                           R"("busy":true,"loopback":true})");
+
+    Uart uart1{clock, clocks, Uart::kFlowControlInstance};
+    uart1.setClearToSend(true);
+    json::Object modem;
+    uart1.writeState(modem);
+    EXPECT_EQ(modem.str(), R"({"enabled":false,"baud":0,"frame":"5N1","transmit_fifo":0,"receive_fifo":0,)"
+                           R"("busy":false,"loopback":false,"cts":true,"rts":false})");
 }
 
 TEST_F(UartTest, NothingLeavesWithoutAValidDivisor) {
