@@ -55,6 +55,13 @@ T* firstOf(const Board& board) {
     return nullptr;
 }
 
+// The board's console, of the terminals on it.
+SerialConsole* consoleOf(const Board& board) {
+    for (const auto& d : board.devices())
+        if (auto* terminal = dynamic_cast<SerialConsole*>(d.get()); terminal && terminal->isConsole()) return terminal;
+    return nullptr;
+}
+
 // The memory blocks' state as the registers show it, read without side effects.
 std::string storageState(const Chip& chip) {
     const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
@@ -83,10 +90,16 @@ Simulation::Simulation(const std::string& elfPath, Options options) : Simulation
 
 Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
-      console_(firstOf<SerialConsole>(*board_)),
+      console_(consoleOf(*board_)),
       led_(firstOf<RgbLed>(*board_)) {
+    // Every terminal on the board without a line setting of its own takes the command line's.
+    for (const Part& part : wiring().parts)
+        if (!part.settings.has(SerialConsole::kLineSetting))
+            for (const auto& device : board_->devices())
+                if (auto* terminal = dynamic_cast<SerialConsole*>(device.get());
+                    terminal && device->name() == part.name)
+                    terminal->setLine(options.line);
     if (console_) {
-        console_->setLine(options.line);
         subscriptions_.push_back(console_->received.subscribe([this](Time at, char c) {
             consoleBytes_.emit(at, c);
             stopIfWaiting();

@@ -50,7 +50,7 @@ public:
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         std::shared_ptr<const Wiring> board;  // from a board file (board_file.h); none: the board as it ships
         WiringOptions wiring;                 // what the command line changes of it
-        LineSetting line;                     // the terminal's line setting on the console
+        LineSetting line;                     // the line setting of the console's terminal, and of every other UART's
         // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
         // a file that is not a sound one of its kind throws StoreFileError.
         std::string flashFile;

@@ -4,6 +4,7 @@
 // conditions on it, and runs a firmware routine until it returns or a stop condition ends it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,14 @@ public:
     void waitForInterrupt();
     Signal<std::uint32_t> primaskWrites;
 
+    // The host back end of IntRegister: the handler installed for each interrupt (by exception
+    // number), nullptr where none is.
+    void installHandler(std::uint32_t interrupt, void (*handler)()) { handlers_[interrupt] = handler; }
+    void (*handler(std::uint32_t interrupt) const)() {
+        const auto found = handlers_.find(interrupt);
+        return found == handlers_.end() ? nullptr : found->second;
+    }
+
 private:
     struct Stop {
         std::function<bool()> holds;
@@ -120,6 +129,7 @@ private:
     std::uint64_t registerAccesses_ = 0;
     std::uint32_t primask_ = 0;
     std::uintptr_t psp_ = 0;
+    std::map<std::uint32_t, void (*)()> handlers_;
 };
 
 }  // namespace sim

@@ -24,8 +24,8 @@ std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
 
 }  // namespace
 
-Uart::Uart(Clock& clock, ChipClocks& clocks)
-    : clock_(clock), systemClock_(clock, clocks.system), piosc_(clock, clocks.piosc) {
+Uart::Uart(Clock& clock, ChipClocks& clocks, unsigned instance)
+    : clock_(clock), systemClock_(clock, clocks.system), piosc_(clock, clocks.piosc), instance_(instance) {
     std::vector<Register> rows{
         {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
          [this](std::uint32_t written, std::uint32_t) { writeData(written); },
@@ -62,7 +62,7 @@ Uart::Uart(Clock& clock, ChipClocks& clocks)
          16,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { startTransmit(); }},
+         [this](std::uint32_t, std::uint32_t) { controlWritten(); }},
         {"UARTIFLS",
          UARTIFLS,
          UARTIFLS_RESET,
@@ -71,7 +71,7 @@ Uart::Uart(Clock& clock, ChipClocks& clocks)
          6,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { updateFifoInterrupts(); }},
+         [this](std::uint32_t, std::uint32_t) { fifoChanged(); }},
         {"UARTIM",
          UARTIM,
          0,
@@ -116,6 +116,7 @@ Uart::Uart(Clock& clock, ChipClocks& clocks)
         rows.push_back(
             {"UARTPCellID" + std::to_string(n), kCellIdOffsets[n], UART_PCELL_ID[n], 0, Access::ReadOnly, 8});
     define(std::move(rows));
+    fifoChanged();
 }
 
 Uart::~Uart() {
@@ -123,7 +124,9 @@ Uart::~Uart() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
 }
 
-std::unique_ptr<Block> Uart::build(const BlockSite& site) { return std::make_unique<Uart>(site.clock, site.clocks); }
+std::unique_ptr<Block> Uart::build(const BlockSite& site) {
+    return std::make_unique<Uart>(site.clock, site.clocks, site.instance);
+}
 
 void Uart::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -137,7 +140,28 @@ void Uart::addState(BlockState& state) const {
                                {"receive at trigger", rxAtTrigger_},
                                {"transmit at trigger", txAtTrigger_},
                                {"receive time-out pending", timeoutPending_},
-                               {"interrupt line", lineAsserted_}});
+                               {"interrupt line", lineAsserted_},
+                               {"U1CTS", cts_},
+                               {"U1RTS", rtsAsserted_},
+                               {"RX single request", rxDma_.single()},
+                               {"RX burst request", rxDma_.burst()},
+                               {"TX single request", txDma_.single()},
+                               {"TX burst request", txDma_.burst()}});
+}
+
+void Uart::writeState(json::Object& state) const {
+    const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
+    state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
+        .add("baud", frameSixtyFourths() == 0 ? 0.0
+                                              : static_cast<double>(baudClock().hz()) /
+                                                    (static_cast<double>(sampling) * divisor))
+        .add("frame", serialFrame(lineControl()).text())
+        .add("transmit_fifo", std::uint64_t{tx_.size()})
+        .add("receive_fifo", std::uint64_t{rx_.size()})
+        .add("busy", (flags() & UARTFR_BUSY) != 0)
+        .add("loopback", (ctl() & UARTCTL_LBE) != 0);
+    if (hasFlowControl()) state.add("cts", cts_).add("rts", rtsAsserted_);
 }
 
 void Uart::reset() {
@@ -152,7 +176,7 @@ void Uart::reset() {
     rxAtTrigger_ = false;
     txAtTrigger_ = true;
     setRaw(0, false);
-    updateDmaRequests();
+    fifoChanged();
 }
 
 std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoDepth : 1; }
@@ -161,12 +185,12 @@ bool Uart::receiverEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() &
 bool Uart::transmitterEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_TXE); }
 
 const ClockDomain& Uart::baudClock() const {
-    return (registers().value(UARTCC) & UARTCC_MASK) == UARTCC_CS_PIOSC ? piosc_ : systemClock_;
+    return (registers().value(UARTCC) & UARTCC_CS_MASK) == UARTCC_CS_PIOSC ? piosc_ : systemClock_;
 }
 
 std::uint64_t Uart::frameSixtyFourths() const {
-    // A zero integer divisor stops the baud generator.
-    if (lineIbrd_ == 0) return 0;
+    // A zero integer divisor stops the baud generator, and so does a clock that does not run.
+    if (lineIbrd_ == 0 || baudClock().hz() == 0) return 0;
     const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const std::uint64_t divisor = std::uint64_t{lineIbrd_} * kFractionSteps + lineFbrd_;
     return frameBits(lineControl()) * sampling * divisor;
@@ -175,7 +199,7 @@ std::uint64_t Uart::frameSixtyFourths() const {
 std::uint64_t Uart::frameTicks() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
 
 std::uint32_t Uart::flags() const {
-    std::uint32_t fr = 0;
+    std::uint32_t fr = (hasFlowControl() && cts_) ? UARTFR_CTS : 0;
     if (shifting_ || !tx_.empty()) fr |= UARTFR_BUSY;
     if (rx_.empty()) fr |= UARTFR_RXFE;
     if (tx_.size() >= depth()) fr |= UARTFR_TXFF;
@@ -203,6 +227,12 @@ void Uart::setRaw(std::uint32_t bits, bool on) {
     interruptChanged.emit(asserted);
 }
 
+void Uart::fifoChanged() {
+    updateFifoInterrupts();
+    updateRequestToSend();
+    updateDmaRequests();
+}
+
 // The FIFO interrupts follow level crossings: the receive one is raised when the receive FIFO
 // fills to its trigger level, the transmit one when the transmit FIFO drains to its level; each
 // clears when the level goes back across (or through UARTICR).
@@ -217,19 +247,37 @@ void Uart::updateFifoInterrupts() {
         txAtTrigger_ = txAtTrigger;
         setRaw(UARTINT_TX, txAtTrigger);
     }
-    updateDmaRequests();
 }
 
+// With RTSEN, U1RTS stays asserted until the receive FIFO fills to its trigger level; without
+// it, U1RTS is the complement of UARTCTL.RTS's pin level, that is asserted while RTS is set.
+void Uart::updateRequestToSend() {
+    if (!hasFlowControl()) return;
+    const bool asserted = (ctl() & UARTCTL_RTSEN) ? rx_.size() < receiveTrigger() : (ctl() & UARTCTL_RTS) != 0;
+    if (asserted == rtsAsserted_) return;
+    rtsAsserted_ = asserted;
+    requestToSendChanged.emit(asserted);
+}
+
+// Receive: single while a byte waits, burst at the trigger level. Transmit: single while the FIFO
+// has room, burst while it holds fewer than its trigger level.
 void Uart::updateDmaRequests() {
-    const std::uint32_t dma = registers().value(UARTDMACTL);
-    if (dma & UARTDMACTL_RXDMAE)
-        rxDma_.set(!rx_.empty(), rx_.size() >= receiveTrigger());
-    else
-        rxDma_.set(false, false);
-    if (dma & UARTDMACTL_TXDMAE)
-        txDma_.set(tx_.size() < depth(), tx_.size() <= transmitTrigger());
-    else
-        txDma_.set(false, false);
+    const std::uint32_t dmactl = registers().value(UARTDMACTL);
+    const bool rx = dmactl & UARTDMACTL_RXDMAE, tx = dmactl & UARTDMACTL_TXDMAE;
+    rxDma_.set(rx && !rx_.empty(), rx && rx_.size() >= receiveTrigger());
+    txDma_.set(tx && tx_.size() < depth(), tx && tx_.size() < transmitTrigger());
+}
+
+void Uart::setClearToSend(bool asserted) {
+    if (!hasFlowControl() || asserted == cts_) return;
+    cts_ = asserted;
+    setRaw(UARTINT_CTS, true);  // CTSRIS tells every change of U1CTS
+    startTransmit();
+}
+
+void Uart::controlWritten() {
+    updateRequestToSend();
+    startTransmit();
 }
 
 void Uart::lineControlWritten(std::uint32_t before) {
@@ -240,7 +288,7 @@ void Uart::lineControlWritten(std::uint32_t before) {
         tx_.clear();
         rx_.clear();
     }
-    updateFifoInterrupts();
+    fifoChanged();
 }
 
 std::uint32_t Uart::nextData() const {
@@ -258,7 +306,7 @@ std::uint32_t Uart::readData() {
         overrunPending_ = false;
     }
     if (rx_.empty()) setRaw(UARTINT_RT, false);
-    updateFifoInterrupts();
+    fifoChanged();
     return value;
 }
 
@@ -266,7 +314,7 @@ void Uart::writeData(std::uint32_t value) {
     // A write to a full FIFO is lost, as on the chip.
     if (tx_.size() >= depth()) return;
     tx_.push_back(static_cast<std::uint8_t>(value & UARTDR_DATA));
-    updateFifoInterrupts();
+    fifoChanged();
     startTransmit();
 }
 
@@ -276,6 +324,7 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
         registers().value(UARTRSR) |= UARTRSR_OE;
         overrunPending_ = true;
         setRaw(UARTINT_OE, true);
+        receiveError();
         return false;
     }
     errors &= UARTDR_FE | UARTDR_PE | UARTDR_BE;
@@ -287,9 +336,18 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
     if (errors & UARTDR_PE) raised |= UARTINT_PE;
     if (errors & UARTDR_BE) raised |= UARTINT_BE;
     setRaw(raised, true);
-    updateFifoInterrupts();
+    if (raised) receiveError();
+    fifoChanged();
     restartReceiveTimeout();
     return true;
+}
+
+// With DMAERR, an error in what arrives ends the receive requests: RXDMAE reads 0 until the
+// firmware sets it again.
+void Uart::receiveError() {
+    if (!(registers().value(UARTDMACTL) & UARTDMACTL_DMAERR)) return;
+    registers().value(UARTDMACTL) &= ~UARTDMACTL_RXDMAE;
+    updateDmaRequests();
 }
 
 void Uart::restartReceiveTimeout() {
@@ -306,13 +364,15 @@ void Uart::restartReceiveTimeout() {
 }
 
 void Uart::startTransmit() {
-    if (shifting_ || tx_.empty() || !transmitterEnabled() || lineIbrd_ == 0) return;
+    if (shifting_ || tx_.empty() || !transmitterEnabled() || frameSixtyFourths() == 0) return;
+    // With CTSEN a frame starts only while U1CTS is asserted; one already going out finishes.
+    if (hasFlowControl() && (ctl() & UARTCTL_CTSEN) && !cts_) return;
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
     loopedBack_ = ctl() & UARTCTL_LBE;
     if (!loopedBack_) frameStarted.emit(clock_.now(), shiftByte_);
-    updateFifoInterrupts();
+    fifoChanged();
     // Carry the fractional ticks so that a long stream keeps the exact line rate.
     const std::uint64_t sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;
