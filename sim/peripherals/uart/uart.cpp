@@ -153,9 +153,9 @@ void Uart::writeState(json::Object& state) const {
     const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
     state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
-        .add("baud", frameSixtyFourths() == 0 ? 0.0
-                                              : static_cast<double>(baudClock().hz()) /
-                                                    (static_cast<double>(sampling) * divisor))
+        .add("baud", frameSixtyFourths() == 0
+                         ? 0.0
+                         : static_cast<double>(baudClock().hz()) / (static_cast<double>(sampling) * divisor))
         .add("frame", serialFrame(lineControl()).text())
         .add("transmit_fifo", std::uint64_t{tx_.size()})
         .add("receive_fifo", std::uint64_t{rx_.size()})
