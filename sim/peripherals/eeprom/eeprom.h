@@ -29,7 +29,6 @@
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
-#include "sim/time/clock_signal.h"
 #include "sim/time/timed_action.h"
 
 namespace sim {
