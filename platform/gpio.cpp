@@ -57,6 +57,17 @@ void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins) {
     padForLogic(base, pins);
 }
 
+void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+    reg::setBits(base + GPIOODR, pins);
+}
+
+void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins) {
+    reg::setBits(base + GPIOAFSEL, pins);
+    padForLogic(base, pins);
+}
+
 void GPIOPinTypeADC(std::uint32_t base, std::uint8_t pins) {
     reg::clearBits(base + GPIODIR, pins);
     reg::clearBits(base + GPIOPUR, pins);

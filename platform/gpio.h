@@ -1,6 +1,7 @@
 #pragma once
 // GPIO calls of the driver library: pin multiplexing, pin types (GPIO input or output, or handed
-// to the UART, an SSI, the ADCs, the PWM modules or a timer), pad configuration and pin access.
+// to a UART, an SSI, an I2C module, the ADCs, the PWM modules or a timer), pad configuration and
+// pin access.
 #include <cstdint>
 
 inline constexpr std::uint8_t GPIO_PIN_0 = 0x01;
@@ -29,6 +30,32 @@ inline constexpr std::uint32_t GPIO_PA0_U0RX = 0x00000001;
 inline constexpr std::uint32_t GPIO_PA1_U0TX = 0x00000401;
 inline constexpr std::uint32_t GPIO_PD0_I2C3SCL = 0x00030003;
 inline constexpr std::uint32_t GPIO_PD1_I2C3SDA = 0x00030403;
+inline constexpr std::uint32_t GPIO_PB0_U1RX = 0x00010001;
+inline constexpr std::uint32_t GPIO_PB1_U1TX = 0x00010401;
+inline constexpr std::uint32_t GPIO_PC4_U1RX = 0x00021002;
+inline constexpr std::uint32_t GPIO_PC5_U1TX = 0x00021402;
+inline constexpr std::uint32_t GPIO_PC4_U1RTS = 0x00021008;
+inline constexpr std::uint32_t GPIO_PC5_U1CTS = 0x00021408;
+inline constexpr std::uint32_t GPIO_PF0_U1RTS = 0x00050001;
+inline constexpr std::uint32_t GPIO_PF1_U1CTS = 0x00050401;
+inline constexpr std::uint32_t GPIO_PD6_U2RX = 0x00031801;
+inline constexpr std::uint32_t GPIO_PD7_U2TX = 0x00031C01;
+inline constexpr std::uint32_t GPIO_PC6_U3RX = 0x00021801;
+inline constexpr std::uint32_t GPIO_PC7_U3TX = 0x00021C01;
+inline constexpr std::uint32_t GPIO_PC4_U4RX = 0x00021001;
+inline constexpr std::uint32_t GPIO_PC5_U4TX = 0x00021401;
+inline constexpr std::uint32_t GPIO_PE4_U5RX = 0x00041001;
+inline constexpr std::uint32_t GPIO_PE5_U5TX = 0x00041401;
+inline constexpr std::uint32_t GPIO_PD4_U6RX = 0x00031001;
+inline constexpr std::uint32_t GPIO_PD5_U6TX = 0x00031401;
+inline constexpr std::uint32_t GPIO_PE0_U7RX = 0x00040001;
+inline constexpr std::uint32_t GPIO_PE1_U7TX = 0x00040401;
+inline constexpr std::uint32_t GPIO_PB2_I2C0SCL = 0x00010803;
+inline constexpr std::uint32_t GPIO_PB3_I2C0SDA = 0x00010C03;
+inline constexpr std::uint32_t GPIO_PA6_I2C1SCL = 0x00001803;
+inline constexpr std::uint32_t GPIO_PA7_I2C1SDA = 0x00001C03;
+inline constexpr std::uint32_t GPIO_PE4_I2C2SCL = 0x00041003;
+inline constexpr std::uint32_t GPIO_PE5_I2C2SDA = 0x00041403;
 inline constexpr std::uint32_t GPIO_PA2_SSI0CLK = 0x00000802;
 inline constexpr std::uint32_t GPIO_PA3_SSI0FSS = 0x00000C02;
 inline constexpr std::uint32_t GPIO_PA4_SSI0RX = 0x00001002;
@@ -108,7 +135,12 @@ void GPIOPinConfigure(std::uint32_t pinConfig);
 // no open drain, not analogue. The function itself is chosen by GPIOPinConfigure.
 void GPIOPinTypeUART(std::uint32_t base, std::uint8_t pins);
 
-// The same for an SSI's pins.
+// The same for an I2C module's data line (open drain, so that the module only pulls it low) and
+// its clock line (driven). Neither has a pull-up: the bus has its own resistors.
+void GPIOPinTypeI2C(std::uint32_t base, std::uint8_t pins);
+void GPIOPinTypeI2CSCL(std::uint32_t base, std::uint8_t pins);
+
+// The same as a UART's for an SSI's pins.
 void GPIOPinTypeSSI(std::uint32_t base, std::uint8_t pins);
 
 // Hands the pins to the ADCs as analog inputs: inputs, no pulls, not digital, the alternate

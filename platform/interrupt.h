@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/regs/gpio.h"
+#include "board/regs/i2c.h"
 #include "board/regs/scb.h"
 #include "board/regs/timer.h"
 #include "board/regs/uart.h"
@@ -23,6 +24,17 @@ inline constexpr std::uint32_t INT_GPIOD = EXC_IRQ0 + GPIO_PORTD_IRQ;
 inline constexpr std::uint32_t INT_GPIOE = EXC_IRQ0 + GPIO_PORTE_IRQ;
 inline constexpr std::uint32_t INT_GPIOF = EXC_IRQ0 + GPIO_PORTF_IRQ;
 inline constexpr std::uint32_t INT_UART0 = EXC_IRQ0 + UART0_IRQ;
+inline constexpr std::uint32_t INT_UART1 = EXC_IRQ0 + UART1_IRQ;
+inline constexpr std::uint32_t INT_UART2 = EXC_IRQ0 + UART2_IRQ;
+inline constexpr std::uint32_t INT_UART3 = EXC_IRQ0 + UART3_IRQ;
+inline constexpr std::uint32_t INT_UART4 = EXC_IRQ0 + UART4_IRQ;
+inline constexpr std::uint32_t INT_UART5 = EXC_IRQ0 + UART5_IRQ;
+inline constexpr std::uint32_t INT_UART6 = EXC_IRQ0 + UART6_IRQ;
+inline constexpr std::uint32_t INT_UART7 = EXC_IRQ0 + UART7_IRQ;
+inline constexpr std::uint32_t INT_I2C0 = EXC_IRQ0 + I2C0_IRQ;
+inline constexpr std::uint32_t INT_I2C1 = EXC_IRQ0 + I2C1_IRQ;
+inline constexpr std::uint32_t INT_I2C2 = EXC_IRQ0 + I2C2_IRQ;
+inline constexpr std::uint32_t INT_I2C3 = EXC_IRQ0 + I2C3_IRQ;
 inline constexpr std::uint32_t INT_WATCHDOG = EXC_IRQ0 + WATCHDOG_IRQ;  // Watchdog 0 and 1
 inline constexpr std::uint32_t INT_TIMER0A = EXC_IRQ0 + TIMER0A_IRQ;
 inline constexpr std::uint32_t INT_TIMER0B = EXC_IRQ0 + TIMER0B_IRQ;

@@ -55,6 +55,13 @@ T* firstOf(const Board& board) {
     return nullptr;
 }
 
+// The board's console, of the terminals on it.
+SerialConsole* consoleOf(const Board& board) {
+    for (const auto& d : board.devices())
+        if (auto* terminal = dynamic_cast<SerialConsole*>(d.get()); terminal && terminal->isConsole()) return terminal;
+    return nullptr;
+}
+
 // The memory blocks' state as the registers show it, read without side effects.
 std::string storageState(const Chip& chip) {
     const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
@@ -74,7 +81,7 @@ std::string storageState(const Chip& chip) {
 }  // namespace
 
 struct Simulation::Periodic {
-    Cycles period;
+    Time period;
     std::function<void()> action;
     Clock::EventId event = 0;
 };
@@ -83,11 +90,17 @@ Simulation::Simulation(const std::string& elfPath, Options options) : Simulation
 
 Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
-      console_(firstOf<SerialConsole>(*board_)),
+      console_(consoleOf(*board_)),
       led_(firstOf<RgbLed>(*board_)) {
+    // Every terminal on the board without a line setting of its own takes the command line's.
+    for (const Part& part : wiring().parts)
+        if (!part.settings.has(SerialConsole::kLineSetting))
+            for (const auto& device : board_->devices())
+                if (auto* terminal = dynamic_cast<SerialConsole*>(device.get());
+                    terminal && device->name() == part.name)
+                    terminal->setLine(options.line);
     if (console_) {
-        console_->setLine(options.line);
-        subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
+        subscriptions_.push_back(console_->received.subscribe([this](Time at, char c) {
             consoleBytes_.emit(at, c);
             stopIfWaiting();
         }));
@@ -135,7 +148,7 @@ Simulation::Simulation(ElfImage image, Options options)
     subscriptions_.push_back(board_->scs.resetRequested.subscribe([this] { emulator_->requestStop(); }));
 }
 
-Subscription Simulation::every(Cycles period, std::function<void()> action) {
+Subscription Simulation::every(Time period, std::function<void()> action) {
     auto periodic = std::make_shared<Periodic>(Periodic{period, std::move(action)});
     periodic_.push_back(periodic);
     schedule(periodic);
@@ -162,6 +175,8 @@ Simulation::~Simulation() {
     // The board outlives the port over the core.
     board_->attachMemory(board_->plainMemory);
 }
+
+Cycles Simulation::cycles() const { return board_->clock.cycles(); }
 
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 
@@ -205,7 +220,7 @@ void Simulation::stopIfWaiting() {
     if (stopOnActivity_) emulator_->requestStop();
 }
 
-Emulator::StopReason Simulation::runCore(Cycles when) {
+Emulator::StopReason Simulation::runCore(Time when) {
     DebugHalt& halt = board_->chip.debugHalt;
     for (;;) {
         halt.set(false);
@@ -217,7 +232,7 @@ Emulator::StopReason Simulation::runCore(Cycles when) {
     }
 }
 
-Emulator::StopReason Simulation::runUntil(Cycles when) {
+Emulator::StopReason Simulation::runUntil(Time when) {
     // A stop requested by a listener outside a wait would end this run early: run on to `when`.
     for (;;) {
         const Emulator::StopReason reason = runCore(when);
@@ -225,8 +240,8 @@ Emulator::StopReason Simulation::runUntil(Cycles when) {
     }
 }
 
-bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
-    const Cycles deadline = now() + timeout;
+bool Simulation::runUntil(const std::function<bool()>& done, Time timeout) {
+    const Time deadline = now() + timeout;
     stopOnActivity_ = true;
     bool held = done();
     while (!held && now() < deadline && !emulator_->lockedUp() && !emulator_->exitStatus()) {
@@ -237,7 +252,7 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
     return held;
 }
 
-std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycles timeout, std::size_t from) {
+std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Time timeout, std::size_t from) {
     std::size_t found = std::string::npos;
     runUntil(
         [&] {
@@ -249,7 +264,7 @@ std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycl
     return found + text.size();
 }
 
-bool Simulation::waitForLed(int colour, Cycles timeout) {
+bool Simulation::waitForLed(int colour, Time timeout) {
     std::size_t seen = ledHistory().size() - 1;  // the colour showing now counts
     return runUntil(
         [&] {
@@ -274,11 +289,11 @@ void Simulation::traceSerialLines() {
         port.setAlternateDrive(uartOut.pin().pin, uartOut.function(), high ? Drive::High : Drive::Low);
     });
     subscriptions_.push_back(
-        console_->frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+        console_->frameStarted.subscribe([this](Time, char c, const SerialFrame& format, Time frame) {
             rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
         }));
-    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
-        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.frameCycles());
+    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Time, std::uint8_t byte) {
+        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.baudClock(), uart.frameTicks());
     }));
 }
 
@@ -310,7 +325,8 @@ std::optional<Simulation::Crash> Simulation::crash() const {
 Simulation::State Simulation::state() const {
     const Emulator& core = *emulator_;
     State s{};
-    s.cycles = core.now();
+    s.time = core.now();
+    s.cycles = cycles();
     s.instructions = core.instructions();
     s.systemClock = board_->sysctl.systemClock();
     json::Object devices;
@@ -370,7 +386,7 @@ std::string Simulation::toJson(const State& s) {
         .add("above_maximum", s.systemClock.aboveMaximum());
 
     json::Object out;
-    out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.add("time_s", toSeconds(s.time)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
     out.raw("blocks", s.blocks);

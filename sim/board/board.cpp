@@ -16,11 +16,20 @@ namespace sim {
 
 namespace {
 
-// The pin that carries a signal of the chip ("U0TX", "I2C3SCL") and its GPIOPCTL code.
+// The pin that carries a signal of the chip ("U0TX", "I2C3SCL") and its GPIOPCTL code; the first
+// of them for a signal that more than one pin can carry.
 std::optional<PinFunction> signalPin(const std::string& signal) {
     for (const PinFunction& f : pinFunctions())
         if (signal == f.name) return f;
     return std::nullopt;
+}
+
+// Every pin that can carry the signal.
+std::vector<PinFunction> signalPins(const std::string& signal) {
+    std::vector<PinFunction> pins;
+    for (const PinFunction& f : pinFunctions())
+        if (signal == f.name) pins.push_back(f);
+    return pins;
 }
 
 PinId pinOf(const PinFunction& f) { return {f.port, static_cast<std::uint8_t>(f.pin)}; }
@@ -102,6 +111,7 @@ Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
     driveIdleLines();
     buildNets();
     for (GpioPort* port : gpio_) connectPort(*port);
+    connectModemLines();
     connectI2cMasters();
     connectTimers();
     connectSsis();
@@ -144,11 +154,39 @@ void Board::connectAnalogInputs() {
 Board::~Board() = default;
 
 void Board::driveIdleLines() {
-    // A UART's transmitter holds its line high between frames.
+    // A UART's transmitter holds its line high between frames, on whichever pin carries it.
     for (const Chip::Entry& e : chip.blocks())
         if (dynamic_cast<Uart*>(e.block.get()))
-            if (const auto tx = signalPin("U" + instanceOf(e) + "TX"))
-                gpio(tx->port).setAlternateDrive(tx->pin, tx->code, Drive::High);
+            for (const PinFunction& tx : signalPins("U" + instanceOf(e) + "TX"))
+                gpio(tx.port).setAlternateDrive(tx.pin, tx.code, Drive::High);
+}
+
+void Board::connectModemLines() {
+    for (Uart* uart : chip.blocksOf<Uart>()) {
+        const std::string prefix = "U" + std::to_string(uart->instance());
+        const std::vector<PinFunction> rts = signalPins(prefix + "RTS");
+        const std::vector<PinFunction> cts = signalPins(prefix + "CTS");
+        if (rts.empty() && cts.empty()) continue;
+        // U<n>RTS is driven low while asserted, on every pin that can carry it.
+        const auto driveRts = [this, rts](bool asserted) {
+            for (const PinFunction& f : rts)
+                gpio(f.port).setAlternateDrive(f.pin, f.code, asserted ? Drive::Low : Drive::High);
+        };
+        driveRts(uart->requestToSend());
+        subscriptions_.push_back(uart->requestToSendChanged.subscribe(driveRts));
+        // U<n>CTS is asserted while a pin set to carry it reads low.
+        const auto followCts = [this, uart, cts] {
+            bool asserted = false;
+            for (const PinFunction& f : cts)
+                asserted = asserted || (muxedTo(pinOf(f), f.code) && !net(pinOf(f)).high());
+            uart->setClearToSend(asserted);
+        };
+        for (const PinFunction& f : cts) {
+            subscriptions_.push_back(net(pinOf(f)).changed.subscribe([followCts](const Net::Change&) { followCts(); }));
+            subscriptions_.push_back(gpio(f.port).functionsChanged.subscribe(followCts));
+        }
+        followCts();
+    }
 }
 
 void Board::connectTimers() {
@@ -202,8 +240,9 @@ void Board::connectI2cMasters() {
             const auto scl = signalPin("I2C" + instanceOf(e) + "SCL");
             const auto sda = signalPin("I2C" + instanceOf(e) + "SDA");
             if (!scl || !sda) continue;
-            // The master reaches its bus while both pins carry it, the data line open drain. It
-            // drives its pins through their alternate function; only the others' drives hold a line.
+            // The module reaches its bus while both pins carry it, the data line open drain. Its
+            // master and slave drive the pins through their alternate function; only the others'
+            // drives are another party's hold on a line.
             const auto drive = [this](PinFunction f) {
                 return [port = &gpio(f.port), f](Drive d) { port->setAlternateDrive(f.pin, f.code, d); };
             };

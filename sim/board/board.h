@@ -48,6 +48,12 @@ public:
 
     Clock clock;
     Bus bus;
+
+private:
+    // Before the chip, whose I2C modules' slaves leave their buses as they go.
+    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
+
+public:
     Chip chip{clock, bus};
     // Flash and SRAM for the flash controller and the µDMA while no core attaches its own.
     PlainMemory plainMemory{bus};
@@ -111,7 +117,9 @@ private:
     void applyDrives(const GpioPort& port, std::uint8_t pins);
     // Each UART's transmitter idles high on the pin the chip gives it.
     void driveIdleLines();
-    // Each I2C master on the bus of the pins the chip gives it.
+    // UART1's flow-control lines: U1RTS driven onto its pins, U1CTS read from them.
+    void connectModemLines();
+    // Each I2C module on the bus of the pins the chip gives it.
     void connectI2cMasters();
     // Each timer's CCP pins (its PWM outputs and capture inputs), the daisy chain of the timers
     // (the 16/32-bit ones, and apart the wide ones) and Timer 0's synchronisation of them all.
@@ -132,7 +140,6 @@ private:
     std::array<Net*, PinId::kCount> pinNets_{};
     std::array<Net::Party, PinId::kCount> chipParties_{};
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Terminal>, std::less<>> terminals_;
-    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
     std::vector<std::unique_ptr<SpiBus>> spiBuses_;
     std::vector<std::unique_ptr<Site>> sites_;  // each device's, for as long as the device
     std::vector<std::unique_ptr<Device>> devices_;

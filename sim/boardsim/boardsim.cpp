@@ -21,6 +21,7 @@
 #include "sim/frontends/pty_console.h"
 #include "sim/frontends/replaced_file.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/serial_ports.h"
 #include "sim/frontends/stop_signals.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
@@ -86,7 +87,7 @@ int run(const std::vector<std::string>& args) {
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
     sim::Simulation simulation(options.image, {.board = std::move(board),
-                                               .wiring = {.links = options.links, .analog = options.analog},
+                                               .wiring = options.wiring(),
                                                .line = options.line,
                                                .flashFile = options.flashFile,
                                                .eepromFile = options.eepromFile,
@@ -113,6 +114,7 @@ int run(const std::vector<std::string>& args) {
         pty = std::make_unique<PtyConsole>();
         std::cerr << "boardsim: console on " << pty->name() << std::endl;
     }
+    const SerialPorts serialPorts(simulation, std::cerr);
     sim::Subscription semihostingOutput;
     if (options.semihosting) {
         simulation.setSemihosting(true);

@@ -237,7 +237,7 @@ struct Core {
     Board& board;
     SystemControlSpace& scs;
     const ElfImage& image;
-    Cycles base = 0;                     // clock time when cycles was 0
+    Cycles base = 0;                     // the clock's cycle when cycles was 0
     std::uint64_t cycles = 0;            // core cycles since reset (executed instructions, exception entries)
     std::uint64_t limit = 0;             // the run loop ends the chunk once cycles reaches this
     std::uint64_t chunkEnd = 0;          // the chunk's end as planned (the next event or the target)
@@ -250,7 +250,7 @@ struct Core {
     void syncClockFor(const Peripheral& block);  // the same before an access to `block`
     void stopSoon();                             // end the chunk after the executing instruction
     void clampToNextEvent();                     // after a model call: an earlier event ends the chunk sooner
-    Emulator::StopReason run(Cycles target);
+    Emulator::StopReason run(Time target);
     template <bool Checked, bool Observed>
     void execute();
     std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
@@ -319,7 +319,7 @@ struct Core {
     void waitForInterrupt();
     void waitForEvent();
     void noteWakeEvents();
-    void sleepUntil(Cycles target);
+    void sleepUntil(Time target);
     void wakeAtReset();
 
     // ---------------------------------------------------------------- observation (trace.cpp)

@@ -107,17 +107,19 @@ void Core::refreshClockGates() {
         if (page.image) page.clocked = page.region->isClocked();
 }
 
-void Core::syncClock() { board.clock.advanceTo(base + cycles - accessLag); }
+void Core::syncClock() { board.clock.advanceToCycle(base + cycles - accessLag); }
 
-void Core::syncClockForCore() { board.clock.advanceFor(base + cycles - accessLag, nullptr); }
+void Core::syncClockForCore() { board.clock.advanceToCycleFor(base + cycles - accessLag, true, nullptr); }
 
 // An access to a block may leave behind the edges that block clocks out (a bus master's while the
 // firmware polls its status or gives it the next byte): the block catches them up where what it
 // does depends on them.
-void Core::syncClockFor(const Peripheral& block) { board.clock.advanceFor(base + cycles - accessLag, &block); }
+void Core::syncClockFor(const Peripheral& block) {
+    board.clock.advanceToCycleFor(base + cycles - accessLag, true, &block);
+}
 
 void Core::clampToNextEvent() {
-    const auto next = board.clock.nextEvent();
+    const auto next = board.clock.nextEventCycle();
     if (!next) return;
     const std::uint64_t end = *next <= base ? 0 : *next - base;
     if (end < chunkEnd) chunkEnd = end;

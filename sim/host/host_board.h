@@ -4,6 +4,7 @@
 // conditions on it, and runs a firmware routine until it returns or a stop condition ends it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,15 +61,15 @@ public:
 
     // Stop conditions, tested before every register access and after every busy-wait millisecond.
     // The first that holds throws StopRun; all conditions are then cleared, the run being over.
-    void stopAt(Cycles when);                                 // model time has reached `when`
+    void stopAt(Time when);                                   // model time has reached `when`
     void stopAfterPortReads(char port, std::uint64_t reads);  // `reads` more GPIODATA reads from now
     void stopWhen(std::function<bool()> holds, std::string reason);
     void clearStops() { stops_.clear(); }
 
     // Scripted inputs. "After n port reads": once n more reads of the switch's GPIODATA have been
     // made from now, so the n-th read still sees the old state.
-    void pressAt(PushSwitch& sw, Cycles when);
-    void releaseAt(PushSwitch& sw, Cycles when);
+    void pressAt(PushSwitch& sw, Time when);
+    void releaseAt(PushSwitch& sw, Time when);
     void pressAfterPortReads(PushSwitch& sw, std::uint64_t reads);
     void releaseAfterPortReads(PushSwitch& sw, std::uint64_t reads);
     void afterPortReads(GpioPort& port, std::uint64_t reads, std::function<void()> action);
@@ -99,6 +100,14 @@ public:
     void waitForInterrupt();
     Signal<std::uint32_t> primaskWrites;
 
+    // The host back end of IntRegister: the handler installed for each interrupt (by exception
+    // number), nullptr where none is.
+    void installHandler(std::uint32_t interrupt, void (*handler)()) { handlers_[interrupt] = handler; }
+    void (*handler(std::uint32_t interrupt) const)() {
+        const auto found = handlers_.find(interrupt);
+        return found == handlers_.end() ? nullptr : found->second;
+    }
+
 private:
     struct Stop {
         std::function<bool()> holds;
@@ -120,6 +129,7 @@ private:
     std::uint64_t registerAccesses_ = 0;
     std::uint32_t primask_ = 0;
     std::uintptr_t psp_ = 0;
+    std::map<std::uint32_t, void (*)()> handlers_;
 };
 
 }  // namespace sim

@@ -1,4 +1,6 @@
-// Simulated time: events run in time order at their own time, time never goes back.
+// Simulated time: events run in time order at their own time, time never goes back; the
+// processor's cycles follow the system clock's rate, and events at a cycle or at a tick of a
+// block's clock move with their clock.
 #include "sim/time/clock.h"
 
 #include <gtest/gtest.h>
@@ -7,67 +9,72 @@
 #include <utility>
 #include <vector>
 
+#include "sim/time/clock_domain.h"
+#include "sim/time/clock_signal.h"
+
 namespace sim {
 namespace {
+
+constexpr Time ns(std::uint64_t n) { return nanoseconds(n); }
 
 class ClockTest : public ::testing::Test {
 protected:
     // Schedules an event that records its name and the time it ran at.
-    Clock::EventId record(Cycles when, char name) {
+    Clock::EventId record(Time when, char name) {
         return clock.schedule(when, [this, name] { ran.emplace_back(name, clock.now()); });
     }
 
     Clock clock;
-    std::vector<std::pair<char, Cycles>> ran;
+    std::vector<std::pair<char, Time>> ran;
 };
 
 TEST_F(ClockTest, EventsRunInTimeOrderEachAtItsTime) {
-    record(30, 'd');
-    record(10, 'a');
-    record(20, 'b');
-    record(20, 'c');  // same time: after the one scheduled first
-    EXPECT_EQ(clock.nextEvent(), 10u);
-    clock.advanceTo(25);
-    const std::vector<std::pair<char, Cycles>> expected{{'a', 10}, {'b', 20}, {'c', 20}};
+    record(ns(30), 'd');
+    record(ns(10), 'a');
+    record(ns(20), 'b');
+    record(ns(20), 'c');  // same time: after the one scheduled first
+    EXPECT_EQ(clock.nextEvent(), ns(10));
+    clock.advanceTo(ns(25));
+    const std::vector<std::pair<char, Time>> expected{{'a', ns(10)}, {'b', ns(20)}, {'c', ns(20)}};
     EXPECT_EQ(ran, expected);
-    EXPECT_EQ(clock.now(), 25u);
-    EXPECT_EQ(clock.nextEvent(), 30u);
-    clock.advanceBy(5);  // an event due exactly at the new time runs
-    EXPECT_EQ(ran.back(), std::pair('d', Cycles{30}));
+    EXPECT_EQ(clock.now(), ns(25));
+    EXPECT_EQ(clock.nextEvent(), ns(30));
+    clock.advanceBy(ns(5));  // an event due exactly at the new time runs
+    EXPECT_EQ(ran.back(), std::pair('d', ns(30)));
     EXPECT_FALSE(clock.nextEvent());
 }
 
 TEST_F(ClockTest, CancelledEventNeverRuns) {
-    const auto a = record(10, 'a');
-    record(20, 'b');
+    const auto a = record(ns(10), 'a');
+    record(ns(20), 'b');
     clock.cancel(a);
     clock.cancel(a);  // twice, or an id that has run: nothing happens
-    clock.advanceTo(30);
-    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'b', 20}}));
+    clock.advanceTo(ns(30));
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'b', ns(20)}}));
 }
 
 TEST_F(ClockTest, TimeNeverGoesBack) {
-    clock.advanceTo(100);
-    clock.advanceTo(50);
-    EXPECT_EQ(clock.now(), 100u);
-    record(40, 'a');  // already past: runs at the next advance, at the present time
-    clock.advanceBy(0);
-    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'a', 100}}));
+    clock.advanceTo(ns(100));
+    clock.advanceTo(ns(50));
+    EXPECT_EQ(clock.now(), ns(100));
+    record(ns(40), 'a');  // already past: runs at the next advance, at the present time
+    clock.advanceBy({});
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'a', ns(100)}}));
 }
 
 TEST_F(ClockTest, EventScheduledByAnEventRunsInTheSameAdvanceWhenDue) {
-    clock.schedule(10, [this] {
-        clock.scheduleIn(5, [this] { ran.emplace_back('b', clock.now()); });
-        clock.scheduleIn(50, [this] { ran.emplace_back('c', clock.now()); });
+    clock.schedule(ns(10), [this] {
+        clock.scheduleIn(ns(5), [this] { ran.emplace_back('b', clock.now()); });
+        clock.scheduleIn(ns(50), [this] { ran.emplace_back('c', clock.now()); });
     });
-    clock.advanceTo(20);
-    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'b', 15}}));
-    EXPECT_EQ(clock.nextEvent(), 60u);
+    clock.advanceTo(ns(20));
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'b', ns(15)}}));
+    EXPECT_EQ(clock.nextEvent(), ns(60));
 }
 
 TEST_F(ClockTest, QuietEventsRunInOrderButAreNotTheNextToWakeTheCore) {
     std::vector<bool> quiet;
-    const auto quietAt = [&](Cycles when, char name) {
+    const auto quietAt = [&](Time when, char name) {
         clock.schedule(
             when,
             [this, &quiet, name] {
@@ -76,92 +83,173 @@ TEST_F(ClockTest, QuietEventsRunInOrderButAreNotTheNextToWakeTheCore) {
             },
             Clock::Wakes::Nothing);
     };
-    quietAt(10, 'a');
-    quietAt(20, 'b');
-    clock.schedule(25, [this, &quiet] {
+    quietAt(ns(10), 'a');
+    quietAt(ns(20), 'b');
+    clock.schedule(ns(25), [this, &quiet] {
         ran.emplace_back('c', clock.now());
         quiet.push_back(clock.quiet());
     });
-    quietAt(30, 'd');
-    EXPECT_EQ(clock.nextEvent(), 25u) << "the core runs on past the quiet ones";
-    clock.advanceTo(40);
-    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'a', 10}, {'b', 20}, {'c', 25}, {'d', 30}}));
+    quietAt(ns(30), 'd');
+    EXPECT_EQ(clock.nextEvent(), ns(25)) << "the core runs on past the quiet ones";
+    clock.advanceTo(ns(40));
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'a', ns(10)}, {'b', ns(20)}, {'c', ns(25)}, {'d', ns(30)}}));
     EXPECT_EQ(quiet, (std::vector<bool>{true, true, false, true}));
     EXPECT_FALSE(clock.quiet());
-    quietAt(50, 'e');
+    quietAt(ns(50), 'e');
     EXPECT_FALSE(clock.nextEvent()) << "only a quiet one left";
 }
 
-// A train of events at the given times, recording each arrival as 't' with its time, and the
+constexpr std::uint64_t kSixteenMHz = 16'000'000;
+constexpr std::uint64_t kEightyMHz = 80'000'000;
+
+TEST_F(ClockTest, CyclesFollowTheSystemClockFromTheNextEdge) {
+    ClockSignal system(kSixteenMHz);
+    clock.runCyclesFrom(system);
+    int heard = 0;
+    const Subscription s = clock.cycleRateChanged.subscribe([&] { ++heard; });
+    clock.advanceByCycles(10);
+    EXPECT_EQ(clock.now(), 10 * kResetCycle);
+    clock.advanceBy(ns(20));  // inside cycle 11
+    system.set(kEightyMHz);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(clock.cyclePeriod(), periodOf(kEightyMHz));
+    EXPECT_EQ(clock.cycles(), 10u);
+    EXPECT_EQ(clock.timeOfCycle(11), 11 * kResetCycle) << "the cycle under way ends at 16 MHz";
+    clock.advanceByCycles(5);  // five after the edge under way
+    EXPECT_EQ(clock.cycles(), 16u);
+    EXPECT_EQ(clock.now(), 11 * kResetCycle + 5 * periodOf(kEightyMHz));
+    system.set(0);  // the clock's source stops: no further cycle comes
+    EXPECT_TRUE(clock.cyclesStopped());
+    clock.advanceByCycles(100);
+    EXPECT_EQ(clock.cycles(), 16u);
+}
+
+TEST_F(ClockTest, AnEventAtACycleMovesWithTheRateOneAtATimeStays) {
+    ClockSignal system(kSixteenMHz);
+    clock.runCyclesFrom(system);
+    const Time fast = periodOf(kEightyMHz);
+    clock.scheduleAtCycle(100, [this] { ran.emplace_back('c', clock.now()); });
+    record(50 * kResetCycle, 't');
+    clock.scheduleAtCycle(120, [&] {
+        ran.emplace_back('r', clock.now());
+        system.set(kSixteenMHz);  // on the way of the advance below
+    });
+    EXPECT_EQ(clock.nextEventCycle(), 50u);
+    clock.advanceByCycles(20);
+    system.set(kEightyMHz);  // at an edge: from that edge on
+    EXPECT_EQ(clock.nextEvent(), 20 * kResetCycle + 80 * fast) << "cycle 100, now before the time event";
+    EXPECT_EQ(clock.nextEventCycle(), 100u);
+    clock.advanceToCycle(150);
+    const Time rateBack = 20 * kResetCycle + 100 * fast;  // cycle 120
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{
+                       {'c', 20 * kResetCycle + 80 * fast}, {'r', rateBack}, {'t', 50 * kResetCycle}}));
+    EXPECT_EQ(clock.cycles(), 150u);
+    EXPECT_EQ(clock.now(), rateBack + 30 * kResetCycle) << "the cycles after the event at 16 MHz again";
+}
+
+TEST_F(ClockTest, ADomainsTicksAndEventsFollowItsOwnClock) {
+    ClockSignal system(kSixteenMHz);
+    ClockSignal piosc(kSixteenMHz / 4);
+    clock.runCyclesFrom(system);
+    const ClockDomain onSystem(clock, system);
+    ClockDomain own(clock, piosc);
+    int rateChanges = 0;
+    const Subscription s = own.rateChanged.subscribe([&] { ++rateChanges; });
+    own.scheduleAt(10, [this] { ran.emplace_back('o', clock.now()); });
+    onSystem.scheduleIn(100, [this] { ran.emplace_back('s', clock.now()); });
+    clock.advanceBy(ns(1000));  // tick 4 of the 4 MHz clock, cycle 16
+    EXPECT_EQ(own.ticks(), 4u);
+    EXPECT_EQ(onSystem.ticks(), 16u);
+    system.set(kEightyMHz);  // the system clock's domain moves, the other keeps its edges
+    EXPECT_EQ(rateChanges, 0);
+    piosc.set(kSixteenMHz);  // from tick 4 at 1 us, a tick every 62.5 ns
+    EXPECT_EQ(rateChanges, 1);
+    EXPECT_EQ(own.timeOf(10), ns(1000) + 6 * kResetCycle);
+    clock.advanceBy(ns(3000));
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'o', ns(1375)}, {'s', ns(1000) + 84 * periodOf(kEightyMHz)}}));
+}
+
+// A train of events at the given cycles, recording each arrival as 't' with its time, and the
 // limit it was given; with `folds`, an arrival also takes the events before the limit.
 class RecordingTrain : public Clock::Train {
 public:
-    RecordingTrain(Clock& clock, const void* owner, std::vector<std::pair<char, Cycles>>& ran)
+    RecordingTrain(Clock& clock, const void* owner, std::vector<std::pair<char, Time>>& ran)
         : Train(clock, owner), clock_(clock), ran_(ran) {}
 
-    void start(std::vector<Cycles> times) {
-        times_ = std::move(times);
+    void start(std::vector<Cycles> cycles) {
+        cycles_ = std::move(cycles);
         next_ = 0;
-        arm(times_[0]);
+        arm(cycles_[0]);
     }
     void catchUp() { catchUpNow(); }
 
     bool folds = false, waits = false;
-    std::vector<Cycles> limits;
+    std::vector<Time> limits;
     std::vector<bool> quiet;
 
 private:
-    void arrive(Cycles limit) override {
+    void arrive(Time limit) override {
         limits.push_back(limit);
         quiet.push_back(clock_.quiet());
         ran_.emplace_back('t', clock_.now());
         ++next_;
-        while (folds && next_ < times_.size() && times_[next_] < limit) {
-            passTo(times_[next_++]);
+        while (folds && next_ < cycles_.size() && clock_.timeOfCycle(cycles_[next_]) < limit) {
+            passTo(clock_.timeOfCycle(cycles_[next_++]));
             ran_.emplace_back('t', clock_.now());
         }
-        if (next_ < times_.size()) arm(times_[next_]);
+        if (next_ < cycles_.size()) arm(cycles_[next_]);
     }
     bool mayWait() override { return waits; }
 
     Clock& clock_;
-    std::vector<std::pair<char, Cycles>>& ran_;
-    std::vector<Cycles> times_;
+    std::vector<std::pair<char, Time>>& ran_;
+    std::vector<Cycles> cycles_;
     std::size_t next_ = 0;
 };
 
+// The time of cycle edge `c` at the reset clock.
+Time cycle(Cycles c) { return c * kResetCycle; }
+
 TEST_F(ClockTest, ATrainsEventsRunAmongTheEventsAsIfScheduledWhenArmed) {
     RecordingTrain train(clock, nullptr, ran);
-    record(10, 'a');  // before the train's event at the same time: scheduled first
+    record(cycle(10), 'a');  // before the train's event at the same time: scheduled first
     train.start({10, 20, 40});
-    record(10, 'b');
-    record(20, 'c');  // scheduled before the train's second event was armed, at the first
-    EXPECT_EQ(clock.nextEvent(), 10u);
-    clock.advanceTo(45);
-    EXPECT_EQ(ran,
-              (std::vector<std::pair<char, Cycles>>{{'a', 10}, {'t', 10}, {'b', 10}, {'c', 20}, {'t', 20}, {'t', 40}}));
+    record(cycle(10), 'b');
+    record(cycle(20), 'c');  // scheduled before the train's second event was armed, at the first
+    EXPECT_EQ(clock.nextEvent(), cycle(10));
+    clock.advanceToCycle(45);
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'a', cycle(10)},
+                                                       {'t', cycle(10)},
+                                                       {'b', cycle(10)},
+                                                       {'c', cycle(20)},
+                                                       {'t', cycle(20)},
+                                                       {'t', cycle(40)}}));
     EXPECT_EQ(train.quiet, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(clock.now(), 45u);
+    EXPECT_EQ(clock.now(), cycle(45));
     EXPECT_FALSE(clock.nextEvent()) << "a train's events do not wake the core";
     // Armed for now, it comes before the events already due now.
-    record(45, 'd');
+    record(cycle(45), 'd');
     train.start({45});
-    clock.advanceBy(0);
-    EXPECT_EQ(ran.back(), std::pair('d', Cycles{45}));
-    EXPECT_EQ(ran[ran.size() - 2], std::pair('t', Cycles{45}));
+    clock.advanceBy(Time{});
+    EXPECT_EQ(ran.back(), std::pair('d', cycle(45)));
+    EXPECT_EQ(ran[ran.size() - 2], std::pair('t', cycle(45)));
 }
 
 TEST_F(ClockTest, ATrainMayTakeItsLaterEventsUpToTheNextThingDue) {
     RecordingTrain train(clock, nullptr, ran);
     train.folds = true;
     train.start({10, 12, 15, 30, 31, 50});
-    record(30, 'a');
-    clock.advanceTo(40);
+    record(cycle(30), 'a');
+    clock.advanceToCycle(40);
     // Up to the event at 30, which comes before the train's own at 30; then up to the end.
-    EXPECT_EQ(train.limits, (std::vector<Cycles>{30, 41}));
-    EXPECT_EQ(ran,
-              (std::vector<std::pair<char, Cycles>>{{'t', 10}, {'t', 12}, {'t', 15}, {'a', 30}, {'t', 30}, {'t', 31}}));
-    EXPECT_EQ(clock.now(), 40u);
+    EXPECT_EQ(train.limits, (std::vector<Time>{cycle(30), cycle(40) + picoseconds(1)}));
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'t', cycle(10)},
+                                                       {'t', cycle(12)},
+                                                       {'t', cycle(15)},
+                                                       {'a', cycle(30)},
+                                                       {'t', cycle(30)},
+                                                       {'t', cycle(31)}}));
+    EXPECT_EQ(clock.now(), cycle(40));
 }
 
 TEST_F(ClockTest, ATrainNobodyElseWatchesWaitsUntilSomeoneElseLooks) {
@@ -171,43 +259,44 @@ TEST_F(ClockTest, ATrainNobodyElseWatchesWaitsUntilSomeoneElseLooks) {
     const auto activity = [this] { return clock.activity(); };
     train.start({10, 20});
     std::uint64_t before = activity();
-    clock.advanceFor(15, &owner);
+    clock.advanceToCycleFor(15, true, &owner);
     EXPECT_TRUE(ran.empty()) << "left behind by an access of its owner";
     EXPECT_TRUE(clock.behind());
     EXPECT_EQ(activity(), before);
     clock.schedule(
-        16, [this] { ran.emplace_back('o', clock.now()); }, Clock::Wakes::Core, &owner);
-    clock.advanceFor(17, nullptr);
-    EXPECT_EQ(ran, (std::vector<std::pair<char, Cycles>>{{'o', 16}})) << "its owner's event passes it";
+        cycle(16), [this] { ran.emplace_back('o', clock.now()); }, Clock::Wakes::Core, &owner);
+    clock.advanceToCycleFor(17, true, nullptr);
+    EXPECT_EQ(ran, (std::vector<std::pair<char, Time>>{{'o', cycle(16)}})) << "its owner's event passes it";
     EXPECT_EQ(activity(), before);
     train.catchUp();
-    EXPECT_EQ(ran.back(), std::pair('t', Cycles{10})) << "caught up at its own time";
-    EXPECT_EQ(clock.now(), 17u);
+    EXPECT_EQ(ran.back(), std::pair('t', cycle(10))) << "caught up at its own time";
+    EXPECT_EQ(clock.now(), cycle(17));
     EXPECT_FALSE(clock.behind());
     // Anyone else looking catches it up first; all but a plain catch-up count as activity.
+    const auto ahead = [this](Cycles n) { return clock.cycles() + n; };
     const struct {
         const char* name;
         std::function<void()> look;
         bool activity;
     } looks[] = {
-        {"another block's access", [&] { clock.advanceFor(clock.now() + 20, &other); }, true},
-        {"a full advance", [&] { clock.advanceTo(clock.now() + 20); }, true},
+        {"another block's access", [&] { clock.advanceToCycleFor(ahead(10), true, &other); }, true},
+        {"a full advance", [&] { clock.advanceToCycle(ahead(10)); }, true},
         {"another block's event",
          [&] {
-             clock.schedule(clock.now() + 15, [] {});
-             clock.advanceFor(clock.now() + 20, &owner);
+             clock.schedule(cycle(ahead(8)), [] {});
+             clock.advanceToCycleFor(ahead(10), true, &owner);
          },
          true},
         {"catchUp()",
          [&] {
-             clock.advanceFor(clock.now() + 20, &owner);
+             clock.advanceToCycleFor(ahead(10), true, &owner);
              EXPECT_TRUE(clock.behind());
              clock.catchUp();
          },
          false},
     };
     for (const auto& l : looks) {
-        train.start({clock.now() + 10});
+        train.start({ahead(5)});
         ran.clear();
         before = activity();
         l.look();
@@ -217,9 +306,9 @@ TEST_F(ClockTest, ATrainNobodyElseWatchesWaitsUntilSomeoneElseLooks) {
     }
     // One that needs each of its events seen at once is never left behind.
     train.waits = false;
-    train.start({clock.now() + 10});
+    train.start({ahead(5)});
     ran.clear();
-    clock.advanceFor(clock.now() + 20, &owner);
+    clock.advanceToCycleFor(ahead(10), true, &owner);
     EXPECT_EQ(ran.size(), 1u);
 }
 

@@ -43,8 +43,9 @@ function buildBoard(board) {
   parts.clear();
   $('parts').replaceChildren();
   $('console-status').replaceChildren();
+  $('serial-panels').replaceChildren();
   const slotOf = drawBoard($('board'), board, (part) => rendererFor(part.type).place);
-  const fixed = { console: $('console-status'), pins: $('pin-choice') };
+  const fixed = { console: $('console-status'), pins: $('pin-choice'), serial: $('serial-panels') };
   for (const part of board.parts) {
     const renderer = rendererFor(part.type);
     let container = fixed[renderer.place] ?? slotOf(part);
@@ -97,7 +98,7 @@ connection.addEventListener('state', ({ detail }) => {
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
   for (const [id, members] of Object.entries(detail.parts)) parts.get(id)?.(members);
-  analyser.draw(board.cycles);
+  analyser.draw(board.time_s * 1e9);
 });
 
 connection.addEventListener('hello', ({ detail }) => {

@@ -148,12 +148,16 @@ std::optional<DeviceExpectation> Pcd8544::parseExpectation(std::string_view what
         throw std::invalid_argument("expect lcd takes line N \"TEXT\", or lit or dark X0,Y0 X1,Y1, not " +
                                     json::quote(kind));
     const bool lit = kind == "lit";
-    const auto [x0, y0] = point(words.word("a corner X,Y"));
-    const auto [x1, y1] = point(words.word("the opposite corner X,Y"));
-    const auto others = [this, lit, x0, y0, x1, y1] {
+    const std::pair<unsigned, unsigned> from = point(words.word("a corner X,Y"));
+    const std::pair<unsigned, unsigned> to = point(words.word("the opposite corner X,Y"));
+    const auto [x0, y0] = from;
+    const auto [x1, y1] = to;
+    // The corners as pairs: clang 14 captures no structured bindings.
+    const auto others = [this, lit, from, to] {
         unsigned count = 0;
-        for (unsigned y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
-            for (unsigned x = std::min(x0, x1); x <= std::max(x0, x1); ++x) count += pixel(x, y) != lit;
+        for (unsigned y = std::min(from.second, to.second); y <= std::max(from.second, to.second); ++y)
+            for (unsigned x = std::min(from.first, to.first); x <= std::max(from.first, to.first); ++x)
+                count += pixel(x, y) != lit;
         return count;
     };
     return DeviceExpectation{

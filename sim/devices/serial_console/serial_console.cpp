@@ -1,35 +1,41 @@
 #include "sim/devices/serial_console/serial_console.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "board/regs/uart.h"
+#include "sim/input/lower_case.h"
 #include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
 
 namespace {
 
-constexpr std::uint64_t kSixtyFourths = LineReceiver::kSixtyFourths;
+constexpr std::string_view kTerminalWord = "uart";  // a terminal's name in steps: uart1
 // A receiver takes a frame as sent when it agrees on the data bits and the parity; the number of
 // stop bits does not matter to it.
 bool receivable(const SerialFrame& sent, const SerialFrame& receiver) {
     return sent.dataBits == receiver.dataBits && sent.parity == receiver.parity;
 }
 
-// One bit at `baud`, in sixty-fourths of a cycle: kTerminalBit / baud.
-constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
+// One bit at `baud`, in picoseconds: kTerminalBit / baud.
+constexpr std::uint64_t kTerminalBit = kPicosecondsPerSecond;
+using Wide = unsigned __int128;  // a bit's picoseconds times a baud rate
+constexpr std::uint64_t kUartFractionSteps = Uart::kSixtyFourths;
 
 }  // namespace
 
-SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
+SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted,
+                             Role role)
     : Device(std::move(name)),
+      role_(role),
       clock_(clock),
       uart_(uart),
       receiveRouted_(std::move(receiveRouted)),
       transmitRouted_(std::move(transmitRouted)),
       terminalReceiver_(
           clock,
-          [this](Cycles at, const DecodedFrame& f) {
+          [this](Time at, const DecodedFrame& f) {
               const bool bad = f.framingError || f.parityError || f.breakError;
               if (bad) ++receiveErrors_;
               const char data = static_cast<char>(f.data);
@@ -38,14 +44,14 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
           line_.frame, kTerminalBit, line_.baud),
       // Set to the UART's own format before each frame it samples.
       uartReceiver_(
-          clock, [this](Cycles, const DecodedFrame& f) { receiveDecoded(f); }, line_.frame, kTerminalBit, line_.baud) {
-    frameStart_ = uart_.frameStarted.subscribe([this](Cycles, std::uint8_t byte) {
+          clock, [this](Time, const DecodedFrame& f) { receiveDecoded(f); }, line_.frame, kTerminalBit, line_.baud) {
+    frameStart_ = uart_.frameStarted.subscribe([this](Time, std::uint8_t byte) {
         const bool direct = uartMatchesLine() && !terminalReceiver_.receiving();
         direct_.push_back(direct);
         if (direct || (transmitRouted_ && !transmitRouted_())) return;
-        terminalReceiver_.frame(frameLevels(byte, uart_.lineControl()), uart_.frameSixtyFourths());
+        terminalReceiver_.frame(frameLevels(byte, uart_.lineControl()), uartFrameLength());
     });
-    transmit_ = uart_.transmitted.subscribe([this](Cycles at, std::uint8_t byte) {
+    transmit_ = uart_.transmitted.subscribe([this](Time at, std::uint8_t byte) {
         const bool direct = direct_.empty() || direct_.front();
         if (!direct_.empty()) direct_.pop_front();
         // Decoded from the waveform instead, or the line never reaches the connector.
@@ -63,49 +69,67 @@ void SerialConsole::setLine(const LineSetting& line) {
     terminalReceiver_.setFormat(line.frame, kTerminalBit, line.baud);
 }
 
+Time SerialConsole::uartFrameLength() const {
+    return uart_.baudClock().period() * uart_.frameSixtyFourths() / kUartFractionSteps;
+}
+
 bool SerialConsole::uartMatchesLine() const {
     const std::uint64_t frame = uart_.frameSixtyFourths();
     if (frame == 0 || !receivable(serialFrame(uart_.lineControl()), line_.frame)) return false;
-    // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal.
-    const std::uint64_t uartBit = frame / frameBits(uart_.lineControl());
-    const std::uint64_t scaled = uartBit * line_.baud;
-    const std::uint64_t difference = scaled > kTerminalBit ? scaled - kTerminalBit : kTerminalBit - scaled;
-    return difference * 100 <= kTerminalBit * kTolerancePercent;
+    // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal, with the
+    // UART's bit frame x period / (64 x bits) picoseconds long.
+    const Wide scaled = Wide{frame} * uart_.baudClock().period().picoseconds() * line_.baud;
+    const Wide terminal = Wide{kTerminalBit} * kUartFractionSteps * frameBits(uart_.lineControl());
+    const Wide difference = scaled > terminal ? scaled - terminal : terminal - scaled;
+    return difference * 100 <= terminal * kTolerancePercent;
 }
 
-void SerialConsole::show(Cycles at, std::string_view bytes) {
+void SerialConsole::show(Time at, std::string_view bytes) {
     for (const char c : bytes) {
         output_.push_back(c);
         received.emit(at, c);
     }
 }
 
+std::string SerialConsole::stepName() const { return isConsole() ? std::string(kConsoleName) : lowerCase(name()); }
+
 void SerialConsole::writeState(json::Object& state) const {
-    state.add("console_bytes", std::uint64_t{output_.size()})
-        .add("console_errors", receiveErrors_)
-        .add("console_lost", lost_);
+    const std::string prefix = stepName() + "_";
+    state.add(prefix + "bytes", std::uint64_t{output_.size()})
+        .add(prefix + "errors", receiveErrors_)
+        .add(prefix + "lost", lost_);
 }
 
 std::string SerialConsole::status(bool) const {
-    return lost_ ? "LOST " + std::to_string(lost_) + " typed (receive FIFO full)" : "";
+    if (!lost_) return "";
+    return (isConsole() ? "" : name() + " ") + "LOST " + std::to_string(lost_) + " typed (receive FIFO full)";
 }
 
+// The console types with `type "TEXT"`; any other terminal with `type NAME "TEXT"`, NAME being
+// uart1 to uart7.
 std::optional<DeviceAction> SerialConsole::parseAction(std::string_view verb, StepWords& words) {
     if (verb != "type") return std::nullopt;
+    const std::optional<std::string> next = words.peek();
+    const bool named = next && next->size() == kTerminalWord.size() + 1 && next->starts_with(kTerminalWord) &&
+                       std::isdigit(static_cast<unsigned char>(next->back()));
+    if (isConsole() ? named : next != stepName()) return std::nullopt;
+    if (!isConsole()) words.word("the terminal");
     return DeviceAction{[this, text = words.quoted("the text to type")] { type(text); }};
 }
 
 std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_view what, StepWords& words) {
-    if (what != "console") return std::nullopt;
-    const std::string text = words.quoted("the console text");
+    if (what != stepName()) return std::nullopt;
+    const std::string shown = isConsole() ? std::string(kConsoleName) : name();
+    const std::string label = "the " + shown + " text";
+    const std::string text = words.quoted(label.c_str());
     const auto match = [this, text] { return output_.find(text, std::min(expectedUpTo_, output_.size())); };
     return DeviceExpectation{
-        "console text " + json::quote(text),
+        shown + " text " + json::quote(text),
         [match] { return [match] { return match() != std::string::npos; }; },
-        [this] {
+        [this, shown] {
             const std::size_t recent = output_.size() > kShownOutput ? output_.size() - kShownOutput : 0;
             const std::size_t start = std::max(expectedUpTo_, recent);
-            return "; the console showed " +
+            return "; the " + shown + " showed " +
                    (start >= output_.size() ? std::string("nothing") : json::quote(output_.substr(start)));
         },
         {},
@@ -113,15 +137,15 @@ std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_vie
     };
 }
 
-void SerialConsole::type(std::string_view bytes, Cycles gap) {
+void SerialConsole::type(std::string_view bytes, Time gap) {
     for (const char byte : bytes) input_.push_back({byte, gap});
     if (!scheduled_) scheduleNext();
 }
 
 void SerialConsole::next() {
-    const Cycles gap = input_.front().gap;
+    const Time gap = input_.front().gap;
     input_.pop_front();
-    if (gap == 0) return scheduleNext();
+    if (gap == Time{}) return scheduleNext();
     scheduled_ = true;
     event_ = clock_.scheduleIn(gap, [this] {
         scheduled_ = false;
@@ -142,7 +166,7 @@ void SerialConsole::scheduleNext() {
         return;
     }
     if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front().byte);
-    const Cycles frame = uart_.frameCycles();
+    const Time frame = uart_.frameTime();
     frameStarted.emit(clock_.now(), input_.front().byte, serialFrame(uart_.lineControl()), frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
@@ -154,14 +178,15 @@ void SerialConsole::deliver() {
 }
 
 void SerialConsole::sendForDecoding(char byte) {
-    const std::uint64_t length = line_.frame.bits() * kTerminalBit / line_.baud;
-    const Cycles frame = (length + kSixtyFourths - 1) / kSixtyFourths;
+    const Time frame = picoseconds(line_.frame.bits() * kTerminalBit / line_.baud);
     frameStarted.emit(clock_.now(), byte, line_.frame, frame);
     if (const std::uint64_t uartFrame = uart_.frameSixtyFourths(); uartFrame != 0) {
+        // The UART samples at its bit time: frame x period / (64 x bits) picoseconds.
         const SerialFrame uartFormat = serialFrame(uart_.lineControl());
-        const std::uint64_t bit = uartFrame / uartFormat.bits();
-        if (!uartReceiver_.hasFormat(uartFormat, bit, 1)) uartReceiver_.setFormat(uartFormat, bit, 1);
-        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.frame), length);
+        const std::uint64_t bitNum = uartFrame * uart_.baudClock().period().picoseconds();
+        const std::uint64_t bitDen = kUartFractionSteps * uartFormat.bits();
+        if (!uartReceiver_.hasFormat(uartFormat, bitNum, bitDen)) uartReceiver_.setFormat(uartFormat, bitNum, bitDen);
+        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.frame), frame);
     } else {
         ++lost_;
     }

@@ -9,8 +9,10 @@ namespace sim {
 void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     const Cycles period = low + high;
     sendersAre(b.senders);
-    const bool repeated = holdsClock();
+    const bool repeated = b.start && holdsClock();
     begin(b.stopAfter);
+    // The senders of a byte drawn before it let go first.
+    edges_.push_back({cycleNow(), Set::Keep, Set::Keep, Set::Release});
     // Onto the edges still due, with their times from the byte's start.
     struct Edges {
         std::vector<Edge>& edges;
@@ -76,13 +78,16 @@ void I2cWaveform::stop(Cycles low, Cycles high) {
 void I2cWaveform::hold() {
     catchUpNow();
     disarm();
+    held_ = true;
     apply({0, Set::Release});
 }
 
 void I2cWaveform::resume() {
     // The byte goes on from now as it would have from its start.
-    for (std::size_t n = nextEdge_; n < edges_.size(); ++n) edges_[n].at += clock_.now() - start_;
-    start_ = clock_.now();
+    const Cycles from = clock_.cycleFromNow();
+    for (std::size_t n = nextEdge_; n < edges_.size(); ++n) edges_[n].at += from - start_;
+    start_ = from;
+    held_ = false;
     go();
 }
 
@@ -97,22 +102,31 @@ void I2cWaveform::stopNow() {
 }
 
 Drive I2cWaveform::clockDrive() const {
-    Drive drive = scl_;
-    for (std::size_t n = nextEdge_; n < edges_.size() && edges_[n].at <= clock_.now(); ++n)
-        if (edges_[n].scl != Set::Keep) drive = edges_[n].scl == Set::Low ? Drive::Low : Drive::None;
-    return drive;
+    // The last edge due that sets SCL, else the drive already out.
+    for (std::size_t n = firstNotDue(); n-- > nextEdge_;)
+        if (edges_[n].scl != Set::Keep) return edges_[n].scl == Set::Low ? Drive::Low : Drive::None;
+    return scl_;
+}
+
+std::size_t I2cWaveform::firstNotDue() const {
+    if (held_) return nextEdge_;  // the byte waits: none of its edges has come
+    // The edges still to come are the last few.
+    std::size_t n = edges_.size();
+    while (n > nextEdge_ && !due(edges_[n - 1])) --n;
+    return n;
 }
 
 void I2cWaveform::sendersAre(const std::vector<I2cTarget*>& senders) {
     if (senders == senders_) return;
-    catchUpNow();
+    // The others let go before these take over.
+    applyNow({0, Set::Keep, Set::Keep, Set::Release});
     senders_ = senders;
     senderDrive_ = Drive::None;
 }
 
 void I2cWaveform::endStep() {
     cancel();
-    const Cycles now = clock_.now();
+    const Cycles now = cycleNow();
     if (!stopping_) edges_.push_back({now, Set::Low, Set::Release, Set::Keep});
     edges_.push_back({now, Set::Keep, Set::Keep, Set::Release});
     go();
@@ -126,7 +140,7 @@ void I2cWaveform::release() {
 
 void I2cWaveform::begin(bool stopping) {
     cancel();
-    start_ = clock_.now();
+    start_ = clock_.cycleFromNow();
     stopping_ = stopping;
 }
 
@@ -139,20 +153,21 @@ void I2cWaveform::go() {
     if (nextEdge_ == edges_.size()) return disarm();
     // Edges due now go out at once while someone needs each; otherwise they wait for the train's
     // turn, or for whoever looks next.
-    if (edges_[nextEdge_].at <= clock_.now() && !latestOnly()) return next();
+    if (due(edges_[nextEdge_]) && !latestOnly()) return next();
     arm(edges_[nextEdge_].at);
 }
 
 bool I2cWaveform::latestOnly() {
     if (!asked_.valid || asked_.activity != clock_.activity())
-        asked_ = {clock_.activity(), true, lines_.latestOnly && lines_.latestOnly()};
+        asked_ = {clock_.activity(), true, latestOnly_ && latestOnly_()};
     return asked_.answer;
 }
 
 void I2cWaveform::next() {
     // Each at its time, should the train have been left behind.
-    for (const Cycles now = clock_.now(); nextEdge_ < edges_.size() && edges_[nextEdge_].at <= now; ++nextEdge_) {
-        if (edges_[nextEdge_].at > clock_.now()) passTo(edges_[nextEdge_].at);
+    for (const Cycles now = cycleNow(); nextEdge_ < edges_.size() && edges_[nextEdge_].at <= now; ++nextEdge_) {
+        const Time at = clock_.timeOfCycle(edges_[nextEdge_].at);
+        if (at > clock_.now()) passTo(at);
         apply(edges_[nextEdge_]);
     }
     if (nextEdge_ < edges_.size())
@@ -161,22 +176,24 @@ void I2cWaveform::next() {
         disarm();
 }
 
-void I2cWaveform::arrive(Cycles limit) {
+void I2cWaveform::arrive(Time limit) {
     // Edges at one time alone go out as they are; more of them only if nobody needs each.
+    const auto before = [&](const Edge& e) { return clock_.timeOfCycle(e.at) < limit; };
     std::size_t due = nextEdge_;
-    while (due < edges_.size() && edges_[due].at <= clock_.now()) ++due;
-    const bool more = due < edges_.size() && edges_[due].at < limit;
+    while (due < edges_.size() && this->due(edges_[due])) ++due;
+    const bool more = due < edges_.size() && before(edges_[due]);
     const bool several = due > nextEdge_ + 1 && edges_[due - 1].at != edges_[nextEdge_].at;
     if ((!more && !several) || !latestOnly()) return next();
     // The edges due now and those after them before the limit, taken together: each line gets
     // the level the last of them sets on it, at that edge's time.
     const std::size_t first = nextEdge_;
-    while (nextEdge_ < edges_.size() && (nextEdge_ < due || edges_[nextEdge_].at < limit)) ++nextEdge_;
+    while (nextEdge_ < edges_.size() && (nextEdge_ < due || before(edges_[nextEdge_]))) ++nextEdge_;
     const auto begin = edges_.begin();
     for (const Edge& e :
          lastOnEachLine(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(nextEdge_))) {
         if (e.scl == Set::Keep && e.sda == Set::Keep && e.senders == Set::Keep) continue;
-        if (e.at > clock_.now()) passTo(e.at);
+        const Time at = clock_.timeOfCycle(e.at);
+        if (at > clock_.now()) passTo(at);
         apply(e);
     }
     if (nextEdge_ < edges_.size()) arm(edges_[nextEdge_].at);
@@ -190,15 +207,15 @@ void I2cWaveform::apply(const Edge& edge) {
         now = drive;
         return true;
     };
-    if (set(edge.scl, scl_)) lines_.scl(scl_);
-    if (set(edge.sda, sda_)) lines_.sda(sda_);
+    if (set(edge.scl, scl_)) driveScl_(scl_);
+    if (set(edge.sda, sda_)) driveSda_(sda_);
     if (set(edge.senders, senderDrive_))
         for (I2cTarget* t : senders_) t->driveData(senderDrive_);
 }
 
 void I2cWaveform::cancel() {
-    std::size_t due = nextEdge_;
-    while (due < edges_.size() && edges_[due].at <= clock_.now()) ++due;
+    const std::size_t due = firstNotDue();
+    held_ = false;
     edges_.erase(edges_.begin() + static_cast<std::ptrdiff_t>(due), edges_.end());
     edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(nextEdge_));
     nextEdge_ = 0;

@@ -9,13 +9,13 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kFractionSteps = 64;  // FBRD counts 1/64ths of the divisor
-constexpr Cycles kNormalSampling = 16;
-constexpr Cycles kHighSpeedSampling = 8;
+constexpr std::uint64_t kFractionSteps = Uart::kSixtyFourths;  // FBRD counts 1/64ths of the divisor
+constexpr std::uint64_t kNormalSampling = 16;
+constexpr std::uint64_t kHighSpeedSampling = 8;
 // Trigger levels of UARTIFLS's settings 0..4 in FIFO entries; the reserved settings act as the last.
 constexpr std::array<std::size_t, 5> kTriggerEntries{2, 4, 8, 12, 14};
 // A receive FIFO that holds data and gets no more for this many bit times raises the time-out.
-constexpr Cycles kTimeoutBits = 32;
+constexpr std::uint64_t kTimeoutBits = 32;
 
 std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
     const std::uint32_t setting = (ifls >> shift) & UARTIFLS_FIELD;
@@ -24,7 +24,8 @@ std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
 
 }  // namespace
 
-Uart::Uart(Clock& clock) : clock_(clock) {
+Uart::Uart(Clock& clock, ChipClocks& clocks, unsigned instance)
+    : clock_(clock), systemClock_(clock, clocks.system), piosc_(clock, clocks.piosc), instance_(instance) {
     std::vector<Register> rows{
         {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
          [this](std::uint32_t written, std::uint32_t) { writeData(written); },
@@ -61,7 +62,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
          16,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { startTransmit(); }},
+         [this](std::uint32_t, std::uint32_t) { controlWritten(); }},
         {"UARTIFLS",
          UARTIFLS,
          UARTIFLS_RESET,
@@ -70,7 +71,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
          6,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { updateFifoInterrupts(); }},
+         [this](std::uint32_t, std::uint32_t) { fifoChanged(); }},
         {"UARTIM",
          UARTIM,
          0,
@@ -115,6 +116,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
         rows.push_back(
             {"UARTPCellID" + std::to_string(n), kCellIdOffsets[n], UART_PCELL_ID[n], 0, Access::ReadOnly, 8});
     define(std::move(rows));
+    fifoChanged();
 }
 
 Uart::~Uart() {
@@ -122,7 +124,9 @@ Uart::~Uart() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
 }
 
-std::unique_ptr<Block> Uart::build(const BlockSite& site) { return std::make_unique<Uart>(site.clock); }
+std::unique_ptr<Block> Uart::build(const BlockSite& site) {
+    return std::make_unique<Uart>(site.clock, site.clocks, site.instance);
+}
 
 void Uart::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -136,7 +140,28 @@ void Uart::addState(BlockState& state) const {
                                {"receive at trigger", rxAtTrigger_},
                                {"transmit at trigger", txAtTrigger_},
                                {"receive time-out pending", timeoutPending_},
-                               {"interrupt line", lineAsserted_}});
+                               {"interrupt line", lineAsserted_},
+                               {"U1CTS", cts_},
+                               {"U1RTS", rtsAsserted_},
+                               {"RX single request", rxDma_.single()},
+                               {"RX burst request", rxDma_.burst()},
+                               {"TX single request", txDma_.single()},
+                               {"TX burst request", txDma_.burst()}});
+}
+
+void Uart::writeState(json::Object& state) const {
+    const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
+    state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
+        .add("baud", frameSixtyFourths() == 0
+                         ? 0.0
+                         : static_cast<double>(baudClock().hz()) / (static_cast<double>(sampling) * divisor))
+        .add("frame", serialFrame(lineControl()).text())
+        .add("transmit_fifo", std::uint64_t{tx_.size()})
+        .add("receive_fifo", std::uint64_t{rx_.size()})
+        .add("busy", (flags() & UARTFR_BUSY) != 0)
+        .add("loopback", (ctl() & UARTCTL_LBE) != 0);
+    if (hasFlowControl()) state.add("cts", cts_).add("rts", rtsAsserted_);
 }
 
 void Uart::reset() {
@@ -151,7 +176,7 @@ void Uart::reset() {
     rxAtTrigger_ = false;
     txAtTrigger_ = true;
     setRaw(0, false);
-    updateDmaRequests();
+    fifoChanged();
 }
 
 std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoDepth : 1; }
@@ -159,18 +184,22 @@ std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoD
 bool Uart::receiverEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_RXE); }
 bool Uart::transmitterEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_TXE); }
 
-Cycles Uart::frameSixtyFourths() const {
-    // A zero integer divisor stops the baud generator.
-    if (lineIbrd_ == 0) return 0;
-    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
-    const Cycles divisor = Cycles{lineIbrd_} * kFractionSteps + lineFbrd_;
+const ClockDomain& Uart::baudClock() const {
+    return (registers().value(UARTCC) & UARTCC_CS_MASK) == UARTCC_CS_PIOSC ? piosc_ : systemClock_;
+}
+
+std::uint64_t Uart::frameSixtyFourths() const {
+    // A zero integer divisor stops the baud generator, and so does a clock that does not run.
+    if (lineIbrd_ == 0 || baudClock().hz() == 0) return 0;
+    const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const std::uint64_t divisor = std::uint64_t{lineIbrd_} * kFractionSteps + lineFbrd_;
     return frameBits(lineControl()) * sampling * divisor;
 }
 
-Cycles Uart::frameCycles() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
+std::uint64_t Uart::frameTicks() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
 
 std::uint32_t Uart::flags() const {
-    std::uint32_t fr = 0;
+    std::uint32_t fr = (hasFlowControl() && cts_) ? UARTFR_CTS : 0;
     if (shifting_ || !tx_.empty()) fr |= UARTFR_BUSY;
     if (rx_.empty()) fr |= UARTFR_RXFE;
     if (tx_.size() >= depth()) fr |= UARTFR_TXFF;
@@ -198,6 +227,12 @@ void Uart::setRaw(std::uint32_t bits, bool on) {
     interruptChanged.emit(asserted);
 }
 
+void Uart::fifoChanged() {
+    updateFifoInterrupts();
+    updateRequestToSend();
+    updateDmaRequests();
+}
+
 // The FIFO interrupts follow level crossings: the receive one is raised when the receive FIFO
 // fills to its trigger level, the transmit one when the transmit FIFO drains to its level; each
 // clears when the level goes back across (or through UARTICR).
@@ -212,19 +247,37 @@ void Uart::updateFifoInterrupts() {
         txAtTrigger_ = txAtTrigger;
         setRaw(UARTINT_TX, txAtTrigger);
     }
-    updateDmaRequests();
 }
 
+// With RTSEN, U1RTS stays asserted until the receive FIFO fills to its trigger level; without
+// it, U1RTS is the complement of UARTCTL.RTS's pin level, that is asserted while RTS is set.
+void Uart::updateRequestToSend() {
+    if (!hasFlowControl()) return;
+    const bool asserted = (ctl() & UARTCTL_RTSEN) ? rx_.size() < receiveTrigger() : (ctl() & UARTCTL_RTS) != 0;
+    if (asserted == rtsAsserted_) return;
+    rtsAsserted_ = asserted;
+    requestToSendChanged.emit(asserted);
+}
+
+// Receive: single while a byte waits, burst at the trigger level. Transmit: single while the FIFO
+// has room, burst while it holds fewer than its trigger level.
 void Uart::updateDmaRequests() {
-    const std::uint32_t dma = registers().value(UARTDMACTL);
-    if (dma & UARTDMACTL_RXDMAE)
-        rxDma_.set(!rx_.empty(), rx_.size() >= receiveTrigger());
-    else
-        rxDma_.set(false, false);
-    if (dma & UARTDMACTL_TXDMAE)
-        txDma_.set(tx_.size() < depth(), tx_.size() <= transmitTrigger());
-    else
-        txDma_.set(false, false);
+    const std::uint32_t dmactl = registers().value(UARTDMACTL);
+    const bool rx = dmactl & UARTDMACTL_RXDMAE, tx = dmactl & UARTDMACTL_TXDMAE;
+    rxDma_.set(rx && !rx_.empty(), rx && rx_.size() >= receiveTrigger());
+    txDma_.set(tx && tx_.size() < depth(), tx && tx_.size() < transmitTrigger());
+}
+
+void Uart::setClearToSend(bool asserted) {
+    if (!hasFlowControl() || asserted == cts_) return;
+    cts_ = asserted;
+    setRaw(UARTINT_CTS, true);  // CTSRIS tells every change of U1CTS
+    startTransmit();
+}
+
+void Uart::controlWritten() {
+    updateRequestToSend();
+    startTransmit();
 }
 
 void Uart::lineControlWritten(std::uint32_t before) {
@@ -235,7 +288,7 @@ void Uart::lineControlWritten(std::uint32_t before) {
         tx_.clear();
         rx_.clear();
     }
-    updateFifoInterrupts();
+    fifoChanged();
 }
 
 std::uint32_t Uart::nextData() const {
@@ -253,7 +306,7 @@ std::uint32_t Uart::readData() {
         overrunPending_ = false;
     }
     if (rx_.empty()) setRaw(UARTINT_RT, false);
-    updateFifoInterrupts();
+    fifoChanged();
     return value;
 }
 
@@ -261,7 +314,7 @@ void Uart::writeData(std::uint32_t value) {
     // A write to a full FIFO is lost, as on the chip.
     if (tx_.size() >= depth()) return;
     tx_.push_back(static_cast<std::uint8_t>(value & UARTDR_DATA));
-    updateFifoInterrupts();
+    fifoChanged();
     startTransmit();
 }
 
@@ -271,6 +324,7 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
         registers().value(UARTRSR) |= UARTRSR_OE;
         overrunPending_ = true;
         setRaw(UARTINT_OE, true);
+        receiveError();
         return false;
     }
     errors &= UARTDR_FE | UARTDR_PE | UARTDR_BE;
@@ -282,36 +336,47 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
     if (errors & UARTDR_PE) raised |= UARTINT_PE;
     if (errors & UARTDR_BE) raised |= UARTINT_BE;
     setRaw(raised, true);
-    updateFifoInterrupts();
+    if (raised) receiveError();
+    fifoChanged();
     restartReceiveTimeout();
     return true;
+}
+
+// With DMAERR, an error in what arrives ends the receive requests: RXDMAE reads 0 until the
+// firmware sets it again.
+void Uart::receiveError() {
+    if (!(registers().value(UARTDMACTL) & UARTDMACTL_DMAERR)) return;
+    registers().value(UARTDMACTL) &= ~UARTDMACTL_RXDMAE;
+    updateDmaRequests();
 }
 
 void Uart::restartReceiveTimeout() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
     timeoutPending_ = false;
-    const Cycles bits = frameBits(lineControl());
+    const std::uint64_t bits = frameBits(lineControl());
     if (frameSixtyFourths() == 0) return;
-    const Cycles wait = (kTimeoutBits * frameSixtyFourths() / bits + kFractionSteps - 1) / kFractionSteps;
+    const std::uint64_t wait = (kTimeoutBits * frameSixtyFourths() / bits + kFractionSteps - 1) / kFractionSteps;
     timeoutPending_ = true;
-    timeoutEvent_ = clock_.scheduleIn(wait, [this] {
+    timeoutEvent_ = baudClock().scheduleIn(wait, [this] {
         timeoutPending_ = false;
         if (!rx_.empty()) setRaw(UARTINT_RT, true);
     });
 }
 
 void Uart::startTransmit() {
-    if (shifting_ || tx_.empty() || !transmitterEnabled() || lineIbrd_ == 0) return;
+    if (shifting_ || tx_.empty() || !transmitterEnabled() || frameSixtyFourths() == 0) return;
+    // With CTSEN a frame starts only while U1CTS is asserted; one already going out finishes.
+    if (hasFlowControl() && (ctl() & UARTCTL_CTSEN) && !cts_) return;
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
     loopedBack_ = ctl() & UARTCTL_LBE;
     if (!loopedBack_) frameStarted.emit(clock_.now(), shiftByte_);
-    updateFifoInterrupts();
-    // Carry the fractional cycles so that a long stream keeps the exact line rate.
-    const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
+    fifoChanged();
+    // Carry the fractional ticks so that a long stream keeps the exact line rate.
+    const std::uint64_t sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;
-    shiftEvent_ = clock_.scheduleIn(sixtyFourths / kFractionSteps, [this] { finishTransmit(); });
+    shiftEvent_ = baudClock().scheduleIn(sixtyFourths / kFractionSteps, [this] { finishTransmit(); });
 }
 
 void Uart::finishTransmit() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/uart.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 #include "tests/peripherals/register_contract.h"
@@ -51,7 +52,8 @@ TEST(UartContractTest, RegistersOfUart0) {
         {"UARTPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<Uart>(clock); }, rows);
+    ChipClocks clocks{clock};
+    expectRegisterContract([&] { return std::make_unique<Uart>(clock, clocks); }, rows);
 }
 
 constexpr std::uint32_t kLcrh8N1Fifo = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
@@ -60,9 +62,9 @@ constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
 class UartTest : public ::testing::Test {
 protected:
     UartTest() {
-        listening = uart.transmitted.subscribe([this](Cycles at, std::uint8_t b) {
+        listening = uart.transmitted.subscribe([this](Time at, std::uint8_t b) {
             sent.push_back(static_cast<char>(b));
-            sentAt.push_back(at);
+            sentAt.push_back(clock.cycleAt(at));
         });
     }
 
@@ -78,9 +80,10 @@ protected:
     std::uint32_t fr() { return uart.read(UARTFR); }
 
     Clock clock;
-    Uart uart{clock};
+    ChipClocks clocks{clock};
+    Uart uart{clock, clocks};
     std::string sent;
-    std::vector<Cycles> sentAt;
+    std::vector<Cycles> sentAt;  // the processor cycle each byte left at
     Subscription listening;
 };
 
@@ -88,7 +91,7 @@ TEST_F(UartTest, ResetState) {
     EXPECT_EQ(fr(), UARTFR_TXFE | UARTFR_RXFE);
     EXPECT_EQ(uart.read(UARTCTL), UARTCTL_TXE | UARTCTL_RXE);
     for (std::uint32_t offset : {UARTRSR, UARTIBRD, UARTFBRD, UARTLCRH, UARTCC}) EXPECT_EQ(uart.read(offset), 0u);
-    EXPECT_EQ(uart.frameCycles(), 0u);
+    EXPECT_EQ(uart.frameTicks(), 0u);
     EXPECT_FALSE(uart.receiverEnabled());
     EXPECT_FALSE(uart.transmitterEnabled());
 }
@@ -109,15 +112,15 @@ class UartLineTiming : public UartTest, public ::testing::WithParamInterface<Lin
 TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
     const LineCase& c = GetParam();
     configure(c.lcrh, c.ibrd, c.fbrd, c.ctl);
-    EXPECT_EQ(uart.frameCycles(), static_cast<Cycles>(c.exactFrame + 0.5));
+    EXPECT_EQ(uart.frameTicks(), static_cast<Cycles>(c.exactFrame + 0.5));
 
     // A long stream keeps the exact rate: no rounding error builds up from frame to frame.
     constexpr int kBytes = 64;
     for (int n = 0; n < kBytes; ++n) {
-        while (fr() & UARTFR_TXFF) clock.advanceBy(1);
+        while (fr() & UARTFR_TXFF) clock.advanceByCycles(1);
         uart.write(UARTDR, 'a' + n % 26);
     }
-    clock.advanceBy(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
+    clock.advanceByCycles(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
     ASSERT_EQ(sentAt.size(), static_cast<std::size_t>(kBytes));
     EXPECT_NEAR(static_cast<double>(sentAt.front()), c.exactFrame, 1.0);
     EXPECT_NEAR(static_cast<double>(sentAt.back()), kBytes * c.exactFrame, 1.0);
@@ -138,13 +141,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
     configure();
-    const Cycles fast = uart.frameCycles();
+    const Cycles fast = uart.frameTicks();
     uart.write(UARTIBRD, 104);
     uart.write(UARTFBRD, 11);
-    EXPECT_EQ(uart.frameCycles(), fast);
+    EXPECT_EQ(uart.frameTicks(), fast);
     EXPECT_EQ(uart.read(UARTIBRD), 104u);
     uart.write(UARTLCRH, kLcrh8N1Fifo);
-    EXPECT_EQ(uart.frameCycles(), 16668u);
+    EXPECT_EQ(uart.frameTicks(), 16668u);
+}
+
+// The state report: the rate and frame the UARTLCRH write latched, not what IBRD holds since;
+// the modem lines only on UART1.
+TEST_F(UartTest, TheStateReportTellsHowTheUartIsSetUpAndWhatItHolds) {
+    configure(UARTLCRH_WLEN_7 | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_STP2 | UARTLCRH_FEN, 104, 11,
+              kEnabled | UARTCTL_LBE);
+    uart.write(UARTIBRD, 8);
+    uart.write(UARTDR, 'a');  // into the shift register
+    uart.write(UARTDR, 'b');
+    json::Object state;
+    uart.writeState(state);
+    EXPECT_EQ(state.str(), R"({"enabled":true,"baud":9599.52002,"frame":"7E2","transmit_fifo":1,"receive_fifo":0,)"
+                           R"("busy":true,"loopback":true})");
+
+    Uart uart1{clock, clocks, Uart::kFlowControlInstance};
+    uart1.setClearToSend(true);
+    json::Object modem;
+    uart1.writeState(modem);
+    EXPECT_EQ(modem.str(), R"({"enabled":false,"baud":0,"frame":"5N1","transmit_fifo":0,"receive_fifo":0,)"
+                           R"("busy":false,"loopback":false,"cts":true,"rts":false})");
 }
 
 TEST_F(UartTest, NothingLeavesWithoutAValidDivisor) {
@@ -162,7 +186,7 @@ TEST_F(UartTest, TransmitFlagsFollowTheShiftRegisterAndFifo) {
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY | UARTFR_TXFE);
     uart.write(UARTDR, 'b');
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY);
-    clock.advanceBy(2 * uart.frameCycles() + 1);
+    clock.advanceByCycles(2 * uart.frameTicks() + 1);
     EXPECT_EQ(sent, "ab");
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_TXFE);
 }
@@ -190,7 +214,7 @@ TEST_P(UartFifoDepth, TransmitFifoHoldsDepthBytesBehindTheShiftRegister) {
     }
     EXPECT_TRUE(fr() & UARTFR_TXFF);
     uart.write(UARTDR, '!');  // lost: the FIFO is full
-    clock.advanceBy((c.depth + 2) * uart.frameCycles());
+    clock.advanceByCycles((c.depth + 2) * uart.frameTicks());
     EXPECT_EQ(sent, written);
 }
 
@@ -261,13 +285,13 @@ TEST_F(UartTest, TransmitterWaitsForEnableAndFinishesTheByteInFlight) {
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "");
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() / 2);
+    clock.advanceByCycles(uart.frameTicks() / 2);
     uart.write(UARTCTL, UARTCTL_TXE | UARTCTL_RXE);  // disabled in the middle of '1'
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "1");
     EXPECT_TRUE(fr() & UARTFR_BUSY);
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "12");
 }
 
@@ -290,7 +314,7 @@ TEST_F(UartTest, ByteAndHalfwordStoresToUartctlChangeOnlyTheirBytes) {
         {"upper halfword is reserved", 0xFFFF0000, 0xFFFF0000, UARTCTL_RESET},
     };
     for (const LaneCase& c : cases) {
-        Uart u{clock};
+        Uart u{clock, clocks};
         u.writeLanes(UARTCTL, c.value, c.lanes);
         EXPECT_EQ(u.read(UARTCTL), c.ctl) << c.name;
     }
@@ -303,7 +327,7 @@ TEST_F(UartTest, ClearingFenFlushesBothFifosButNotTheByteShiftingOut) {
     uart.write(UARTLCRH, UARTLCRH_WLEN_8);  // FEN cleared
     EXPECT_EQ(fr() & (UARTFR_RXFE | UARTFR_TXFE), UARTFR_RXFE | UARTFR_TXFE);
     EXPECT_TRUE(fr() & UARTFR_BUSY);  // 'a' is in the shift register
-    clock.advanceBy(5 * uart.frameCycles());
+    clock.advanceByCycles(5 * uart.frameTicks());
     EXPECT_EQ(sent, "a");
 
     // Without the FIFO each direction holds one character.
@@ -326,12 +350,12 @@ TEST_F(UartTest, SettingFenAgainKeepsWhatTheFifosHold) {
 TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
     configure(kLcrh8N1Fifo, 8, 43, kEnabled | UARTCTL_LBE);
     std::vector<std::uint8_t> started;
-    const Subscription starts = uart.frameStarted.subscribe([&](Cycles, std::uint8_t b) { started.push_back(b); });
+    const Subscription starts = uart.frameStarted.subscribe([&](Time, std::uint8_t b) { started.push_back(b); });
     uart.write(UARTDR, 'L');
     uart.write(UARTDR, 'B');
-    clock.advanceBy(uart.frameCycles() - 2);
+    clock.advanceByCycles(uart.frameTicks() - 2);
     EXPECT_TRUE(fr() & UARTFR_RXFE) << "the byte arrives as its stop bit ends";
-    clock.advanceBy(uart.frameCycles() + 3);
+    clock.advanceByCycles(uart.frameTicks() + 3);
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('L'));
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('B'));
     EXPECT_EQ(sent, "");
@@ -339,7 +363,7 @@ TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
 
     uart.write(UARTCTL, kEnabled);  // loopback off: the line again
     uart.write(UARTDR, 'N');
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "N");
     EXPECT_TRUE(fr() & UARTFR_RXFE);
 }
@@ -385,7 +409,7 @@ TEST_F(UartTest, FifoInterruptsFollowTheTriggerLevelsAndTheMaskDrivesTheLine) {
     uart.write(UARTIM, UARTINT_TX);
     for (int n = 0; n < 10; ++n) uart.write(UARTDR, 'a' + n);  // 1 shifting, 9 queued
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_TX);
-    clock.advanceBy(uart.frameCycles() + 1);  // 8 queued
+    clock.advanceByCycles(uart.frameTicks() + 1);  // 8 queued
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_TX);
     uart.write(UARTICR, UARTINT_TX);
     EXPECT_EQ(uart.read(UARTMIS), 0u);
@@ -396,13 +420,226 @@ TEST_F(UartTest, ReceiveTimeoutAfter32QuietBitTimesWithDataWaiting) {
     configure();
     uart.write(UARTIM, UARTINT_RT);
     uart.receive('t');
-    const Cycles bit = uart.frameCycles() / 10;
-    clock.advanceBy(31 * bit);
+    const Cycles bit = uart.frameTicks() / 10;
+    clock.advanceByCycles(31 * bit);
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
-    clock.advanceBy(2 * bit);
+    clock.advanceByCycles(2 * bit);
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_RT);
     uart.read(UARTDR);  // emptied: the time-out clears
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// Every module has UART0's registers: the contract holds for each instance.
+TEST(UartContractTest, EveryInstanceHasTheSameRegisters) {
+    Clock clock;
+    ChipClocks clocks{clock};
+    for (unsigned instance = 1; instance < 8; ++instance) {
+        SCOPED_TRACE("UART" + std::to_string(instance));
+        Uart uart(clock, clocks, instance);
+        EXPECT_EQ(uart.read(UARTCTL), UARTCTL_RESET);
+        EXPECT_EQ(uart.read(UARTFR), UARTFR_TXFE | UARTFR_RXFE);
+        EXPECT_EQ(uart.read(UARTIFLS), UARTIFLS_RESET);
+        EXPECT_EQ(uart.read(UARTPeriphID0), UART_PERIPH_ID[0]);
+        uart.write(UARTCC, 0xFFFFFFFF);
+        EXPECT_EQ(uart.read(UARTCC), UARTCC_MASK);
+    }
+}
+
+// The baud clock: UARTCC picks the system clock or PIOSC, and a frame lasts its ticks at that rate.
+TEST(UartBaudClock, FramesLastTheirTicksOfTheClockUartccSelects) {
+    struct Case {
+        const char* name;
+        std::uint64_t systemHz;
+        std::uint32_t cc;
+        std::uint32_t ibrd, fbrd;
+        Time frame;  // one 8N1 frame: 10 x 16 x the divisor ticks of the baud clock
+    };
+    const Case cases[] = {
+        {"system clock at reset", 16'000'000, UARTCC_CS_SYSCLK, 8, 44, nanoseconds(86'875)},  // 1390 x 62.5 ns
+        {"system clock at 80 MHz", 80'000'000, UARTCC_CS_SYSCLK, 43, 26, nanoseconds(86'812) + picoseconds(500)},
+        {"PIOSC while the system runs at 80 MHz", 80'000'000, UARTCC_CS_PIOSC, 8, 44, nanoseconds(86'875)},
+        {"a reserved source is the system clock", 40'000'000, 0x3, 20, 0, microseconds(80)},  // 3200 x 25 ns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock clock;
+        ChipClocks clocks{clock};
+        clocks.system.set(c.systemHz);
+        Uart uart(clock, clocks, 0);
+        uart.write(UARTCC, c.cc);
+        uart.write(UARTIBRD, c.ibrd);
+        uart.write(UARTFBRD, c.fbrd);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8);
+        uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
+        EXPECT_EQ(uart.frameTime(), c.frame);
+        std::vector<Time> sentAt;
+        const Subscription listening = uart.transmitted.subscribe([&](Time at, std::uint8_t) { sentAt.push_back(at); });
+        uart.write(UARTDR, 'x');
+        clock.advanceBy(2 * c.frame);
+        ASSERT_EQ(sentAt.size(), 1u);
+        EXPECT_EQ(sentAt[0], c.frame);
+    }
+}
+
+TEST(UartBaudClock, AChangeOfTheSystemClockChangesTheNextFrame) {
+    Clock clock;
+    ChipClocks clocks{clock};
+    Uart uart(clock, clocks, 0);
+    uart.write(UARTIBRD, 8);
+    uart.write(UARTFBRD, 44);
+    uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
+    uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE);
+    const Time at16 = uart.frameTime();
+    const std::uint64_t ticks = uart.frameTicks();
+    clocks.system.set(32'000'000);
+    EXPECT_EQ(uart.frameTicks(), ticks) << "the same ticks of the faster clock";
+    EXPECT_EQ(uart.frameTime(), at16 / 2);
+    uart.write(UARTCC, UARTCC_CS_PIOSC);
+    EXPECT_EQ(uart.frameTime(), at16) << "PIOSC does not follow the system clock";
+    clocks.piosc.set(0);
+    EXPECT_EQ(uart.frameTicks(), 0u) << "a clock that does not run stops the baud generator";
+}
+
+// UART1's flow control: U1CTS gates the transmitter, U1RTS follows the receive FIFO.
+class UartFlowControl : public ::testing::Test {
+protected:
+    UartFlowControl() {
+        uart.write(UARTIBRD, 8);
+        uart.write(UARTFBRD, 44);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
+        uart.write(UARTCTL, kEnabled);
+        listening = uart.transmitted.subscribe([this](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        rtsWatch = uart.requestToSendChanged.subscribe([this](bool asserted) { rts.push_back(asserted); });
+    }
+    void send(const std::string& text) {
+        for (const char c : text) uart.write(UARTDR, static_cast<std::uint8_t>(c));
+    }
+
+    Clock clock;
+    ChipClocks clocks{clock};
+    Uart uart{clock, clocks, Uart::kFlowControlInstance};
+    std::string sent;
+    std::vector<bool> rts;
+    Subscription listening, rtsWatch;
+};
+
+TEST_F(UartFlowControl, WithCtsenAFrameStartsOnlyWhileCtsIsAssertedAndOneGoingOutFinishes) {
+    uart.write(UARTCTL, kEnabled | UARTCTL_CTSEN);
+    send("abc");
+    clock.advanceBy(5 * uart.frameTime());
+    EXPECT_EQ(sent, "") << "U1CTS is not asserted";
+    EXPECT_EQ(uart.read(UARTFR) & UARTFR_CTS, 0u);
+    uart.setClearToSend(true);
+    EXPECT_TRUE(uart.read(UARTFR) & UARTFR_CTS);
+    clock.advanceBy(uart.frameTime() / 2);
+    uart.setClearToSend(false);  // in the middle of 'a'
+    clock.advanceBy(5 * uart.frameTime());
+    EXPECT_EQ(sent, "a");
+    uart.write(UARTCTL, kEnabled);  // CTSEN off: the rest goes whatever U1CTS says
+    clock.advanceBy(3 * uart.frameTime());
+    EXPECT_EQ(sent, "abc");
+}
+
+TEST_F(UartFlowControl, EveryChangeOfCtsRaisesTheModemInterrupt) {
+    uart.write(UARTIM, UARTINT_CTS);
+    uart.setClearToSend(true);
+    EXPECT_EQ(uart.read(UARTMIS), UARTINT_CTS);
+    uart.write(UARTICR, UARTINT_CTS);
+    EXPECT_FALSE(uart.interruptAsserted());
+    uart.setClearToSend(true);  // no change
+    EXPECT_EQ(uart.read(UARTRIS) & UARTINT_CTS, 0u);
+    uart.setClearToSend(false);
+    EXPECT_TRUE(uart.interruptAsserted());
+}
+
+TEST_F(UartFlowControl, WithRtsenRtsIsAssertedUntilTheReceiveFifoReachesItsTrigger) {
+    EXPECT_FALSE(uart.requestToSend()) << "RTS clear and RTSEN clear";
+    uart.write(UARTCTL, kEnabled | UARTCTL_RTS);
+    EXPECT_TRUE(uart.requestToSend()) << "UARTCTL.RTS drives it without RTSEN";
+    uart.write(UARTCTL, kEnabled | UARTCTL_RTSEN);
+    EXPECT_TRUE(uart.requestToSend()) << "the receive FIFO is empty";
+    for (int n = 0; n < 7; ++n) uart.receive('0' + n);
+    EXPECT_TRUE(uart.requestToSend()) << "7 bytes: below the trigger level of 8";
+    uart.receive('7');
+    EXPECT_FALSE(uart.requestToSend()) << "at the trigger level";
+    uart.read(UARTDR);
+    EXPECT_TRUE(uart.requestToSend());
+    EXPECT_EQ(rts, (std::vector<bool>{true, false, true}));
+}
+
+TEST(UartFlowControlInstances, OnlyUart1HasTheModemLines) {
+    Clock clock;
+    ChipClocks clocks{clock};
+    for (unsigned instance : {0u, 2u, 7u}) {
+        Uart uart(clock, clocks, instance);
+        uart.write(UARTIBRD, 8);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8);
+        uart.write(UARTCTL, kEnabled | UARTCTL_CTSEN | UARTCTL_RTS);
+        uart.setClearToSend(true);
+        EXPECT_EQ(uart.read(UARTFR) & UARTFR_CTS, 0u) << instance;
+        EXPECT_FALSE(uart.requestToSend()) << instance;
+        std::string sent;
+        const Subscription listening =
+            uart.transmitted.subscribe([&](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        uart.write(UARTDR, 'k');
+        clock.advanceBy(2 * uart.frameTime());
+        EXPECT_EQ(sent, "k") << "CTSEN has no line to wait for on UART" << instance;
+    }
+}
+
+// The µDMA requests of each direction at each FIFO fill, with the trigger levels at reset (8).
+TEST_F(UartTest, DmaRequestsFollowTheFifosWhileUartdmactlEnablesThem) {
+    configure();
+    const std::vector<DmaRequest*> requests = uart.dmaRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    DmaRequest& rx = *requests[0];
+    DmaRequest& tx = *requests[1];
+    EXPECT_FALSE(tx.single() || tx.burst() || rx.single() || rx.burst()) << "UARTDMACTL clear";
+
+    struct Case {
+        std::size_t received;
+        bool single, burst;
+    };
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE);
+    const Case rxCases[] = {{0, false, false}, {1, true, false}, {7, true, false}, {8, true, true}, {16, true, true}};
+    for (const Case& c : rxCases) {
+        while (uart.receiveCount() > c.received) uart.read(UARTDR);
+        while (uart.receiveCount() < c.received) uart.receive('r');
+        EXPECT_EQ(rx.single(), c.single) << c.received << " received";
+        EXPECT_EQ(rx.burst(), c.burst) << c.received << " received";
+    }
+    EXPECT_FALSE(tx.single()) << "TXDMAE clear";
+
+    uart.write(UARTDMACTL, UARTDMACTL_TXDMAE);
+    EXPECT_FALSE(rx.single()) << "RXDMAE cleared";
+    uart.write(UARTCTL, 0);  // the transmitter off, so that the FIFO keeps what it is given
+    const Case txCases[] = {{0, true, true}, {7, true, true}, {8, true, false}, {15, true, false}, {16, false, false}};
+    for (const Case& c : txCases) {
+        while (uart.transmitCount() < c.received) uart.write(UARTDR, 't');
+        EXPECT_EQ(tx.single(), c.single) << c.received << " queued";
+        EXPECT_EQ(tx.burst(), c.burst) << c.received << " queued";
+    }
+}
+
+TEST_F(UartTest, WithDmaerrAReceiveErrorStopsTheReceiveRequests) {
+    configure();
+    DmaRequest& rx = *uart.dmaRequests()[0];
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE | UARTDMACTL_DMAERR);
+    uart.receive('a');
+    EXPECT_TRUE(rx.single());
+    uart.receive('b', UARTDR_FE);
+    EXPECT_EQ(uart.read(UARTDMACTL), UARTDMACTL_DMAERR);
+    EXPECT_FALSE(rx.single());
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE);  // without DMAERR an error changes nothing
+    uart.receive('c', UARTDR_PE);
+    EXPECT_EQ(uart.read(UARTDMACTL), UARTDMACTL_RXDMAE);
+    EXPECT_TRUE(rx.single());
 }
 
 }  // namespace
