@@ -234,11 +234,14 @@ std::array<I2cWaveform::Edge, I2cWaveform::kLines> I2cWaveform::lastOnEachLine(s
                                                                                std::vector<Edge>::const_iterator to) {
     // SCL's, SDA's and the senders', each an edge of its own; in time order, and at one time in
     // the order a single edge sets them.
+    // From the last one back, until each line has its edge.
     std::array<Edge, kLines> last{};
-    for (auto e = from; e != to; ++e) {
-        if (e->scl != Set::Keep) last[0] = {e->at, e->scl};
-        if (e->sda != Set::Keep) last[1] = {e->at, Set::Keep, e->sda};
-        if (e->senders != Set::Keep) last[2] = {e->at, Set::Keep, Set::Keep, e->senders};
+    std::array<bool, kLines> found{};
+    for (auto e = to; e != from && !(found[0] && found[1] && found[2]);) {
+        --e;
+        if (!found[0] && e->scl != Set::Keep) last[0] = {e->at, e->scl}, found[0] = true;
+        if (!found[1] && e->sda != Set::Keep) last[1] = {e->at, Set::Keep, e->sda}, found[1] = true;
+        if (!found[2] && e->senders != Set::Keep) last[2] = {e->at, Set::Keep, Set::Keep, e->senders}, found[2] = true;
     }
     // Three of them: an insertion sort keeps equal times in that order.
     for (std::size_t n = 1; n < last.size(); ++n)
