@@ -36,6 +36,8 @@ void Core::decodeAt(Instruction& into, std::uint32_t address) {
         into.flags |= Instruction::kFlagCountedLoop;
         into.run = [](Core& core, const Instruction& in) { return core.runCountedLoop(in); };
     }
+    // Code elsewhere is checked at every fetch: the plain loop runs it through the handler pointer.
+    into.label = plainLoopLabel(into, address < kFlashSize);
 }
 
 const Instruction& Core::fetchSlow(std::uint32_t address) {

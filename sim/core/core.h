@@ -215,7 +215,7 @@ struct Core {
     // One decoded instruction per halfword of flash and of SRAM. A flash entry stays until a
     // debugger writes the flash; an SRAM entry is checked against the halfwords it was decoded
     // from each time, so code written to SRAM (or rewritten) is decoded afresh.
-    std::vector<Instruction> flashCode;
+    std::vector<Instruction> flashCode;  // and one past its end, never decoded
     std::vector<Instruction> sramCode;
     Instruction scratch;  // code elsewhere (the ROM): decoded on every fetch
     const Instruction& fetch(std::uint32_t address) {
@@ -247,8 +247,10 @@ struct Core {
     void stopSoon();          // end the chunk after the executing instruction
     void clampToNextEvent();  // after a model call: an earlier event ends the chunk sooner
     Emulator::StopReason run(Cycles target);
-    template <bool Checked>
-    void execute();
+    void executeChecked();
+    void executePlain();  // plain_loop.cpp
+    // The plain loop's label for a handler of an instruction in flash of this size.
+    static std::uint16_t plainLoopLabel(const Instruction& in, bool inFlash);
     std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
     void runChunk();
     bool stopAsked = false;  // stopSoon() in this chunk
@@ -256,6 +258,7 @@ struct Core {
     bool inItStep = false;   // executeInIt has advanced ITSTATE for the executing instruction
     bool stopBeforeInstruction(const Instruction& in);  // the checked loop's look before each instruction
     void finishAbort();                                 // after an InstructionAbort: the fault
+    void abandonInstruction();                          // after a model's exception: the run ends
     bool running = false;
     bool stopRequested = false;                // requestStop(): the run returns Requested
     std::optional<std::uint32_t> stopAddress;  // runToAddress

@@ -14,7 +14,7 @@
 namespace sim {
 
 Core::Core(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), scs(b.scs), image(img) {
-    flashCode.resize(kFlashSize / 2);
+    flashCode.resize(kFlashSize / 2 + 1);
     sramCode.resize(kSramSize / 2);
     mapMemory(sramSeed);
     loadImage();

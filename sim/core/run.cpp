@@ -67,9 +67,8 @@ bool Core::stopBeforeInstruction(const Instruction& in) {
     return false;
 }
 
-template <bool Checked>
-void Core::execute() {
-    checked = Checked;
+void Core::executeChecked() {
+    checked = true;
     // The next instruction's address stays in a register from one handler to the next; pc is
     // the executing instruction's, for what the handlers call.
     std::uint32_t next = pc;
@@ -77,11 +76,9 @@ void Core::execute() {
         while (cycles < limit) {
             pc = next;
             const Instruction& in = fetch(next);
-            if constexpr (Checked) {
-                if (stopBeforeInstruction(in)) {
-                    stopSoon();
-                    break;
-                }
+            if (stopBeforeInstruction(in)) {
+                stopSoon();
+                break;
             }
             cycles += in.cycles;
             if (itstate == 0) [[likely]] {
@@ -90,33 +87,32 @@ void Core::execute() {
                 next = executeInIt(in);
             }
             ++executed;
-            if constexpr (Checked) {
-                pc = next;
-                if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
-                if (executed >= stepLimit) {
-                    stopSoon();
-                    break;
-                }
-                if (!checkedRun()) break;  // the plain loop goes on from here
+            pc = next;
+            if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
+            if (executed >= stepLimit) {
+                stopSoon();
+                break;
             }
+            if (!checkedRun()) break;  // the plain loop goes on from here
         }
         pc = next;
     } catch (const InstructionAbort&) {
         finishAbort();
     } catch (...) {
-        // A model's exception: the instruction did not happen; the run ends and rethrows it.
-        if (inItStep) itstate = itBefore;
-        inItStep = false;
-        accessLag = 0;
-        unprivilegedAccess = false;
-        error = std::current_exception();
-        stopSoon();
+        abandonInstruction();
     }
     checked = false;
 }
 
-template void Core::execute<true>();
-template void Core::execute<false>();
+// A model's exception: the instruction did not happen; the run ends and rethrows it.
+void Core::abandonInstruction() {
+    if (inItStep) itstate = itBefore;
+    inItStep = false;
+    accessLag = 0;
+    unprivilegedAccess = false;
+    error = std::current_exception();
+    stopSoon();
+}
 
 // The faulting instruction keeps the cycles it took up to the fault (its access may have reached
 // a model at its cycle), and is not counted as executed.
@@ -135,9 +131,9 @@ void Core::runChunk() {
     for (;;) {
         limit = stopAsked ? cycles : chunkEnd;
         if (checkedRun()) {
-            execute<true>();
+            executeChecked();
         } else {
-            execute<false>();
+            executePlain();
             // An access asked idle skipping's closer look: its snapshot comes right after that
             // instruction, then the checked loop goes on.
             if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();
