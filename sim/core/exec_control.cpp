@@ -6,9 +6,9 @@
 namespace sim::exec {
 
 Handler branch() { return branchHandler; }
-Handler branchConditional() { return branchConditionalHandler; }
+Handler branchConditional() { return branchConditionalHandler<>; }
 Handler branchBack() { return branchBackHandler; }
-Handler branchConditionalBack() { return branchConditionalBackHandler; }
+Handler branchConditionalBack() { return branchConditionalBackHandler<>; }
 Handler branchLink() { return branchLinkHandler; }
 Handler branchExchange() { return branchExchangeHandler; }
 Handler branchLinkExchange() { return branchLinkExchangeHandler; }

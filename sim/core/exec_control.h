@@ -35,8 +35,17 @@ inline constexpr unsigned kMaskFlags = 2, kMaskGe = 1;  // MSR's mask field
 
 inline std::uint32_t branchHandler(Core&, const Instruction& in) { return in.imm; }
 
-inline std::uint32_t branchConditionalHandler(Core& core, const Instruction& in) {
-    if (alu::conditionHolds(in.cond, core.n, core.z, core.c, core.v)) {
+// A conditional branch's condition: fixed by the handler's form (the plain loop has one for each),
+// or kAnyCondition, read from the instruction (the decoder's).
+inline constexpr unsigned kAnyCondition = 16;
+template <unsigned Cond>
+bool conditionPasses(const Core& core, const Instruction& in) {
+    return alu::conditionHolds(Cond == kAnyCondition ? in.cond : Cond, core.n, core.z, core.c, core.v);
+}
+
+template <unsigned Cond = kAnyCondition>
+std::uint32_t branchConditionalHandler(Core& core, const Instruction& in) {
+    if (conditionPasses<Cond>(core, in)) {
         core.cycles += cycles::kPipelineRefill;
         return in.imm;
     }
@@ -63,8 +72,9 @@ inline std::uint32_t takeBackEdge(Core& core, const Instruction& in) {
 
 inline std::uint32_t branchBackHandler(Core& core, const Instruction& in) { return takeBackEdge(core, in); }
 
-inline std::uint32_t branchConditionalBackHandler(Core& core, const Instruction& in) {
-    if (alu::conditionHolds(in.cond, core.n, core.z, core.c, core.v)) {
+template <unsigned Cond = kAnyCondition>
+std::uint32_t branchConditionalBackHandler(Core& core, const Instruction& in) {
+    if (conditionPasses<Cond>(core, in)) {
         core.cycles += cycles::kPipelineRefill;
         return takeBackEdge(core, in);
     }

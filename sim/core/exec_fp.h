@@ -64,7 +64,7 @@ std::uint32_t fpArithmeticHandler(Core& core, const Instruction& in) {
     return next(in);
 }
 
-[[noreturn]] inline void fpUnaligned(Core& core, const char* name, std::uint32_t address) {
+[[noreturn, gnu::noinline, gnu::cold]] inline void fpUnaligned(Core& core, const char* name, std::uint32_t address) {
     char text[80];
     std::snprintf(text, sizeof text, "unaligned %s at 0x%08X", name, address);
     core.abort({text, CFSR_UNALIGNED, {}});

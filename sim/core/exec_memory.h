@@ -12,7 +12,7 @@
 
 namespace sim::exec {
 
-[[noreturn]] inline void unaligned(Core& core, const char* name, std::uint32_t address, bool trapped) {
+[[noreturn, gnu::noinline, gnu::cold]] inline void unaligned(Core& core, const char* name, std::uint32_t address, bool trapped) {
     char text[96];
     std::snprintf(text, sizeof text, "unaligned %s at 0x%08X%s", name, address,
                   trapped ? " with CCR.UNALIGN_TRP set" : "");

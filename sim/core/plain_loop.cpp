@@ -145,12 +145,19 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
     X(vmrs_flags, fpMoveHandler<FpMove::VmrsFlags>)                                                    \
     X(vmsr, fpMoveHandler<FpMove::Vmsr>)
 
+// A conditional branch for each condition (EQ to LE).
+#define SIM_CONDITIONS(X, name, handler)                                                                     \
+    X(name##_eq, handler<0>) X(name##_ne, handler<1>) X(name##_cs, handler<2>) X(name##_cc, handler<3>)       \
+    X(name##_mi, handler<4>) X(name##_pl, handler<5>) X(name##_vs, handler<6>) X(name##_vc, handler<7>)       \
+    X(name##_hi, handler<8>) X(name##_ls, handler<9>) X(name##_ge, handler<10>) X(name##_lt, handler<11>)     \
+    X(name##_gt, handler<12>) X(name##_le, handler<13>)
+
 // Handlers that give the next address themselves: the branches, and what may load PC.
 #define SIM_BRANCHES(X)                                              \
     X(b, branchHandler)                                              \
-    X(b_cond, branchConditionalHandler)                              \
+    SIM_CONDITIONS(X, b_cond, branchConditionalHandler)              \
     X(b_back, branchBackHandler)                                     \
-    X(b_cond_back, branchConditionalBackHandler)                     \
+    SIM_CONDITIONS(X, b_cond_back, branchConditionalBackHandler)     \
     X(bl, branchLinkHandler)                                         \
     X(bx, branchExchangeHandler)                                     \
     X(blx, branchLinkExchangeHandler)                                \
@@ -170,7 +177,7 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
 #define SIM_HANDLER(name, handler) Handler{handler},
 constexpr Handler kSequential[] = {SIM_SEQUENTIAL(SIM_HANDLER)};
 constexpr Handler kBranches[] = {SIM_BRANCHES(SIM_HANDLER)};
-#undef SIM_HANDLER
+constexpr unsigned kConditions = 14;
 
 // Label numbers: 0 not decoded, 1 through the handler pointer, then two a handler (16 and 32
 // bits), the sequential ones first.
@@ -188,12 +195,22 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         for (const Handler h : kBranches) index.emplace(h, n++);
         return index;
     }();
-    const auto found = inFlash ? kIndex.find(in.run) : kIndex.end();
+    // The decoder's handlers that the loop has in more specific forms: those of one condition,
+    // and those that read PC, whose labels all set it.
+    static const std::array<Handler, kConditions> kForward{SIM_CONDITIONS(SIM_HANDLER, , branchConditionalHandler)};
+    static const std::array<Handler, kConditions> kBack{SIM_CONDITIONS(SIM_HANDLER, , branchConditionalBackHandler)};
+    Handler handler = in.run;
+    if (handler == exec::withPc()) handler = in.runInIt;
+    if (handler == exec::branchConditional() && in.cond < kConditions) handler = kForward[in.cond];
+    if (handler == exec::branchConditionalBack() && in.cond < kConditions) handler = kBack[in.cond];
+    const auto found = inFlash ? kIndex.find(handler) : kIndex.end();
     if (found == kIndex.end()) return kThroughPointer;
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
+#undef SIM_HANDLER
 
-void Core::executePlain() {
+// Flattened: the handlers and what they call inline are compiled into their labels.
+[[gnu::flatten]] void Core::executePlain() {
     checked = false;
 #define SIM_LABELS(name, handler) &&name##_2, &&name##_4,
     static const void* const kLabels[] = {&&notDecoded, &&throughPointer, SIM_SEQUENTIAL(SIM_LABELS)
@@ -245,6 +262,7 @@ void Core::executePlain() {
         // A handler that goes on in line: the next entry is one (16 bits) or two halfwords on.
 #define SIM_SEQUENTIAL_LABEL(name, handler, size) \
     name##_##size : pc = address;                 \
+    r[kPc] = address + 4;                         \
     cycles = cyc += in->cycles;                   \
     handler(*this, *in);                          \
     cyc = cycles;                                 \
@@ -263,6 +281,7 @@ void Core::executePlain() {
         // A branch: its handler gives the next address, and may have counted passes of a loop.
 #define SIM_BRANCH_LABEL(name, handler, size) \
     name##_##size : pc = address;             \
+    r[kPc] = address + 4;                     \
     cycles = cyc += in->cycles;               \
     address = handler(*this, *in);            \
     exe = ++executed;                         \
