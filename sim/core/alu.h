@@ -72,6 +72,22 @@ inline Sum addWithCarry(std::uint32_t a, std::uint32_t b, bool carryIn) {
     return {result, (unsignedSum >> 32) != 0, overflow};
 }
 
+// AddWithCarry without a carry in, and with the operand inverted and a carry in (subtraction):
+// the same sums, in the forms the host's flags give directly.
+inline Sum add(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t result = a + b;
+    std::int32_t signedResult;
+    const bool overflow =
+        __builtin_add_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
+    return {result, result < a, overflow};
+}
+inline Sum subtract(std::uint32_t a, std::uint32_t b) {
+    std::int32_t signedResult;
+    const bool overflow =
+        __builtin_sub_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
+    return {a - b, a >= b, overflow};
+}
+
 // Signed and unsigned saturation to `bits` bits (1-32 signed, 0-31 unsigned).
 inline std::int64_t signedSaturate(std::int64_t value, unsigned bits, bool& saturated) {
     const std::int64_t high = (std::int64_t{1} << (bits - 1)) - 1;

@@ -71,7 +71,18 @@ struct Core {
     std::array<std::uint32_t, 16> r{};
     std::uint32_t pc = 0;  // the instruction executing, or the next one between instructions
     std::uint32_t otherSp = 0;
-    bool n = false, z = false, c = false, v = false, q = false;
+    // N is bit 31 of nFlag and Z is set while zFlag is 0, so that an instruction that sets them
+    // from its result stores the result twice instead of computing two flags.
+    std::uint32_t nFlag = 0;
+    bool c = false, v = false, q = false;
+    std::uint32_t zFlag = 1;
+    bool n() const { return nFlag >> 31; }
+    bool z() const { return zFlag == 0; }
+    void setNZ(std::uint32_t result) { nFlag = zFlag = result; }
+    void setNZ(bool negative, bool zero) {
+        nFlag = negative ? 1u << 31 : 0;
+        zFlag = zero ? 0 : 1;
+    }
     std::uint32_t ge = 0;       // APSR.GE[3:0]
     std::uint8_t itstate = 0;   // ITSTATE of the next instruction (of this one while it runs)
     std::uint8_t itBefore = 0;  // ITSTATE the executing instruction started with

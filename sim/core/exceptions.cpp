@@ -275,7 +275,8 @@ void Core::resetCore() {
     control = 0;
     primask = faultmask = false;
     basepri = 0;
-    n = z = c = v = q = false;
+    setNZ(false, false);
+    c = v = q = false;
     ge = 0;
     itstate = 0;
     fpscr = 0;

@@ -40,7 +40,7 @@ inline std::uint32_t branchHandler(Core&, const Instruction& in) { return in.imm
 inline constexpr unsigned kAnyCondition = 16;
 template <unsigned Cond>
 bool conditionPasses(const Core& core, const Instruction& in) {
-    return alu::conditionHolds(Cond == kAnyCondition ? in.cond : Cond, core.n, core.z, core.c, core.v);
+    return alu::conditionHolds(Cond == kAnyCondition ? in.cond : Cond, core.n(), core.z(), core.c, core.v);
 }
 
 template <unsigned Cond = kAnyCondition>

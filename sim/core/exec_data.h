@@ -44,16 +44,15 @@ std::uint32_t dataProcessingHandler(Core& core, const Instruction& in) {
     if constexpr (Op == DpOp::Eor || Op == DpOp::Teq) result = a ^ operand;
     if constexpr (Op == DpOp::Mov) result = operand;
     if constexpr (Op == DpOp::Mvn) result = ~operand;
-    if constexpr (Op == DpOp::Add || Op == DpOp::Cmn) sum = alu::addWithCarry(a, operand, false);
+    if constexpr (Op == DpOp::Add || Op == DpOp::Cmn) sum = alu::add(a, operand);
     if constexpr (Op == DpOp::Adc) sum = alu::addWithCarry(a, operand, core.c);
-    if constexpr (Op == DpOp::Sub || Op == DpOp::Cmp) sum = alu::addWithCarry(a, ~operand, true);
+    if constexpr (Op == DpOp::Sub || Op == DpOp::Cmp) sum = alu::subtract(a, operand);
     if constexpr (Op == DpOp::Sbc) sum = alu::addWithCarry(a, ~operand, core.c);
     if constexpr (Op == DpOp::Rsb) sum = alu::addWithCarry(~a, operand, true);
     if constexpr (isArithmetic(Op)) result = sum.value;
     if constexpr (writesResult(Op)) core.r[in.rd] = ToSp ? result & ~3u : result;
     if constexpr (S) {
-        core.n = result >> 31;
-        core.z = result == 0;
+        core.setNZ(result);
         if constexpr (isArithmetic(Op)) {
             core.c = sum.carry;
             core.v = sum.overflow;

@@ -30,8 +30,7 @@ std::uint32_t multiplyHandler(Core& core, const Instruction& in) {
         const std::uint32_t result = n * m;
         core.r[in.rd] = result;
         if constexpr (S) {
-            core.n = result >> 31;
-            core.z = result == 0;
+            core.setNZ(result);
         }
     } else if constexpr (Op == MulOp::Mla) {
         core.r[in.rd] = n * m + core.r[in.ra];

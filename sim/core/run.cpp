@@ -46,7 +46,7 @@ std::uint32_t Core::executeInIt(const Instruction& in) {
     const unsigned condition = itstate >> 4;
     itstate = advance(itstate);
     std::uint32_t next;
-    if (alu::conditionHolds(condition, n, z, c, v)) {
+    if (alu::conditionHolds(condition, n(), z(), c, v)) {
         r[kPc] = pc + 4;  // for a handler that reads PC
         next = in.runInIt(*this, in);
     } else {
