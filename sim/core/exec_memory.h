@@ -1,6 +1,7 @@
 #pragma once
 // The load and store handlers (templates per form), for the factories in exec_memory.cpp and for
 // the run loop, which inlines the common ones.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -119,14 +120,23 @@ std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t end = DecrementBefore ? start : base + 4 * count;
     std::uint32_t address = start;
     unsigned remaining = count;
+    // Words all in SRAM that nothing watches (a stack) are copied at once.
+    const std::uint32_t offset = start - Core::kSramBase, bytes = 4 * count;
+    const bool plainSram = offset <= Core::kSramSize - bytes;
     if constexpr (Load) {
         std::uint32_t values[16];
-        for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
-            core.accessLag = --remaining;
-            values[std::countr_zero(list)] = core.load<4>(address);
-            address += 4;
+        if (plainSram && !core.watchLoads) [[likely]] {
+            const std::uint8_t* at = core.sram + offset;
+            for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
+                values[std::countr_zero(list)] = Core::readLittle<4>(at);
+        } else {
+            for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
+                core.accessLag = --remaining;
+                values[std::countr_zero(list)] = core.load<4>(address);
+                address += 4;
+            }
+            core.accessLag = 0;
         }
-        core.accessLag = 0;
         if (writeBack) core.r[in.rn] = end;
         for (std::uint32_t list = in.list & ~(1u << kPc); list != 0; list &= list - 1) {
             const int r = std::countr_zero(list);
@@ -137,12 +147,20 @@ std::uint32_t multipleHandler(Core& core, const Instruction& in) {
             return core.pc;
         }
     } else {
-        for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
-            core.accessLag = --remaining;
-            core.store<4>(address, core.r[std::countr_zero(list)]);
-            address += 4;
+        const std::uint32_t hookEnd = core.storeHookLow + core.storeHookSpan;
+        if (plainSram && std::max(offset, core.storeHookLow) >= std::min(offset + bytes, hookEnd)) [[likely]] {
+            std::uint8_t* at = core.sram + offset;
+            for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
+                Core::writeLittle<4>(at, core.r[std::countr_zero(list)]);
+            core.stores += count;
+        } else {
+            for (std::uint32_t list = in.list; list != 0; list &= list - 1) {
+                core.accessLag = --remaining;
+                core.store<4>(address, core.r[std::countr_zero(list)]);
+                address += 4;
+            }
+            core.accessLag = 0;
         }
-        core.accessLag = 0;
         if (writeBack) core.r[in.rn] = end;
     }
     return next(in);

@@ -89,10 +89,27 @@ inline std::uint32_t sqrt(std::uint32_t a, std::uint32_t& fpscr) {
     if (commonCase(fpscr) && normal(a) && !(a & kSignBit)) return asBits(std::sqrt(asFloat(a)));
     return sqrtInFull(a, fpscr);
 }
-// addend + a * b, rounded once (std::fma is the fused operation, correctly rounded).
+#if defined(__x86_64__) && !defined(__FMA__)
+// Whether the host has FMA instructions, which the build does not assume.
+inline const bool kHostFma = (__builtin_cpu_init(), __builtin_cpu_supports("fma"));
+#endif
+
+// c + a * b rounded once: the host's instruction where it has one, else the library's fused
+// operation, correctly rounded too.
+inline float fused(float a, float b, float c) {
+#if defined(__x86_64__) && !defined(__FMA__)
+    if (kHostFma) {
+        asm("vfmadd231ss %[b], %[a], %[c]" : [c] "+x"(c) : [a] "x"(a), [b] "x"(b));
+        return c;
+    }
+#endif
+    return std::fma(a, b, c);
+}
+
+// addend + a * b, rounded once.
 inline std::uint32_t mulAdd(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (commonCase(fpscr) && normal(addend) && normal(a) && normal(b)) {
-        const std::uint32_t result = asBits(std::fma(asFloat(a), asFloat(b), asFloat(addend)));
+        const std::uint32_t result = asBits(fused(asFloat(a), asFloat(b), asFloat(addend)));
         if (plainResult(result)) return result;
     }
     return mulAddInFull(addend, a, b, fpscr);
