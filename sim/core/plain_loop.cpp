@@ -268,7 +268,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         cycles = cyc;
         executed = exe;
         while (itstate != 0) {
-            if (cycles >= limit) goto done;
+            if (cycles >= limit) break;
             pc = address;
             const Instruction& conditional = fetch(address);
             cycles += conditional.cycles;
