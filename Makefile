@@ -100,6 +100,7 @@ screenshots: browser-test
 	cp $(SCREENSHOTS)/sample-green.png docs/sample.png
 	cp $(SCREENSHOTS)/thermal-warmed.png docs/thermal.png
 	cp $(SCREENSHOTS)/threads.png docs/threads.png
+	cp $(SCREENSHOTS)/board-file.png docs/board-file.png
 
 # The differential test of the core against QEMU on N generated streams from SEED (a soak run;
 # make test runs 2000 of them). DIFFTEST_ARGS passes more options, e.g. --strict or --save FILE.

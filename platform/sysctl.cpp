@@ -18,9 +18,10 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO}, {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},    {RCGCADC & kKindMask, RCGCADC, PRADC},
-    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},       {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},          {RCGCADC & kKindMask, RCGCADC, PRADC},
+    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},          {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
+    {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
 };
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 // Peripheral identifiers: bits 15:8 name the peripheral kind by the low byte of its word in the
 // per-peripheral gating and ready registers (0x08: RCGCGPIO/PRGPIO, 0x18: RCGCUART/PRUART,
-// 0x20: RCGCI2C/PRI2C, 0x38: RCGCADC/PRADC, 0x40: RCGCPWM/PRPWM), bits 7:0 the instance.
+// 0x20: RCGCI2C/PRI2C, 0x38: RCGCADC/PRADC, 0x40: RCGCPWM/PRPWM, 0x0C: RCGCDMA/PRDMA,
+// 0x58: RCGCEEPROM/PREEPROM), bits 7:0 the instance.
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOA = 0xF0000800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOB = 0xF0000801;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOC = 0xF0000802;
@@ -16,6 +17,8 @@ inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOE = 0xF0000804;
 inline constexpr std::uint32_t SYSCTL_PERIPH_GPIOF = 0xF0000805;
 inline constexpr std::uint32_t SYSCTL_PERIPH_UART0 = 0xF0001800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_I2C3 = 0xF0002003;
+inline constexpr std::uint32_t SYSCTL_PERIPH_UDMA = 0xF0000C00;
+inline constexpr std::uint32_t SYSCTL_PERIPH_EEPROM0 = 0xF0005800;
 inline constexpr std::uint32_t SYSCTL_PERIPH_ADC0 = 0xF0003800;  // RCGCADC/PRADC
 inline constexpr std::uint32_t SYSCTL_PERIPH_ADC1 = 0xF0003801;
 inline constexpr std::uint32_t SYSCTL_PERIPH_PWM0 = 0xF0004000;  // RCGCPWM/PRPWM

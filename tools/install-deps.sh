@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the firmware and host builds need, and only those missing:
-# Boost.Beast for boardsim --web, node and npm for the page's packages, Chromium for its tests,
-# QEMU's ARM system emulator for the differential test of the core, sigrok-cli for the tests that
-# decode the value change dump's lines with a logic analyser's decoders.
+# nlohmann-json for the board files, Boost.Beast for boardsim --web, node and npm for the page's
+# packages, Chromium for its tests, QEMU's ARM system emulator for the differential test of the core,
+# sigrok-cli for the tests that decode the value change dump's lines with a logic analyser's decoders.
 # With the argument "flash" it also installs the flashing tools lm4flash and OpenOCD; with "format",
 # clang-format for tools/check-format.sh; with "debug", gdb-multiarch for make debug and its tests;
 # with "fuzz", clang and its libFuzzer runtime for make fuzz; with "bench", bc for make bench's
@@ -13,7 +13,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
   libgtest-dev libpng-dev
-  libboost-dev chromium qemu-system-arm sigrok-cli
+  libboost-dev nlohmann-json3-dev chromium qemu-system-arm sigrok-cli
 )
 # The web page's packages come from npm (node's own package manager, or Debian's).
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -279,3 +279,26 @@ inline constexpr std::uint32_t RCGCUART_R0 = 1u << 0;
 inline constexpr std::uint32_t RCGCI2C_R3  = 1u << 3;
 inline constexpr std::uint32_t PRUART_R0   = 1u << 0;
 inline constexpr std::uint32_t PRI2C_R3    = 1u << 3;
+
+inline constexpr std::uint32_t RCGCDMA_R0    = 1u << 0;
+inline constexpr std::uint32_t RCGCEEPROM_R0 = 1u << 0;
+inline constexpr std::uint32_t PRDMA_R0      = 1u << 0;
+inline constexpr std::uint32_t PREEPROM_R0   = 1u << 0;
+
+// The flash memory's non-volatile registers in System Control's page: the protection of each
+// 2 KB block (FMPREn read enables, FMPPEn program enables: bit n of register m covers block
+// 32 m + n), the boot configuration and the user registers. A write can only clear bits; the
+// flash controller's FMC.COMT makes the change last past a reset.
+inline constexpr std::uint32_t FMPRE             = 0x130;  // (R/W) FMPRE0 at its legacy address
+inline constexpr std::uint32_t FMPPE             = 0x134;  // (R/W) FMPPE0 at its legacy address
+inline constexpr std::uint32_t BOOTCFG           = 0x1D0;  // (R/W) boot configuration
+inline constexpr std::uint32_t USER_REG0         = 0x1E0;  // (R/W) user registers 0..3, 4 bytes apart
+inline constexpr std::uint32_t FMPRE0            = 0x200;  // (R/W) read enables 0..3, 4 bytes apart
+inline constexpr std::uint32_t FMPPE0            = 0x400;  // (R/W) program enables 0..3, 4 bytes apart
+inline constexpr unsigned FLASH_PROTECTION_WORDS = 4;      // 32 blocks of 2 KB each
+inline constexpr unsigned FLASH_USER_REGS        = 4;
+
+inline constexpr std::uint32_t BOOTCFG_KEY   = 1u << 4;     // 1: FMC's key is 0xA442; 0: 0x71D5
+inline constexpr std::uint32_t BOOTCFG_NW    = 1u << 31;    // not written: never committed
+inline constexpr std::uint32_t BOOTCFG_RESET = 0xFFFFFFFE;  // as the chip ships (DBG0 clear)
+inline constexpr std::uint32_t USER_REG_NW   = 1u << 31;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
-#include "board/regs/gpio.h"
+#include "board/regs/eeprom.h"
+#include "board/regs/flash.h"
 #include "board/regs/scb.h"
+#include "board/regs/udma.h"
+#include "sim/api/core_memory.h"
+#include "sim/api/memory_files.h"
 #include "sim/board/board.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
+#include "sim/peripherals/udma/udma.h"
 
 namespace sim {
 
@@ -31,8 +36,6 @@ constexpr std::pair<const char*, Reg> kReportedRegisters[] = {
 constexpr std::pair<const char*, std::uint32_t> kFaultStatusRegisters[] = {
     {"cfsr", CFSR}, {"hfsr", HFSR}, {"mmfar", MMFAR}, {"bfar", BFAR}};
 
-constexpr unsigned kU0TxPin = 1;  // PA1
-
 const char* faultHandler(unsigned exception) {
     switch (exception) {
     case EXC_HARDFAULT: return "HardFault";
@@ -41,6 +44,29 @@ const char* faultHandler(unsigned exception) {
     case EXC_USAGEFAULT: return "UsageFault";
     default: return nullptr;
     }
+}
+
+template <typename T>
+T* firstOf(const Board& board) {
+    for (const auto& d : board.devices())
+        if (auto* typed = dynamic_cast<T*>(d.get())) return typed;
+    return nullptr;
+}
+
+// The memory blocks' state as the registers show it, read without side effects.
+std::string storageState(const Chip& chip) {
+    const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
+    auto& flash = chip.block<FlashController>("Flash Control");
+    auto& eeprom = chip.block<Eeprom>("EEPROM");
+    auto& dma = chip.block<Udma>("uDMA");
+    json::Object flashState, eepromState, dmaState, out;
+    flashState.add("busy", flash.busy()).add("fcris", json::hex(shown(flash, FCRIS)));
+    eepromState.add("working", eeprom.working()).add("eedone", json::hex(shown(eeprom, EEDONE)));
+    dmaState.add("enabled", json::hex(shown(dma, DMAENASET)))
+        .add("completed", json::hex(shown(dma, DMACHIS)))
+        .add("error", shown(dma, DMAERRCLR) != 0);
+    out.raw("flash", flashState.str()).raw("eeprom", eepromState.str()).raw("udma", dmaState.str());
+    return out.str();
 }
 
 }  // namespace
@@ -54,11 +80,16 @@ struct Simulation::Periodic {
 Simulation::Simulation(const std::string& elfPath, Options options) : Simulation(ElfImage::load(elfPath), options) {}
 
 Simulation::Simulation(ElfImage image, Options options)
-    : board_(std::make_unique<Board>(options.wiring)),
-      console_(board_->device<SerialConsole>("console")),
-      led_(board_->device<RgbLed>("RGB LED")) {
-    console_.setLine(options.line);
-    subscriptions_.push_back(console_.received.subscribe([this](Cycles, char) { stopIfWaiting(); }));
+    : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
+      console_(firstOf<SerialConsole>(*board_)),
+      led_(firstOf<RgbLed>(*board_)) {
+    if (console_) {
+        console_->setLine(options.line);
+        subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
+            consoleBytes_.emit(at, c);
+            stopIfWaiting();
+        }));
+    }
     // The edges a bus clocks out in quiet events are seen at the core's next access instead: a
     // wait stopped at each of them would cost more than it runs.
     for (GpioPort* port : board_->gpioPorts())
@@ -73,6 +104,14 @@ Simulation::Simulation(ElfImage image, Options options)
     for (const auto& device : board_->devices())
         subscriptions_.push_back(device->shownChanged.subscribe([this] { stopIfWaiting(); }));
     emulator_ = std::make_unique<Emulator>(*board_, std::move(image), options.sramSeed);
+    memory_ = std::make_unique<CoreMemory>(*emulator_, *board_);
+    board_->attachMemory(*memory_);
+    if (!options.flashFile.empty())
+        flashFile_ = std::make_unique<FlashFile>(options.flashFile, *emulator_,
+                                                 board_->chip.block<FlashController>("Flash Control"),
+                                                 board_->chip.storage.protection);
+    if (!options.eepromFile.empty())
+        eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
     // The firmware's own reset request resets the whole chip, not only the core.
     subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
 }
@@ -100,7 +139,10 @@ void Simulation::schedule(const std::shared_ptr<Periodic>& periodic) {
     });
 }
 
-Simulation::~Simulation() = default;
+Simulation::~Simulation() {
+    // The board outlives the port over the core.
+    board_->attachMemory(board_->plainMemory);
+}
 
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 
@@ -110,6 +152,23 @@ Signal<const Contention&>& Simulation::contentionStarted() { return board_->cont
 
 const std::vector<UnmodelledAccesses::Entry>& Simulation::unmodelledAccesses() const {
     return board_->bus.unmodelled.entries();
+}
+
+const Wiring& Simulation::wiring() const { return board_->wiring(); }
+
+SerialConsole& Simulation::console() {
+    if (!console_) throw std::out_of_range("the board has no serial console");
+    return *console_;
+}
+
+const std::string& Simulation::consoleOutput() const {
+    static const std::string none;
+    return console_ ? console_->output() : none;
+}
+
+const RgbLed& Simulation::led() const {
+    if (!led_) throw std::out_of_range("the board has no RGB LED");
+    return *led_;
 }
 
 PushSwitch& Simulation::pushSwitch(Switch s) const {
@@ -180,17 +239,18 @@ bool Simulation::waitForLed(int colour, Cycles timeout) {
 }
 
 void Simulation::traceSerialLines() {
-    if (rxLine_) return;
-    GpioPort& portA = board_->gpio('A');
-    Uart& uart = board_->uart0;
-    Terminal& terminalOut = board_->terminal("console", "tx");
+    if (rxLine_ || !console_) return;
+    Terminal& terminalOut = board_->terminal(console_->name(), "tx");
+    const Terminal& uartOut = board_->terminal(console_->name(), "rx");
+    GpioPort& port = board_->gpio(uartOut.pin().port);
+    Uart& uart = console_->uart();
     rxLine_ = std::make_unique<LineWaveform>(
         board_->clock, [&terminalOut](bool high) { terminalOut.drive(high ? Drive::High : Drive::Low); });
-    txLine_ = std::make_unique<LineWaveform>(board_->clock, [&portA](bool high) {
-        portA.setAlternateDrive(kU0TxPin, GPIOPCTL_PA1_U0TX, high ? Drive::High : Drive::Low);
+    txLine_ = std::make_unique<LineWaveform>(board_->clock, [&port, &uartOut](bool high) {
+        port.setAlternateDrive(uartOut.pin().pin, uartOut.function(), high ? Drive::High : Drive::Low);
     });
     subscriptions_.push_back(
-        console_.frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+        console_->frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
             rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
         }));
     subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
@@ -232,6 +292,7 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    s.storage = storageState(board_->chip);
     s.pc = core.pc();
     s.function = core.currentFunction();
     s.inFaultHandler = core.inFaultHandler();
@@ -279,6 +340,7 @@ std::string Simulation::toJson(const State& s) {
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
+    out.members(s.storage);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
         .add("in_fault_handler", s.inFaultHandler)

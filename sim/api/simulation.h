@@ -30,6 +30,10 @@
 namespace sim {
 
 class Board;
+struct Wiring;
+class CoreMemory;
+class EepromFile;
+class FlashFile;
 
 class Simulation {
 public:
@@ -43,8 +47,13 @@ public:
 
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
-        WiringOptions wiring;
-        LineSetting line;  // the terminal's line setting on the console
+        std::shared_ptr<const Wiring> board;  // from a board file (board_file.h); none: the board as it ships
+        WiringOptions wiring;                 // what the command line changes of it
+        LineSetting line;                     // the terminal's line setting on the console
+        // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
+        // a file that is not a sound one of its kind throws StoreFileError.
+        std::string flashFile;
+        std::string eepromFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -53,6 +62,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
         bool inFaultHandler;
@@ -101,9 +111,15 @@ public:
     // The models themselves, for tests and tools that look inside them; the front ends use the
     // calls below.
     Board& board() { return *board_; }
+    const Board& board() const { return *board_; }
     Emulator& emulator() { return *emulator_; }
     const Emulator& emulator() const { return *emulator_; }
-    SerialConsole& console() { return console_; }
+    // What the board was built from: its parts with their types, pins and settings, its links.
+    const Wiring& wiring() const;
+    // The terminal on the console line: the board's first serial console. A board without one
+    // shows no output and takes no typing; console() throws std::out_of_range on it.
+    bool hasConsole() const { return console_ != nullptr; }
+    SerialConsole& console();
 
     Cycles now() const { return emulator_->now(); }
     // Emitted when the core halts for a debugger (Emulator::debugStop()), inside the run. A
@@ -134,8 +150,8 @@ public:
     // Simulated time goes on.
     void reset();
 
-    // The user at the board.
-    void type(std::string_view bytes) { console_.type(bytes); }
+    // The user at the board. Typing on a board without a console throws std::out_of_range.
+    void type(std::string_view bytes) { console().type(bytes); }
     void press(Switch s) { pushSwitch(s).press(); }
     void release(Switch s) { pushSwitch(s).release(); }
     bool pressed(Switch s) const { return pushSwitch(s).pressed(); }
@@ -153,17 +169,19 @@ public:
     Level pinLevel(PinId pin) const;
     std::vector<Subscription> watchPins(const std::function<void(PinId, const Net::Change&)>& listener);
 
-    const std::string& consoleOutput() const { return console_.output(); }
+    const std::string& consoleOutput() const;
     // Each byte the firmware sends, as it arrives, with its time.
-    Signal<Cycles, char>& consoleBytes() { return console_.received; }
+    Signal<Cycles, char>& consoleBytes() { return consoleBytes_; }
     // Each net two parties start to drive to opposite levels, as it happens.
     Signal<const Contention&>& contentionStarted();
-    int ledColour() const { return led_.colour(); }
+    // The board's RGB LED; std::out_of_range on a board without one.
+    int ledColour() const { return led().colour(); }
     std::string_view ledColourName() const { return RgbLed::colourName(ledColour()); }
-    const std::vector<RgbLed::Change>& ledHistory() const { return led_.history(); }
+    const std::vector<RgbLed::Change>& ledHistory() const { return led().history(); }
 
-    // Draws UART0's lines on PA0 (receive, driven by the terminal) and PA1 (transmit) bit by
-    // bit from now on, for pin traces. Off by default: it costs a dozen clock events a byte.
+    // Draws the console's lines (on the board as it ships UART0's, PA0 driven by the terminal and
+    // PA1 by the UART) bit by bit from now on, for pin traces. Off by default: it costs a dozen
+    // clock events a byte.
     void traceSerialLines();
 
     // The firmware crashed: the core locked up, or it sits in the handler of a fault (HardFault,
@@ -190,15 +208,20 @@ public:
 
 private:
     PushSwitch& pushSwitch(Switch s) const;
+    const RgbLed& led() const;
     void stopIfWaiting();  // a wait ends at each console byte and pin change
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);
     Emulator::StopReason runCore(Cycles when);  // the emulator's run, through debug halts
 
     std::unique_ptr<Board> board_;
-    SerialConsole& console_;
-    RgbLed& led_;
+    SerialConsole* console_;  // none on a board without one
+    RgbLed* led_;
+    Signal<Cycles, char> consoleBytes_;
     std::unique_ptr<Emulator> emulator_;
+    std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
+    std::unique_ptr<FlashFile> flashFile_;
+    std::unique_ptr<EepromFile> eepromFile_;
     std::unique_ptr<LineWaveform> rxLine_;
     std::unique_ptr<LineWaveform> txLine_;
     std::vector<std::shared_ptr<Periodic>> periodic_;

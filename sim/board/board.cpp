@@ -55,15 +55,16 @@ private:
 
 Board::Board(const WiringOptions& options) : Board(boardWiring(options)) {}
 
-Board::Board(const Wiring& wiring) {
+Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
+    attachMemory(plainMemory);
     for (GpioPort* port : chip.blocksOf<GpioPort>()) gpio_.at(static_cast<unsigned>(port->letter() - 'A')) = port;
     driveIdleLines();
-    buildNets(wiring);
+    buildNets();
     for (GpioPort* port : gpio_) connectPort(*port);
     connectI2cMasters();
     connectPwmOutputs();
     connectAnalogInputs();
-    addDevices(wiring);
+    addDevices();
 }
 
 void Board::connectPwmOutputs() {
@@ -139,7 +140,8 @@ I2cBus& Board::i2cBus(Net& scl, Net& sda) {
     return bus;
 }
 
-void Board::buildNets(const Wiring& wiring) {
+void Board::buildNets() {
+    const Wiring& wiring = wiring_;
     // Each pin starts on a net of its own; a link merges its two pins' nets.
     std::array<unsigned, PinId::kCount> group{};
     for (unsigned i = 0; i < PinId::kCount; ++i) group[i] = i;
@@ -164,9 +166,12 @@ void Board::buildNets(const Wiring& wiring) {
             if (group[j] == i) pinNets_[j] = &net;
     }
     for (const Part& part : wiring.parts)
-        for (const Wire& wire : part.wires)
+        for (const Wire& wire : part.wires) {
             if (wire.pulledUp)
                 net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-up resistor"), Drive::PullUp);
+            if (wire.pulledDown)
+                net(wire.pin).set(net(wire.pin).attach(wire.pin.name() + " pull-down resistor"), Drive::PullDown);
+        }
 }
 
 void Board::connectPort(GpioPort& port) {
@@ -200,15 +205,16 @@ void Board::applyDrives(const GpioPort& port, std::uint8_t pins) {
         if (net) net->notify();
 }
 
-void Board::addDevices(const Wiring& wiring) {
+void Board::addDevices() {
+    const Wiring& wiring = wiring_;
     for (const Part& part : wiring.parts)
         for (const Wire& wire : part.wires) {
             Net& wireNet = net(wire.pin);
-            const Net::Party party = wireNet.attach(std::string(part.name) + " " + std::string(wire.terminal));
+            const Net::Party party = wireNet.attach(part.name + " " + wire.terminal);
             std::function<bool()> routed = [] { return true; };
             if (wire.function != 0)
                 routed = [this, pin = wire.pin, function = wire.function] { return muxedTo(pin, function); };
-            terminals_.emplace(std::pair{std::string(part.name), std::string(wire.terminal)},
+            terminals_.emplace(std::pair{part.name, wire.terminal},
                                std::make_unique<Terminal>(wire.pin, wire.function, wireNet, party, std::move(routed)));
         }
     for (const Part& part : wiring.parts) {

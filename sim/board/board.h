@@ -1,6 +1,6 @@
 #pragma once
 // The evaluation board: the chip, built from its table, one net for each chip pin (pins joined by
-// a link share one), the I2C buses on those nets, and the devices the wiring table puts on them.
+// a link share one), the I2C buses on those nets, and the devices its wiring puts on them.
 // Built once and never copied: the models keep references to each other.
 #include <array>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/board/contention.h"
+#include "sim/board/plain_memory.h"
 #include "sim/board/wiring.h"
 #include "sim/bus/bus.h"
 #include "sim/chip/chip.h"
@@ -36,7 +37,7 @@ public:
     static constexpr unsigned kGpioPorts = SysCtl::kGpioPorts;
 
     explicit Board(const WiringOptions& options = {});  // the board as it ships, or without its links
-    explicit Board(const Wiring& wiring);
+    explicit Board(Wiring wiring);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
     ~Board();
@@ -44,6 +45,8 @@ public:
     Clock clock;
     Bus bus;
     Chip chip{clock, bus};
+    // Flash and SRAM for the flash controller and the µDMA while no core attaches its own.
+    PlainMemory plainMemory{bus};
     // The blocks that the front ends and the tests reach by name.
     SysCtl& sysctl = chip.block<SysCtl>("System Control");
     Uart& uart0 = chip.block<Uart>("UART0");  // the serial console line
@@ -57,6 +60,8 @@ public:
     // Every block of the chip back to its reset state, as a system reset does it. Devices and
     // nets keep their state: a held switch stays held.
     void resetChip() { chip.reset(); }
+    // The memory the flash controller and the µDMA reach from now on: a core's flash and SRAM.
+    void attachMemory(MemoryPort& memory) { chip.storage.memory = &memory; }
 
     // The net a chip pin is on.
     Net& net(PinId pin) { return *pinNets_[pin.index()]; }
@@ -78,6 +83,8 @@ public:
     }
     // A terminal of a part in the wiring table.
     Terminal& terminal(std::string_view part, std::string_view name) const;
+    // What the board was built from: its parts with their types, settings and pins, its links.
+    const Wiring& wiring() const { return wiring_; }
 
     // Every contention since construction, in order, and each as it starts.
     const std::vector<Contention>& contentions() const { return contentions_; }
@@ -86,7 +93,7 @@ public:
 private:
     class Site;
 
-    void buildNets(const Wiring& wiring);
+    void buildNets();
     void connectPort(GpioPort& port);
     void applyDrives(const GpioPort& port, std::uint8_t pins);
     // Each UART's transmitter idles high on the pin the chip gives it.
@@ -96,8 +103,9 @@ private:
     // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
     void connectPwmOutputs();
     void connectAnalogInputs();
-    void addDevices(const Wiring& wiring);
+    void addDevices();
 
+    const Wiring wiring_;  // before the devices: their sites refer to its parts
     std::array<GpioPort*, kGpioPorts> gpio_{};
     std::vector<Subscription> subscriptions_;
     std::vector<std::unique_ptr<Net>> nets_;

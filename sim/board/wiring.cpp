@@ -1,82 +1,66 @@
 #include "sim/board/wiring.h"
 
-#include "board/regs/gpio.h"
-#include "sim/devices/keypad/keypad.h"
-#include "sim/devices/mlx90640/mlx90640.h"
-#include "sim/devices/pin_probe/pin_probe.h"
-#include "sim/devices/potentiometer/potentiometer.h"
-#include "sim/devices/push_switch/push_switch.h"
-#include "sim/devices/rgb_led/rgb_led.h"
-#include "sim/devices/serial_console/serial_console.h"
-#include "sim/devices/seven_segment/seven_segment.h"
-#include "sim/devices/voltage_source/voltage_source.h"
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "sim/board/board_file.h"
+#include "sim/board/default_board.h"
+#include "sim/input/lower_case.h"
+#include "sim/input/user_text.h"
 
 namespace sim {
 
 namespace {
 
-constexpr PinId pin(char port, std::uint8_t n) { return {port, n}; }
+// --analog's parts: a potentiometer and a voltage source on two analog inputs the board as it
+// ships leaves free, each with its interactive key.
+struct AnalogPart {
+    const char* name;
+    const char* type;
+    const char* terminal;
+    PinId pin;
+    char key;
+};
+constexpr AnalogPart kAnalogParts[] = {
+    {"POT1", "potentiometer", "wiper", {'E', 5}, 'o'},  // AIN8
+    {"V1", "voltage-source", "output", {'E', 4}, 'v'},  // AIN9
+};
+
+// The analog parts before the pin probe, which stays last; refused where the board already has
+// a part of that name, its key or something on its pin.
+void addAnalogParts(Wiring& wiring) {
+    const auto probe =
+        std::find_if(wiring.parts.begin(), wiring.parts.end(), [](const Part& p) { return p.type == "pin-probe"; });
+    std::vector<Part> added;
+    for (const AnalogPart& a : kAnalogParts) {
+        for (const Part& p : wiring.parts) {
+            const auto onPin =
+                std::any_of(p.wires.begin(), p.wires.end(), [&a](const Wire& w) { return w.pin == a.pin; });
+            if (lowerCase(p.name) == lowerCase(a.name) || p.settings.key == a.key || onPin)
+                throw std::invalid_argument(std::string("--analog adds ") + a.name + " on " + a.pin.name() + " (key " +
+                                            a.key + "), which this board's " + p.name + " is in the way of");
+        }
+        const auto type =
+            std::find_if(partTypes().begin(), partTypes().end(), [&a](const PartType& t) { return t.name == a.type; });
+        Part part{a.name, type->build, {{a.terminal, a.pin}}, {.key = a.key}};
+        part.type = a.type;
+        added.push_back(std::move(part));
+    }
+    wiring.parts.insert(probe, added.begin(), added.end());
+}
 
 }  // namespace
 
 Wiring boardWiring(const WiringOptions& options) {
-    Wiring w;
-    w.parts = {
-        {"RGB LED", RgbLed::build, {{"red", pin('F', 1)}, {"blue", pin('F', 2)}, {"green", pin('F', 3)}}},
-        // Each switch to ground when pressed.
-        {"SW1", PushSwitch::build, {{"contact", pin('F', 4)}}, {.key = '1'}},
-        {"SW2", PushSwitch::build, {{"contact", pin('F', 0)}}, {.key = '2'}},
-        {"console",
-         SerialConsole::build,
-         {
-             {"tx", pin('A', 0), GPIOPCTL_PA0_U0RX},  // the terminal's transmit line
-             {"rx", pin('A', 1), GPIOPCTL_PA1_U0TX},
-         }},
-        {"keypad",
-         Keypad::build,
-         {
-             {"row0", pin('E', 0)},
-             {"row1", pin('E', 1)},
-             {"row2", pin('E', 2)},
-             {"row3", pin('E', 3)},
-             {"col0", pin('C', 4)},
-             {"col1", pin('C', 5)},
-             {"col2", pin('C', 6)},
-             {"col3", pin('C', 7)},
-         }},
-        {"display",
-         SevenSegmentDisplay::build,
-         {
-             {"a", pin('B', 0)},
-             {"b", pin('B', 1)},
-             {"c", pin('B', 2)},
-             {"d", pin('B', 3)},
-             {"e", pin('B', 4)},
-             {"f", pin('B', 5)},
-             {"g", pin('B', 6)},
-             {"dp", pin('B', 7)},
-             {"digit0", pin('A', 4)},
-             {"digit1", pin('A', 5)},
-             {"digit2", pin('A', 6)},
-             {"digit3", pin('A', 7)},
-         }},
-        // An MLX90640 on I2C3, at its address as shipped.
-        {"sensor",
-         Mlx90640::build,
-         {
-             {"scl", pin('D', 0), GPIOPCTL_PD0_I2C3SCL, true},
-             {"sda", pin('D', 1), GPIOPCTL_PD1_I2C3SDA, true},
-         },
-         {.address = 0x33}},
-    };
-    if (options.analog) {
-        w.parts.push_back({"POT1", Potentiometer::build, {{"wiper", pin('E', 5)}}, {.key = 'o'}});
-        w.parts.push_back({"V1", VoltageSource::build, {{"output", pin('E', 4)}}, {.key = 'v'}});
-    }
-    // The test bench's probe on every pin, for scenarios and the interactive mode.
-    w.parts.push_back({"pins", PinProbe::build, {}});
-    if (options.links) w.links = {{"R9", pin('B', 6), pin('D', 0)}, {"R10", pin('B', 7), pin('D', 1)}};
-    return w;
+    static const Wiring shipped = parseBoardFile(kDefaultBoardText, std::string(kDefaultBoardPath));
+    return withOptions(shipped, options);
+}
+
+Wiring withOptions(Wiring wiring, const WiringOptions& options) {
+    if (!options.links) wiring.links.clear();
+    if (options.analog) addAnalogParts(wiring);
+    return wiring;
 }
 
 }  // namespace sim

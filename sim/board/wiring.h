@@ -1,10 +1,10 @@
 #pragma once
-// The evaluation board as wiring: its parts, each with the model that simulates it and the chip
-// pin each of its terminals is joined to, the board's pull-up resistors, and the 0-ohm links
-// between pins. Board builds its nets and devices from this table alone; nothing of it comes
-// from the firmware's headers. A new device is its folder under sim/devices and its part's line
-// here.
-#include <string_view>
+// The board as wiring: its parts, each with the model that simulates it and the chip pin each of
+// its terminals is joined to, the board's pull resistors, and the 0-ohm links between pins. Board
+// builds its nets and devices from this alone; nothing of it comes from the firmware's headers.
+// A board file (board_file.h) is read into one; the board as it ships is the default file,
+// boards/ek-tm4c123gxl.json.
+#include <string>
 #include <vector>
 
 #include "sim/board/wiring_options.h"
@@ -15,16 +15,22 @@ namespace sim {
 
 // A 0-ohm resistor joining two chip pins into one net.
 struct Link {
-    std::string_view name;
+    std::string name;
     PinId a;
     PinId b;
 };
 
 struct Wiring {
+    std::string name;         // the board's, as its file gives it
     std::vector<Part> parts;  // the devices are built in this order
-    std::vector<Link> links;
+    std::vector<Link> links;  // the links fitted
 };
 
+// The board as it ships, without its links or with the analog parts when the options say so.
 Wiring boardWiring(const WiringOptions& options = {});
+
+// The wiring with the options applied over what it says; std::invalid_argument when the analog
+// parts find their names, keys or pins taken.
+Wiring withOptions(Wiring wiring, const WiringOptions& options);
 
 }  // namespace sim

@@ -1,12 +1,13 @@
 #pragma once
-// How the board is wired where it can vary.
+// What the command line changes of the board its file describes.
 
 namespace sim {
 
 struct WiringOptions {
-    bool links = true;  // R9 and R10 fitted, as the board ships
-    // A potentiometer POT1 on PE5 (AIN8) and a voltage source V1 on PE4 (AIN9), pins the board's
-    // own parts leave free, for programs that read analog inputs.
+    bool links = true;  // the links the board file fits; false takes them all off
+    // A potentiometer POT1 on PE5 (AIN8) and a voltage source V1 on PE4 (AIN9) added to the
+    // board's parts, on pins the board as it ships leaves free, for programs that read analog
+    // inputs.
     bool analog = false;
 };
 

@@ -1,4 +1,5 @@
 // boardsim: runs a firmware image on the simulated board, interactively or in batch.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 #include "sim/api/simulation.h"
+#include "sim/board/board_file.h"
+#include "sim/board/wiring.h"
 #include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
 #include "sim/frontends/board_monitor.h"
@@ -24,8 +27,8 @@
 
 namespace {
 
-// Every pin change of ports A-F into the dump for as long as the simulation runs, UART0's lines
-// drawn bit by bit.
+// Every pin change of ports A-F into the dump for as long as the simulation runs, with what the
+// board joins to each pin in its header, the console's lines drawn bit by bit.
 struct VcdAttachment {
     std::unique_ptr<sim::front::VcdWriter> writer;
     std::vector<sim::Subscription> pins;
@@ -40,7 +43,19 @@ VcdAttachment attachVcd(sim::Simulation& sim, std::ostream& file) {
         if (pin.pin == 0) ports.push_back({pin.port, {}});
         ports.back().levels.push_back(vcdLevel(sim.pinLevel(pin)));
     }
-    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports), {}};
+    // What the board file joins to each pin, and the links between pins, for whoever reads the dump.
+    std::vector<std::string> notes;
+    std::array<std::string, sim::PinId::kCount> joined;
+    for (const sim::Part& part : sim.wiring().parts)
+        for (const sim::Wire& wire : part.wires) {
+            std::string& text = joined[wire.pin.index()];
+            text += (text.empty() ? "" : ", ") + part.name + " " + wire.terminal;
+        }
+    for (unsigned i = 0; i < sim::PinId::kCount; ++i)
+        if (!joined[i].empty()) notes.push_back(sim::PinId::fromIndex(i).name() + ": " + joined[i]);
+    for (const sim::Link& link : sim.wiring().links)
+        notes.push_back(link.a.name() + " and " + link.b.name() + ": joined by " + link.name);
+    VcdAttachment vcd{std::make_unique<sim::front::VcdWriter>(file, ports, notes), {}};
     vcd.pins = sim.watchPins([writer = vcd.writer.get()](sim::PinId pin, const sim::Net::Change& change) {
         writer->change(change.at, pin.port, pin.pin, vcdLevel(change.level));
     });
@@ -60,6 +75,8 @@ int run(const std::vector<std::string>& args) {
         return kExitOk;
     }
     // Check every input before the run starts. Each file appears only once it is whole.
+    std::shared_ptr<const sim::Wiring> board;
+    if (options.board) board = std::make_shared<const sim::Wiring>(sim::loadBoardFile(*options.board));
     std::optional<ReplacedFile> stateFile;
     if (options.stateFile && !stateFile.emplace(*options.stateFile).ok())
         throw std::runtime_error("cannot write the state file " + sim::shown(*options.stateFile, sim::kShownPath) +
@@ -67,8 +84,14 @@ int run(const std::vector<std::string>& args) {
     // The dump outlives the simulation, whose pin listeners write to it until the end.
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
-    sim::Simulation simulation(options.image,
-                               {.wiring = {.links = options.links, .analog = options.analog}, .line = options.line});
+    sim::Simulation simulation(options.image, {.board = std::move(board),
+                                               .wiring = {.links = options.links, .analog = options.analog},
+                                               .line = options.line,
+                                               .flashFile = options.flashFile,
+                                               .eepromFile = options.eepromFile});
+    if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
+        throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
+                                 ": the board has no serial console");
     // The scenario's steps are the board's devices' steps.
     std::optional<Scenario> scenario;
     if (options.script) scenario = loadScenario(*options.script, simulation.devices());
@@ -78,7 +101,7 @@ int run(const std::vector<std::string>& args) {
                                      std::strerror(errno));
         vcd = attachVcd(simulation, vcdFile->stream());
     }
-    simulation.type(options.typed);
+    if (!options.typed.empty()) simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
     if (options.serial == Options::Serial::Pty) {
         pty = std::make_unique<PtyConsole>();

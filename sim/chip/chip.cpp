@@ -1,11 +1,17 @@
 #include "sim/chip/chip.h"
 
+#include <set>
+#include <utility>
+
+#include "board/regs/scb.h"
+#include "sim/chip/dma_channels.h"
 #include "sim/peripherals/adc/adc.h"
 #include "sim/peripherals/dwt/dwt.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/udma/udma.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
 
 namespace sim {
@@ -13,7 +19,7 @@ namespace sim {
 Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) {
     blocks_.reserve(table.size());
     for (const BlockRow& row : table) {
-        const BlockSite site{clock, clocks, row.name, row.gate ? row.gate->instance : 0};
+        const BlockSite site{clock, clocks, row.name, row.gate ? row.gate->instance : 0, storage};
         blocks_.push_back(
             {row, row.model ? row.model(site) : std::make_unique<UnmodelledBlock>(row.name, bus_.unmodelled)});
     }
@@ -37,6 +43,7 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
                 [&nvic, irq = e.row.interrupts[n]](bool high) { nvic.setInterruptLine(irq, high); }));
     }
     connectAdcTriggers();
+    connectDmaRequests(nvic);
 }
 
 void Chip::connectAdcTriggers() {
@@ -52,6 +59,35 @@ void Chip::connectAdcTriggers() {
                     pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
                                                     unsigned generator) { adc->pwmTriggered(module, generator); }));
     }
+}
+
+void Chip::connectDmaRequests(SystemControlSpace& nvic) {
+    const std::vector<Udma*> controllers = blocksOf<Udma>();
+    std::set<std::pair<const Entry*, unsigned>> assigned;
+    for (const DmaAssignment& a : dmaAssignments()) {
+        for (const Entry& e : blocks_) {
+            if (e.row.name != std::string_view(a.block) || !e.modelled()) continue;
+            const std::vector<DmaRequest*> requests = e.block->dmaRequests();
+            if (requests.empty()) continue;  // a model that makes no requests yet
+            if (a.request >= requests.size())
+                throw std::logic_error(std::string(e.row.name) + ": a channel assignment names its request " +
+                                       std::to_string(a.request) + ", the model makes " +
+                                       std::to_string(requests.size()));
+            DmaRequest& request = *requests[a.request];
+            if (request.interruptLine() >= e.row.interrupts.size())
+                throw std::logic_error(std::string(e.row.name) + ": a request completes on an interrupt line it lacks");
+            const unsigned irq = e.row.interrupts[request.interruptLine()];
+            // A completion interrupt is a pulse: pending until taken, whatever the line's level.
+            for (Udma* dma : controllers)
+                dma->connect(a.channel, a.encoding, request, [&nvic, irq] { nvic.setPending(EXC_IRQ0 + irq); });
+            assigned.insert({&e, a.request});
+        }
+    }
+    for (const Entry& e : blocks_)
+        for (unsigned n = 0; n < e.block->dmaRequests().size(); ++n)
+            if (!assigned.count({&e, n}))
+                throw std::logic_error(std::string(e.row.name) + ": request " + std::to_string(n) +
+                                       " has no channel assignment");
 }
 
 void Chip::map(const Entry& entry) {

@@ -55,6 +55,7 @@ public:
     }
 
     ChipClocks clocks;
+    ChipStorage storage;
 
 private:
     // The one block of type T, which the others need: the clock gates' System Control, the
@@ -68,6 +69,8 @@ private:
         return *found.front();
     }
     void map(const Entry& entry);
+    // Each block's µDMA requests to the channels the assignment table gives them.
+    void connectDmaRequests(SystemControlSpace& nvic);
     // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, each other's GSYNC.
     void connectAdcTriggers();
 

@@ -2,19 +2,25 @@
 
 #include "board/regs/adc.h"
 #include "board/regs/dwt.h"
+#include "board/regs/eeprom.h"
+#include "board/regs/flash.h"
 #include "board/regs/gpio.h"
 #include "board/regs/i2c.h"
 #include "board/regs/pwm.h"
 #include "board/regs/scb.h"
 #include "board/regs/sysctl.h"
 #include "board/regs/uart.h"
+#include "board/regs/udma.h"
 #include "sim/peripherals/adc/adc.h"
 #include "sim/peripherals/dwt/dwt.h"
+#include "sim/peripherals/eeprom/eeprom.h"
+#include "sim/peripherals/flash/flash_controller.h"
 #include "sim/peripherals/gpio/gpio_port.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/uart/uart.h"
+#include "sim/peripherals/udma/udma.h"
 
 namespace sim {
 
@@ -85,12 +91,12 @@ const std::vector<BlockRow> kChipTable = {
     {"GPIO Port D (AHB)", 0x4005B000, nullptr, {}, ClockGate{Kind::Gpio, 3}},
     {"GPIO Port E (AHB)", 0x4005C000, nullptr, {}, ClockGate{Kind::Gpio, 4}},
     {"GPIO Port F (AHB)", 0x4005D000, nullptr, {}, ClockGate{Kind::Gpio, 5}},
-    {"EEPROM", 0x400AF000, nullptr, {}, ClockGate{Kind::Eeprom, 0}},
+    {"EEPROM", EEPROM_BASE, Eeprom::build, {}, ClockGate{Kind::Eeprom, 0}},
     {"System Exception", 0x400F9000, nullptr, {}, std::nullopt},
     {"Hibernation", 0x400FC000, nullptr, {}, ClockGate{Kind::Hibernation, 0}},
-    {"Flash Control", 0x400FD000, nullptr, {}, std::nullopt},
+    {"Flash Control", FLASH_CTRL_BASE, FlashController::build, {FLASH_IRQ}, std::nullopt},
     {"System Control", SYSCTL_BASE, SysCtl::build, {SYSCTL_IRQ}, std::nullopt},
-    {"uDMA", 0x400FF000, nullptr, {}, ClockGate{Kind::Dma, 0}},
+    {"uDMA", UDMA_BASE, Udma::build, {UDMA_SW_IRQ, UDMA_ERROR_IRQ}, ClockGate{Kind::Dma, 0}},
     // The core's own peripherals: the cycle counter and comparators; SysTick, the NVIC and the
     // system control block.
     {"Data Watchpoint and Trace", DWT_BASE, Dwt::build, {}, std::nullopt, DWT_SIZE},

@@ -1,13 +1,16 @@
 #pragma once
-// A part as a board's wiring table lists it (its name, the model that simulates it, the chip pin
-// each of its terminals is joined to, its settings), and the site where the board puts the
-// part's device: all that a device reaches of the board, found through its own wires.
+// A part as a board's wiring lists it (its name, the model that simulates it, the chip pin each
+// of its terminals is joined to, its settings), and the site where the board puts the part's
+// device: all that a device reaches of the board, found through its own wires.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "sim/devices/device.h"
@@ -24,25 +27,50 @@ class PartSite;
 using PartModel = std::unique_ptr<Device> (*)(const PartSite& site);
 
 struct Wire {
-    std::string_view terminal;  // the device's own name for the connection
+    std::string terminal;  // the device's own name for the connection
     PinId pin;
     // The chip function (GPIOPCTL code) the terminal needs on its pin to reach the block behind
     // it, e.g. UART0's receiver for the console's transmit line; 0 for a plain GPIO connection.
     std::uint32_t function = 0;
-    bool pulledUp = false;  // a pull-up resistor on the board holds the line high
+    bool pulledUp = false;    // a pull-up resistor on the board holds the line high
+    bool pulledDown = false;  // ... or a pull-down resistor low
 };
 
-// What a part's model takes from its line besides its wires.
+// What a part's model takes from its line besides its wires: the two settings many parts have,
+// and the others of its type by name (a choice as its text, a number as a double).
 struct PartSettings {
+    using Value = std::variant<std::string, double>;
+
     std::uint8_t address = 0;  // its 7-bit address on the bus it is on
-    char key = 0;              // the interactive key (after Ctrl-A) that works it
+    char key = 0;              // the interactive key (after Ctrl-A) that works it; 0: none
+    std::map<std::string, Value, std::less<>> values = {};
+
+    // The setting of that name; std::out_of_range when the part has none of that kind, which
+    // the board file's check rules out for the settings its type declares.
+    const std::string& choice(std::string_view name) const { return std::get<std::string>(value(name)); }
+    double number(std::string_view name) const { return std::get<double>(value(name)); }
+    // Whether the setting is that choice; false too when the part has no such setting.
+    bool is(std::string_view name, std::string_view choice) const {
+        const auto found = values.find(name);
+        return found != values.end() && std::get_if<std::string>(&found->second) &&
+               std::get<std::string>(found->second) == choice;
+    }
+
+private:
+    const Value& value(std::string_view name) const {
+        const auto found = values.find(name);
+        if (found == values.end()) throw std::out_of_range("the part has no setting " + std::string(name));
+        return found->second;
+    }
 };
 
 struct Part {
-    std::string_view name;  // the device, as the board names it ("SW1", "console", ...)
+    std::string name;  // the device, as the board names it ("SW1", "console", ...)
     PartModel model;
-    std::vector<Wire> wires;  // none for test equipment that reaches every pin
+    std::vector<Wire> wires = {};  // none for test equipment that reaches every pin
     PartSettings settings = {};
+    std::string type = {};  // its type in the board file ("push-button"); the front ends draw it by that
+    bool onBoard = false;   // one of the evaluation board's own parts, not one added to its headers
 };
 
 class PartSite {
@@ -53,7 +81,7 @@ public:
     PartSite& operator=(const PartSite&) = delete;
 
     const Part& part() const { return part_; }
-    std::string name() const { return std::string(part_.name); }
+    std::string name() const { return part_.name; }
     const PartSettings& settings() const { return part_.settings; }
 
     virtual Clock& clock() const = 0;

@@ -119,11 +119,13 @@ public:
     }
 
 private:
+    std::size_t pendingInput() { return sim_.hasConsole() ? sim_.console().pendingInput() : 0; }
+
     void readInput() {
         // Input waits where it is while the board has not taken what came before; a paused board,
         // or one the debugger holds, still hears its keys (what it is sent meanwhile is kept only
         // up to the limit).
-        const bool room = sim_.console().pendingInput() < kInputBacklog;
+        const bool room = pendingInput() < kInputBacklog;
         if (paused_ || halted_ || room) {
             for (const char byte : terminal_.readAvailable(inputClosed_)) handle(keys_.feed(byte));
             keys_.endOfInput();
@@ -143,7 +145,8 @@ private:
 
     void handle(const Command& command) {
         if (const auto* t = std::get_if<TypeBytes>(&command)) {
-            if (sim_.console().pendingInput() < kInputBacklog) sim_.console().type(t->bytes, options_.charDelay);
+            // A board without a console has no one to type to.
+            if (sim_.hasConsole() && pendingInput() < kInputBacklog) sim_.console().type(t->bytes, options_.charDelay);
         } else if (const auto* d = std::get_if<DeviceCommand>(&command)) {
             for (const DeviceKey& key : deviceKeys_)
                 if (key.key == d->key)
@@ -156,7 +159,7 @@ private:
             if (!paused_) pacer_.restart(sim_.now());
         } else if (std::holds_alternative<Quit>(command)) {
             // A second Ctrl-A q does not wait.
-            quitWaits_ = !quit_ && sim_.console().pendingInput() > 0;
+            quitWaits_ = !quit_ && pendingInput() > 0;
             quit_ = true;
             quitAsked_ = WallClock::now();
         } else if (std::holds_alternative<ShowHelp>(command)) {
@@ -172,7 +175,7 @@ private:
         if (!quitWaits_) return true;
         if (WallClock::now() - quitAsked_ > kQuitWaitWall) return true;
         if (!quitAt_) {
-            if (sim_.console().pendingInput() == 0) quitAt_ = sim_.now() + kQuitAnswer;
+            if (pendingInput() == 0) quitAt_ = sim_.now() + kQuitAnswer;
             return false;
         }
         return sim_.now() >= *quitAt_;

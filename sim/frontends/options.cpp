@@ -50,9 +50,15 @@ const char* usageText() {
            "  --char-delay DURATION  interactive and web: simulated time between two\n"
            "                  typed characters, so that a paste is not lost (e.g. 10ms)\n"
            "  --web [HOST:]PORT  serve the board to a web browser (default 127.0.0.1:8080)\n"
-           "  --no-links      the board without its 0-ohm links PB6-PD0 and PB7-PD1\n"
+           "  --board FILE    the board's parts and wiring from FILE (docs/board-file.md;\n"
+           "                  default: the board as it ships, boards/ek-tm4c123gxl.json)\n"
+           "  --no-links      the board without its 0-ohm links (as it ships: PB6-PD0 and\n"
+           "                  PB7-PD1)\n"
            "  --analog        the board with a potentiometer POT1 on PE5 (AIN8) and a\n"
-           "                  voltage source V1 on PE4 (AIN9)\n"
+           "                  voltage source V1 on PE4 (AIN9) as well\n"
+           "  --flash-file FILE   keep the flash array in FILE across resets and runs\n"
+           "                  (the image is flashed onto it at the start)\n"
+           "  --eeprom-file FILE  keep the EEPROM in FILE across resets and runs\n"
            "  -h, --help      show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: the image follows\n"
@@ -102,7 +108,13 @@ Options parseOptions(const std::vector<std::string>& args) {
                 o.typed += unescape(value());
             else if (arg == "--vcd")
                 o.vcd = value();
-            else if (arg == "--line")
+            else if (arg == "--board")
+                o.board = value();
+            else if (arg == "--flash-file" || arg == "--eeprom-file") {
+                std::string& file = arg == "--flash-file" ? o.flashFile : o.eepromFile;
+                file = value();
+                if (file.empty()) throw UsageError("option " + shown(arg) + " needs a file name");
+            } else if (arg == "--line")
                 o.line = parseLineSetting(value());
             else if (arg == "--baud")
                 o.line.baud = parseLineSetting(value()).baud;
@@ -181,6 +193,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(*webCandidate));
     }
     if (files.empty()) throw UsageError("no image given");
+    if (!o.flashFile.empty() && o.flashFile == o.eepromFile)
+        throw UsageError("--flash-file and --eeprom-file name the same file");
     if (files.size() > 1)
         throw UsageError("more than one image given: " + shown(files[0], kShownPath) + " and " +
                          shown(files[1], kShownPath));

@@ -30,8 +30,11 @@ struct Options {
     enum class Backspace { Bs, Del };
     Backspace backspace = Backspace::Bs;    // --backspace: what the Backspace key (DEL from a terminal) sends
     Cycles charDelay = 0;                   // --char-delay: between two characters typed from the keyboard
-    bool links = true;                      // --no-links: the board without its PB6-PD0 and PB7-PD1 links
+    std::optional<std::string> board;       // --board: the board file (none: the board as it ships)
+    bool links = true;                      // --no-links: the board without the links its file fits
     bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4
+    std::string flashFile;                  // --flash-file: keep the flash array in this file
+    std::string eepromFile;                 // --eeprom-file: keep the EEPROM in this file
     bool web = false;                       // --web: serve the board to a web browser
     std::optional<std::string> webAddress;  // --web [HOST:]PORT: where to listen
     bool help = false;

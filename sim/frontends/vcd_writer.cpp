@@ -9,8 +9,11 @@ constexpr char kFirstId = '!';  // VCD identifiers are printable characters from
 
 }  // namespace
 
-VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports) : out_(out), ports_(ports) {
-    out_ << "$version boardsim $end\n$timescale 1 ns $end\n$scope module board $end\n";
+VcdWriter::VcdWriter(std::ostream& out, const std::vector<Port>& ports, const std::vector<std::string>& notes)
+    : out_(out), ports_(ports) {
+    out_ << "$version boardsim $end\n$timescale 1 ns $end\n";
+    for (const std::string& note : notes) out_ << "$comment " << note << " $end\n";
+    out_ << "$scope module board $end\n";
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         out_ << "$scope module port" << ports_[p].letter << " $end\n";
         for (unsigned pin = 0; pin < kPins; ++pin)

@@ -11,6 +11,8 @@
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/chip_storage.h"
+#include "sim/peripherals/dma_request.h"
 #include "sim/time/clock.h"
 #include "sim/time/clock_signal.h"
 
@@ -24,13 +26,14 @@ struct ChipClocks {
     ClockSignal pwm{kSystemClockHz};
 };
 
-// What a block's model is built with: simulated time, the chip's clocks, and its place in the
-// chip's table.
+// What a block's model is built with: simulated time, the chip's clocks, its place in the chip's
+// table, and what the memory blocks share.
 struct BlockSite {
     Clock& clock;
     ChipClocks& clocks;
     std::string_view name;  // "UART0"
     unsigned instance;      // n of UARTn, GPIO port A = 0
+    ChipStorage& storage;
 };
 
 // A block's state as named values, in an order of its own.
@@ -49,6 +52,9 @@ public:
     virtual void reset() = 0;
     // The lines the block raises, line 0 first: each emits its new level on every change.
     virtual std::vector<Signal<bool>*> interruptLines() { return {}; }
+    // The requests the block makes to the µDMA, one per direction or event (a UART's receive and
+    // transmit); the chip's table of channel assignments says which channel each one reaches.
+    virtual std::vector<DmaRequest*> dmaRequests() { return {}; }
     // Appends the block's state: by default nothing beyond what its registers read.
     virtual void addState(BlockState&) const {}
 

@@ -135,6 +135,7 @@ private:
         hello.add("image", std::filesystem::path(options_.image).stem().string())
             .raw("pins", pins + "]")
             .raw("pin_labels", pinLabels())
+            .raw("board", boardDescription())
             .add("backspace", options_.backspace == front::Options::Backspace::Bs ? "bs" : "del")
             .add("char_delay_ms", static_cast<std::uint64_t>(charDelay_ / milliseconds(1)))
             .add("slowest_speed", kSlowestSpeed)
@@ -144,19 +145,17 @@ private:
         const std::size_t from = output.size() > kConsoleHistory ? output.size() - kConsoleHistory : 0;
         server_.send(client, consoleMessage(std::string_view(output).substr(from)));
         server_.send(client, stateMessage());
-        server_.send(client, frameMessage());
+        if (sensor_) server_.send(client, frameMessage());
     }
 
-    // What each pin is joined to on the board, as the wiring table names it ("SW1", "RGB LED
-    // red", "keypad row0"); "" for a pin with nothing on it.
+    // What each pin is joined to on the board, as its file names it ("SW1", "RGB LED red",
+    // "keypad row0"); "" for a pin with nothing on it.
     std::string pinLabels() const {
         std::vector<std::string> labels(PinId::kCount);
-        for (const Part& part : boardWiring({.links = options_.links, .analog = options_.analog}).parts)
+        for (const Part& part : sim_.wiring().parts)
             for (const Wire& wire : part.wires) {
                 std::string& label = labels[wire.pin.index()];
-                const std::string name = part.wires.size() == 1
-                                             ? std::string(part.name)
-                                             : std::string(part.name) + " " + std::string(wire.terminal);
+                const std::string name = part.wires.size() == 1 ? part.name : part.name + " " + wire.terminal;
                 label += (label.empty() ? "" : ", ") + name;
             }
         std::string json = "[";
@@ -164,10 +163,42 @@ private:
         return json + "]";
     }
 
+    // The board as its file has it, for the page to draw: each part with its type, the pin of
+    // each terminal and its settings, and the links fitted.
+    std::string boardDescription() const {
+        const Wiring& wiring = sim_.wiring();
+        std::string parts = "[";
+        for (const Part& part : wiring.parts) {
+            json::Object pins;
+            for (const Wire& wire : part.wires) pins.add(wire.terminal, wire.pin.name());
+            json::Object settings;
+            if (part.settings.key) settings.add("key", std::string(1, part.settings.key));
+            for (const auto& [name, value] : part.settings.values)
+                std::visit([&settings, &name](const auto& v) { settings.add(name, v); }, value);
+            json::Object entry;
+            entry.add("id", part.name)
+                .add("type", part.type)
+                .add("on_board", part.onBoard)
+                .raw("pins", pins.str())
+                .raw("settings", settings.str());
+            parts += (parts.size() > 1 ? "," : "") + entry.str();
+        }
+        std::string links = "[";
+        for (const Link& link : wiring.links) {
+            json::Object entry;
+            entry.add("id", link.name)
+                .raw("join", "[" + json::quote(link.a.name()) + "," + json::quote(link.b.name()) + "]");
+            links += (links.size() > 1 ? "," : "") + entry.str();
+        }
+        json::Object board;
+        board.add("name", wiring.name).raw("parts", parts + "]").raw("links", links + "]");
+        return board.str();
+    }
+
     // What the thermal sensor measures: each pixel's object temperature, row by row, in tenths
     // of a degree (null before a whole frame has been measured).
     std::string frameMessage() {
-        const Mlx90640& sensor = sim_.device<Mlx90640>("sensor");
+        const Mlx90640& sensor = *sensor_;
         sentMeasurements_ = sensor.measurements();
         std::string celsius = "[";
         for (const std::optional<double>& t : sensor.measuredCelsius()) {
@@ -205,6 +236,10 @@ private:
         }
     }
     void apply(ClientId client, const TypeCommand& c) {
+        if (!sim_.hasConsole()) {
+            server_.send(client, message("notice", json::Object().add("text", "the board has no serial console")));
+            return;
+        }
         const std::size_t pending = sim_.console().pendingInput();
         const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
         sim_.console().type(std::string_view(c.bytes).substr(0, room), charDelay_);
@@ -269,11 +304,16 @@ private:
         server_.send(client, message("levels", std::move(body)));
     }
 
-    // Each device's part of the state, as the state report gives it: the page draws each member.
-    std::string devicesJson() const {
-        json::Object devices;
-        for (const auto& device : sim_.devices()) device->writeState(devices);
-        return devices.str();
+    // Each device's members of the state, as the state report gives them, by its part's id: the
+    // page draws each part from its own.
+    std::string partsJson() const {
+        json::Object parts;
+        for (const auto& device : sim_.devices()) {
+            json::Object members;
+            device->writeState(members);
+            parts.raw(device->name(), members.str());
+        }
+        return parts.str();
     }
 
     std::string stateMessage() const {
@@ -287,7 +327,7 @@ private:
             body.add("rate", *rate);
         else
             body.null("rate");
-        body.raw("board", sim_.stateJson()).raw("devices", devicesJson());
+        body.raw("board", sim_.stateJson()).raw("parts", partsJson());
         return message("state", std::move(body));
     }
 
@@ -314,10 +354,18 @@ private:
         }
         if (!server_.clients()) return;
         server_.broadcast(stateMessage());
-        if (sim_.device<Mlx90640>("sensor").measurements() != sentMeasurements_) server_.broadcast(frameMessage());
+        if (sensor_ && sensor_->measurements() != sentMeasurements_) server_.broadcast(frameMessage());
+    }
+
+    // The board's thermal sensor, if it has one.
+    static const Mlx90640* findSensor(const Simulation& sim) {
+        for (const auto& device : sim.devices())
+            if (const auto* sensor = dynamic_cast<const Mlx90640*>(device.get())) return sensor;
+        return nullptr;
     }
 
     Simulation& sim_;
+    const Mlx90640* const sensor_ = findSensor(sim_);
     const front::Options& options_;
     boost::asio::io_context io_;
     front::RealTimePacer pacer_;

@@ -11,6 +11,7 @@
 
 #include "board/regs/gpio.h"
 #include "sim/board/board.h"
+#include "sim/peripherals/eeprom/eeprom.h"
 #include "sim/peripherals/register_block.h"
 
 namespace sim {
@@ -68,7 +69,7 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
     Board used;
     used.bus.setStrict(false);
     dirty(used);
-    const Board fresh;
+    Board fresh;
     const auto& blocks = used.chip.blocks();
     ASSERT_EQ(blocks.size(), fresh.chip.blocks().size());
     for (std::size_t i = 0; i < blocks.size(); ++i)
@@ -77,6 +78,10 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
                 << blocks[i].row.name << ": dirtying it changed nothing, so its reset is not tried";
 
     used.resetChip();
+    // What a reset keeps, as the chip does without power: the EEPROM and the committed flash
+    // registers. The new board is given the same, so that only the reset's own work is compared.
+    fresh.chip.block<sim::Eeprom>("EEPROM").restore(used.chip.block<sim::Eeprom>("EEPROM").contents());
+    fresh.chip.storage.protection.restore(used.chip.storage.protection.committed());
     for (std::size_t i = 0; i < blocks.size(); ++i)
         EXPECT_EQ(differences(seen(blocks[i]), seen(fresh.chip.blocks()[i])), "")
             << blocks[i].row.name << " keeps state over a reset";

@@ -54,6 +54,15 @@ TEST(ChipTable, ARowNamesAsManyLinesAsItsModelRaises) {
     }
 }
 
+// Every µDMA request a model makes has a channel assignment for its row's name.
+TEST(ChipTable, ABlocksDmaRequestsNeedChannelAssignments) {
+    Clock clock;
+    Bus bus;
+    std::vector<BlockRow> table = tableWithUart0On({UART0_IRQ});
+    table[1].name = "QEI0";  // a model making two requests where the assignments give it none
+    EXPECT_THROW(Chip(clock, bus, table), std::logic_error);
+}
+
 TEST(ChipTable, ARowWithoutAModelIsTheStandInBehindItsGate) {
     Clock clock;
     Bus bus;

@@ -211,6 +211,30 @@ TEST(Interactive, LongStatusTextWrapsOntoMoreRows) {
     EXPECT_EQ(session.waitExit(5s), 0);
 }
 
+// A board file's parts on the status line and on their keys: the button's key presses it, the
+// dimmed LED shows its brightness, the buzzer its tone; the help names only this board's keys.
+TEST(Interactive, ABoardFilesPartsShowOnTheStatusLineAndWorkByTheirKeys) {
+    InteractiveSession session(
+        e2e::firmwareImage("dimmer_tone"),
+        {"--fast", "--board", std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/boards/dimmer_tone.json"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor("LAMP \033[43m  \033[0m 25%", 5s)) << "in its colour: " << session.output();
+    EXPECT_TRUE(session.waitFor("BTN up", 5s)) << session.output();
+    EXPECT_TRUE(session.waitFor("BUZZ silent", 5s)) << session.output();
+    std::size_t before = session.output().size();
+    session.send(kCtrlA + "b");
+    EXPECT_TRUE(session.waitFor("BUZZ 500.0 Hz", 5s, before)) << session.output();
+    EXPECT_TRUE(session.waitFor("BTN DOWN", 5s, before)) << session.output();
+    before = session.output().size();
+    session.send(kCtrlA + "h");
+    ASSERT_TRUE(session.waitFor("Backspace sends", 5s, before)) << session.output();
+    const std::string help = joined(statusRows(session.output(), "Ctrl-A:", before));
+    EXPECT_NE(help.find("Ctrl-A: b BTN, g PIN"), std::string::npos) << help;
+    EXPECT_EQ(help.find("SW1"), std::string::npos) << "no switch of the board as it ships: " << help;
+    session.send(kCtrlA + "q");
+    EXPECT_EQ(session.waitExit(5s), 0);
+}
+
 // Ctrl-A t and Ctrl-A g show what is typed after them; Escape cancels, and Ctrl-A inside the
 // line starts another command instead of going into the line.
 TEST(Interactive, KeysThatTakeALineShowItAndCanBeLeft) {

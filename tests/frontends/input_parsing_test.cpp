@@ -132,6 +132,9 @@ TEST(Options, BatchAndInteractiveForms) {
     EXPECT_EQ(parseOptions({"--serial", "pty", "a.elf"}).serial, Options::Serial::Pty);
     EXPECT_EQ(parseOptions({"a.elf"}).serial, Options::Serial::Terminal);
     EXPECT_EQ(parseOptions({"--", "--for"}).image, "--for");
+    const Options kept = parseOptions({"--flash-file", "b.flash", "--eeprom-file=b.eeprom", "a.elf"});
+    EXPECT_EQ(kept.flashFile, "b.flash");
+    EXPECT_EQ(kept.eepromFile, "b.eeprom");
 }
 
 // The argument after --state is its file only when another one names the image.
@@ -177,6 +180,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"a.elf", "b.elf"}, "more than one image given"},
         {{"--for", "1s"}, "no image given"},
         {{"--state", "a.elf"}, "--state needs a batch run"},
+        {{"--flash-file", "", "a.elf"}, "option --flash-file needs a file name"},
+        {{"--flash-file", "m", "--eeprom-file", "m", "a.elf"}, "name the same file"},
     };
     for (const auto& c : cases) {
         try {

@@ -1,11 +1,14 @@
-// The page's core: the connection, the clock and pacing controls, the terminal, the logic
-// analyser and one renderer for each device the board's state names.
+// The page's core: the connection, the clock and pacing controls, the board as its file has it
+// (the picture, and one renderer for each of its parts), the terminal, the logic analyser.
 import { Connection } from './connection.js';
 import { createTerminal } from './terminal.js';
 import { Analyser } from './analyser.js';
+import { drawBoard } from './board_view.js';
 import { rendererFor } from './devices/registry.js';
-import './devices/led.js';
+import './devices/rgb_led.js';
 import './devices/push_switch.js';
+import './devices/single_led.js';
+import './devices/buzzer.js';
 import './devices/keypad.js';
 import './devices/seven_segment.js';
 import './devices/serial_console.js';
@@ -26,25 +29,46 @@ const analyser = new Analyser(connection, {
   list: $('pin-list'),
 });
 
-// Where each renderer's part goes: its own box on the board or among the add-on parts, or inside
-// an element the page already has.
-const places = { board: $('board-slots'), panel: $('parts') };
-const fixedPlaces = { console: $('console-status'), pins: $('pin-choice') };
-const devices = new Map(); // kind -> update(state)
+// Each part's update by its id, built from the board's description in the first hello (again
+// only when another board answers).
+const parts = new Map();
+let shownBoard = '';
 
-function deviceUpdate(kind, state) {
-  if (!devices.has(kind)) {
-    const renderer = rendererFor(kind, state);
-    let container = fixedPlaces[renderer.place];
-    if (!container) {
+function buildBoard(board) {
+  const description = JSON.stringify(board);
+  if (description === shownBoard) return;
+  shownBoard = description;
+  parts.clear();
+  $('parts').replaceChildren();
+  $('console-status').replaceChildren();
+  const slotOf = drawBoard($('board'), board, (part) => rendererFor(part.type).place);
+  const fixed = { console: $('console-status'), pins: $('pin-choice') };
+  for (const part of board.parts) {
+    const renderer = rendererFor(part.type);
+    let container = fixed[renderer.place] ?? slotOf(part);
+    if (renderer.place === 'panel') {
       container = document.createElement('div');
       container.className = 'part';
-      container.dataset.kind = kind;
-      places[renderer.place].append(container);
+      container.dataset.part = part.id;
+      container.dataset.type = part.type;
+      $('parts').append(container);
     }
-    devices.set(kind, renderer.create(container, { kind, send, connection }));
+    if (!container) continue;
+    const update = renderer.create(container, { part, send, connection });
+    const panel = renderer.place === 'panel' ? container : null;
+    parts.set(part.id, (members) => {
+      // A panel is also known by its first member of the state ("keypad", "pot1").
+      if (panel && !panel.dataset.kind) panel.dataset.kind = Object.keys(members)[0] ?? '';
+      update(members);
+    });
   }
-  return devices.get(kind);
+  // A board with no panels gives its picture the whole width.
+  document.querySelector('main').classList.toggle('no-panels', $('parts').childElementCount === 0);
+  const serial = board.parts.find((part) => part.type === 'serial-console');
+  $('console-panel').hidden = !serial;
+  if (serial) $('console-pins').textContent = `${serial.pins.tx} and ${serial.pins.rx}`;
+  document.body.dataset.board = board.name;
+  $('board-name').textContent = board.name ? `${board.name}:` : '';
 }
 
 function showCore(board) {
@@ -70,11 +94,12 @@ connection.addEventListener('state', ({ detail }) => {
   $('pause').textContent = paused ? 'Resume' : 'Pause';
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
-  for (const [kind, state] of Object.entries(detail.devices)) deviceUpdate(kind, state)(state);
+  for (const [id, members] of Object.entries(detail.parts)) parts.get(id)?.(members);
   analyser.draw(board.cycles);
 });
 
 connection.addEventListener('hello', ({ detail }) => {
+  buildBoard(detail.board);
   $('image').textContent = detail.image;
   document.title = `boardsim: ${detail.image}`;
   const delay = String(detail.char_delay_ms);

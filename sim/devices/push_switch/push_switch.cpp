@@ -4,12 +4,12 @@
 
 namespace sim {
 
-PushSwitch::PushSwitch(std::string name, Terminal& contact, char key)
-    : Device(std::move(name)), contact_(contact), key_(key), word_(lowerCase(this->name())) {}
+PushSwitch::PushSwitch(std::string name, Terminal& contact, char key, Drive closed)
+    : Device(std::move(name)), contact_(contact), key_(key), closed_(closed), word_(lowerCase(this->name())) {}
 
 void PushSwitch::press() {
     pressed_ = true;
-    contact_.drive(Drive::Low);
+    contact_.drive(closed_);
 }
 
 void PushSwitch::release() {
@@ -33,6 +33,7 @@ std::optional<DeviceAction> PushSwitch::parseAction(std::string_view verb, StepW
 }
 
 std::vector<DeviceKey> PushSwitch::keys() {
+    if (!key_) return {};
     return {{key_, std::string(1, key_) + " " + name(), DeviceKey::Takes::Nothing, [this](const std::string&) {
                  pressed_ ? release() : press();
                  return std::string{};

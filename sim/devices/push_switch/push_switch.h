@@ -1,7 +1,8 @@
 #pragma once
-// A push switch between a pin and ground: pressed it drives the net low, released it lets go and
-// the pin's pull-up (if enabled) brings it back high. Scenario steps `press NAME [for DURATION]`
-// and `release NAME`, an interactive key that toggles it, "sw1":{"pressed":...} in the state.
+// A push switch between a pin and ground (or the 3.3 V supply): pressed it drives the net low
+// (high), released it lets go and a pull on the pin, the chip's or a resistor's, brings it back.
+// Scenario steps `press NAME [for DURATION]` and `release NAME`, an interactive key that toggles
+// it, "sw1":{"pressed":...} in the state (its name lower-cased).
 #include <memory>
 #include <string>
 
@@ -11,8 +12,12 @@ namespace sim {
 
 class PushSwitch : public Device {
 public:
-    // `key`: the interactive key (after Ctrl-A) that toggles the switch.
-    PushSwitch(std::string name, Terminal& contact, char key);
+    // Its "to" setting for a contact to the supply rather than to ground.
+    static constexpr std::string_view kToSupply = "3.3V";
+
+    // `key`: the interactive key (after Ctrl-A) that toggles the switch, 0 for none; `closed`:
+    // what the contact puts on the net while pressed.
+    PushSwitch(std::string name, Terminal& contact, char key, Drive closed = Drive::Low);
     // The device of its part on the board, built from the part's line of the wiring table.
     static std::unique_ptr<Device> build(const PartSite& site);
 
@@ -30,6 +35,7 @@ public:
 private:
     Terminal& contact_;
     const char key_;
+    const Drive closed_;
     const std::string word_;  // the name as a scenario writes it, lower-cased
     bool pressed_ = false;
 };

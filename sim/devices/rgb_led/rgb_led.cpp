@@ -15,7 +15,12 @@ constexpr std::array<std::string_view, RgbLed::kColours> kNames{"off", "green", 
 }  // namespace
 
 RgbLed::RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green)
-    : Device(std::move(name)), clock_(clock), red_(red), blue_(blue), green_(green), history_{{0, colourNow()}} {
+    : Device(std::move(name)),
+      red_(red),
+      blue_(blue),
+      green_(green),
+      history_{{0, colourNow()}},
+      diodes_{{{kRed, {clock, red.high()}}, {kBlue, {clock, blue.high()}}, {kGreen, {clock, green.high()}}}} {
     const auto follow = [this](const Net::Change& change) { update(change.at); };
     nets_ = {red_.net().changed.subscribe(follow), blue_.net().changed.subscribe(follow),
              green_.net().changed.subscribe(follow)};
@@ -28,27 +33,13 @@ int RgbLed::colourNow() const {
 void RgbLed::update(Cycles at) {
     const int now = colourNow();
     if (now != colour()) history_.push_back({at, now});
+    for (Diode& d : diodes_) d.seen.set(now & d.bit);
 }
 
 int RgbLed::seenColour() const {
-    const Cycles now = clock_.now();
-    const Cycles from = now > kPersistence ? now - kPersistence : 0;
-    if (now == from) return colour();
-    // How long each diode was lit since `from`, walking the changes back from now.
-    std::array<Cycles, kColours> litFor{};
-    Cycles end = now;
-    for (auto change = history_.rbegin(); change != history_.rend(); ++change) {
-        const Cycles start = std::max(change->at, from);
-        for (const int diode : {kRed, kBlue, kGreen})
-            if (change->colour & diode) litFor[static_cast<std::size_t>(diode)] += end - start;
-        if (change->at <= from) break;
-        end = change->at;
-    }
     int seen = 0;
-    for (const int diode : {kRed, kBlue, kGreen})
-        if (static_cast<double>(litFor[static_cast<std::size_t>(diode)]) >=
-            kSeenLitShare * static_cast<double>(now - from))
-            seen |= diode;
+    for (const Diode& d : diodes_)
+        if (d.seen.seenLit()) seen |= d.bit;
     return seen;
 }
 

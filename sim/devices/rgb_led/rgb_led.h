@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/devices/device.h"
+#include "sim/devices/eye_average.h"
 #include "sim/time/clock.h"
 
 namespace sim {
@@ -27,18 +28,13 @@ public:
         bool operator==(const Change&) const = default;
     };
 
-    // The eye blends what a diode does over this long: one switched faster looks steadily lit
-    // (dimmer), as long as it is on for at least kSeenLitShare of that time.
-    static constexpr Cycles kPersistence = milliseconds(20);
-    static constexpr double kSeenLitShare = 0.02;
-
     RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Terminal& green);
     // The device of its part on the board, built from the part's line of the wiring table.
     static std::unique_ptr<Device> build(const PartSite& site);
 
     int colour() const { return history_.back().colour; }
-    // The colour as a person sees it now: each diode that was lit for its share of the last
-    // kPersistence.
+    // The colour as a person sees it now: each diode the eye sees lit (eye_average.h), so that
+    // diodes lit in turn faster than the eye follows show their mixed colour.
     int seenColour() const;
     static std::string_view colourName(int code);  // "off", "green", ... "white"; "?" out of range
 
@@ -57,11 +53,15 @@ private:
     int colourNow() const;
     void update(Cycles at);
 
-    Clock& clock_;
     Terminal& red_;
     Terminal& blue_;
     Terminal& green_;
     std::vector<Change> history_;
+    struct Diode {
+        int bit;
+        EyeAverage seen;
+    };
+    std::array<Diode, 3> diodes_;
     std::array<Subscription, 3> nets_;
 };
 

@@ -46,6 +46,7 @@ public:
     // from now on.
     void setLine(const LineSetting& line);
     const LineSetting& line() const { return line_; }
+    Uart& uart() const { return uart_; }  // the UART at the other end of the line
 
     // Queues bytes to send. Input waits until the firmware has enabled the receiver and routed
     // its pin, then goes out one frame after the other: at the UART's own rate while the two

@@ -1,6 +1,8 @@
 #include "sim/peripherals/sysctl/sysctl.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "board/regs/sysctl.h"
 
@@ -79,7 +81,20 @@ constexpr std::uint64_t pwmDivisor(std::uint32_t rcc) {
 
 }  // namespace
 
-SysCtl::SysCtl(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks) {
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks)
+    : clock_(clock),
+      clocks_(clocks),
+      ownProtection_(std::make_unique<FlashProtection>()),
+      protection_(*ownProtection_) {
+    defineRows();
+}
+
+SysCtl::SysCtl(Clock& clock, ChipClocks& clocks, FlashProtection& protection)
+    : clock_(clock), clocks_(clocks), protection_(protection) {
+    defineRows();
+}
+
+void SysCtl::defineRows() {
     const auto gatingWrite = [this](std::uint32_t, std::uint32_t) { gatingWritten(); };
     const auto clockTreeWrite = [this](std::uint32_t, std::uint32_t) { clockTreeWritten(); };
     std::vector<Register> rows{
@@ -140,9 +155,45 @@ SysCtl::SysCtl(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks
         rows.push_back({std::string("PR") + k.name, PR_BANK + at, 0, 0, Access::ReadOnly, 32, 0,
                         [this, kind = k.kind](std::uint32_t) { return ready(kind); }});
     }
+    addFlashRegisters(rows);
     define(std::move(rows));
     systemClockWatch_ = clocks_.system.changed.subscribe([this](std::uint64_t) { updatePwmClock(); });
     reset();
+}
+
+void SysCtl::addFlashRegisters(std::vector<Register>& rows) {
+    // A row reads the shared register and passes writes on; its stored value follows, for the state.
+    const auto shared = [&](std::string name, std::uint32_t offset, std::function<std::uint32_t()> get,
+                            std::function<void(std::uint32_t)> set) {
+        flashRegisters_.push_back(offset);
+        rows.push_back({std::move(name), offset, FlashProtection::kAllEnabled, 0, Access::ReadWrite, 32, 0,
+                        [get](std::uint32_t) { return get(); },
+                        [this, offset, get, set](std::uint32_t written, std::uint32_t) {
+                            if (set) set(written);
+                            registers().value(offset) = get();
+                        }});
+    };
+    FlashProtection& p = protection_;
+    for (unsigned n = 0; n < FLASH_PROTECTION_WORDS; ++n) {
+        const std::uint32_t at = 4 * n;
+        shared(
+            "FMPRE" + std::to_string(n), FMPRE0 + at, [&p, n] { return p.fmpre(n); },
+            [&p, n](std::uint32_t v) { p.writeFmpre(n, v); });
+        shared(
+            "FMPPE" + std::to_string(n), FMPPE0 + at, [&p, n] { return p.fmppe(n); },
+            [&p, n](std::uint32_t v) { p.writeFmppe(n, v); });
+    }
+    // FMPRE0 and FMPPE0 again at the addresses of earlier parts.
+    shared(
+        "FMPRE", FMPRE, [&p] { return p.fmpre(0); }, [&p](std::uint32_t v) { p.writeFmpre(0, v); });
+    shared(
+        "FMPPE", FMPPE, [&p] { return p.fmppe(0); }, [&p](std::uint32_t v) { p.writeFmppe(0, v); });
+    // BOOTCFG changes only through a commit, which takes the new value from FMD.
+    shared("BOOTCFG", BOOTCFG, [&p] { return p.bootcfg(); }, {});
+    for (unsigned n = 0; n < FLASH_USER_REGS; ++n)
+        shared(
+            "USER_REG" + std::to_string(n), USER_REG0 + 4 * n, [&p, n] { return p.user(n); },
+            [&p, n](std::uint32_t v) { p.writeUser(n, v); });
 }
 
 SysCtl::~SysCtl() {
@@ -151,7 +202,7 @@ SysCtl::~SysCtl() {
 }
 
 std::unique_ptr<Block> SysCtl::build(const BlockSite& site) {
-    return std::make_unique<SysCtl>(site.clock, site.clocks);
+    return std::make_unique<SysCtl>(site.clock, site.clocks, site.storage.protection);
 }
 
 void SysCtl::addState(BlockState& state) const {
@@ -175,7 +226,10 @@ void SysCtl::addState(BlockState& state) const {
 }
 
 void SysCtl::reset() {
+    protection_.reset();
     RegisterBlock::reset();
+    // The shared registers' rows show what the reset brought back.
+    for (const std::uint32_t offset : flashRegisters_) registers().value(offset) = *registers().peek(offset);
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
     settleEvents_.clear();
     // What runs at reset has long settled when the first instruction executes.

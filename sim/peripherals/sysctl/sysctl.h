@@ -15,6 +15,7 @@
 
 #include "sim/events/signal.h"
 #include "sim/peripherals/block.h"
+#include "sim/peripherals/flash/flash_protection.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/time/clock.h"
@@ -55,8 +56,11 @@ public:
     };
 
     // The system clock of `clocks` is set to the clock tree's rate whenever it changes; its PWM
-    // clock follows the system clock and RCC's divider.
+    // clock follows the system clock and RCC's divider. The flash's non-volatile registers
+    // (FMPREn, FMPPEn, BOOTCFG, USER_REGn) are shown in this page from `protection`, which the
+    // flash controller shares; without one the block has its own.
     SysCtl(Clock& clock, ChipClocks& clocks);
+    SysCtl(Clock& clock, ChipClocks& clocks, FlashProtection& protection);
     static std::unique_ptr<Block> build(const BlockSite& site);
     SysCtl(const SysCtl&) = delete;
     SysCtl& operator=(const SysCtl&) = delete;
@@ -106,9 +110,15 @@ private:
     void updateInterrupt();
     void cancelClockEvents();
 
+    void defineRows();
+    void addFlashRegisters(std::vector<Register>& rows);
+
     Clock& clock_;
     ChipClocks& clocks_;
     Subscription systemClockWatch_;
+    std::unique_ptr<FlashProtection> ownProtection_;
+    FlashProtection& protection_;
+    std::vector<std::uint32_t> flashRegisters_;               // the offsets of the rows showing protection_
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
     std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
     std::vector<Clock::EventId> settleEvents_;

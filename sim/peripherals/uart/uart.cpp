@@ -91,7 +91,15 @@ Uart::Uart(Clock& clock) : clock_(clock) {
          0,
          {},
          [this](std::uint32_t written, std::uint32_t) { setRaw(written & UARTINT_ALL, false); }},
-        {"UARTDMACTL", UARTDMACTL, 0, UARTDMACTL_MASK, Access::ReadWrite, 3},
+        {"UARTDMACTL",
+         UARTDMACTL,
+         0,
+         UARTDMACTL_MASK,
+         Access::ReadWrite,
+         3,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updateDmaRequests(); }},
         {"UART9BITADDR", UART9BITADDR, 0, UART9BITADDR_MASK, Access::ReadWrite, 16},
         {"UART9BITAMASK", UART9BITAMASK, UART9BITAMASK_RESET, UART9BITAMASK_MASK, Access::ReadWrite, 8},
         {"UARTPP", UARTPP, UARTPP_RESET, 0, Access::ReadOnly},
@@ -143,6 +151,7 @@ void Uart::reset() {
     rxAtTrigger_ = false;
     txAtTrigger_ = true;
     setRaw(0, false);
+    updateDmaRequests();
 }
 
 std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoDepth : 1; }
@@ -203,6 +212,19 @@ void Uart::updateFifoInterrupts() {
         txAtTrigger_ = txAtTrigger;
         setRaw(UARTINT_TX, txAtTrigger);
     }
+    updateDmaRequests();
+}
+
+void Uart::updateDmaRequests() {
+    const std::uint32_t dma = registers().value(UARTDMACTL);
+    if (dma & UARTDMACTL_RXDMAE)
+        rxDma_.set(!rx_.empty(), rx_.size() >= receiveTrigger());
+    else
+        rxDma_.set(false, false);
+    if (dma & UARTDMACTL_TXDMAE)
+        txDma_.set(tx_.size() < depth(), tx_.size() <= transmitTrigger());
+    else
+        txDma_.set(false, false);
 }
 
 void Uart::lineControlWritten(std::uint32_t before) {

@@ -27,6 +27,10 @@ public:
 
     void reset() override;
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
+    // Receive (a single request while the receive FIFO holds a byte, a burst one at its trigger
+    // level) and transmit (single while there is room, burst at or below the trigger level), each
+    // only while UARTDMACTL enables it. Their completions raise the UART's interrupt.
+    std::vector<DmaRequest*> dmaRequests() override { return {&rxDma_, &txDma_}; }
     void addState(BlockState& state) const override;
 
     // Host side of the line: each byte as its stop bit ends, with that time.
@@ -74,9 +78,12 @@ private:
     // Raises (or clears) raw interrupt bits; tells the interrupt line's listeners of a change.
     void setRaw(std::uint32_t bits, bool on);
     void updateFifoInterrupts();
+    void updateDmaRequests();
     void restartReceiveTimeout();
 
     Clock& clock_;
+    DmaRequest rxDma_;
+    DmaRequest txDma_;
     // The line settings as the baud generator and the frame logic use them: IBRD, FBRD and LCRH
     // form one register on the chip that is loaded when LCRH is written.
     std::uint32_t lineIbrd_ = 0;

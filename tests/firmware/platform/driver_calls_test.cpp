@@ -49,10 +49,9 @@ TEST_F(DriverCallsTest, PeripheralEnableSetsTheGateAndWaitsForReady) {
         std::uint32_t pr;
         std::uint32_t bit;
     } cases[] = {
-        {SYSCTL_PERIPH_UART0, RCGCUART, PRUART, 1u << 0},
-        {SYSCTL_PERIPH_GPIOA, RCGCGPIO, PRGPIO, 1u << 0},
-        {SYSCTL_PERIPH_GPIOF, RCGCGPIO, PRGPIO, 1u << 5},
-        {SYSCTL_PERIPH_I2C3, RCGCI2C, PRI2C, 1u << 3},
+        {SYSCTL_PERIPH_UART0, RCGCUART, PRUART, 1u << 0}, {SYSCTL_PERIPH_GPIOA, RCGCGPIO, PRGPIO, 1u << 0},
+        {SYSCTL_PERIPH_GPIOF, RCGCGPIO, PRGPIO, 1u << 5}, {SYSCTL_PERIPH_I2C3, RCGCI2C, PRI2C, 1u << 3},
+        {SYSCTL_PERIPH_UDMA, RCGCDMA, PRDMA, 1u << 0},    {SYSCTL_PERIPH_EEPROM0, RCGCEEPROM, PREEPROM, 1u << 0},
     };
     for (const auto& c : cases) {
         accesses.clear();

@@ -57,7 +57,16 @@ std::vector<ExpectedRegister> systemControlRegisters() {
         {"PLLFREQ0", 0x160, 0x32, 0, Kind::ReadOnly},
         {"PLLFREQ1", 0x164, 0x01, 0, Kind::ReadOnly},
         {"PLLSTAT", 0x168, 0, 0, Kind::ReadOnly},
+        // The flash's non-volatile registers: a write clears bits only, so all ones keep them.
+        {"FMPRE", 0x130, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"FMPPE", 0x134, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"BOOTCFG", 0x1D0, 0xFFFFFFFE, 0, Kind::ReadOnly},
     };
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        rows.push_back({"USER_REG", 0x1E0 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+        rows.push_back({"FMPRE", 0x200 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+        rows.push_back({"FMPPE", 0x400 + 4 * n, 0xFFFFFFFF, 0xFFFFFFFF});
+    }
     for (const PeripheralKind& k : kPeripheralKinds) {
         rows.push_back({"PP", 0x300 + k.word, k.present, 0, Kind::ReadOnly});
         rows.push_back({"SR", 0x500 + k.word, 0, k.present});

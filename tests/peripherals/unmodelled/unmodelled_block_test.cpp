@@ -21,7 +21,7 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
         {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
         {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
-        {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"uDMA", 0x400FF000, RCGCDMA, 1u << 0},
+        {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
     };
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
@@ -55,11 +55,11 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
 }
 
 TEST_F(BoardTest, BlocksWithoutAClockGateAnswerFromReset) {
-    constexpr std::uint32_t kFlashControl = 0x400FD000;
-    board.bus.read(kFlashControl + 0x008);
+    constexpr std::uint32_t kSystemException = 0x400F9000;
+    board.bus.read(kSystemException + 0x008);
     EXPECT_TRUE(board.bus.faults().empty());
     ASSERT_EQ(board.bus.unmodelled.entries().size(), 1u);
-    EXPECT_EQ(board.bus.unmodelled.entries()[0].describe(), "Flash Control +0x008 read, 1 time");
+    EXPECT_EQ(board.bus.unmodelled.entries()[0].describe(), "System Exception +0x008 read, 1 time");
 }
 
 TEST_F(BoardTest, AddressesBetweenTheChipsBlocksStillFault) {

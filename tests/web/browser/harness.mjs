@@ -82,11 +82,12 @@ export async function openBrowser() {
   };
 }
 
-// A page of the board, once it has its first state.
-export async function openPage(context, url) {
+// A page of the board, once it has its first state: the RGB LED drawn, or what `ready` selects
+// on a board without one.
+export async function openPage(context, url, ready = '#led[data-colour]') {
   const page = await context.newPage();
   await page.goto(url);
-  await page.waitForSelector('#led[data-colour]', { timeout: kTimeoutMs });
+  await page.waitForSelector(ready, { timeout: kTimeoutMs });
   return page;
 }
 

@@ -1,14 +1,15 @@
-// A potentiometer or a voltage source on an analog input: a slider that turns it, and what it
-// gives. Dragging sends the step as the slider moves; the state keeps the slider where the board is.
-import { register } from './registry.js';
+// A potentiometer or a voltage source: a slider that turns it, and what it gives. Dragging sends
+// the step as the slider moves; the state keeps the slider where the board is.
+import { memberOf, register } from './registry.js';
 
 function analogSource({ label, step, value, text, max, unit }) {
   return {
     place: 'panel',
-    create(container, { kind, send }) {
+    create(container, { part, send }) {
+      const kind = memberOf(part);
       container.classList.add('analog-part');
       const title = document.createElement('h2');
-      title.textContent = label(kind);
+      title.textContent = label(part.id);
       const slider = document.createElement('input');
       slider.type = 'range';
       slider.id = `${kind}-slider`;
@@ -21,12 +22,13 @@ function analogSource({ label, step, value, text, max, unit }) {
       let dragging = false;
       slider.addEventListener('input', () => {
         dragging = true;
-        send(step(kind, Number(slider.value)));
+        send(step(part.id, Number(slider.value)));
       });
       slider.addEventListener('change', () => {
         dragging = false;
       });
-      return (state) => {
+      return (members) => {
+        const state = members[kind];
         if (!dragging) slider.value = String(value(state));
         shown.textContent = text(state);
         container.dataset[unit] = String(value(state));
@@ -35,23 +37,26 @@ function analogSource({ label, step, value, text, max, unit }) {
   };
 }
 
-export const potentiometer = analogSource({
-  label: (kind) => `${kind.toUpperCase()} potentiometer`,
-  step: (kind, percent) => `step turn ${kind} ${percent.toFixed(1)}%`,
-  value: (state) => state.position_percent,
-  text: (state) => `${state.position_percent.toFixed(1)}% · ${state.volts.toFixed(3)} V`,
-  max: 100,
-  unit: 'percent',
-});
+register(
+  'potentiometer',
+  analogSource({
+    label: (id) => `${id} potentiometer`,
+    step: (id, percent) => `step turn ${id} ${percent.toFixed(1)}%`,
+    value: (state) => state.position_percent,
+    text: (state) => `${state.position_percent.toFixed(1)}% · ${state.volts.toFixed(3)} V`,
+    max: 100,
+    unit: 'percent',
+  }),
+);
 
-export const voltageSource = analogSource({
-  label: (kind) => `${kind.toUpperCase()} voltage source`,
-  step: (kind, volts) => `step set voltage ${kind} ${volts.toFixed(3)}V`,
-  value: (state) => state.volts,
-  text: (state) => `${state.volts.toFixed(3)} V`,
-  max: 3.3,
-  unit: 'volts',
-});
-
-register('potentiometer', potentiometer);
-register('voltage_source', voltageSource);
+register(
+  'voltage-source',
+  analogSource({
+    label: (id) => `${id} voltage source`,
+    step: (id, volts) => `step set voltage ${id} ${volts.toFixed(3)}V`,
+    value: (state) => state.volts,
+    text: (state) => `${state.volts.toFixed(3)} V`,
+    max: 3.3,
+    unit: 'volts',
+  }),
+);

@@ -1,4 +1,4 @@
-// Any device without a renderer of its own: its state as a table of members.
+// Any part without a renderer of its own: its members of the state as a table.
 function flatten(value, prefix, rows) {
   if (value !== null && typeof value === 'object' && !Array.isArray(value)) {
     for (const [key, inner] of Object.entries(value)) flatten(inner, prefix ? `${prefix}.${key}` : key, rows);
@@ -10,15 +10,15 @@ function flatten(value, prefix, rows) {
 
 export const generic = {
   place: 'panel',
-  create(container, { kind }) {
+  create(container, { part }) {
     container.classList.add('generic');
     const title = document.createElement('h2');
-    title.textContent = kind;
+    title.textContent = `${part.id} (${part.type})`;
     const table = document.createElement('table');
     container.append(title, table);
-    return (state) => {
+    return (members) => {
       table.replaceChildren(
-        ...flatten(state, '', []).map(([key, text]) => {
+        ...flatten(members, '', []).map(([key, text]) => {
           const row = document.createElement('tr');
           for (const cell of [key, text]) {
             const td = document.createElement('td');

@@ -64,8 +64,8 @@ register('keypad', {
       if (label) release(label);
     });
 
-    return ({ pressed }) => {
-      const down = new Set(pressed.split(' ').filter(Boolean));
+    return ({ keypad }) => {
+      const down = new Set(keypad.pressed.split(' ').filter(Boolean));
       for (const [label, button] of buttons) button.classList.toggle('down', down.has(label));
     };
   },

@@ -2,10 +2,10 @@
 // logic analyser.
 import { register } from './registry.js';
 
-register('pins', {
+register('pin-probe', {
   place: 'pins',
   create(choice) {
-    return (pins) => {
+    return ({ pins }) => {
       for (const option of choice.options) {
         const pin = pins[option.dataset.name];
         if (pin) option.title = `${pin.function} (${pin.level})`;

@@ -25,7 +25,7 @@ function element(name, attributes) {
   return e;
 }
 
-register('display', {
+register('seven-segment', {
   place: 'panel',
   create(container) {
     container.classList.add('display-part');
@@ -41,7 +41,7 @@ register('display', {
       digits.push(segments);
     }
     container.append(title, svg);
-    return (text) => {
+    return ({ display: text }) => {
       svg.dataset.digits = text;
       digits.forEach((segments, d) => {
         const pattern = kFigures[text[d]] ?? 0;

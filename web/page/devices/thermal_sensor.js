@@ -29,7 +29,7 @@ function heat(x) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-register('sensor', {
+register('mlx90640', {
   place: 'panel',
   create(container, { send, connection }) {
     container.classList.add('thermal-part');
@@ -132,7 +132,7 @@ register('sensor', {
       { passive: false },
     );
 
-    return (state) => {
+    return ({ sensor: state }) => {
       scene = state.scene;
       if (scene.hotspot.celsius === wanted) wanted = null;
       const { ambient_celsius: ambient, hotspot } = scene;

@@ -1,5 +1,5 @@
-// The RGB LED, lit in the colour it shows as the eye sees it (a diode switched faster than the
-// eye follows looks lit).
+// The RGB LED, lit in the colour it shows as the eye sees it (diodes switched faster than the eye
+// follows show their mixed colour).
 import { register } from './registry.js';
 
 const kColours = {
@@ -13,8 +13,8 @@ const kColours = {
   white: '#ffffff',
 };
 
-register('led', {
-  place: 'board',
+register('rgb-led', {
+  place: 'site',
   create(container) {
     container.classList.add('led-part');
     const lamp = document.createElement('div');
@@ -23,11 +23,11 @@ register('led', {
     const label = document.createElement('div');
     label.className = 'caption';
     container.append(lamp, label);
-    return ({ seen: name }) => {
-      lamp.dataset.colour = name;
-      lamp.style.setProperty('--lit', kColours[name] ?? kColours.off);
-      lamp.classList.toggle('lit', name !== 'off');
-      label.textContent = `LED ${name}`;
+    return ({ led }) => {
+      lamp.dataset.colour = led.seen;
+      lamp.style.setProperty('--lit', kColours[led.seen] ?? kColours.off);
+      lamp.classList.toggle('lit', led.seen !== 'off');
+      label.textContent = `LED ${led.seen}`;
     };
   },
 });
