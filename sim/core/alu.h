@@ -74,18 +74,32 @@ inline Sum addWithCarry(std::uint32_t a, std::uint32_t b, bool carryIn) {
 
 // AddWithCarry without a carry in, and with the operand inverted and a carry in (subtraction):
 // the same sums, in the forms the host's flags give directly.
+// On x86-64 one host instruction gives the result and both flags (ARM's C after a subtraction
+// is the host's carry inverted: no borrow).
 inline Sum add(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    Sum sum{a, false, false};
+    asm("addl %[b], %[r]" : [r] "+r"(sum.value), "=@ccc"(sum.carry), "=@cco"(sum.overflow) : [b] "rm"(b));
+    return sum;
+#else
     const std::uint32_t result = a + b;
     std::int32_t signedResult;
     const bool overflow =
         __builtin_add_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
     return {result, result < a, overflow};
+#endif
 }
 inline Sum subtract(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    Sum sum{a, false, false};
+    asm("subl %[b], %[r]" : [r] "+r"(sum.value), "=@ccnc"(sum.carry), "=@cco"(sum.overflow) : [b] "rm"(b));
+    return sum;
+#else
     std::int32_t signedResult;
     const bool overflow =
         __builtin_sub_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
     return {a - b, a >= b, overflow};
+#endif
 }
 
 // Signed and unsigned saturation to `bits` bits (1-32 signed, 0-31 unsigned).

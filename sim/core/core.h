@@ -31,6 +31,7 @@ class SystemControlSpace;
 inline constexpr std::uint32_t kXpsrThumb = 1u << 24;  // T bit of the xPSR
 inline constexpr std::uint32_t kIpsrMask = 0x1FF;      // IPSR: the active exception, 0 in Thread mode
 inline constexpr unsigned kSp = 13, kLr = 14, kPc = 15;
+inline constexpr std::uint32_t kExcReturnSpace = 0xF;  // bits 31:28 of an EXC_RETURN value
 
 inline constexpr std::uint32_t kControlNpriv = 1u << 0;  // Thread mode unprivileged
 inline constexpr std::uint32_t kControlSpsel = 1u << 1;  // Thread mode uses PSP
@@ -143,6 +144,26 @@ struct Core {
             return;
         }
         storeSlow(address, Size, value);
+    }
+    // Where an access of Size at address reaches plain memory that nothing looks at: flash or
+    // SRAM with no watchpoint on reads, SRAM outside the store hooks. Null elsewhere. Such an
+    // access needs neither the clock nor the executing instruction's address.
+    template <unsigned Size>
+    const std::uint8_t* plainLoadAt(std::uint32_t address) const {
+        if (watchLoads) [[unlikely]]
+            return nullptr;
+        const std::uint32_t offset = address - kSramBase;
+        if (offset <= kSramSize - Size) [[likely]]
+            return sram + offset;
+        if (address <= kFlashSize - Size) return flash + address;
+        return nullptr;
+    }
+    template <unsigned Size>
+    std::uint8_t* plainStoreAt(std::uint32_t address) const {
+        const std::uint32_t offset = address - kSramBase;
+        if (offset <= kSramSize - Size && offset - storeHookLow >= storeHookSpan) [[likely]]
+            return sram + offset;
+        return nullptr;
     }
     template <unsigned Size>
     static std::uint32_t readLittle(const std::uint8_t* at) {
@@ -287,6 +308,9 @@ struct Core {
     void systemReset();
     // BXWritePC: a branch that takes the Thumb state from bit 0, or an exception return.
     void branchExchange(std::uint32_t target);
+    bool exceptionReturn(std::uint32_t target) const { return handlerMode() && (target >> 28) == kExcReturnSpace; }
+    // A BXWritePC that is a plain branch to Thumb code: the branch goes to target & ~1.
+    bool plainBranchTarget(std::uint32_t target) const { return (target & 1u) && !exceptionReturn(target); }
     std::uint64_t exceptionsTaken = 0;
 
     // ---------------------------------------------------------------- faults (faults.cpp)

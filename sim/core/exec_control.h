@@ -72,6 +72,43 @@ inline std::uint32_t takeBackEdge(Core& core, const Instruction& in) {
 
 inline std::uint32_t branchBackHandler(Core& core, const Instruction& in) { return takeBackEdge(core, in); }
 
+// The plain loop's forms of the branches: they add the cycles the instruction takes to the
+// loop's count (cycles) and give where it goes on (next), or give false, having changed
+// nothing, where the handler must run: an exception return, a branch to ARM state, pass
+// replay's look at a loop.
+inline bool branchInLine(Core&, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    cycles += in.cycles;
+    next = in.imm;
+    return true;
+}
+
+template <unsigned Cond>
+bool branchConditionalInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const bool taken = conditionPasses<Cond>(core, in);
+    cycles += in.cycles + (taken ? cycles::kPipelineRefill : 0);
+    next = taken ? in.imm : exec::next(in);
+    return true;
+}
+
+// A branch back that pass replay does not look at this time (takeBackEdge's waiting).
+inline bool backEdgeInLine(Core& core, const Instruction& in) {
+    auto& cooldown = const_cast<Instruction&>(in).list;
+    if (cooldown == 0) return !core.loopCounting;
+    --cooldown;
+    return true;
+}
+
+inline bool branchBackInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    if (!backEdgeInLine(core, in)) return false;
+    return branchInLine(core, in, cycles, next);
+}
+
+template <unsigned Cond>
+bool branchConditionalBackInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    if (conditionPasses<Cond>(core, in) && !backEdgeInLine(core, in)) return false;
+    return branchConditionalInLine<Cond>(core, in, cycles, next);
+}
+
 template <unsigned Cond = kAnyCondition>
 std::uint32_t branchConditionalBackHandler(Core& core, const Instruction& in) {
     if (conditionPasses<Cond>(core, in)) {
@@ -96,6 +133,36 @@ inline std::uint32_t branchLinkExchangeHandler(Core& core, const Instruction& in
     core.r[kLr] = (in.address + 2) | 1u;
     core.branchExchange(target);
     return core.pc;
+}
+
+inline bool branchLinkInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    branchLinkHandler(core, in);
+    return branchInLine(core, in, cycles, next);
+}
+
+inline bool branchExchangeInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const std::uint32_t target = core.r[in.rm];
+    if (!core.plainBranchTarget(target)) return false;
+    cycles += in.cycles;
+    next = target & ~1u;
+    return true;
+}
+
+inline bool branchLinkExchangeInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const std::uint32_t target = core.r[in.rm];
+    if (!core.plainBranchTarget(target)) return false;
+    core.r[kLr] = (in.address + 2) | 1u;
+    cycles += in.cycles;
+    next = target & ~1u;
+    return true;
+}
+
+template <bool NonZero>
+bool compareBranchInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const bool taken = (core.r[in.rn] != 0) == NonZero;
+    cycles += in.cycles + (taken ? cycles::kPipelineRefill : 0);
+    next = taken ? in.imm : exec::next(in);
+    return true;
 }
 
 template <bool NonZero>

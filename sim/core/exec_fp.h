@@ -103,7 +103,7 @@ std::uint32_t fpMultipleHandler(Core& core, const Instruction& in) {
     if (start & 3) {
         const bool stack = in.rn == kSp && (in.flags & Instruction::kFlagWriteBack);
         fpUnaligned(core, Load ? (stack && increment ? "VPOP" : "VLDM") : (stack && !increment ? "VPUSH" : "VSTM"),
-                  start);
+                    start);
     }
     if constexpr (Load) {
         std::uint32_t values[32];

@@ -13,17 +13,18 @@
 
 namespace sim::exec {
 
-[[noreturn, gnu::noinline, gnu::cold]] inline void unaligned(Core& core, const char* name, std::uint32_t address, bool trapped) {
+[[noreturn, gnu::noinline, gnu::cold]] inline void unaligned(Core& core, const char* name, std::uint32_t address,
+                                                             bool trapped) {
     char text[96];
     std::snprintf(text, sizeof text, "unaligned %s at 0x%08X%s", name, address,
                   trapped ? " with CCR.UNALIGN_TRP set" : "");
     core.abort({text, CFSR_UNALIGNED, {}});
 }
 
-// A single load or store right after another pipelines: one cycle instead of two.
-inline void pipeline(Core& core) {
-    if (core.loadStoreEnd == core.cycles - cycles::kLoadStore)
-        core.cycles -= cycles::kLoadStore - cycles::kLoadStorePipelined;
+// A single load or store right after another pipelines: one cycle instead of two. cycles
+// already holds the instruction's own.
+inline void pipeline(std::uint64_t& cycles, std::uint64_t loadStoreEnd) {
+    if (loadStoreEnd == cycles - cycles::kLoadStore) cycles -= cycles::kLoadStore - cycles::kLoadStorePipelined;
 }
 
 template <Addressing A>
@@ -53,7 +54,7 @@ std::uint32_t loadStoreHandler(Core& core, const Instruction& in) {
         if ((address & (Size - 1)) && core.unalignTrap) [[unlikely]]
             unaligned(core, nameOf<Size, Signed, Load>(), address, true);
     }
-    pipeline(core);
+    pipeline(core.cycles, core.loadStoreEnd);
     if constexpr (A == Addressing::Unprivileged) core.unprivilegedAccess = true;
     if constexpr (Load) {
         std::uint32_t value = core.load<Size>(address);
@@ -71,6 +72,44 @@ std::uint32_t loadStoreHandler(Core& core, const Instruction& in) {
     return next(in);
 }
 
+// The plain loop's common case of a single load or store: plain memory (Core::plainLoadAt) and
+// no alignment trap. cycles (the instruction's own not yet counted) and loadStoreEnd are the
+// loop's copies of the core's. Where it gives false it has changed nothing, and the handler runs.
+template <unsigned Size, bool Signed, bool Load, Addressing A>
+bool loadStoreInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint64_t& loadStoreEnd) {
+    static_assert(A != Addressing::Unprivileged);
+    const std::uint32_t address = addressOf<A>(core, in);
+    if constexpr (Size > 1) {
+        if ((address & (Size - 1)) && core.unalignTrap) return false;
+    }
+    if constexpr (Load) {
+        if (core.watchLoads) return false;
+        const std::uint32_t offset = address - Core::kSramBase;
+        std::uint32_t value;
+        if (offset <= Core::kSramSize - Size) [[likely]]
+            value = Core::readLittle<Size>(core.sram + offset);
+        else if (address <= Core::kFlashSize - Size)
+            value = Core::readLittle<Size>(core.flash + address);
+        else
+            return false;
+        if constexpr (Signed)
+            value = Size == 1 ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
+                              : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+        writeBack<A>(core, in);
+        core.r[in.rd] = value;
+    } else {
+        const std::uint32_t offset = address - Core::kSramBase;
+        if (offset > Core::kSramSize - Size || offset - core.storeHookLow < core.storeHookSpan) return false;
+        ++core.stores;
+        Core::writeLittle<Size>(core.sram + offset, core.r[in.rd]);
+        writeBack<A>(core, in);
+    }
+    cycles += in.cycles;
+    pipeline(cycles, loadStoreEnd);
+    loadStoreEnd = cycles;
+    return true;
+}
+
 template <Addressing A>
 std::uint32_t loadPcHandler(Core& core, const Instruction& in) {
     const std::uint32_t address = addressOf<A>(core, in);
@@ -80,6 +119,22 @@ std::uint32_t loadPcHandler(Core& core, const Instruction& in) {
     writeBack<A>(core, in);
     core.branchExchange(value);
     return core.pc;
+}
+
+// The plain loop's common case of a load of PC: from plain memory, a plain branch. next: where
+// it goes.
+template <Addressing A>
+bool loadPcInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const std::uint32_t address = addressOf<A>(core, in);
+    if ((address & 3) && core.unalignTrap) return false;
+    const std::uint8_t* at = core.plainLoadAt<4>(address);
+    if (!at) return false;
+    const std::uint32_t value = Core::readLittle<4>(at);
+    if (!core.plainBranchTarget(value)) return false;
+    writeBack<A>(core, in);
+    next = value & ~1u;
+    cycles += in.cycles;
+    return true;
 }
 
 template <bool Load, Addressing A>
@@ -105,6 +160,81 @@ std::uint32_t dualHandler(Core& core, const Instruction& in) {
     return next(in);
 }
 
+// The plain loop's common case of LDRD and STRD: aligned, both words in plain memory.
+template <bool Load, Addressing A>
+bool dualInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint64_t&) {
+    const std::uint32_t address = addressOf<A>(core, in);
+    if (address & 3) return false;
+    if constexpr (Load) {
+        const std::uint8_t *first = core.plainLoadAt<4>(address), *second = core.plainLoadAt<4>(address + 4);
+        if (!first || !second) return false;
+        const std::uint32_t low = Core::readLittle<4>(first), high = Core::readLittle<4>(second);
+        writeBack<A>(core, in);
+        core.r[in.rd] = low;
+        core.r[in.ra] = high;
+    } else {
+        std::uint8_t *first = core.plainStoreAt<4>(address), *second = core.plainStoreAt<4>(address + 4);
+        if (!first || !second) return false;
+        core.stores += 2;
+        Core::writeLittle<4>(first, core.r[in.rd]);
+        Core::writeLittle<4>(second, core.r[in.ra]);
+        writeBack<A>(core, in);
+    }
+    cycles += in.cycles;
+    return true;
+}
+
+// Words of an LDM or STM all in SRAM that nothing watches (a stack), copied at once.
+inline bool plainSramWords(const Core& core, std::uint32_t start, std::uint32_t bytes, bool load) {
+    const std::uint32_t offset = start - Core::kSramBase;
+    if (offset > Core::kSramSize - bytes) return false;
+    if (load) return !core.watchLoads;
+    const std::uint32_t hookEnd = core.storeHookLow + core.storeHookSpan;
+    return std::max(offset, core.storeHookLow) >= std::min(offset + bytes, hookEnd);
+}
+
+// The plain loop's common case of LDM and STM: aligned, plain SRAM, and a load of PC a plain
+// branch. next: where it goes on.
+template <bool Load, bool DecrementBefore>
+bool multipleInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
+    const std::uint32_t base = core.r[in.rn];
+    const unsigned count = in.amount;
+    const std::uint32_t start = DecrementBefore ? base - 4 * count : base;
+    if ((start & 3) || !plainSramWords(core, start, 4 * count, Load)) return false;
+    const std::uint32_t end = DecrementBefore ? start : base + 4 * count;
+    const bool writeBack = in.flags & Instruction::kFlagWriteBack;
+    if constexpr (Load) {
+        std::uint32_t values[16];
+        const std::uint8_t* at = core.sram + (start - Core::kSramBase);
+        for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
+            values[std::countr_zero(list)] = Core::readLittle<4>(at);
+        const bool loadsPc = (in.list >> kPc) & 1;
+        if (loadsPc && !core.plainBranchTarget(values[kPc])) return false;
+        if (writeBack) core.r[in.rn] = end;
+        for (std::uint32_t list = in.list & ~(1u << kPc); list != 0; list &= list - 1) {
+            const int r = std::countr_zero(list);
+            core.r[r] = values[r];
+        }
+        next = loadsPc ? values[kPc] & ~1u : exec::next(in);
+    } else {
+        std::uint8_t* at = core.sram + (start - Core::kSramBase);
+        for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
+            Core::writeLittle<4>(at, core.r[std::countr_zero(list)]);
+        core.stores += count;
+        if (writeBack) core.r[in.rn] = end;
+        next = exec::next(in);
+    }
+    cycles += in.cycles;
+    return true;
+}
+
+// The same for STM, which goes on in line.
+template <bool DecrementBefore>
+bool storeMultipleInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint64_t&) {
+    std::uint32_t next;
+    return multipleInMemory<false, DecrementBefore>(core, in, cycles, next);
+}
+
 template <bool Load, bool DecrementBefore>
 std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t base = core.r[in.rn];
@@ -120,12 +250,11 @@ std::uint32_t multipleHandler(Core& core, const Instruction& in) {
     const std::uint32_t end = DecrementBefore ? start : base + 4 * count;
     std::uint32_t address = start;
     unsigned remaining = count;
-    // Words all in SRAM that nothing watches (a stack) are copied at once.
-    const std::uint32_t offset = start - Core::kSramBase, bytes = 4 * count;
-    const bool plainSram = offset <= Core::kSramSize - bytes;
+    const std::uint32_t offset = start - Core::kSramBase;
+    const bool plainSram = plainSramWords(core, start, 4 * count, Load);
     if constexpr (Load) {
         std::uint32_t values[16];
-        if (plainSram && !core.watchLoads) [[likely]] {
+        if (plainSram) [[likely]] {
             const std::uint8_t* at = core.sram + offset;
             for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
                 values[std::countr_zero(list)] = Core::readLittle<4>(at);
@@ -147,8 +276,7 @@ std::uint32_t multipleHandler(Core& core, const Instruction& in) {
             return core.pc;
         }
     } else {
-        const std::uint32_t hookEnd = core.storeHookLow + core.storeHookSpan;
-        if (plainSram && std::max(offset, core.storeHookLow) >= std::min(offset + bytes, hookEnd)) [[likely]] {
+        if (plainSram) [[likely]] {
             std::uint8_t* at = core.sram + offset;
             for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
                 Core::writeLittle<4>(at, core.r[std::countr_zero(list)]);

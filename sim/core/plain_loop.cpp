@@ -3,8 +3,10 @@
 // common handler, for each instruction size, has a label of its own in one function that runs
 // the handler inlined and jumps straight to the next instruction's label, so that dispatching
 // an instruction is one indirect jump, predicted per handler. The cycle and instruction counts
-// and the next address stay in registers; the core's copies are brought up to date before
-// every handler that may read them, and when the loop ends.
+// stay in registers, and so does the next instruction's entry (a decoded entry knows its
+// address); the core's copies are brought up to date before every handler that may read them,
+// and when the loop ends. Loads, stores and branches have a form for their common case (plain
+// memory, a branch to Thumb code) that needs none of them, and run their handler otherwise.
 //
 // Only flash holds labels of inlined handlers: an instruction there that is not a branch goes
 // on to the entry one or two halfwords further, decoded or not. SRAM and ROM code, whose
@@ -15,6 +17,7 @@
 // as they were when it started (its handler may have counted cycles of its own).
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 
 #include "sim/core/core.h"
@@ -31,156 +34,225 @@ namespace {
 using namespace exec;
 using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
 
+// clang-format off
 // The data-processing forms of one operation: by operand, with and without the flags.
-#define SIM_DP_FORMS(X, Op)                                                              \
-    X(Op##_imm, (dataProcessingHandler<DpOp::Op, false, Operand::Imm, false>))         \
-    X(Op##_imms, (dataProcessingHandler<DpOp::Op, true, Operand::Imm, false>))         \
-    X(Op##_reg, (dataProcessingHandler<DpOp::Op, false, Operand::Reg, false>))         \
-    X(Op##_regs, (dataProcessingHandler<DpOp::Op, true, Operand::Reg, false>))         \
-    X(Op##_lsl, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Lsl>))               \
-    X(Op##_lsls, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsl>))               \
-    X(Op##_lsr, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Lsr>))               \
-    X(Op##_lsrs, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsr>))               \
-    X(Op##_asr, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Asr>))               \
-    X(Op##_asrs, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Asr>))               \
-    X(Op##_ror, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Ror>))               \
+#define SIM_DP_FORMS(X, Op)                                                                \
+    X(Op##_imm, (dataProcessingHandler<DpOp::Op, false, Operand::Imm, false>))             \
+    X(Op##_imms, (dataProcessingHandler<DpOp::Op, true, Operand::Imm, false>))             \
+    X(Op##_reg, (dataProcessingHandler<DpOp::Op, false, Operand::Reg, false>))             \
+    X(Op##_regs, (dataProcessingHandler<DpOp::Op, true, Operand::Reg, false>))             \
+    X(Op##_lsl, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Lsl>)) \
+    X(Op##_lsls, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsl>)) \
+    X(Op##_lsr, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Lsr>)) \
+    X(Op##_lsrs, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsr>)) \
+    X(Op##_asr, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Asr>)) \
+    X(Op##_asrs, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Asr>)) \
+    X(Op##_ror, (dataProcessingHandler<DpOp::Op, false, Operand::ShiftedReg, false, Ror>)) \
     X(Op##_rors, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Ror>))
 // The logical operations' rotated immediates, which set the carry.
-#define SIM_DP_CARRY(X, Op)                                                              \
-    X(Op##_immc, (dataProcessingHandler<DpOp::Op, false, Operand::ImmCarry, false>))   \
+#define SIM_DP_CARRY(X, Op)                                                          \
+    X(Op##_immc, (dataProcessingHandler<DpOp::Op, false, Operand::ImmCarry, false>)) \
     X(Op##_immcs, (dataProcessingHandler<DpOp::Op, true, Operand::ImmCarry, false>))
 // Comparisons set the flags only.
-#define SIM_DP_COMPARE(X, Op)                                                            \
-    X(Op##_imm, (dataProcessingHandler<DpOp::Op, true, Operand::Imm, false>))          \
-    X(Op##_reg, (dataProcessingHandler<DpOp::Op, true, Operand::Reg, false>))          \
+#define SIM_DP_COMPARE(X, Op)                                                             \
+    X(Op##_imm, (dataProcessingHandler<DpOp::Op, true, Operand::Imm, false>))             \
+    X(Op##_reg, (dataProcessingHandler<DpOp::Op, true, Operand::Reg, false>))             \
     X(Op##_lsl, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsl>)) \
     X(Op##_lsr, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Lsr>)) \
     X(Op##_asr, (dataProcessingHandler<DpOp::Op, true, Operand::ShiftedReg, false, Asr>))
 
-#define SIM_LOADS(X, Name, Size, Signed)                                                         \
-    X(Name##_offset, (loadStoreHandler<Size, Signed, true, Addressing::Offset>))                \
-    X(Name##_pre, (loadStoreHandler<Size, Signed, true, Addressing::PreIndexed>))               \
-    X(Name##_post, (loadStoreHandler<Size, Signed, true, Addressing::PostIndexed>))             \
-    X(Name##_register, (loadStoreHandler<Size, Signed, true, Addressing::Register>))            \
-    X(Name##_literal, (loadStoreHandler<Size, Signed, true, Addressing::Literal>))
-#define SIM_STORES(X, Name, Size)                                                                \
-    X(Name##_offset, (loadStoreHandler<Size, false, false, Addressing::Offset>))                \
-    X(Name##_pre, (loadStoreHandler<Size, false, false, Addressing::PreIndexed>))               \
-    X(Name##_post, (loadStoreHandler<Size, false, false, Addressing::PostIndexed>))             \
-    X(Name##_register, (loadStoreHandler<Size, false, false, Addressing::Register>))
+// Loads and stores, with the form that the loop runs for their common case.
+#define SIM_LOAD_FORM(X, Name, Size, Signed, A)                                                    \
+    X(Name, (loadStoreHandler<Size, Signed, true, A>), (loadStoreInMemory<Size, Signed, true, A>))
+#define SIM_STORE_FORM(X, Name, Size, A)                                                           \
+    X(Name, (loadStoreHandler<Size, false, false, A>), (loadStoreInMemory<Size, false, false, A>))
+#define SIM_LOADS(X, Name, Size, Signed)                                  \
+    SIM_LOAD_FORM(X, Name##_offset, Size, Signed, Addressing::Offset)     \
+    SIM_LOAD_FORM(X, Name##_pre, Size, Signed, Addressing::PreIndexed)    \
+    SIM_LOAD_FORM(X, Name##_post, Size, Signed, Addressing::PostIndexed)  \
+    SIM_LOAD_FORM(X, Name##_register, Size, Signed, Addressing::Register) \
+    SIM_LOAD_FORM(X, Name##_literal, Size, Signed, Addressing::Literal)
+#define SIM_STORES(X, Name, Size)                                  \
+    SIM_STORE_FORM(X, Name##_offset, Size, Addressing::Offset)     \
+    SIM_STORE_FORM(X, Name##_pre, Size, Addressing::PreIndexed)    \
+    SIM_STORE_FORM(X, Name##_post, Size, Addressing::PostIndexed)  \
+    SIM_STORE_FORM(X, Name##_register, Size, Addressing::Register)
+#define SIM_DUAL(X, Name, Load, A) X(Name, (dualHandler<Load, A>), (dualInMemory<Load, A>))
 
 #define SIM_FP(X, Op) X(fp_##Op, (fpArithmeticHandler<FpOp::Op>))
 
 // Handlers of the registers alone: they read and write nothing else (not PC, the counts or
 // memory) and never fault, so their labels leave the core's copies of the counts as they are.
-#define SIM_REGISTER_ONLY(X)\
-    SIM_DP_FORMS(X, And) SIM_DP_FORMS(X, Bic) SIM_DP_FORMS(X, Orr)                                    \
-    SIM_DP_FORMS(X, Orn) SIM_DP_FORMS(X, Eor) SIM_DP_FORMS(X, Add)                                    \
-    SIM_DP_FORMS(X, Adc) SIM_DP_FORMS(X, Sub) SIM_DP_FORMS(X, Sbc)                                    \
-    SIM_DP_FORMS(X, Rsb) SIM_DP_FORMS(X, Mvn)                                                         \
-    SIM_DP_FORMS(X, Mov)                                                                              \
-    X(Mov_rsr, (dataProcessingHandler<DpOp::Mov, false, Operand::RegShiftedReg, false>))              \
-    X(Mov_rsrs, (dataProcessingHandler<DpOp::Mov, true, Operand::RegShiftedReg, false>))              \
-    SIM_DP_CARRY(X, And) SIM_DP_CARRY(X, Bic) SIM_DP_CARRY(X, Orr) SIM_DP_CARRY(X, Orn)               \
-    SIM_DP_CARRY(X, Eor) SIM_DP_CARRY(X, Mov) SIM_DP_CARRY(X, Mvn)                                    \
-    SIM_DP_COMPARE(X, Tst) SIM_DP_COMPARE(X, Teq) SIM_DP_COMPARE(X, Cmp) SIM_DP_COMPARE(X, Cmn)       \
-    X(Tst_immc, (dataProcessingHandler<DpOp::Tst, true, Operand::ImmCarry, false>))                   \
-    X(Add_imm_sp, (dataProcessingHandler<DpOp::Add, false, Operand::Imm, true>))                      \
-    X(Sub_imm_sp, (dataProcessingHandler<DpOp::Sub, false, Operand::Imm, true>))                      \
-    X(Mov_reg_sp, (dataProcessingHandler<DpOp::Mov, false, Operand::Reg, true>))                      \
-    X(movt, moveTopHandler)                                                                           \
-    X(bfi, bitFieldHandler<BitField::Bfi>)                                                            \
-    X(bfc, bitFieldHandler<BitField::Bfc>)                                                            \
-    X(sbfx, bitFieldHandler<BitField::Sbfx>)                                                          \
-    X(ubfx, bitFieldHandler<BitField::Ubfx>)                                                          \
-    X(sxtb, (extendHandler<Extend::Sxtb, false>))                                                     \
-    X(sxth, (extendHandler<Extend::Sxth, false>))                                                     \
-    X(uxtb, (extendHandler<Extend::Uxtb, false>))                                                     \
-    X(uxth, (extendHandler<Extend::Uxth, false>))                                                     \
-    X(uxtab, (extendHandler<Extend::Uxtb, true>))                                                     \
-    X(uxtah, (extendHandler<Extend::Uxth, true>))                                                     \
-    X(rev, miscHandler<Misc::Rev>)                                                                    \
-    X(rev16, miscHandler<Misc::Rev16>)                                                                \
-    X(rbit, miscHandler<Misc::Rbit>)                                                                  \
-    X(clz, miscHandler<Misc::Clz>)                                                                    \
-    X(mul, (multiplyHandler<MulOp::Mul, false>))                                                      \
-    X(muls, (multiplyHandler<MulOp::Mul, true>))                                                      \
-    X(mla, (multiplyHandler<MulOp::Mla, false>))                                                      \
-    X(mls, (multiplyHandler<MulOp::Mls, false>))                                                      \
-    X(smull, (multiplyHandler<MulOp::Smull, false>))                                                  \
-    X(umull, (multiplyHandler<MulOp::Umull, false>))                                                  \
-    X(smlal, (multiplyHandler<MulOp::Smlal, false>))                                                  \
-    X(umlal, (multiplyHandler<MulOp::Umlal, false>))                                                  \
-    X(nop, hintHandler<Hint::Nop>)                                                                    \
+#define SIM_REGISTER_ONLY(X)                                                              \
+    SIM_DP_FORMS(X, And)                                                                  \
+    SIM_DP_FORMS(X, Bic)                                                                  \
+    SIM_DP_FORMS(X, Orr)                                                                  \
+    SIM_DP_FORMS(X, Orn)                                                                  \
+    SIM_DP_FORMS(X, Eor)                                                                  \
+    SIM_DP_FORMS(X, Add)                                                                  \
+    SIM_DP_FORMS(X, Adc)                                                                  \
+    SIM_DP_FORMS(X, Sub)                                                                  \
+    SIM_DP_FORMS( X, Sbc)                                                                 \
+    SIM_DP_FORMS(X, Rsb)                                                                  \
+    SIM_DP_FORMS(X, Mvn)                                                                  \
+    SIM_DP_FORMS(X, Mov)                                                                  \
+    X(Mov_rsr, (dataProcessingHandler<DpOp::Mov, false, Operand::RegShiftedReg, false>))  \
+    X( Mov_rsrs, (dataProcessingHandler<DpOp::Mov, true, Operand::RegShiftedReg, false>)) \
+    SIM_DP_CARRY(X, And)                                                                  \
+    SIM_DP_CARRY(X, Bic)                                                                  \
+    SIM_DP_CARRY(X, Orr)                                                                  \
+    SIM_DP_CARRY(X, Orn)                                                                  \
+    SIM_DP_CARRY(X, Eor)                                                                  \
+    SIM_DP_CARRY( X, Mov)                                                                 \
+    SIM_DP_CARRY(X, Mvn)                                                                  \
+    SIM_DP_COMPARE(X, Tst)                                                                \
+    SIM_DP_COMPARE(X, Teq)                                                                \
+    SIM_DP_COMPARE(X, Cmp)                                                                \
+    SIM_DP_COMPARE(X, Cmn)                                                                \
+    X(Tst_immc, (dataProcessingHandler<DpOp::Tst, true, Operand::ImmCarry, false>))       \
+    X(Add_imm_sp, (dataProcessingHandler<DpOp::Add, false, Operand::Imm, true>))          \
+    X(Sub_imm_sp, (dataProcessingHandler<DpOp::Sub, false, Operand::Imm, true>))          \
+    X( Mov_reg_sp, (dataProcessingHandler<DpOp::Mov, false, Operand::Reg, true>))         \
+    X(movt, moveTopHandler)                                                               \
+    X(bfi, bitFieldHandler<BitField::Bfi>)                                                \
+    X( bfc, bitFieldHandler<BitField::Bfc>)                                               \
+    X(sbfx, bitFieldHandler<BitField::Sbfx>)                                              \
+    X(ubfx, bitFieldHandler<BitField::Ubfx>)                                              \
+    X(sxtb, (extendHandler<Extend::Sxtb, false>))                                         \
+    X(sxth, (extendHandler<Extend::Sxth, false>))                                         \
+    X(uxtb, (extendHandler<Extend::Uxtb, false>))                                         \
+    X(uxth, (extendHandler<Extend::Uxth, false>))                                         \
+    X( uxtab, (extendHandler<Extend::Uxtb, true>))                                        \
+    X(uxtah, (extendHandler<Extend::Uxth, true>))                                         \
+    X( rev, miscHandler<Misc::Rev>)                                                       \
+    X(rev16, miscHandler<Misc::Rev16>)                                                    \
+    X(rbit, miscHandler<Misc::Rbit>)                                                      \
+    X(clz, miscHandler<Misc::Clz>)                                                        \
+    X( mul, (multiplyHandler<MulOp::Mul, false>))                                         \
+    X(muls, (multiplyHandler<MulOp::Mul, true>))                                          \
+    X( mla, (multiplyHandler<MulOp::Mla, false>))                                         \
+    X(mls, (multiplyHandler<MulOp::Mls, false>))                                          \
+    X( smull, (multiplyHandler<MulOp::Smull, false>))                                     \
+    X(umull, (multiplyHandler<MulOp::Umull, false>))                                      \
+    X( smlal, (multiplyHandler<MulOp::Smlal, false>))                                     \
+    X(umlal, (multiplyHandler<MulOp::Umlal, false>))                                      \
+    X(nop, hintHandler<Hint::Nop>)                                                        \
     X(dmb, barrierHandler)
 
+// Handlers that go on to the next instruction in line and have a form for the loop's common
+// case, which needs neither the core's pc nor its counts (a load or store of plain memory).
+#define SIM_SEQUENTIAL_IN_LINE(X)                                           \
+    SIM_LOADS(X, ldr, 4, false)                                             \
+    SIM_LOADS(X, ldrh, 2, false)                                            \
+    SIM_LOADS(X, ldrsh, 2, true)                                            \
+    SIM_LOADS(X, ldrb, 1, false)                                            \
+    SIM_LOADS(X, ldrsb, 1, true)                                            \
+    SIM_STORES(X, str, 4)                                                   \
+    SIM_STORES(X, strh, 2)                                                  \
+    SIM_STORES(X, strb, 1)                                                  \
+    SIM_DUAL(X, ldrd_offset, true, Addressing::Offset)                      \
+    SIM_DUAL(X, ldrd_pre, true, Addressing::PreIndexed)                     \
+    SIM_DUAL(X, ldrd_post, true, Addressing::PostIndexed)                   \
+    SIM_DUAL(X, ldrd_literal, true, Addressing::Literal)                    \
+    SIM_DUAL(X, strd_offset, false, Addressing::Offset)                     \
+    SIM_DUAL(X, strd_pre, false, Addressing::PreIndexed)                    \
+    SIM_DUAL(X, strd_post, false, Addressing::PostIndexed)                  \
+    X(stmia, (multipleHandler<false, false>), storeMultipleInMemory<false>) \
+    X(stmdb, (multipleHandler<false, true>), storeMultipleInMemory<true>)
+
 // The other handlers that go on to the next instruction in line.
-#define SIM_SEQUENTIAL(X)         \
-    X(sdiv, (multiplyHandler<MulOp::Sdiv, false>))                                                    \
-    X(udiv, (multiplyHandler<MulOp::Udiv, false>))                                                    \
-    SIM_LOADS(X, ldr, 4, false) SIM_LOADS(X, ldrh, 2, false) SIM_LOADS(X, ldrsh, 2, true)             \
-    SIM_LOADS(X, ldrb, 1, false) SIM_LOADS(X, ldrsb, 1, true)                                         \
-    SIM_STORES(X, str, 4) SIM_STORES(X, strh, 2) SIM_STORES(X, strb, 1)                               \
-    X(ldrd_offset, (dualHandler<true, Addressing::Offset>))                                           \
-    X(ldrd_pre, (dualHandler<true, Addressing::PreIndexed>))                                          \
-    X(ldrd_post, (dualHandler<true, Addressing::PostIndexed>))                                        \
-    X(ldrd_literal, (dualHandler<true, Addressing::Literal>))                                         \
-    X(strd_offset, (dualHandler<false, Addressing::Offset>))                                          \
-    X(strd_pre, (dualHandler<false, Addressing::PreIndexed>))                                         \
-    X(strd_post, (dualHandler<false, Addressing::PostIndexed>))                                       \
-    X(stmia, (multipleHandler<false, false>))                                                         \
-    X(stmdb, (multipleHandler<false, true>))                                                          \
-    SIM_FP(X, Vmla) SIM_FP(X, Vmls) SIM_FP(X, Vnmla) SIM_FP(X, Vnmls) SIM_FP(X, Vnmul) SIM_FP(X, Vmul)\
-    SIM_FP(X, Vadd) SIM_FP(X, Vsub) SIM_FP(X, Vdiv) SIM_FP(X, Vfma) SIM_FP(X, Vfms) SIM_FP(X, Vfnma)  \
-    SIM_FP(X, Vfnms) SIM_FP(X, VmovImm) SIM_FP(X, VmovReg) SIM_FP(X, Vabs) SIM_FP(X, Vneg)            \
-    SIM_FP(X, Vsqrt) SIM_FP(X, Vcmp) SIM_FP(X, Vcmpe) SIM_FP(X, VcmpZero) SIM_FP(X, VcmpeZero)        \
-    SIM_FP(X, VcvtToInt) SIM_FP(X, VcvtToIntRounded) SIM_FP(X, VcvtFromInt)                           \
-    X(vldr, (fpLoadStoreHandler<true, false>))                                                        \
-    X(vldr_d, (fpLoadStoreHandler<true, true>))                                                       \
-    X(vstr, (fpLoadStoreHandler<false, false>))                                                       \
-    X(vstr_d, (fpLoadStoreHandler<false, true>))                                                      \
-    X(vldm, fpMultipleHandler<true>)                                                                  \
-    X(vstm, fpMultipleHandler<false>)                                                                 \
-    X(vmov_to_core, fpMoveHandler<FpMove::ToCore>)                                                    \
-    X(vmov_from_core, fpMoveHandler<FpMove::FromCore>)                                                \
-    X(vmov_pair_to_core, fpMoveHandler<FpMove::PairToCore>)                                           \
-    X(vmov_pair_from_core, fpMoveHandler<FpMove::PairFromCore>)                                       \
-    X(vmrs, fpMoveHandler<FpMove::Vmrs>)                                                              \
-    X(vmrs_flags, fpMoveHandler<FpMove::VmrsFlags>)                                                   \
+#define SIM_SEQUENTIAL(X)                                       \
+    X(sdiv, (multiplyHandler<MulOp::Sdiv, false>))              \
+    X(udiv, (multiplyHandler<MulOp::Udiv, false>))              \
+    SIM_FP(X, Vmla)                                             \
+    SIM_FP(X, Vmls)                                             \
+    SIM_FP(X, Vnmla)                                            \
+    SIM_FP(X, Vnmls)                                            \
+    SIM_FP(X, Vnmul)                                            \
+    SIM_FP(X, Vmul)                                             \
+    SIM_FP(X, Vadd)                                             \
+    SIM_FP(X, Vsub)                                             \
+    SIM_FP(X, Vdiv)                                             \
+    SIM_FP(X, Vfma)                                             \
+    SIM_FP(X, Vfms)                                             \
+    SIM_FP(X, Vfnma)                                            \
+    SIM_FP(X, Vfnms)                                            \
+    SIM_FP(X, VmovImm)                                          \
+    SIM_FP(X, VmovReg)                                          \
+    SIM_FP(X, Vabs)                                             \
+    SIM_FP(X, Vneg)                                             \
+    SIM_FP(X, Vsqrt)                                            \
+    SIM_FP(X, Vcmp)                                             \
+    SIM_FP(X, Vcmpe)                                            \
+    SIM_FP(X, VcmpZero)                                         \
+    SIM_FP(X, VcmpeZero)                                        \
+    SIM_FP(X, VcvtToInt)                                        \
+    SIM_FP(X, VcvtToIntRounded)                                 \
+    SIM_FP(X, VcvtFromInt)                                      \
+    X(vldr, (fpLoadStoreHandler<true, false>))                  \
+    X(vldr_d, (fpLoadStoreHandler<true, true>))                 \
+    X(vstr, (fpLoadStoreHandler<false, false>))                 \
+    X(vstr_d, (fpLoadStoreHandler<false, true>))                \
+    X(vldm, fpMultipleHandler<true>)                            \
+    X(vstm, fpMultipleHandler<false>)                           \
+    X(vmov_to_core, fpMoveHandler<FpMove::ToCore>)              \
+    X(vmov_from_core, fpMoveHandler<FpMove::FromCore>)          \
+    X(vmov_pair_to_core, fpMoveHandler<FpMove::PairToCore>)     \
+    X(vmov_pair_from_core, fpMoveHandler<FpMove::PairFromCore>) \
+    X(vmrs, fpMoveHandler<FpMove::Vmrs>)                        \
+    X(vmrs_flags, fpMoveHandler<FpMove::VmrsFlags>)             \
     X(vmsr, fpMoveHandler<FpMove::Vmsr>)
 
-// A conditional branch for each condition (EQ to LE).
-#define SIM_CONDITIONS(X, name, handler)                                                                     \
-    X(name##_eq, handler<0>) X(name##_ne, handler<1>) X(name##_cs, handler<2>) X(name##_cc, handler<3>)       \
-    X(name##_mi, handler<4>) X(name##_pl, handler<5>) X(name##_vs, handler<6>) X(name##_vc, handler<7>)       \
-    X(name##_hi, handler<8>) X(name##_ls, handler<9>) X(name##_ge, handler<10>) X(name##_lt, handler<11>)     \
-    X(name##_gt, handler<12>) X(name##_le, handler<13>)
+// A conditional branch for each condition (EQ to LE), with its form for the loop.
+#define SIM_CONDITIONS(X, name, handler, inLine) \
+    X(name##_eq, handler<0>, inLine<0>)          \
+    X(name##_ne, handler<1>, inLine<1>)          \
+    X(name##_cs, handler<2>, inLine<2>)          \
+    X(name##_cc, handler<3>, inLine<3>)          \
+    X(name##_mi, handler<4>, inLine<4>)          \
+    X(name##_pl, handler<5>, inLine<5>)          \
+    X(name##_vs, handler<6>, inLine<6>)          \
+    X(name##_vc, handler<7>, inLine<7>)          \
+    X(name##_hi, handler<8>, inLine<8>)          \
+    X(name##_ls, handler<9>, inLine<9>)          \
+    X(name##_ge, handler<10>, inLine<10>)        \
+    X(name##_lt, handler<11>, inLine<11>)        \
+    X(name##_gt, handler<12>, inLine<12>)        \
+    X(name##_le, handler<13>, inLine<13>)
 
-// Handlers that give the next address themselves: the branches, and what may load PC.
-#define SIM_BRANCHES(X)                                              \
-    X(b, branchHandler)                                              \
-    SIM_CONDITIONS(X, b_cond, branchConditionalHandler)              \
-    X(b_back, branchBackHandler)                                     \
-    SIM_CONDITIONS(X, b_cond_back, branchConditionalBackHandler)     \
-    X(bl, branchLinkHandler)                                         \
-    X(bx, branchExchangeHandler)                                     \
-    X(blx, branchLinkExchangeHandler)                                \
-    X(cbz, compareBranchHandler<false>)                              \
-    X(cbnz, compareBranchHandler<true>)                              \
-    X(ldmia, (multipleHandler<true, false>))                         \
-    X(ldmdb, (multipleHandler<true, true>))                          \
-    X(ldr_pc_offset, loadPcHandler<Addressing::Offset>)              \
-    X(ldr_pc_post, loadPcHandler<Addressing::PostIndexed>)           \
-    X(ldr_pc_register, loadPcHandler<Addressing::Register>)          \
-    X(ldr_pc_literal, loadPcHandler<Addressing::Literal>)            \
-    X(add_pc, addPcHandler)                                          \
-    X(mov_pc, movPcHandler)                                          \
-    X(tbb, tableBranchHandler<false>)                                \
+// Handlers that give the next address themselves (the branches, and what may load PC) and have
+// a form for the loop's common case: a branch to Thumb code that pass replay does not look at.
+#define SIM_BRANCHES_IN_LINE(X)                                                                     \
+    X(b, branchHandler, branchInLine)                                                               \
+    SIM_CONDITIONS(X, b_cond, branchConditionalHandler, branchConditionalInLine)                    \
+    X(b_back, branchBackHandler, branchBackInLine)                                                  \
+    SIM_CONDITIONS(X, b_cond_back, branchConditionalBackHandler, branchConditionalBackInLine)       \
+    X(bl, branchLinkHandler, branchLinkInLine)                                                      \
+    X(bx, branchExchangeHandler, branchExchangeInLine)                                              \
+    X(blx, branchLinkExchangeHandler, branchLinkExchangeInLine)                                     \
+    X(cbz, compareBranchHandler<false>, compareBranchInLine<false>)                                 \
+    X(cbnz, compareBranchHandler<true>, compareBranchInLine<true>)                                  \
+    X(ldmia, (multipleHandler<true, false>), (multipleInMemory<true, false>))                       \
+    X(ldmdb, (multipleHandler<true, true>), (multipleInMemory<true, true>))                         \
+    X(ldr_pc_offset, loadPcHandler<Addressing::Offset>, loadPcInMemory<Addressing::Offset>)         \
+    X(ldr_pc_post, loadPcHandler<Addressing::PostIndexed>, loadPcInMemory<Addressing::PostIndexed>) \
+    X(ldr_pc_register, loadPcHandler<Addressing::Register>, loadPcInMemory<Addressing::Register>)   \
+    X(ldr_pc_literal, loadPcHandler<Addressing::Literal>, loadPcInMemory<Addressing::Literal>)
+
+// The other branches.
+#define SIM_BRANCHES(X)               \
+    X(add_pc, addPcHandler)           \
+    X(mov_pc, movPcHandler)           \
+    X(tbb, tableBranchHandler<false>) \
     X(tbh, tableBranchHandler<true>)
+// clang-format on
 
 #define SIM_HANDLER(name, handler) Handler{handler},
+#define SIM_HANDLER_IN_LINE(name, handler, inLine) Handler{handler},
 constexpr Handler kRegisterOnly[] = {SIM_REGISTER_ONLY(SIM_HANDLER)};
+constexpr Handler kSequentialInLine[] = {SIM_SEQUENTIAL_IN_LINE(SIM_HANDLER_IN_LINE)};
 constexpr Handler kSequential[] = {SIM_SEQUENTIAL(SIM_HANDLER)};
+constexpr Handler kBranchesInLine[] = {SIM_BRANCHES_IN_LINE(SIM_HANDLER_IN_LINE)};
 constexpr Handler kBranches[] = {SIM_BRANCHES(SIM_HANDLER)};
 constexpr unsigned kConditions = 14;
 
@@ -204,16 +276,19 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     static const std::unordered_map<Handler, std::uint16_t> kIndex = [] {
         std::unordered_map<Handler, std::uint16_t> index;
         std::uint16_t n = 0;
-        for (const Handler h : kRegisterOnly) index.emplace(h, n++);
-        for (const Handler h : kSequential) index.emplace(h, n++);
-        for (const Handler h : kBranches) index.emplace(h, n++);
+        for (const auto& list : {std::span<const Handler>{kRegisterOnly}, std::span<const Handler>{kSequentialInLine},
+                                 std::span<const Handler>{kSequential}, std::span<const Handler>{kBranchesInLine},
+                                 std::span<const Handler>{kBranches}})
+            for (const Handler h : list) index.emplace(h, n++);
         return index;
     }();
     // The decoder's handlers that the loop has in more specific forms (those of one condition),
     // and the comparisons, which the decoder gives the PC's number for the result they do not
     // write (the others that name PC read it, and run through their handler, which sets r15).
-    static const std::array<Handler, kConditions> kForward{SIM_CONDITIONS(SIM_HANDLER, , branchConditionalHandler)};
-    static const std::array<Handler, kConditions> kBack{SIM_CONDITIONS(SIM_HANDLER, , branchConditionalBackHandler)};
+    static const std::array<Handler, kConditions> kForward{
+        SIM_CONDITIONS(SIM_HANDLER_IN_LINE, , branchConditionalHandler, branchConditionalInLine)};
+    static const std::array<Handler, kConditions> kBack{
+        SIM_CONDITIONS(SIM_HANDLER_IN_LINE, , branchConditionalBackHandler, branchConditionalBackInLine)};
     Handler handler = in.run;
     if (handler == exec::withPc() && comparison(in.runInIt) && in.rn != kPc && in.rm != kPc && in.ra != kPc)
         handler = in.runInIt;
@@ -224,18 +299,36 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
 #undef SIM_HANDLER
+#undef SIM_HANDLER_IN_LINE
 
 // Flattened: the handlers and what they call inline are compiled into their labels.
 [[gnu::flatten]] void Core::executePlain() {
     checked = false;
 #define SIM_LABELS(name, handler) &&name##_2, &&name##_4,
-    static const void* const kLabels[] = {&&notDecoded, &&throughPointer, SIM_REGISTER_ONLY(SIM_LABELS)
-                                                  SIM_SEQUENTIAL(SIM_LABELS) SIM_BRANCHES(SIM_LABELS)};
+#define SIM_LABELS_IN_LINE(name, handler, inLine) &&name##_2, &&name##_4,
+    static const void* const kLabels[] = {&&notDecoded, &&throughPointer,
+                                          SIM_REGISTER_ONLY(SIM_LABELS) SIM_SEQUENTIAL_IN_LINE(SIM_LABELS_IN_LINE)
+                                              SIM_SEQUENTIAL(SIM_LABELS) SIM_BRANCHES_IN_LINE(SIM_LABELS_IN_LINE)
+                                                  SIM_BRANCHES(SIM_LABELS)};
 #undef SIM_LABELS
-    // The executing instruction's address (the next one's between instructions), and the counts.
-    std::uint32_t address = pc;
+#undef SIM_LABELS_IN_LINE
+    // The entry of the instruction executing (or of the next one, between instructions) and the
+    // counts, the core's own while a handler runs. A decoded entry knows its address; the next
+    // address is kept apart only where a branch or a handler gave it.
+    std::uint32_t address = pc, target = 0;
     std::uint64_t cyc = cycles, exe = executed;
     const Instruction* in = nullptr;
+    const auto flashAddress = [this](const Instruction* entry) {
+        return static_cast<std::uint32_t>(entry - flashCode.data()) * 2;
+    };
+    // The core's copies for a handler, and back.
+#define SIM_SYNC      \
+    pc = in->address; \
+    cycles = cyc;     \
+    executed = exe;
+#define SIM_RELOAD \
+    cyc = cycles;  \
+    exe = executed;
     try {
         if (itstate != 0) goto inItBlock;
         if (cyc >= limit) goto done;
@@ -246,6 +339,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         goto* kLabels[in->label];
 
     notDecoded:
+        if (in != &kElsewhere) address = flashAddress(in);
         pc = address;
         cycles = cyc;
         executed = exe;
@@ -253,12 +347,11 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         goto* kLabels[in->label];
 
     throughPointer:
-        pc = address;
-        cycles = cyc += in->cycles;
-        executed = exe;
+        cyc += in->cycles;
+        SIM_SYNC
         address = in->run(*this, *in);
-        exe = ++executed;
-        cyc = cycles;
+        ++executed;
+        SIM_RELOAD
         if (itstate != 0) goto inItBlock;
         if (cyc >= limit) goto done;
         goto lookUp;
@@ -275,8 +368,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
             address = executeInIt(conditional);
             ++executed;
         }
-        cyc = cycles;
-        exe = executed;
+        SIM_RELOAD
         if (cyc >= limit) goto done;
         goto lookUp;
 
@@ -285,9 +377,8 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     name##_##size : cyc += in->cycles;               \
     handler(*this, *in);                             \
     ++exe;                                           \
-    address += size;                                 \
     in += size / 2;                                  \
-    if (cyc >= limit) goto done;                     \
+    if (cyc >= limit) goto doneInLine;               \
     goto* kLabels[in->label];
 #define SIM_REGISTER_ONLY_LABELS(name, handler) \
     SIM_REGISTER_ONLY_LABEL(name, handler, 2)   \
@@ -297,42 +388,71 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
 #undef SIM_REGISTER_ONLY_LABEL
 
         // Another that goes on in line, with the core's pc and counts up to date for it.
-#define SIM_SEQUENTIAL_LABEL(name, handler, size) \
-    name##_##size : pc = address;                 \
-    cycles = cyc += in->cycles;                   \
-    executed = exe;                               \
-    handler(*this, *in);                          \
-    cyc = cycles;                                 \
-    ++exe;                                        \
-    address += size;                              \
-    in += size / 2;                               \
-    if (cyc >= limit) goto done;                  \
+#define SIM_SEQUENTIAL_LABEL(entry, handler, size) \
+    entry:                                         \
+    cyc += in->cycles;                             \
+    SIM_SYNC                                       \
+    handler(*this, *in);                           \
+    SIM_RELOAD                                     \
+    ++exe;                                         \
+    in += size / 2;                                \
+    if (cyc >= limit) goto doneInLine;             \
     goto* kLabels[in->label];
-#define SIM_SEQUENTIAL_LABELS(name, handler) \
-    SIM_SEQUENTIAL_LABEL(name, handler, 2)   \
-    SIM_SEQUENTIAL_LABEL(name, handler, 4)
+#define SIM_SEQUENTIAL_LABELS(name, handler)   \
+    SIM_SEQUENTIAL_LABEL(name##_2, handler, 2) \
+    SIM_SEQUENTIAL_LABEL(name##_4, handler, 4)
         SIM_SEQUENTIAL(SIM_SEQUENTIAL_LABELS)
+        // One with a form for the common case: that first, else the handler.
+#define SIM_SEQUENTIAL_IN_LINE_LABEL(name, handler, inLine, size)                           \
+    name##_##size : if (!inLine(*this, *in, cyc, loadStoreEnd)) goto name##_handler_##size; \
+    ++exe;                                                                                  \
+    in += size / 2;                                                                         \
+    if (cyc >= limit) goto doneInLine;                                                      \
+    goto* kLabels[in->label];                                                               \
+    SIM_SEQUENTIAL_LABEL(name##_handler_##size, handler, size)
+#define SIM_SEQUENTIAL_IN_LINE_LABELS(name, handler, inLine) \
+    SIM_SEQUENTIAL_IN_LINE_LABEL(name, handler, inLine, 2)   \
+    SIM_SEQUENTIAL_IN_LINE_LABEL(name, handler, inLine, 4)
+        SIM_SEQUENTIAL_IN_LINE(SIM_SEQUENTIAL_IN_LINE_LABELS)
+#undef SIM_SEQUENTIAL_IN_LINE_LABELS
+#undef SIM_SEQUENTIAL_IN_LINE_LABEL
 #undef SIM_SEQUENTIAL_LABELS
 #undef SIM_SEQUENTIAL_LABEL
 
         // A branch: its handler gives the next address, and may have counted passes of a loop.
-#define SIM_BRANCH_LABEL(name, handler, size) \
-    name##_##size : pc = address;             \
-    cycles = cyc += in->cycles;               \
-    executed = exe;                           \
-    address = handler(*this, *in);            \
-    exe = executed + 1;                       \
-    cyc = cycles;                             \
-    if (cyc >= limit) goto done;              \
-    in = address < kFlashSize ? &flashCode[address >> 1] : &kElsewhere; \
-    goto* kLabels[in->label];
+#define SIM_BRANCH_LABEL(entry, handler) \
+    entry:                               \
+    cyc += in->cycles;                   \
+    SIM_SYNC                             \
+    address = handler(*this, *in);       \
+    ++executed;                          \
+    SIM_RELOAD                           \
+    if (cyc >= limit) goto done;         \
+    goto lookUp;
 #define SIM_BRANCH_LABELS(name, handler) \
-    SIM_BRANCH_LABEL(name, handler, 2)   \
-    SIM_BRANCH_LABEL(name, handler, 4)
+    SIM_BRANCH_LABEL(name##_2, handler)  \
+    SIM_BRANCH_LABEL(name##_4, handler)
         SIM_BRANCHES(SIM_BRANCH_LABELS)
+        // One with a form for the common case: that first, else the handler.
+#define SIM_BRANCH_IN_LINE_LABEL(name, handler, inLine, size)                         \
+    name##_##size : if (!inLine(*this, *in, cyc, target)) goto name##_handler_##size; \
+    ++exe;                                                                            \
+    address = target;                                                                 \
+    if (cyc >= limit) goto done;                                                      \
+    goto lookUp;                                                                      \
+    SIM_BRANCH_LABEL(name##_handler_##size, handler)
+#define SIM_BRANCH_IN_LINE_LABELS(name, handler, inLine) \
+    SIM_BRANCH_IN_LINE_LABEL(name, handler, inLine, 2)   \
+    SIM_BRANCH_IN_LINE_LABEL(name, handler, inLine, 4)
+        SIM_BRANCHES_IN_LINE(SIM_BRANCH_IN_LINE_LABELS)
+#undef SIM_BRANCH_IN_LINE_LABELS
+#undef SIM_BRANCH_IN_LINE_LABEL
 #undef SIM_BRANCH_LABELS
 #undef SIM_BRANCH_LABEL
 
+    doneInLine:
+        // After an instruction that went on in line in flash: its successor's entry.
+        address = flashAddress(in);
     done:
         pc = address;
         cycles = cyc;
@@ -342,6 +462,8 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     } catch (...) {
         abandonInstruction();
     }
+#undef SIM_SYNC
+#undef SIM_RELOAD
     checked = false;
 }
 

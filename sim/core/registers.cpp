@@ -22,8 +22,8 @@ constexpr std::uint32_t kItHigh = 0xFCu << kItHighShift;
 }  // namespace
 
 std::uint32_t Core::apsr() const {
-    return (std::uint32_t{n()} << kN) | (std::uint32_t{z()} << kZ) | (std::uint32_t{c} << kC) | (std::uint32_t{v} << kV) |
-           (std::uint32_t{q} << kQ) | (ge << kGeShift);
+    return (std::uint32_t{n()} << kN) | (std::uint32_t{z()} << kZ) | (std::uint32_t{c} << kC) |
+           (std::uint32_t{v} << kV) | (std::uint32_t{q} << kQ) | (ge << kGeShift);
 }
 
 std::uint32_t Core::xpsr() const { return apsr() | itBits(itstate) | (thumb ? kXpsrThumb : 0) | ipsr; }
