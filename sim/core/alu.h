@@ -78,9 +78,10 @@ inline Sum addWithCarry(std::uint32_t a, std::uint32_t b, bool carryIn) {
 // is the host's carry inverted: no borrow).
 inline Sum add(std::uint32_t a, std::uint32_t b) {
 #if defined(__x86_64__)
-    Sum sum{a, false, false};
-    asm("addl %[b], %[r]" : [r] "+r"(sum.value), "=@ccc"(sum.carry), "=@cco"(sum.overflow) : [b] "rm"(b));
-    return sum;
+    std::uint32_t result = a;
+    bool carry, overflow;
+    asm("addl %[b], %[r]" : [r] "+r"(result), "=@ccc"(carry), "=@cco"(overflow) : [b] "rm"(b));
+    return {result, carry, overflow};
 #else
     const std::uint32_t result = a + b;
     std::int32_t signedResult;
@@ -91,9 +92,10 @@ inline Sum add(std::uint32_t a, std::uint32_t b) {
 }
 inline Sum subtract(std::uint32_t a, std::uint32_t b) {
 #if defined(__x86_64__)
-    Sum sum{a, false, false};
-    asm("subl %[b], %[r]" : [r] "+r"(sum.value), "=@ccnc"(sum.carry), "=@cco"(sum.overflow) : [b] "rm"(b));
-    return sum;
+    std::uint32_t result = a;
+    bool carry, overflow;
+    asm("subl %[b], %[r]" : [r] "+r"(result), "=@ccnc"(carry), "=@cco"(overflow) : [b] "rm"(b));
+    return {result, carry, overflow};
 #else
     std::int32_t signedResult;
     const bool overflow =

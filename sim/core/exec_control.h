@@ -93,7 +93,8 @@ bool branchConditionalInLine(Core& core, const Instruction& in, std::uint64_t& c
 // A branch back that pass replay does not look at this time (takeBackEdge's waiting).
 inline bool backEdgeInLine(Core& core, const Instruction& in) {
     auto& cooldown = const_cast<Instruction&>(in).list;
-    if (cooldown == 0) return !core.loopCounting;
+    if (cooldown == 0) [[unlikely]]
+        return !core.loopCounting;
     --cooldown;
     return true;
 }
@@ -103,10 +104,18 @@ inline bool branchBackInLine(Core& core, const Instruction& in, std::uint64_t& c
     return branchInLine(core, in, cycles, next);
 }
 
+// Taken, as a loop's branch back mostly is.
 template <unsigned Cond>
 bool branchConditionalBackInLine(Core& core, const Instruction& in, std::uint64_t& cycles, std::uint32_t& next) {
-    if (conditionPasses<Cond>(core, in) && !backEdgeInLine(core, in)) return false;
-    return branchConditionalInLine<Cond>(core, in, cycles, next);
+    if (conditionPasses<Cond>(core, in)) [[likely]] {
+        if (!backEdgeInLine(core, in)) return false;
+        cycles += in.cycles + cycles::kPipelineRefill;
+        next = in.imm;
+    } else {
+        cycles += in.cycles;
+        next = exec::next(in);
+    }
+    return true;
 }
 
 template <unsigned Cond = kAnyCondition>

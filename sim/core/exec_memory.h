@@ -204,18 +204,15 @@ bool multipleInMemory(Core& core, const Instruction& in, std::uint64_t& cycles, 
     const std::uint32_t end = DecrementBefore ? start : base + 4 * count;
     const bool writeBack = in.flags & Instruction::kFlagWriteBack;
     if constexpr (Load) {
-        std::uint32_t values[16];
         const std::uint8_t* at = core.sram + (start - Core::kSramBase);
-        for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)
-            values[std::countr_zero(list)] = Core::readLittle<4>(at);
+        // PC, if loaded, is the last word: a branch to check before anything changes.
         const bool loadsPc = (in.list >> kPc) & 1;
-        if (loadsPc && !core.plainBranchTarget(values[kPc])) return false;
-        if (writeBack) core.r[in.rn] = end;
-        for (std::uint32_t list = in.list & ~(1u << kPc); list != 0; list &= list - 1) {
-            const int r = std::countr_zero(list);
-            core.r[r] = values[r];
-        }
-        next = loadsPc ? values[kPc] & ~1u : exec::next(in);
+        const std::uint32_t target = loadsPc ? Core::readLittle<4>(at + 4 * (count - 1)) : 0;
+        if (loadsPc && !core.plainBranchTarget(target)) return false;
+        if (writeBack) core.r[in.rn] = end;  // a loaded base register takes the loaded word
+        for (std::uint32_t list = in.list & ~(1u << kPc); list != 0; list &= list - 1, at += 4)
+            core.r[std::countr_zero(list)] = Core::readLittle<4>(at);
+        next = loadsPc ? target & ~1u : exec::next(in);
     } else {
         std::uint8_t* at = core.sram + (start - Core::kSramBase);
         for (std::uint32_t list = in.list; list != 0; list &= list - 1, at += 4)

@@ -19,6 +19,7 @@
 #include <array>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "sim/core/core.h"
 #include "sim/core/exec_control.h"
@@ -222,16 +223,21 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
 
 // Handlers that give the next address themselves (the branches, and what may load PC) and have
 // a form for the loop's common case: a branch to Thumb code that pass replay does not look at.
-#define SIM_BRANCHES_IN_LINE(X)                                                                     \
+// First those whose target the decoder knew: in flash (or the loop would not give them this
+// label), so that the loop goes to its entry directly.
+#define SIM_DIRECT_BRANCHES(X)                                                                      \
     X(b, branchHandler, branchInLine)                                                               \
     SIM_CONDITIONS(X, b_cond, branchConditionalHandler, branchConditionalInLine)                    \
     X(b_back, branchBackHandler, branchBackInLine)                                                  \
     SIM_CONDITIONS(X, b_cond_back, branchConditionalBackHandler, branchConditionalBackInLine)       \
     X(bl, branchLinkHandler, branchLinkInLine)                                                      \
+    X(cbz, compareBranchHandler<false>, compareBranchInLine<false>)                                 \
+    X(cbnz, compareBranchHandler<true>, compareBranchInLine<true>)
+
+// Those that branch to a register's or a loaded word's address.
+#define SIM_BRANCHES_IN_LINE(X)                                                                     \
     X(bx, branchExchangeHandler, branchExchangeInLine)                                              \
     X(blx, branchLinkExchangeHandler, branchLinkExchangeInLine)                                     \
-    X(cbz, compareBranchHandler<false>, compareBranchInLine<false>)                                 \
-    X(cbnz, compareBranchHandler<true>, compareBranchInLine<true>)                                  \
     X(ldmia, (multipleHandler<true, false>), (multipleInMemory<true, false>))                       \
     X(ldmdb, (multipleHandler<true, true>), (multipleInMemory<true, true>))                         \
     X(ldr_pc_offset, loadPcHandler<Addressing::Offset>, loadPcInMemory<Addressing::Offset>)         \
@@ -252,6 +258,7 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
 constexpr Handler kRegisterOnly[] = {SIM_REGISTER_ONLY(SIM_HANDLER)};
 constexpr Handler kSequentialInLine[] = {SIM_SEQUENTIAL_IN_LINE(SIM_HANDLER_IN_LINE)};
 constexpr Handler kSequential[] = {SIM_SEQUENTIAL(SIM_HANDLER)};
+constexpr Handler kDirectBranches[] = {SIM_DIRECT_BRANCHES(SIM_HANDLER_IN_LINE)};
 constexpr Handler kBranchesInLine[] = {SIM_BRANCHES_IN_LINE(SIM_HANDLER_IN_LINE)};
 constexpr Handler kBranches[] = {SIM_BRANCHES(SIM_HANDLER)};
 constexpr unsigned kConditions = 14;
@@ -277,8 +284,8 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         std::unordered_map<Handler, std::uint16_t> index;
         std::uint16_t n = 0;
         for (const auto& list : {std::span<const Handler>{kRegisterOnly}, std::span<const Handler>{kSequentialInLine},
-                                 std::span<const Handler>{kSequential}, std::span<const Handler>{kBranchesInLine},
-                                 std::span<const Handler>{kBranches}})
+                                 std::span<const Handler>{kSequential}, std::span<const Handler>{kDirectBranches},
+                                 std::span<const Handler>{kBranchesInLine}, std::span<const Handler>{kBranches}})
             for (const Handler h : list) index.emplace(h, n++);
         return index;
     }();
@@ -294,8 +301,9 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         handler = in.runInIt;
     if (handler == exec::branchConditional() && in.cond < kConditions) handler = kForward[in.cond];
     if (handler == exec::branchConditionalBack() && in.cond < kConditions) handler = kBack[in.cond];
+    static const std::unordered_set<Handler> kDirect(std::begin(kDirectBranches), std::end(kDirectBranches));
     const auto found = inFlash ? kIndex.find(handler) : kIndex.end();
-    if (found == kIndex.end()) return kThroughPointer;
+    if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= kFlashSize)) return kThroughPointer;
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
 #undef SIM_HANDLER
@@ -308,8 +316,8 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
 #define SIM_LABELS_IN_LINE(name, handler, inLine) &&name##_2, &&name##_4,
     static const void* const kLabels[] = {&&notDecoded, &&throughPointer,
                                           SIM_REGISTER_ONLY(SIM_LABELS) SIM_SEQUENTIAL_IN_LINE(SIM_LABELS_IN_LINE)
-                                              SIM_SEQUENTIAL(SIM_LABELS) SIM_BRANCHES_IN_LINE(SIM_LABELS_IN_LINE)
-                                                  SIM_BRANCHES(SIM_LABELS)};
+                                              SIM_SEQUENTIAL(SIM_LABELS) SIM_DIRECT_BRANCHES(SIM_LABELS_IN_LINE)
+                                                  SIM_BRANCHES_IN_LINE(SIM_LABELS_IN_LINE) SIM_BRANCHES(SIM_LABELS)};
 #undef SIM_LABELS
 #undef SIM_LABELS_IN_LINE
     // The entry of the instruction executing (or of the next one, between instructions) and the
@@ -318,8 +326,9 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     std::uint32_t address = pc, target = 0;
     std::uint64_t cyc = cycles, exe = executed;
     const Instruction* in = nullptr;
-    const auto flashAddress = [this](const Instruction* entry) {
-        return static_cast<std::uint32_t>(entry - flashCode.data()) * 2;
+    Instruction* const flashEntries = flashCode.data();
+    const auto flashAddress = [flashEntries](const Instruction* entry) {
+        return static_cast<std::uint32_t>(entry - flashEntries) * 2;
     };
     // The core's copies for a handler, and back.
 #define SIM_SYNC      \
@@ -335,7 +344,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         goto lookUp;
 
     lookUp:
-        in = address < kFlashSize ? &flashCode[address >> 1] : &kElsewhere;
+        in = address < kFlashSize ? &flashEntries[address >> 1] : &kElsewhere;
         goto* kLabels[in->label];
 
     notDecoded:
@@ -445,6 +454,20 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     SIM_BRANCH_IN_LINE_LABEL(name, handler, inLine, 2)   \
     SIM_BRANCH_IN_LINE_LABEL(name, handler, inLine, 4)
         SIM_BRANCHES_IN_LINE(SIM_BRANCH_IN_LINE_LABELS)
+        // A direct one: the next instruction is in flash, with an entry (one past its end too).
+#define SIM_DIRECT_BRANCH_LABEL(name, handler, inLine, size)                          \
+    name##_##size : if (!inLine(*this, *in, cyc, target)) goto name##_handler_##size; \
+    ++exe;                                                                            \
+    in = &flashEntries[target >> 1];                                                  \
+    if (cyc >= limit) goto doneInLine;                                                \
+    goto* kLabels[in->label];                                                         \
+    SIM_BRANCH_LABEL(name##_handler_##size, handler)
+#define SIM_DIRECT_BRANCH_LABELS(name, handler, inLine) \
+    SIM_DIRECT_BRANCH_LABEL(name, handler, inLine, 2)   \
+    SIM_DIRECT_BRANCH_LABEL(name, handler, inLine, 4)
+        SIM_DIRECT_BRANCHES(SIM_DIRECT_BRANCH_LABELS)
+#undef SIM_DIRECT_BRANCH_LABELS
+#undef SIM_DIRECT_BRANCH_LABEL
 #undef SIM_BRANCH_IN_LINE_LABELS
 #undef SIM_BRANCH_IN_LINE_LABEL
 #undef SIM_BRANCH_LABELS
