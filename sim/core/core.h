@@ -236,9 +236,10 @@ struct Core {
     // Stores to SRAM at offsets in [storeHookLow, storeHookLow + storeHookSpan) are noted.
     std::uint32_t storeHookLow = 0;
     std::uint32_t storeHookSpan = 0;
-    bool watchLoads = false;          // a watchpoint on reads is set: every load goes the slow way
-    bool watchStores = false;         // one on writes: every store does
-    bool unprivilegedAccess = false;  // LDRT / STRT: the access is made as unprivileged code's
+    bool watchLoads = false;                  // a watchpoint on reads is set: every load goes the slow way
+    std::uint64_t plainLoadSpan = kSramSize;  // the SRAM a load may read directly: none while watchLoads
+    bool watchStores = false;                 // one on writes: every store does
+    bool unprivilegedAccess = false;          // LDRT / STRT: the access is made as unprivileged code's
     // Accesses of the executing instruction still to come after the one now made: an STM's
     // earlier words reach a peripheral cycles before its last (syncClock).
     unsigned accessLag = 0;

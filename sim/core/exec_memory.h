@@ -83,12 +83,11 @@ bool loadStoreInMemory(Core& core, const Instruction& in, std::uint64_t& cycles,
         if ((address & (Size - 1)) && core.unalignTrap) return false;
     }
     if constexpr (Load) {
-        if (core.watchLoads) return false;
         const std::uint32_t offset = address - Core::kSramBase;
         std::uint32_t value;
-        if (offset <= Core::kSramSize - Size) [[likely]]
+        if (std::uint64_t{offset} + Size <= core.plainLoadSpan) [[likely]]
             value = Core::readLittle<Size>(core.sram + offset);
-        else if (address <= Core::kFlashSize - Size)
+        else if (address <= Core::kFlashSize - Size && !core.watchLoads)
             value = Core::readLittle<Size>(core.flash + address);
         else
             return false;
@@ -104,8 +103,8 @@ bool loadStoreInMemory(Core& core, const Instruction& in, std::uint64_t& cycles,
         Core::writeLittle<Size>(core.sram + offset, core.r[in.rd]);
         writeBack<A>(core, in);
     }
-    cycles += in.cycles;
-    pipeline(cycles, loadStoreEnd);
+    // Every single load or store takes kLoadStore cycles (the loop gives this form no other).
+    cycles += cycles::kLoadStore - (loadStoreEnd == cycles ? cycles::kLoadStore - cycles::kLoadStorePipelined : 0);
     loadStoreEnd = cycles;
     return true;
 }

@@ -142,7 +142,8 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
 
 // Handlers that go on to the next instruction in line and have a form for the loop's common
 // case, which needs neither the core's pc nor its counts (a load or store of plain memory).
-#define SIM_SEQUENTIAL_IN_LINE(X)                                           \
+// First the single loads and stores, whose form counts their cycles itself.
+#define SIM_SINGLE_LOADS_STORES(X)                                          \
     SIM_LOADS(X, ldr, 4, false)                                             \
     SIM_LOADS(X, ldrh, 2, false)                                            \
     SIM_LOADS(X, ldrsh, 2, true)                                            \
@@ -150,7 +151,9 @@ using alu::Asr, alu::Lsl, alu::Lsr, alu::Ror;
     SIM_LOADS(X, ldrsb, 1, true)                                            \
     SIM_STORES(X, str, 4)                                                   \
     SIM_STORES(X, strh, 2)                                                  \
-    SIM_STORES(X, strb, 1)                                                  \
+    SIM_STORES(X, strb, 1)
+#define SIM_SEQUENTIAL_IN_LINE(X)                                           \
+    SIM_SINGLE_LOADS_STORES(X)                                              \
     SIM_DUAL(X, ldrd_offset, true, Addressing::Offset)                      \
     SIM_DUAL(X, ldrd_pre, true, Addressing::PreIndexed)                     \
     SIM_DUAL(X, ldrd_post, true, Addressing::PostIndexed)                   \
@@ -302,8 +305,11 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     if (handler == exec::branchConditional() && in.cond < kConditions) handler = kForward[in.cond];
     if (handler == exec::branchConditionalBack() && in.cond < kConditions) handler = kBack[in.cond];
     static const std::unordered_set<Handler> kDirect(std::begin(kDirectBranches), std::end(kDirectBranches));
+    static const std::unordered_set<Handler> kSingle{SIM_SINGLE_LOADS_STORES(SIM_HANDLER_IN_LINE)};
     const auto found = inFlash ? kIndex.find(handler) : kIndex.end();
-    if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= kFlashSize)) return kThroughPointer;
+    if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= kFlashSize) ||
+        (kSingle.contains(handler) && in.cycles != cycles::kLoadStore))
+        return kThroughPointer;
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
 #undef SIM_HANDLER
