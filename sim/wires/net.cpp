@@ -83,20 +83,27 @@ Drive Net::othersDrive(Party party) const {
 }
 
 bool Net::settle() {
-    bool high = false, low = false, pullUp = false, pullDown = false;
-    std::optional<double> lowest, highest;  // of the voltages the drivers hold
+    bool high = false, low = false, pullUp = false, pullDown = false, held = false;
     for (const Entry& e : parties_) {
         high |= e.drive == Drive::High;
         low |= e.drive == Drive::Low;
         pullUp |= e.drive == Drive::PullUp;
         pullDown |= e.drive == Drive::PullDown;
-        if (const auto v = drivenVolts(e)) {
-            lowest = lowest ? std::min(*lowest, *v) : *v;
-            highest = highest ? std::max(*highest, *v) : *v;
-        }
+        held |= e.volts.has_value();
     }
-    // Two drivers holding different voltages fight, whether or not the levels they read as differ.
-    const bool contended = lowest && *lowest != *highest;
+    // Two drivers holding different voltages fight, whether or not the levels they read as differ;
+    // without a held voltage, those are the supply and 0 V.
+    bool contended = high && low;
+    if (held) {
+        std::optional<double> lowest, highest;  // of the voltages the drivers hold
+        for (const Entry& e : parties_) {
+            if (const auto v = drivenVolts(e)) {
+                lowest = lowest ? std::min(*lowest, *v) : *v;
+                highest = highest ? std::max(*highest, *v) : *v;
+            }
+        }
+        contended = lowest && *lowest != *highest;
+    }
     Level level = Level::Floating;
     if (low)
         level = Level::Low;
