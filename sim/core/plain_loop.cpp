@@ -265,6 +265,9 @@ constexpr Handler kDirectBranches[] = {SIM_DIRECT_BRANCHES(SIM_HANDLER_IN_LINE)}
 constexpr Handler kBranchesInLine[] = {SIM_BRANCHES_IN_LINE(SIM_HANDLER_IN_LINE)};
 constexpr Handler kBranches[] = {SIM_BRANCHES(SIM_HANDLER)};
 constexpr unsigned kConditions = 14;
+// What the table gives every instruction of the registers alone: their labels count it (any
+// other runs through the handler pointer).
+constexpr unsigned kRegisterOnlyCycles = cycles::kDataProcessing;
 
 // Label numbers: 0 not decoded, 1 through the handler pointer, then two a handler (16 and 32
 // bits), in the order of the lists above.
@@ -306,9 +309,11 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     if (handler == exec::branchConditionalBack() && in.cond < kConditions) handler = kBack[in.cond];
     static const std::unordered_set<Handler> kDirect(std::begin(kDirectBranches), std::end(kDirectBranches));
     static const std::unordered_set<Handler> kSingle{SIM_SINGLE_LOADS_STORES(SIM_HANDLER_IN_LINE)};
+    static const std::unordered_set<Handler> kRegisters(std::begin(kRegisterOnly), std::end(kRegisterOnly));
     const auto found = inFlash ? kIndex.find(handler) : kIndex.end();
     if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= kFlashSize) ||
-        (kSingle.contains(handler) && in.cycles != cycles::kLoadStore))
+        (kSingle.contains(handler) && in.cycles != cycles::kLoadStore) ||
+        (kRegisters.contains(handler) && in.cycles != kRegisterOnlyCycles))
         return kThroughPointer;
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
@@ -389,7 +394,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
 
         // A handler of the registers alone: the next entry is one (16 bits) or two halfwords on.
 #define SIM_REGISTER_ONLY_LABEL(name, handler, size) \
-    name##_##size : cyc += in->cycles;               \
+    name##_##size : cyc += kRegisterOnlyCycles;      \
     handler(*this, *in);                             \
     ++exe;                                           \
     in += size / 2;                                  \
