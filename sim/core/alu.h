@@ -41,6 +41,30 @@ inline std::uint32_t shiftC(std::uint32_t value, unsigned type, unsigned amount,
     }
 }
 
+// The same for an immediate amount of 0-32 as the decoder gives it, with the host's 64-bit
+// shifts in place of the tests of the amount: an operand that sets no carry is one host shift.
+template <unsigned Type>
+std::uint32_t shiftImmediateC(std::uint32_t value, unsigned amount, bool& carry) {
+    if constexpr (Type == Rrx) {
+        return shiftC(value, Rrx, amount, carry);
+    } else if constexpr (Type == Lsl) {
+        const std::uint64_t wide = std::uint64_t{value} << amount;
+        if (amount != 0) carry = (wide >> 32) & 1;
+        return static_cast<std::uint32_t>(wide);
+    } else if constexpr (Type == Lsr) {
+        if (amount != 0) carry = (std::uint64_t{value} >> (amount - 1)) & 1;
+        return static_cast<std::uint32_t>(std::uint64_t{value} >> amount);
+    } else if constexpr (Type == Asr) {
+        const std::int64_t wide = static_cast<std::int32_t>(value);
+        if (amount != 0) carry = (wide >> (amount - 1)) & 1;
+        return static_cast<std::uint32_t>(wide >> amount);
+    } else {
+        const std::uint32_t result = std::rotr(value, static_cast<int>(amount % 32));
+        if (amount != 0) carry = result >> 31;
+        return result;
+    }
+}
+
 inline std::uint32_t shift(std::uint32_t value, unsigned type, unsigned amount, bool carry) {
     return shiftC(value, type, amount, carry);
 }

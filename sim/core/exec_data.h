@@ -30,7 +30,7 @@ std::uint32_t dataProcessingHandler(Core& core, const Instruction& in) {
     } else if constexpr (K == Operand::Reg) {
         operand = core.r[in.rm];
     } else if constexpr (K == Operand::ShiftedReg) {
-        operand = alu::shiftC(core.r[in.rm], Type, in.amount, carry);
+        operand = alu::shiftImmediateC<Type>(core.r[in.rm], in.amount, carry);
     } else {
         operand = alu::shiftByRegisterC(core.r[in.rm], in.shift, core.r[in.ra] & 0xFF, carry);
     }
