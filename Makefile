@@ -14,16 +14,22 @@ PROGRAMS := $(call image_names,*/CMakeLists.txt examples/*/CMakeLists.txt)
 TEST_IMAGES := $(call image_names,tests/images/CMakeLists.txt)
 
 # An unknown APP is refused before anything is built.
-ifneq ($(filter run web debug flash,$(MAKECMDGOALS)),)
+ifneq ($(filter run web debug flash coverage,$(MAKECMDGOALS)),)
 ifeq ($(filter $(APP),$(PROGRAMS) $(TEST_IMAGES)),)
 $(error no program '$(APP)'; the programs are: $(PROGRAMS); test images: $(TEST_IMAGES))
+endif
+endif
+
+ifneq ($(filter coverage,$(MAKECMDGOALS)),)
+ifeq ($(SCENARIO),)
+$(error make coverage needs SCENARIO=FILE, a scenario to run APP with)
 endif
 endif
 
 # Where make web serves the page.
 WEB ?= 127.0.0.1:8080
 
-.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest bench run web debug flash clean
+.PHONY: all deps fw-tree firmware image sim-tree sim host test browser-test screenshots fuzz difftest bench run web debug flash coverage clean
 
 all: firmware sim host
 
@@ -61,7 +67,7 @@ CTEST = ctest --test-dir $(HOST) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 # The debugger tests need gdb-multiarch, which only they and make debug use.
 test: firmware sim host
-	@tools/install-deps.sh debug
+	@tools/install-deps.sh debug coverage
 	$(CTEST) -j $(JOBS)
 
 # thermal-view too: the README pipes thermal's frames to it.
@@ -108,6 +114,17 @@ N ?= 10000
 SEED ?= 1
 difftest: firmware host
 	$(HOST)/tests/difftest/difftest --seed $(SEED) --streams $(N) $(DIFFTEST_ARGS)
+
+# The lines of APP a scenario runs: its lcov tracefile build/coverage/APP.info and, from it,
+# genhtml's pages in build/coverage/APP/ (index.html), branches included; ARGS passes more options.
+COVERAGE := build/coverage
+coverage: image sim-tree
+	@tools/install-deps.sh coverage
+	cmake --build $(SIM) -j $(JOBS) --target boardsim
+	@mkdir -p $(COVERAGE)
+	$(SIM)/boardsim --script $(SCENARIO) --coverage $(COVERAGE)/$(APP).info $(ARGS) $(FW)/$(APP).elf
+	genhtml --quiet --branch-coverage --demangle-cpp --output-directory $(COVERAGE)/$(APP) $(COVERAGE)/$(APP).info
+	@echo "coverage: $(COVERAGE)/$(APP)/index.html"
 
 # APP on the user build's boardsim, halted at reset, with gdb-multiarch connected and a breakpoint at main.
 debug: image sim-tree

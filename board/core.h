@@ -1,6 +1,7 @@
 #pragma once
-// Core-register access layer: the interrupt mask (PRIMASK) and the process stack pointer, which
-// the firmware reaches through special instructions rather than addresses. On the chip each call
+// Core-register access layer: the interrupt mask (PRIMASK), the process stack pointer and the
+// sleep until an interrupt, which the firmware reaches through special instructions rather than
+// addresses. On the chip each call
 // is one instruction, and each is a compiler barrier so that no memory access moves across a
 // change of the mask. On the host the board model keeps the registers. Like the register
 // accessors (board/reg.h), they are artificial: a debugger stays on the caller's lines.
@@ -20,12 +21,15 @@ REG_ACCESSOR void setPrimask(std::uint32_t value) { asm volatile("msr primask, %
 REG_ACCESSOR void maskInterrupts() { asm volatile("cpsid i" ::: "memory"); }
 REG_ACCESSOR void unmaskInterrupts() { asm volatile("cpsie i" ::: "memory"); }
 REG_ACCESSOR void setPsp(std::uintptr_t value) { asm volatile("msr psp, %0" ::"r"(value) : "memory"); }
+// Sleeps until an exception is pending (WFI): the core wakes with the same latency every time.
+REG_ACCESSOR void waitForInterrupt() { asm volatile("wfi" ::: "memory"); }
 #else
 std::uint32_t primask();
 void setPrimask(std::uint32_t value);
 void maskInterrupts();
 void unmaskInterrupts();
 void setPsp(std::uintptr_t value);
+void waitForInterrupt();
 #endif
 
 }  // namespace core

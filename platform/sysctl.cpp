@@ -18,10 +18,17 @@ struct Gate {
     std::uint32_t pr;
 };
 constexpr Gate kGates[] = {
-    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},       {RCGCUART & kKindMask, RCGCUART, PRUART},
-    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},          {RCGCADC & kKindMask, RCGCADC, PRADC},
-    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},          {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
+    {RCGCGPIO & kKindMask, RCGCGPIO, PRGPIO},
+    {RCGCUART & kKindMask, RCGCUART, PRUART},
+    {RCGCSSI & kKindMask, RCGCSSI, PRSSI},
+    {RCGCI2C & kKindMask, RCGCI2C, PRI2C},
+    {RCGCADC & kKindMask, RCGCADC, PRADC},
+    {RCGCPWM & kKindMask, RCGCPWM, PRPWM},
+    {RCGCDMA & kKindMask, RCGCDMA, PRDMA},
     {RCGCEEPROM & kKindMask, RCGCEEPROM, PREEPROM},
+    {RCGCWD & kKindMask, RCGCWD, PRWD},
+    {RCGCTIMER & kKindMask, RCGCTIMER, PRTIMER},
+    {RCGCWTIMER & kKindMask, RCGCWTIMER, PRWTIMER},
 };
 
 }  // namespace
@@ -47,3 +54,7 @@ void SysCtlPWMClockSet(std::uint32_t config) {
     const std::uint32_t rcc = SYSCTL_BASE + RCC;
     reg::write(rcc, (reg::read(rcc) & ~kPwmClockBits) | (config & kPwmClockBits));
 }
+
+std::uint32_t SysCtlResetCauseGet() { return reg::read(SYSCTL_BASE + RESC); }
+
+void SysCtlResetCauseClear(std::uint32_t causes) { reg::clearBits(SYSCTL_BASE + RESC, causes); }

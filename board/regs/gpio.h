@@ -86,6 +86,22 @@ inline constexpr std::uint32_t GPIOPCTL_PA2_SSI0CLK = 2;
 inline constexpr std::uint32_t GPIOPCTL_PA3_SSI0FSS = 2;
 inline constexpr std::uint32_t GPIOPCTL_PA4_SSI0RX  = 2;
 inline constexpr std::uint32_t GPIOPCTL_PA5_SSI0TX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PB4_SSI2CLK = 2;
+inline constexpr std::uint32_t GPIOPCTL_PB5_SSI2FSS = 2;
+inline constexpr std::uint32_t GPIOPCTL_PB6_SSI2RX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PB7_SSI2TX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PD0_SSI3CLK = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD1_SSI3FSS = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD2_SSI3RX  = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD3_SSI3TX  = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD0_SSI1CLK = 2;
+inline constexpr std::uint32_t GPIOPCTL_PD1_SSI1FSS = 2;
+inline constexpr std::uint32_t GPIOPCTL_PD2_SSI1RX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PD3_SSI1TX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PF0_SSI1RX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PF1_SSI1TX  = 2;
+inline constexpr std::uint32_t GPIOPCTL_PF2_SSI1CLK = 2;
+inline constexpr std::uint32_t GPIOPCTL_PF3_SSI1FSS = 2;
 inline constexpr std::uint32_t GPIOPCTL_PB2_I2C0SCL = 3;
 inline constexpr std::uint32_t GPIOPCTL_PB3_I2C0SDA = 3;
 inline constexpr std::uint32_t GPIOPCTL_PC0_TCK     = 1;
@@ -97,6 +113,33 @@ inline constexpr std::uint32_t GPIOPCTL_PD1_I2C3SDA = 3;
 // The PWM modules' outputs: every MnPWMk pin takes one code for PWM0 and another for PWM1.
 inline constexpr std::uint32_t GPIOPCTL_M0PWM = 4;
 inline constexpr std::uint32_t GPIOPCTL_M1PWM = 5;
+
+// The serial modules' pins: UART1-UART7 (UART1 on either of two pin pairs, with its flow-control
+// lines), I2C0-I2C2.
+inline constexpr std::uint32_t GPIOPCTL_PB0_U1RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PB1_U1TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC4_U1RX    = 2;
+inline constexpr std::uint32_t GPIOPCTL_PC5_U1TX    = 2;
+inline constexpr std::uint32_t GPIOPCTL_PC4_U1RTS   = 8;
+inline constexpr std::uint32_t GPIOPCTL_PC5_U1CTS   = 8;
+inline constexpr std::uint32_t GPIOPCTL_PF0_U1RTS   = 1;
+inline constexpr std::uint32_t GPIOPCTL_PF1_U1CTS   = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD6_U2RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD7_U2TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC6_U3RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC7_U3TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC4_U4RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PC5_U4TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PE4_U5RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PE5_U5TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD4_U6RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PD5_U6TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PE0_U7RX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PE1_U7TX    = 1;
+inline constexpr std::uint32_t GPIOPCTL_PA6_I2C1SCL = 3;
+inline constexpr std::uint32_t GPIOPCTL_PA7_I2C1SDA = 3;
+inline constexpr std::uint32_t GPIOPCTL_PE4_I2C2SCL = 3;
+inline constexpr std::uint32_t GPIOPCTL_PE5_I2C2SDA = 3;
 
 // Bit of pin n (Pn) in GPIODATA, GPIODIR, GPIODEN, GPIOPUR, GPIOCR and the other per-pin registers.
 inline constexpr std::uint32_t GPIO_PIN(unsigned n) { return 1u << n; }

@@ -1,9 +1,18 @@
 #pragma once
-// I2C3: master and slave registers, and the block's identification and configuration.
+// I2C0-I2C3: master and slave registers, and the module's identification and configuration; the
+// same layout in every module.
 #include <cstdint>
 
+inline constexpr std::uint32_t I2C0_BASE = 0x40020000;
+inline constexpr std::uint32_t I2C1_BASE = 0x40021000;
+inline constexpr std::uint32_t I2C2_BASE = 0x40022000;
 inline constexpr std::uint32_t I2C3_BASE = 0x40023000;
-inline constexpr std::uint32_t I2C3_IRQ  = 69;  // NVIC interrupt number of I2C3
+
+// NVIC interrupt numbers: each module's master and slave share one.
+inline constexpr std::uint32_t I2C0_IRQ = 8;
+inline constexpr std::uint32_t I2C1_IRQ = 37;
+inline constexpr std::uint32_t I2C2_IRQ = 68;
+inline constexpr std::uint32_t I2C3_IRQ = 69;
 
 // Master.
 inline constexpr std::uint32_t I2CMSA      = 0x000;  // (R/W) slave address, bit 0 = receive
@@ -86,12 +95,33 @@ inline constexpr std::uint32_t I2CMBMON_RESET = I2CMBMON_SCL | I2CMBMON_SDA;
 
 inline constexpr std::uint32_t I2CMCR2_GFPW_MASK = 7u << 4;  // glitch filter pulse width
 
-inline constexpr std::uint32_t I2CSOAR_MASK    = 0x7F;
-inline constexpr std::uint32_t I2CSCSR_DA      = 1u << 0;  // (W) device active
-inline constexpr std::uint32_t I2CSDR_MASK     = 0xFF;
-inline constexpr std::uint32_t I2CSINT_ALL     = 0x7;   // DATA, START and STOP interrupts
-inline constexpr std::uint32_t I2CSOAR2_MASK   = 0xFF;  // OAR2 and OAR2EN
-inline constexpr std::uint32_t I2CSACKCTL_MASK = 0x3;   // ACKOEN and ACKOVAL
+inline constexpr std::uint32_t I2CSOAR_MASK = 0x7F;  // OAR: the slave's own 7-bit address
+
+// I2CSCSR as written.
+inline constexpr std::uint32_t I2CSCSR_DA = 1u << 0;  // device active: the slave answers its addresses
+// I2CSCSR as read.
+inline constexpr std::uint32_t I2CSCSR_RREQ    = 1u << 0;  // a received byte waits in I2CSDR
+inline constexpr std::uint32_t I2CSCSR_TREQ    = 1u << 1;  // the master reads: I2CSDR wants the next byte
+inline constexpr std::uint32_t I2CSCSR_FBR     = 1u << 2;  // the waiting byte is the first after the address
+inline constexpr std::uint32_t I2CSCSR_OAR2SEL = 1u << 3;  // the master addressed OAR2, not OAR
+inline constexpr std::uint32_t I2CSCSR_QCMDST  = 1u << 4;  // the last transfer was a quick command
+inline constexpr std::uint32_t I2CSCSR_QCMDRW  = 1u << 5;  // the quick command's read/write bit
+
+inline constexpr std::uint32_t I2CSDR_MASK = 0xFF;
+
+// Interrupt bits shared by I2CSIMR, I2CSRIS, I2CSMIS and I2CSICR.
+inline constexpr std::uint32_t I2CSINT_DATA  = 1u << 0;  // a byte received, or one wanted to send
+inline constexpr std::uint32_t I2CSINT_START = 1u << 1;  // a START addressed to the slave
+inline constexpr std::uint32_t I2CSINT_STOP  = 1u << 2;  // a STOP ended the slave's transfer
+inline constexpr std::uint32_t I2CSINT_ALL   = I2CSINT_DATA | I2CSINT_START | I2CSINT_STOP;
+
+inline constexpr std::uint32_t I2CSOAR2_OAR2_MASK = 0x7F;     // the second own address
+inline constexpr std::uint32_t I2CSOAR2_OAR2EN    = 1u << 7;  // the slave answers OAR2 too
+inline constexpr std::uint32_t I2CSOAR2_MASK      = I2CSOAR2_OAR2EN | I2CSOAR2_OAR2_MASK;
+
+inline constexpr std::uint32_t I2CSACKCTL_ACKOEN  = 1u << 0;  // the slave acknowledges as ACKOVAL says
+inline constexpr std::uint32_t I2CSACKCTL_ACKOVAL = 1u << 1;  // with ACKOEN: 1 answers NACK
+inline constexpr std::uint32_t I2CSACKCTL_MASK    = I2CSACKCTL_ACKOEN | I2CSACKCTL_ACKOVAL;
 
 inline constexpr std::uint32_t I2CPP_HS    = 1u << 0;  // high-speed capable
 inline constexpr std::uint32_t I2CPP_RESET = I2CPP_HS;

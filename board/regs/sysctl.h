@@ -96,8 +96,13 @@ inline constexpr std::uint32_t SYSCTL_INT_VDDA    = 1u << 10;  // VDDA power goo
 inline constexpr std::uint32_t SYSCTL_INT_ALL =
     SYSCTL_INT_BOR | SYSCTL_INT_MOF | SYSCTL_INT_PLLL | SYSCTL_INT_USBPLLL | SYSCTL_INT_MOSCPUP | SYSCTL_INT_VDDA;
 
-inline constexpr std::uint32_t RESC_EXT            = 1u << 0;             // external reset
+inline constexpr std::uint32_t RESC_EXT            = 1u << 0;             // external reset (the RST pin)
 inline constexpr std::uint32_t RESC_POR            = 1u << 1;             // power-on reset
+inline constexpr std::uint32_t RESC_BOR            = 1u << 2;             // brown-out reset
+inline constexpr std::uint32_t RESC_WDT0           = 1u << 3;             // Watchdog 0 reset
+inline constexpr std::uint32_t RESC_SW             = 1u << 4;             // software reset (AIRCR.SYSRESETREQ)
+inline constexpr std::uint32_t RESC_WDT1           = 1u << 5;             // Watchdog 1 reset
+inline constexpr std::uint32_t RESC_MOSCFAIL       = 1u << 16;            // main oscillator failure reset
 inline constexpr std::uint32_t RESC_WRITABLE       = 0x3Fu | (1u << 16);  // EXT, POR, BOR, WDT0, SW, WDT1, MOSCFAIL
 inline constexpr std::uint32_t MOSCCTL_WRITABLE    = 0x7;                 // CVAL, MOSCIM, NOXTAL
 inline constexpr std::uint32_t GPIOHBCTL_RESET     = 0x00007E00;

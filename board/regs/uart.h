@@ -1,9 +1,25 @@
 #pragma once
-// UART0.
+// UART0-UART7: one register page each, the same layout in every module.
 #include <cstdint>
 
 inline constexpr std::uint32_t UART0_BASE = 0x4000C000;
-inline constexpr std::uint32_t UART0_IRQ  = 5;  // NVIC interrupt number of UART0
+inline constexpr std::uint32_t UART1_BASE = 0x4000D000;
+inline constexpr std::uint32_t UART2_BASE = 0x4000E000;
+inline constexpr std::uint32_t UART3_BASE = 0x4000F000;
+inline constexpr std::uint32_t UART4_BASE = 0x40010000;
+inline constexpr std::uint32_t UART5_BASE = 0x40011000;
+inline constexpr std::uint32_t UART6_BASE = 0x40012000;
+inline constexpr std::uint32_t UART7_BASE = 0x40013000;
+
+// NVIC interrupt numbers.
+inline constexpr std::uint32_t UART0_IRQ = 5;
+inline constexpr std::uint32_t UART1_IRQ = 6;
+inline constexpr std::uint32_t UART2_IRQ = 33;
+inline constexpr std::uint32_t UART3_IRQ = 59;
+inline constexpr std::uint32_t UART4_IRQ = 60;
+inline constexpr std::uint32_t UART5_IRQ = 61;
+inline constexpr std::uint32_t UART6_IRQ = 62;
+inline constexpr std::uint32_t UART7_IRQ = 63;
 
 inline constexpr std::uint32_t UARTDR        = 0x000;  // (R/W) data
 inline constexpr std::uint32_t UARTRSR       = 0x004;  // (R) receive status / (W) error clear
@@ -48,7 +64,7 @@ inline constexpr std::uint32_t UARTRSR_PE = 1u << 1;  // parity error
 inline constexpr std::uint32_t UARTRSR_BE = 1u << 2;  // break error
 inline constexpr std::uint32_t UARTRSR_OE = 1u << 3;  // overrun error
 
-inline constexpr std::uint32_t UARTFR_CTS  = 1u << 0;
+inline constexpr std::uint32_t UARTFR_CTS  = 1u << 0;  // U1CTS asserted (the pin low); UART1 only
 inline constexpr std::uint32_t UARTFR_BUSY = 1u << 3;  // transmitting, or transmit FIFO not empty
 inline constexpr std::uint32_t UARTFR_RXFE = 1u << 4;  // receive FIFO empty
 inline constexpr std::uint32_t UARTFR_TXFF = 1u << 5;  // transmit FIFO full
@@ -75,6 +91,9 @@ inline constexpr std::uint32_t UARTCTL_HSE    = 1u << 5;  // high-speed: 8x inst
 inline constexpr std::uint32_t UARTCTL_LBE    = 1u << 7;  // loopback: the transmitter feeds the receiver
 inline constexpr std::uint32_t UARTCTL_TXE    = 1u << 8;
 inline constexpr std::uint32_t UARTCTL_RXE    = 1u << 9;
+inline constexpr std::uint32_t UARTCTL_RTS    = 1u << 11;  // U1RTS asserted (driven low) while RTSEN is clear
+inline constexpr std::uint32_t UARTCTL_RTSEN  = 1u << 14;  // U1RTS follows the receive FIFO
+inline constexpr std::uint32_t UARTCTL_CTSEN  = 1u << 15;  // transmit only while U1CTS is asserted
 inline constexpr std::uint32_t UARTCTL_RESET  = UARTCTL_TXE | UARTCTL_RXE;  // value after reset
 
 // Interrupt bits shared by UARTIM, UARTRIS, UARTMIS and UARTICR.
@@ -99,17 +118,20 @@ inline constexpr std::uint32_t UARTIFLS_MASK     = 0x3F;
 
 inline constexpr std::uint32_t UARTCC_CS_SYSCLK = 0x0;  // baud clock: the system clock
 inline constexpr std::uint32_t UARTCC_CS_PIOSC  = 0x5;  // baud clock: the 16 MHz precision oscillator
+inline constexpr std::uint32_t UARTCC_CS_MASK   = 0xF;
+
+inline constexpr std::uint32_t UARTDMACTL_RXDMAE = 1u << 0;  // receive FIFO requests the µDMA
+inline constexpr std::uint32_t UARTDMACTL_TXDMAE = 1u << 1;  // transmit FIFO requests the µDMA
+inline constexpr std::uint32_t UARTDMACTL_DMAERR = 1u << 2;  // a receive error stops the receive requests
 
 inline constexpr std::uint32_t UARTFBRD_MASK       = 0x3F;    // DIVFRAC: 1/64ths of the divisor
 inline constexpr std::uint32_t UARTIBRD_MASK       = 0xFFFF;  // DIVINT
 inline constexpr std::uint32_t UARTLCRH_MASK       = 0xFF;
-inline constexpr std::uint32_t UARTCTL_MASK        = 0xCBBF;   // the defined bits; the rest are reserved
-inline constexpr std::uint32_t UARTCC_MASK         = 0xF;      // CS: baud clock source
-inline constexpr std::uint32_t UARTILPR_MASK       = 0xFF;     // ILPDVSR
-inline constexpr std::uint32_t UARTDMACTL_MASK     = 0x7;      // RXDMAE, TXDMAE, DMAERR
-inline constexpr std::uint32_t UARTDMACTL_RXDMAE   = 1u << 0;  // the receive FIFO requests the µDMA
-inline constexpr std::uint32_t UARTDMACTL_TXDMAE   = 1u << 1;  // the transmit FIFO requests the µDMA
-inline constexpr std::uint32_t UART9BITADDR_MASK   = 0x80FF;   // ADDR, 9BITEN
+inline constexpr std::uint32_t UARTCTL_MASK        = 0xCBBF;  // the defined bits; the rest are reserved
+inline constexpr std::uint32_t UARTCC_MASK         = UARTCC_CS_MASK;
+inline constexpr std::uint32_t UARTILPR_MASK       = 0xFF;    // ILPDVSR
+inline constexpr std::uint32_t UARTDMACTL_MASK     = 0x7;     // RXDMAE, TXDMAE, DMAERR
+inline constexpr std::uint32_t UART9BITADDR_MASK   = 0x80FF;  // ADDR, 9BITEN
 inline constexpr std::uint32_t UART9BITAMASK_RESET = 0xFF;
 inline constexpr std::uint32_t UART9BITAMASK_MASK  = 0xFF;
 inline constexpr std::uint32_t UARTRSR_MASK        = 0xF;

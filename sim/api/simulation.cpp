@@ -8,7 +8,9 @@
 #include "board/regs/udma.h"
 #include "sim/api/core_memory.h"
 #include "sim/api/memory_files.h"
+#include "sim/api/reset_causes.h"
 #include "sim/board/board.h"
+#include "sim/devices/spi_flash/spi_flash.h"
 #include "sim/json/json.h"
 #include "sim/peripherals/uart/frame_format.h"
 #include "sim/peripherals/udma/udma.h"
@@ -53,6 +55,13 @@ T* firstOf(const Board& board) {
     return nullptr;
 }
 
+// The board's console, of the terminals on it.
+SerialConsole* consoleOf(const Board& board) {
+    for (const auto& d : board.devices())
+        if (auto* terminal = dynamic_cast<SerialConsole*>(d.get()); terminal && terminal->isConsole()) return terminal;
+    return nullptr;
+}
+
 // The memory blocks' state as the registers show it, read without side effects.
 std::string storageState(const Chip& chip) {
     const auto shown = [](Block& block, std::uint32_t offset) { return block.peek(offset).value_or(0); };
@@ -81,10 +90,16 @@ Simulation::Simulation(const std::string& elfPath, Options options) : Simulation
 
 Simulation::Simulation(ElfImage image, Options options)
     : board_(std::make_unique<Board>(withOptions(options.board ? *options.board : boardWiring(), options.wiring))),
-      console_(firstOf<SerialConsole>(*board_)),
+      console_(consoleOf(*board_)),
       led_(firstOf<RgbLed>(*board_)) {
+    // Every terminal on the board without a line setting of its own takes the command line's.
+    for (const Part& part : wiring().parts)
+        if (!part.settings.has(SerialConsole::kLineSetting))
+            for (const auto& device : board_->devices())
+                if (auto* terminal = dynamic_cast<SerialConsole*>(device.get());
+                    terminal && device->name() == part.name)
+                    terminal->setLine(options.line);
     if (console_) {
-        console_->setLine(options.line);
         subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
             consoleBytes_.emit(at, c);
             stopIfWaiting();
@@ -112,8 +127,18 @@ Simulation::Simulation(ElfImage image, Options options)
                                                  board_->chip.storage.protection);
     if (!options.eepromFile.empty())
         eepromFile_ = std::make_unique<EepromFile>(options.eepromFile, board_->chip.block<Eeprom>("EEPROM"));
-    // The firmware's own reset request resets the whole chip, not only the core.
-    subscriptions_.push_back(emulator_->resetRequests().subscribe([this] { reset(); }));
+    if (!options.spiFlashFile.empty()) {
+        SpiFlash* flash = firstOf<SpiFlash>(*board_);
+        if (!flash) throw std::runtime_error("the board has no SPI flash to keep in " + options.spiFlashFile);
+        flash->keepIn(options.spiFlashFile);
+    }
+    // The firmware's own reset request, or a watchdog's, resets the whole chip, not only the core.
+    subscriptions_.push_back(
+        emulator_->resetRequests().subscribe([this] { resetFor(board_->chip.takeRequestedResetCause()); }));
+    // A request made by a block's clock event comes between two of the core's stretches of work,
+    // where the core does not look for one until its next: the run is stopped so that the core
+    // takes the reset before it goes on.
+    subscriptions_.push_back(board_->scs.resetRequested.subscribe([this] { emulator_->requestStop(); }));
 }
 
 Subscription Simulation::every(Cycles period, std::function<void()> action) {
@@ -175,8 +200,10 @@ PushSwitch& Simulation::pushSwitch(Switch s) const {
     return board_->device<PushSwitch>(s == Switch::SW1 ? "SW1" : "SW2");
 }
 
-void Simulation::reset() {
-    board_->resetChip();
+void Simulation::reset() { resetFor(ResetCause::External); }
+
+void Simulation::resetFor(ResetCause cause) {
+    board_->resetChip(cause);
     emulator_->reset();
 }
 
@@ -185,9 +212,12 @@ void Simulation::stopIfWaiting() {
 }
 
 Emulator::StopReason Simulation::runCore(Cycles when) {
+    DebugHalt& halt = board_->chip.debugHalt;
     for (;;) {
+        halt.set(false);
         const Emulator::StopReason reason = emulator_->runUntil(when);
         if (reason != Emulator::StopReason::Debug) return reason;
+        halt.set(true);
         debugHalted.emit();
         if (emulator_->debugStop()) return reason;  // nobody resumed the core
     }
@@ -292,6 +322,14 @@ Simulation::State Simulation::state() const {
     json::Object devices;
     for (const auto& device : board_->devices()) device->writeState(devices);
     s.devices = devices.str();
+    json::Object blocks;
+    for (const Chip::Entry& e : board_->chip.blocks()) {
+        if (!e.modelled() || (e.row.gate && !board_->sysctl.clocked(e.row.gate->kind, e.row.gate->instance))) continue;
+        json::Object members;
+        e.block->writeState(members);
+        if (const std::string text = members.str(); text != json::Object().str()) blocks.raw(e.row.name, text);
+    }
+    s.blocks = blocks.str();
     s.storage = storageState(board_->chip);
     s.pc = core.pc();
     s.function = core.currentFunction();
@@ -306,6 +344,7 @@ Simulation::State Simulation::state() const {
         s.stackBytesUsed = *stack + *s.stackSize - *s.stackLowest;
     s.unmodelledAccesses = board_->bus.unmodelled.entries();
     s.contentions = board_->contentions();
+    s.resetCauses = resetCauses(*board_);
     for (const auto& [name, r] : kReportedRegisters) s.registers.emplace_back(name, core.reg(r));
     for (const auto& [name, address] : kFaultStatusRegisters)
         s.faultStatus.emplace_back(name, board_->scs.read(address - SCS_BASE));
@@ -340,6 +379,7 @@ std::string Simulation::toJson(const State& s) {
     out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
+    out.raw("blocks", s.blocks);
     out.members(s.storage);
     out.add("pc", json::hex(s.pc))
         .add("function", s.function)
@@ -354,6 +394,7 @@ std::string Simulation::toJson(const State& s) {
     else
         out.null("lockup_cause");
     out.raw("stack", stack.str());
+    out.raw("reset_causes", s.resetCauses);
     std::string contentions = "[";
     for (const Contention& c : s.contentions) {
         json::Object entry;

@@ -23,6 +23,7 @@
 #include "sim/devices/serial_console/line_waveform.h"
 #include "sim/devices/serial_console/serial_console.h"
 #include "sim/elf/elf_image.h"
+#include "sim/peripherals/reset_cause.h"
 #include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/wires/net.h"
 #include "sim/wires/pin.h"
@@ -49,11 +50,13 @@ public:
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
         std::shared_ptr<const Wiring> board;  // from a board file (board_file.h); none: the board as it ships
         WiringOptions wiring;                 // what the command line changes of it
-        LineSetting line;                     // the terminal's line setting on the console
+        LineSetting line;                     // the line setting of the console's terminal, and of every other UART's
         // Files that keep the flash array and the EEPROM across resets and runs ("" for none);
         // a file that is not a sound one of its kind throws StoreFileError.
         std::string flashFile;
         std::string eepromFile;
+        // The file that keeps the SPI flash part's array ("" for none); the board must have one.
+        std::string spiFlashFile;
     };
 
     // Everything the board shows at one moment, as the state report lists it.
@@ -62,6 +65,7 @@ public:
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
+        std::string blocks;       // a JSON object: each clocked block's members, by its name, for those that have some
         std::string storage;      // the flash controller's, the EEPROM's and the µDMA's members, likewise
         std::uint32_t pc;
         std::string function;
@@ -74,6 +78,7 @@ public:
         std::optional<std::uint32_t> stackSize;
         std::vector<UnmodelledAccesses::Entry> unmodelledAccesses;  // in the order first seen
         std::vector<Contention> contentions;                        // every net two parties drove to opposite levels
+        std::string resetCauses;                                    // a JSON array: the causes RESC holds, by name
         // By name: the core's registers (r0-r12, sp, lr, pc, xpsr, msp, psp, primask, basepri,
         // faultmask, control) and the fault status and address registers (cfsr, hfsr, mmfar, bfar).
         std::vector<std::pair<std::string, std::uint32_t>> registers;
@@ -145,9 +150,10 @@ public:
     // the subscription ends. An exception it throws ends the run and leaves runFor or runUntil.
     Subscription every(Cycles period, std::function<void()> action);
 
-    // A system reset, as the reset button or the firmware's AIRCR.SYSRESETREQ gives it: the chip's
-    // models and the core back to their reset values, SRAM as it is, the devices as they are.
-    // Simulated time goes on.
+    // A system reset, as the reset button gives it (an external reset in RESC; the firmware's
+    // AIRCR.SYSRESETREQ and a watchdog's reset are told apart there): the chip's models and the
+    // core back to their reset values, SRAM as it is, the devices as they are. Simulated time
+    // goes on.
     void reset();
 
     // The user at the board. Typing on a board without a console throws std::out_of_range.
@@ -212,7 +218,9 @@ private:
     void stopIfWaiting();  // a wait ends at each console byte and pin change
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);
-    Emulator::StopReason runCore(Cycles when);  // the emulator's run, through debug halts
+    // The emulator's run, through debug halts; the chip's DebugHalt says when the core is halted.
+    Emulator::StopReason runCore(Cycles when);
+    void resetFor(ResetCause cause);
 
     std::unique_ptr<Board> board_;
     SerialConsole* console_;  // none on a board without one

@@ -5,17 +5,29 @@
 #include <utility>
 
 #include "board/regs/gpio.h"
+#include "board/regs/timer.h"
 #include "sim/peripherals/gpio/pin_functions.h"
+#include "sim/peripherals/ssi/ssi.h"
+#include "sim/peripherals/timer/timer.h"
 
 namespace sim {
 
 namespace {
 
-// The pin that carries a signal of the chip ("U0TX", "I2C3SCL") and its GPIOPCTL code.
+// The pin that carries a signal of the chip ("U0TX", "I2C3SCL") and its GPIOPCTL code; the first
+// of them for a signal that more than one pin can carry.
 std::optional<PinFunction> signalPin(const std::string& signal) {
     for (const PinFunction& f : pinFunctions())
         if (signal == f.name) return f;
     return std::nullopt;
+}
+
+// Every pin that can carry the signal.
+std::vector<PinFunction> signalPins(const std::string& signal) {
+    std::vector<PinFunction> pins;
+    for (const PinFunction& f : pinFunctions())
+        if (signal == f.name) pins.push_back(f);
+    return pins;
 }
 
 PinId pinOf(const PinFunction& f) { return {f.port, static_cast<std::uint8_t>(f.pin)}; }
@@ -34,6 +46,9 @@ public:
     Terminal& terminal(std::string_view name) const override { return board_.terminal(part().name, name); }
     I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const override {
         return board_.i2cBus(scl.net(), sda.net());
+    }
+    SpiBus& spiBus(const Terminal& clock, const Terminal& data) const override {
+        return board_.spiBus(clock.net(), data.net());
     }
     Net& net(PinId pin) const override { return board_.net(pin); }
     std::string pinFunction(PinId pin) const override { return board_.gpio(pin.port).pinFunction(pin.pin); }
@@ -61,7 +76,10 @@ Board::Board(Wiring wiring) : wiring_(std::move(wiring)) {
     driveIdleLines();
     buildNets();
     for (GpioPort* port : gpio_) connectPort(*port);
+    connectModemLines();
     connectI2cMasters();
+    connectTimers();
+    connectSsis();
     connectPwmOutputs();
     connectAnalogInputs();
     addDevices();
@@ -101,11 +119,84 @@ void Board::connectAnalogInputs() {
 Board::~Board() = default;
 
 void Board::driveIdleLines() {
-    // A UART's transmitter holds its line high between frames.
+    // A UART's transmitter holds its line high between frames, on whichever pin carries it.
     for (const Chip::Entry& e : chip.blocks())
         if (dynamic_cast<Uart*>(e.block.get()))
-            if (const auto tx = signalPin("U" + instanceOf(e) + "TX"))
-                gpio(tx->port).setAlternateDrive(tx->pin, tx->code, Drive::High);
+            for (const PinFunction& tx : signalPins("U" + instanceOf(e) + "TX"))
+                gpio(tx.port).setAlternateDrive(tx.pin, tx.code, Drive::High);
+}
+
+void Board::connectModemLines() {
+    for (Uart* uart : chip.blocksOf<Uart>()) {
+        const std::string prefix = "U" + std::to_string(uart->instance());
+        const std::vector<PinFunction> rts = signalPins(prefix + "RTS");
+        const std::vector<PinFunction> cts = signalPins(prefix + "CTS");
+        if (rts.empty() && cts.empty()) continue;
+        // U<n>RTS is driven low while asserted, on every pin that can carry it.
+        const auto driveRts = [this, rts](bool asserted) {
+            for (const PinFunction& f : rts)
+                gpio(f.port).setAlternateDrive(f.pin, f.code, asserted ? Drive::Low : Drive::High);
+        };
+        driveRts(uart->requestToSend());
+        subscriptions_.push_back(uart->requestToSendChanged.subscribe(driveRts));
+        // U<n>CTS is asserted while a pin set to carry it reads low.
+        const auto followCts = [this, uart, cts] {
+            bool asserted = false;
+            for (const PinFunction& f : cts)
+                asserted = asserted || (muxedTo(pinOf(f), f.code) && !net(pinOf(f)).high());
+            uart->setClearToSend(asserted);
+        };
+        for (const PinFunction& f : cts) {
+            subscriptions_.push_back(net(pinOf(f)).changed.subscribe([followCts](const Net::Change&) { followCts(); }));
+            subscriptions_.push_back(gpio(f.port).functionsChanged.subscribe(followCts));
+        }
+        followCts();
+    }
+}
+
+void Board::connectTimers() {
+    std::array<std::vector<Timer*>, 2> chains;  // the 16/32-bit timers' and the wide timers', in order
+    for (Timer* timer : chip.blocksOf<Timer>()) {
+        chains[timer->wide()].push_back(timer);
+        const std::string prefix = (timer->wide() ? "WT" : "T") + std::to_string(timer->instance()) + "CCP";
+        for (unsigned ccp = 0; ccp < Timer::kHalves; ++ccp) {
+            const std::string signal = prefix + std::to_string(ccp);
+            for (const PinFunction& f : pinFunctions()) {
+                if (signal != f.name) continue;
+                GpioPort& port = gpio(f.port);
+                // The PWM output reaches the pin while GPIOPCTL selects it, as any alternate drive.
+                const auto drive = [timer, ccp, &port, f] {
+                    port.setAlternateDrive(f.pin, f.code, timer->ccpDrive(ccp));
+                };
+                drive();
+                subscriptions_.push_back(timer->ccpDriveChanged.subscribe([drive, ccp](unsigned changed) {
+                    if (changed == ccp) drive();
+                }));
+                // The capture input follows the pin's level while the pin is given to the timer.
+                subscriptions_.push_back(
+                    port.levelChanged.subscribe([this, timer, ccp, f](const GpioPort::LevelChange& change) {
+                        const std::uint8_t bit = static_cast<std::uint8_t>(GPIO_PIN(f.pin));
+                        if (((change.before ^ change.after) & bit) && muxedTo(pinOf(f), f.code))
+                            timer->setCaptureInput(ccp, change.after & bit);
+                    }));
+            }
+        }
+    }
+    // Each timer's time-out starts the next one's Timer A that waits for it.
+    for (const std::vector<Timer*>& chain : chains)
+        for (std::size_t n = 1; n < chain.size(); ++n)
+            subscriptions_.push_back(chain[n - 1]->chainOut.subscribe([next = chain[n]] { next->chainIn(); }));
+    // Timer 0's GPTMSYNC reaches every module: two bits each.
+    if (!chains[0].empty()) {
+        subscriptions_.push_back(chains[0].front()->syncWritten.subscribe([chains](std::uint32_t value) {
+            for (const std::vector<Timer*>& chain : chains)
+                for (Timer* timer : chain) {
+                    const unsigned shift =
+                        (timer->wide() ? GPTMSYNC_SYNCWT_SHIFT : GPTMSYNC_SYNCT_SHIFT) + 2 * timer->instance();
+                    timer->sync(value >> shift & GPTMSYNC_TA, value >> shift & GPTMSYNC_TB);
+                }
+        }));
+    }
 }
 
 void Board::connectI2cMasters() {
@@ -114,8 +205,9 @@ void Board::connectI2cMasters() {
             const auto scl = signalPin("I2C" + instanceOf(e) + "SCL");
             const auto sda = signalPin("I2C" + instanceOf(e) + "SDA");
             if (!scl || !sda) continue;
-            // The master reaches its bus while both pins carry it, the data line open drain. It
-            // drives its pins through their alternate function; only the others' drives hold a line.
+            // The module reaches its bus while both pins carry it, the data line open drain. Its
+            // master and slave drive the pins through their alternate function; only the others'
+            // drives are another party's hold on a line.
             const auto drive = [this](PinFunction f) {
                 return [this, f](Drive d) { gpio(f.port).setAlternateDrive(f.pin, f.code, d); };
             };
@@ -132,11 +224,54 @@ void Board::connectI2cMasters() {
     }
 }
 
+void Board::connectSsis() {
+    for (const Chip::Entry& e : chip.blocks()) {
+        if (auto* ssi = dynamic_cast<Ssi*>(e.block.get())) {
+            const std::string prefix = "SSI" + instanceOf(e);
+            connectSignal(ssi->clockPin, prefix + "CLK");
+            connectSignal(ssi->framePin, prefix + "FSS");
+            connectSignal(ssi->receivePin, prefix + "RX");
+            connectSignal(ssi->transmitPin, prefix + "TX");
+        }
+    }
+}
+
+void Board::connectSignal(SignalPins& signal, const std::string& name) {
+    std::vector<PinFunction> pins;
+    for (const PinFunction& f : pinFunctions())
+        if (name == f.name) pins.push_back(f);
+    if (pins.empty()) return;
+    // The drive reaches a pin only while GPIOPCTL selects the function there; the block sees the
+    // level of a pin set to carry the signal.
+    signal.connect(
+        [this, pins](Drive drive) {
+            for (const PinFunction& f : pins) gpio(f.port).setAlternateDrive(f.pin, f.code, drive);
+        },
+        [this, pins] {
+            for (const PinFunction& f : pins)
+                if (muxedTo(pinOf(f), f.code) && net(pinOf(f)).high()) return true;
+            return false;
+        });
+    for (const PinFunction& f : pins) {
+        const auto recheck = [&signal] { signal.inputMayHaveChanged(); };
+        subscriptions_.push_back(net(pinOf(f)).changed.subscribe([recheck](const Net::Change&) { recheck(); }));
+        subscriptions_.push_back(gpio(f.port).functionsChanged.subscribe(recheck));
+    }
+}
+
 I2cBus& Board::i2cBus(Net& scl, Net& sda) {
     for (const auto& bus : i2cBuses_)
         if (bus->on(scl, sda)) return *bus;
     I2cBus& bus = *i2cBuses_.emplace_back(std::make_unique<I2cBus>());
     bus.connect(scl, sda);
+    return bus;
+}
+
+SpiBus& Board::spiBus(Net& clock, Net& data) {
+    for (const auto& bus : spiBuses_)
+        if (bus->on(clock, data)) return *bus;
+    SpiBus& bus = *spiBuses_.emplace_back(std::make_unique<SpiBus>());
+    bus.connect(clock, data);
     return bus;
 }
 

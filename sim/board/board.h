@@ -23,12 +23,14 @@
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
+#include "sim/peripherals/signal_pins.h"
 #include "sim/peripherals/sysctl/sysctl.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
 #include "sim/wires/net.h"
 #include "sim/wires/pin.h"
+#include "sim/wires/spi_bus.h"
 
 namespace sim {
 
@@ -44,6 +46,12 @@ public:
 
     Clock clock;
     Bus bus;
+
+private:
+    // Before the chip, whose I2C modules' slaves leave their buses as they go.
+    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
+
+public:
     Chip chip{clock, bus};
     // Flash and SRAM for the flash controller and the µDMA while no core attaches its own.
     PlainMemory plainMemory{bus};
@@ -57,9 +65,9 @@ public:
     const GpioPort& gpio(char letter) const;
     std::array<GpioPort*, kGpioPorts> gpioPorts() const { return gpio_; }
 
-    // Every block of the chip back to its reset state, as a system reset does it. Devices and
-    // nets keep their state: a held switch stays held.
-    void resetChip() { chip.reset(); }
+    // Every block of the chip back to its reset state, as a system reset for that cause does it.
+    // Devices and nets keep their state: a held switch stays held.
+    void resetChip(ResetCause cause) { chip.reset(cause); }
     // The memory the flash controller and the µDMA reach from now on: a core's flash and SRAM.
     void attachMemory(MemoryPort& memory) { chip.storage.memory = &memory; }
 
@@ -70,6 +78,8 @@ public:
     bool muxedTo(PinId pin, std::uint32_t function) const;
     // The I2C bus on these two nets, made on first use.
     I2cBus& i2cBus(Net& scl, Net& sda);
+    // The SPI bus on these clock and data nets, made on first use.
+    SpiBus& spiBus(Net& clock, Net& data);
 
     // The devices the wiring table names, in its order, and one by name and type; a name the
     // board does not have, or a device of another type, throws std::out_of_range.
@@ -98,8 +108,17 @@ private:
     void applyDrives(const GpioPort& port, std::uint8_t pins);
     // Each UART's transmitter idles high on the pin the chip gives it.
     void driveIdleLines();
-    // Each I2C master on the bus of the pins the chip gives it.
+    // UART1's flow-control lines: U1RTS driven onto its pins, U1CTS read from them.
+    void connectModemLines();
+    // Each I2C module on the bus of the pins the chip gives it.
     void connectI2cMasters();
+    // Each timer's CCP pins (its PWM outputs and capture inputs), the daisy chain of the timers
+    // (the 16/32-bit ones, and apart the wide ones) and Timer 0's synchronisation of them all.
+    void connectTimers();
+    // Each SSI's clock, frame, receive and transmit signals on the pins that can carry them.
+    void connectSsis();
+    // A block's signal on every pin with a function of that name ("SSI1CLK": PD0 and PF2).
+    void connectSignal(SignalPins& signal, const std::string& name);
     // Each PWM output on the pins that can carry it; each analog input's pin to the ADCs.
     void connectPwmOutputs();
     void connectAnalogInputs();
@@ -112,7 +131,7 @@ private:
     std::array<Net*, PinId::kCount> pinNets_{};
     std::array<Net::Party, PinId::kCount> chipParties_{};
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Terminal>, std::less<>> terminals_;
-    std::vector<std::unique_ptr<I2cBus>> i2cBuses_;
+    std::vector<std::unique_ptr<SpiBus>> spiBuses_;
     std::vector<std::unique_ptr<Site>> sites_;  // each device's, for as long as the device
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Contention> contentions_;

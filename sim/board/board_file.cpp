@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,7 +51,7 @@ std::string listed(const Range& range, Name name) {
     return text;
 }
 
-std::string quoted(std::string_view text) { return "\"" + shown(text) + "\""; }
+std::string inQuotes(std::string_view text) { return "\"" + shown(text) + "\""; }
 
 // The block number a chip signal's name has where its pattern has '#' ("U#RX": 0 for "U0RX").
 std::optional<std::string> instanceIn(std::string_view name, std::string_view pattern) {
@@ -64,11 +66,10 @@ std::optional<std::string> instanceIn(std::string_view name, std::string_view pa
     return std::string(number);
 }
 
-bool reaches(Drives d, bool high) { return d == Drives::Both || d == (high ? Drives::High : Drives::Low); }
-
 class Checker {
 public:
-    Checker(const std::string& name, std::span<const PartType> types) : file_(name), types_(types) {}
+    Checker(const std::string& name, std::span<const PartType> types, std::string folder)
+        : file_(name), types_(types), folder_(std::move(folder)) {}
 
     Wiring check(const Value& root) {
         expect(root, Type::Object, "", "the board: an object with its parts and links");
@@ -131,7 +132,7 @@ private:
         expect(value, Type::String, field, "a chip pin such as \"PB5\"");
         const std::optional<PinId> pin = PinId::parse(value.text);
         if (!pin || pin->pin >= kPinsOfPort[pin->portIndex()])
-            fail(value.line, field, quoted(value.text) + " is no pin of the chip (" + std::string(kChipPins) + ")");
+            fail(value.line, field, inQuotes(value.text) + " is no pin of the chip (" + std::string(kChipPins) + ")");
         return *pin;
     }
 
@@ -171,7 +172,7 @@ private:
         for (const PartType& t : types_)
             if (t.name == value.text) return t;
         fail(value.line, field,
-             "unknown part type " + quoted(value.text) + " (" +
+             "unknown part type " + inQuotes(value.text) + " (" +
                  listed(types_, [](const PartType& t) { return std::string(t.name); }) + ")");
     }
 
@@ -193,15 +194,15 @@ private:
         if (id.empty() || id.size() > kLongestId || !std::all_of(id.begin(), id.end(), allowed) || id.front() == ' ' ||
             id.back() == ' ' || id.find("  ") != std::string::npos)
             fail(value.line, field,
-                 quoted(id) + ": an id is 1 to " + std::to_string(kLongestId) + " letters, digits, '-' and '_'" +
+                 inQuotes(id) + ": an id is 1 to " + std::to_string(kLongestId) + " letters, digits, '-' and '_'" +
                      (named ? " (a " + std::string(type.name) + " goes by its id in scenario steps: one word)"
                             : ", spaces and '.'"));
         const std::string word = lowerCase(id);
-        if (word == kProbeName) fail(value.line, field, quoted(id) + " is the pin probe's, which every board has");
+        if (word == kProbeName) fail(value.line, field, inQuotes(id) + " is the pin probe's, which every board has");
         if (const auto earlier = ids_.find(word); earlier != ids_.end())
-            fail(value.line, field, "a second part named " + quoted(id) + " (" + earlier->second + " is the first)");
+            fail(value.line, field, "a second part named " + inQuotes(id) + " (" + earlier->second + " is the first)");
         if (named && isName(word))
-            fail(value.line, field, quoted(id) + " is a word the state and scenario steps use for other parts");
+            fail(value.line, field, inQuotes(id) + " is a word the state and scenario steps use for other parts");
         ids_.emplace(word, field);
         return id;
     }
@@ -216,11 +217,11 @@ private:
             expect(value, Type::String, field, std::string(setting.meaning));
             const std::string& k = value.text;
             if (k.size() != 1 || !std::isgraph(static_cast<unsigned char>(k[0])))
-                fail(value.line, field, quoted(k) + ": a key is one printable character");
+                fail(value.line, field, inQuotes(k) + ": a key is one printable character");
             if (kSimulatorKeys.find(k[0]) != std::string_view::npos)
-                fail(value.line, field, quoted(k) + " is the simulator's own key");
+                fail(value.line, field, inQuotes(k) + " is the simulator's own key");
             if (const auto taken = keys_.find(k[0]); taken != keys_.end())
-                fail(value.line, field, quoted(k) + " is already " + taken->second + "'s key");
+                fail(value.line, field, inQuotes(k) + " is already " + taken->second + "'s key");
             keys_.emplace(k[0], id);
             settings.key = k[0];
             return std::nullopt;
@@ -246,7 +247,7 @@ private:
             expect(value, Type::String, field, std::string(setting.meaning));
             if (std::find(setting.choices.begin(), setting.choices.end(), value.text) == setting.choices.end())
                 fail(value.line, field,
-                     quoted(value.text) + " is none of " +
+                     inQuotes(value.text) + " is none of " +
                          listed(setting.choices, [](std::string_view c) { return "\"" + std::string(c) + "\""; }) +
                          " (" + std::string(setting.meaning) + ")");
             return value.text;
@@ -259,6 +260,21 @@ private:
                 fail(value.line, field, "out of its range, " + std::string(range));
             }
             return value.number;
+        }
+        case Kind::Flag: return expect(value, Type::Boolean, field, std::string(setting.meaning)).boolean;
+        case Kind::Text: {
+            expect(value, Type::String, field, std::string(setting.meaning));
+            if (setting.check)
+                if (const std::string problem = setting.check(value.text); !problem.empty())
+                    fail(value.line, field, inQuotes(value.text) + ": " + problem);
+            return value.text;
+        }
+        case Kind::File: {
+            expect(value, Type::String, field, std::string(setting.meaning));
+            if (value.text.empty()) fail(value.line, field, "an empty path (" + std::string(setting.meaning) + ")");
+            const std::filesystem::path path(value.text);
+            settings.file = path.is_relative() && !folder_.empty() ? (folder_ / path).string() : value.text;
+            return std::nullopt;
         }
         }
         return std::nullopt;
@@ -287,11 +303,15 @@ private:
                 read = readSetting(*value, join(here, s.name), s, id, settings);
             } else if (s.fallback) {
                 // As the file would give it, so that it goes through the same reading.
-                Value v(s.kind == SettingType::Kind::Number ? Type::Number : Type::String, part.line);
+                const Type type = s.kind == SettingType::Kind::Number ? Type::Number
+                                  : s.kind == SettingType::Kind::Flag ? Type::Boolean
+                                                                      : Type::String;
+                Value v(type, part.line);
                 v.text = std::string(*s.fallback);
                 v.number = std::strtod(v.text.c_str(), nullptr);
+                v.boolean = v.text == "true";
                 read = readSetting(v, join(here, s.name), s, id, settings);
-            } else if (s.kind != SettingType::Kind::Key) {
+            } else if (!s.optional && s.kind != SettingType::Kind::Key && s.kind != SettingType::Kind::File) {
                 fail(given ? given->line : part.line, join(here, s.name),
                      "missing: " + std::string(s.meaning) + " (a " + std::string(type.name) + " needs it)");
             }
@@ -299,75 +319,154 @@ private:
         }
     }
 
+    // A chip signal of a terminal's pattern that its pin carries ("U#RX" on PC4: U4RX and U1RX),
+    // with its block's number.
+    struct Carrier {
+        const PinFunction* function;
+        std::string instance;
+    };
+    // The terminals of one end of a part that need a chip signal, and the blocks that all of them
+    // can reach.
+    struct End {
+        std::set<std::string> instances;
+        std::vector<std::pair<std::size_t, std::vector<Carrier>>> wires;  // by index in the part's wires
+        std::string terminal;                                             // the first of them, for messages
+        PinId pin;
+        int line = 0;
+        std::string field;
+    };
+
+    // The carriers of the terminal's signal on its pin, the one its "signal" names if it names one.
+    std::vector<Carrier> carriersOf(const TerminalType& t, PinId pin, const Value* signal, int line,
+                                    const std::string& field, const std::string& where) const {
+        std::vector<Carrier> carriers;
+        std::vector<std::string> elsewhere;
+        for (const PinFunction& f : pinFunctions())
+            if (const auto number = instanceIn(f.name, t.signal)) {
+                const std::string pinName = std::string(1, 'P') + f.port + std::to_string(f.pin);
+                if (std::find(elsewhere.begin(), elsewhere.end(), pinName) == elsewhere.end())
+                    elsewhere.push_back(pinName);
+                if (f.port == pin.port && f.pin == pin.pin) carriers.push_back({&f, *number});
+            }
+        if (carriers.empty())
+            fail(line, field,
+                 pin.name() + " carries no " + std::string(t.signal) + " signal (" +
+                     (elsewhere.empty()       ? std::string("no pin does")
+                      : elsewhere.size() == 1 ? "only " + elsewhere[0] + " does"
+                                              : listed(elsewhere, [](const std::string& p) { return p; }) + " do") +
+                     ")");
+        if (!signal) return carriers;
+        const std::string signalField = join(where, "signal");
+        expect(*signal, Type::String, signalField, "the chip signal it reaches on its pin, such as \"U1RX\"");
+        const auto named = std::find_if(carriers.begin(), carriers.end(),
+                                        [signal](const Carrier& c) { return c.function->name == signal->text; });
+        if (named == carriers.end())
+            fail(signal->line, signalField,
+                 inQuotes(signal->text) + " is no " + std::string(t.signal) + " signal of " + pin.name() + " (" +
+                     listed(carriers, [](const Carrier& c) { return std::string(c.function->name); }) + ")");
+        return {*named};
+    }
+
     void readPins(const Value& part, const std::string& field, const PartType& type, Part& out) {
         const std::string here = join(field, "pins");
         const Value* pins = part.find("pins");
-        if (!pins && !type.terminals.empty())
-            fail(part.line, here,
-                 "missing: the pin each terminal joins (" +
-                     listed(type.terminals, [](const TerminalType& t) { return std::string(t.name); }) + ")");
+        const auto terminalNames = [&type] {
+            return listed(type.terminals, [](const TerminalType& t) { return std::string(t.name); });
+        };
+        if (!pins && std::any_of(type.terminals.begin(), type.terminals.end(),
+                                 [](const TerminalType& t) { return !t.optional; }))
+            fail(part.line, here, "missing: the pin each terminal joins (" + terminalNames() + ")");
         if (!pins) return;
         expect(*pins, Type::Object, here, "the pin each terminal joins, by terminal");
         for (const Value::Member& m : pins->members)
             if (std::none_of(type.terminals.begin(), type.terminals.end(),
                              [&m](const TerminalType& t) { return t.name == m.name; }))
                 fail(m.line, join(here, m.name),
-                     "a " + std::string(type.name) + " has no such terminal (" +
-                         listed(type.terminals, [](const TerminalType& t) { return std::string(t.name); }) + ")");
-        // The block the part's chip signals reach: the first terminal's that needs one.
-        std::optional<std::pair<std::string, std::string>> block;  // instance, and the terminal
+                     "a " + std::string(type.name) + " has no such terminal (" + terminalNames() + ")");
+        std::map<unsigned, End> ends;
+        const bool twoEnded =
+            std::any_of(type.terminals.begin(), type.terminals.end(), [](const TerminalType& t) { return t.end != 0; });
         for (const TerminalType& t : type.terminals) {
             const Value* value = pins->find(t.name);
             const std::string where = join(here, t.name);
+            if (!value && t.optional) continue;
             if (!value) fail(pins->line, where, "missing: the pin the " + std::string(t.name) + " terminal joins");
             Wire wire{std::string(t.name), {}};
             const Value* pinValue = value;
+            const Value* signal = nullptr;
             if (value->type == Type::Object) {
-                allowOnly(*value, where, {"pin", "pull"});
+                allowOnly(*value, where, {"pin", "pull", "signal"});
                 pinValue = value->find("pin");
                 if (!pinValue) fail(value->line, join(where, "pin"), "missing: the chip pin it joins");
                 if (const Value* pull = value->find("pull")) {
                     expect(*pull, Type::String, join(where, "pull"), "a resistor from the line to \"up\" or \"down\"");
                     if (pull->text != "up" && pull->text != "down")
-                        fail(pull->line, join(where, "pull"), quoted(pull->text) + " is neither \"up\" nor \"down\"");
+                        fail(pull->line, join(where, "pull"), inQuotes(pull->text) + " is neither \"up\" nor \"down\"");
                     (pull->text == "up" ? wire.pulledUp : wire.pulledDown) = true;
                 }
+                signal = value->find("signal");
+                if (signal && t.signal.empty())
+                    fail(
+                        signal->line, join(where, "signal"),
+                        "the " + std::string(t.name) + " terminal joins its pin as plain GPIO, through no chip signal");
             } else if (value->type != Type::String) {
                 expect(*value, Type::String, where, "a chip pin such as \"PB5\", or {\"pin\": ..., \"pull\": ...}");
             }
             const std::string pinField = value->type == Type::Object ? join(where, "pin") : where;
             wire.pin = readPin(*pinValue, pinField);
             if (!t.signal.empty()) {
-                const PinFunction* function = nullptr;
-                std::vector<std::string> carriers;
-                std::string instance;
-                for (const PinFunction& f : pinFunctions())
-                    if (const auto number = instanceIn(f.name, t.signal)) {
-                        carriers.push_back(std::string(1, 'P') + f.port + std::to_string(f.pin));
-                        if (f.port == wire.pin.port && f.pin == wire.pin.pin) {
-                            function = &f;
-                            instance = *number;
-                        }
-                    }
-                if (!function)
-                    fail(pinValue->line, pinField,
-                         wire.pin.name() + " carries no " + std::string(t.signal) + " signal (" +
-                             (carriers.empty() ? std::string("no pin does")
-                              : carriers.size() == 1
-                                  ? "only " + carriers[0] + " does"
-                                  : listed(carriers, [](const std::string& p) { return p; }) + " do") +
-                             ")");
-                if (block && block->first != instance)
-                    fail(pinValue->line, pinField,
-                         wire.pin.name() + "'s " + function->name + " is on another block than the " + block->second +
-                             " terminal's pin: a part's terminals reach one block");
-                if (!block) block.emplace(instance, t.name);
-                wire.function = function->code;
+                std::vector<Carrier> carriers = carriersOf(t, wire.pin, signal, pinValue->line, pinField, where);
+                std::set<std::string> reached;
+                for (const Carrier& c : carriers) reached.insert(c.instance);
+                End& end = ends[t.end];
+                if (end.wires.empty()) {
+                    end = {reached, {}, std::string(t.name), wire.pin, pinValue->line, pinField};
+                } else {
+                    std::set<std::string> both;
+                    std::set_intersection(end.instances.begin(), end.instances.end(), reached.begin(), reached.end(),
+                                          std::inserter(both, both.begin()));
+                    if (both.empty())
+                        fail(pinValue->line, pinField,
+                             wire.pin.name() + "'s " +
+                                 listed(carriers, [](const Carrier& c) { return std::string(c.function->name); }) +
+                                 " is on another block than the " + end.terminal + " terminal's pin: " +
+                                 (twoEnded ? "the terminals of one end reach one block"
+                                           : "a part's terminals reach one block"));
+                    end.instances = std::move(both);
+                }
+                end.wires.emplace_back(out.wires.size(), std::move(carriers));
             }
             const Drives drives = t.drivesBySettings ? t.drivesBySettings(out.settings) : t.drives;
             if (drives != Drives::Nothing)
                 drivers_.push_back({out.name + " " + std::string(t.name), wire.pin, drives, pinValue->line, pinField});
             out.wires.push_back(std::move(wire));
+        }
+        settleEnds(ends, type, out);
+    }
+
+    // Each end's one block, whose functions its terminals' wires then carry; two ends, two blocks.
+    void settleEnds(const std::map<unsigned, End>& ends, const PartType& type, Part& out) const {
+        for (auto e = ends.begin(); e != ends.end(); ++e) {
+            const End& end = e->second;
+            if (end.instances.size() > 1) {
+                std::vector<std::string> names;
+                for (const Carrier& c : end.wires.front().second)
+                    if (end.instances.contains(c.instance)) names.emplace_back(c.function->name);
+                fail(end.line, end.field,
+                     end.pin.name() + " carries " + listed(names, [](const std::string& n) { return n; }) +
+                         ": name the one the part reaches, as {\"pin\": \"" + end.pin.name() + "\", \"signal\": \"" +
+                         names.front() + "\"}");
+            }
+            const std::string& instance = *end.instances.begin();
+            for (const auto& [index, carriers] : end.wires)
+                for (const Carrier& c : carriers)
+                    if (c.instance == instance) out.wires[index].function = c.function->code;
+            for (auto other = ends.begin(); other != e; ++other)
+                if (*other->second.instances.begin() == instance)
+                    fail(end.line, end.field,
+                         end.pin.name() + " reaches the block the " + other->second.terminal +
+                             " terminal's pin reaches: the two ends of a " + std::string(type.name) +
+                             " reach two blocks");
         }
     }
 
@@ -410,8 +509,7 @@ private:
                 const Driver& a = drivers_[j];
                 const Driver& b = drivers_[i];
                 if (group_[a.pin.index()] != group_[b.pin.index()]) continue;
-                if ((reaches(a.drives, true) && reaches(b.drives, false)) ||
-                    (reaches(a.drives, false) && reaches(b.drives, true)))
+                if (couldOppose(a.drives, b.drives))
                     fail(b.line, b.field,
                          b.who + " and " + a.who + " are both on " + netName(b.pin) +
                              " and could drive it to opposite levels");
@@ -420,6 +518,7 @@ private:
 
     std::string file_;
     std::span<const PartType> types_;
+    std::filesystem::path folder_;                    // where the file is, for the relative paths in it
     std::array<std::size_t, PinId::kCount> group_{};  // the net of each pin, by its first pin
     std::map<std::string, std::string> ids_;          // lower-cased, with where each is
     std::map<std::string_view, std::string> single_;  // types a board has one of, with its part
@@ -429,14 +528,15 @@ private:
 
 }  // namespace
 
-Wiring parseBoardFile(std::string_view text, const std::string& name, std::span<const PartType> types) {
+Wiring parseBoardFile(std::string_view text, const std::string& name, std::span<const PartType> types,
+                      const std::string& folder) {
     json::Value root;
     try {
         root = json::parseTree(text);
     } catch (const json::SyntaxError& e) {
         throw BoardFileError(name + ":" + std::to_string(e.line) + ": not JSON: " + e.what());
     }
-    return Checker(name, types).check(root);
+    return Checker(name, types, folder).check(root);
 }
 
 Wiring loadBoardFile(const std::string& path) {
@@ -446,7 +546,8 @@ Wiring loadBoardFile(const std::string& path) {
     } catch (const InputFileError& e) {
         throw BoardFileError(e.what());
     }
-    return parseBoardFile(text, shown(path, kShownPath));
+    return parseBoardFile(text, shown(path, kShownPath), partTypes(),
+                          std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace sim

@@ -28,7 +28,9 @@ inline constexpr std::size_t kLargestBoardFile = 1024 * 1024;
 // read throws BoardFileError too.
 Wiring loadBoardFile(const std::string& path);
 // The same for text already read, `name` standing for the file in messages; its parts may be of
-// the `types` given.
-Wiring parseBoardFile(std::string_view text, const std::string& name, std::span<const PartType> types = partTypes());
+// the `types` given, and the relative paths in it start from `folder` (the working directory
+// when empty).
+Wiring parseBoardFile(std::string_view text, const std::string& name, std::span<const PartType> types = partTypes(),
+                      const std::string& folder = {});
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 // declares (docs/board-file.md).
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,14 @@ enum class Drives {
     Both,     // a push-pull output
 };
 
+// Whether two such terminals on one net could drive it to opposite levels.
+constexpr bool couldOppose(Drives a, Drives b) {
+    const auto reaches = [](Drives d, bool high) {
+        return d == Drives::Both || d == (high ? Drives::High : Drives::Low);
+    };
+    return (reaches(a, true) && reaches(b, false)) || (reaches(a, false) && reaches(b, true));
+}
+
 struct TerminalType {
     std::string_view name;
     Drives drives = Drives::Nothing;
@@ -32,6 +41,11 @@ struct TerminalType {
     // What it drives when that depends on the part's settings (a contact to ground or to the
     // supply); overrides `drives`.
     Drives (*drivesBySettings)(const PartSettings&) = nullptr;
+    // The end of the part it is on, for a part that joins two blocks (a cable between two UARTs):
+    // the terminals of one end reach one block, and the two ends two different blocks.
+    unsigned end = 0;
+    // A terminal the part may leave unjoined (an EEPROM's write-protect pin).
+    bool optional = false;
 };
 
 struct SettingType {
@@ -40,16 +54,23 @@ struct SettingType {
         Address,  // a 7-bit bus address, a number or a string such as "0x33": PartSettings::address
         Choice,   // one of `choices`, as text: PartSettings::choice
         Number,   // a number from `lowest` to `highest`: PartSettings::number
+        Flag,     // true or false: PartSettings::flag
+        Text,     // a string that `check` accepts: PartSettings::choice
+        File,     // a file's path, a relative one from the board file's folder: PartSettings::file
     };
     std::string_view name;
     Kind kind;
     std::string_view meaning;  // for messages and the documentation: "the line's level that lights it"
     // The value a part that does not give the setting has (as the file would write it); none:
-    // the file must give it, except a Key, which a part may go without.
+    // the file must give it, unless the setting is `optional`. A part may go without a Key or a
+    // File whatever these say.
     std::optional<std::string_view> fallback = std::nullopt;
     std::vector<std::string_view> choices = {};
     double lowest = 0;
     double highest = 0;
+    // A Text's check: what is wrong with the value, "" for a good one.
+    std::string (*check)(std::string_view) = nullptr;
+    bool optional = false;
 };
 
 struct PartType {
@@ -67,5 +88,10 @@ struct PartType {
 
 // Every type a board file may name, in the table's order.
 std::span<const PartType> partTypes();
+// The type of that name; std::out_of_range if there is none.
+const PartType& partType(std::string_view name);
+// What the part's terminal can drive, as its type's row says (Nothing for a part of no type of
+// the table, such as the pin probe).
+Drives drivesOf(const Part& part, std::string_view terminal);
 
 }  // namespace sim

@@ -26,11 +26,11 @@ struct Wiring {
     std::vector<Link> links;  // the links fitted
 };
 
-// The board as it ships, without its links or with the analog parts when the options say so.
+// The board as it ships, without its links or with the parts the options add.
 Wiring boardWiring(const WiringOptions& options = {});
 
 // The wiring with the options applied over what it says; std::invalid_argument when the analog
-// parts find their names, keys or pins taken.
+// parts find their names, keys or pins taken, or the serial parts their names.
 Wiring withOptions(Wiring wiring, const WiringOptions& options);
 
 }  // namespace sim

@@ -14,12 +14,14 @@
 #include "sim/debug/gdb_server.h"
 #include "sim/frontends/batch.h"
 #include "sim/frontends/board_monitor.h"
+#include "sim/frontends/code_reports.h"
 #include "sim/frontends/exit_status.h"
 #include "sim/frontends/interactive.h"
 #include "sim/frontends/options.h"
 #include "sim/frontends/pty_console.h"
 #include "sim/frontends/replaced_file.h"
 #include "sim/frontends/scenario.h"
+#include "sim/frontends/serial_ports.h"
 #include "sim/frontends/stop_signals.h"
 #include "sim/frontends/vcd_writer.h"
 #include "sim/input/user_text.h"
@@ -85,10 +87,11 @@ int run(const std::vector<std::string>& args) {
     std::optional<ReplacedFile> vcdFile;
     VcdAttachment vcd;
     sim::Simulation simulation(options.image, {.board = std::move(board),
-                                               .wiring = {.links = options.links, .analog = options.analog},
+                                               .wiring = options.wiring(),
                                                .line = options.line,
                                                .flashFile = options.flashFile,
-                                               .eepromFile = options.eepromFile});
+                                               .eepromFile = options.eepromFile,
+                                               .spiFlashFile = options.spiFlashFile});
     if (!simulation.hasConsole() && (!options.typed.empty() || options.serial == Options::Serial::Pty))
         throw std::runtime_error(std::string(options.typed.empty() ? "--serial pty" : "--type") +
                                  ": the board has no serial console");
@@ -101,12 +104,17 @@ int run(const std::vector<std::string>& args) {
                                      std::strerror(errno));
         vcd = attachVcd(simulation, vcdFile->stream());
     }
+    // Coverage and the profile observe the core from its first instruction.
+    std::optional<CodeReports> reports;
+    if (options.coverage || options.profile)
+        reports.emplace(simulation, options.image, options.coverage, options.profile);
     if (!options.typed.empty()) simulation.type(options.typed);
     std::unique_ptr<PtyConsole> pty;
     if (options.serial == Options::Serial::Pty) {
         pty = std::make_unique<PtyConsole>();
         std::cerr << "boardsim: console on " << pty->name() << std::endl;
     }
+    const SerialPorts serialPorts(simulation, std::cerr);
     sim::Subscription semihostingOutput;
     if (options.semihosting) {
         simulation.setSemihosting(true);
@@ -136,6 +144,7 @@ int run(const std::vector<std::string>& args) {
     if (options.unmodelled)
         for (const sim::UnmodelledAccesses::Entry& e : simulation.unmodelledAccesses())
             std::cerr << "boardsim: unmodelled access: " << e.describe() << "\n";
+    if (reports) reports->write();
     if (vcd.writer) vcd.writer->finish(simulation.now());
     // A full disk must not pass for a complete dump.
     if (vcd.writer && !vcdFile->commit())

@@ -15,7 +15,7 @@ public:
         bool write;
         std::uint64_t count;
 
-        std::string describe() const;  // e.g. "Timer 0 +0x00C write, 3 times"
+        std::string describe() const;  // e.g. "QEI0 +0x00C write, 3 times"
     };
 
     void record(const std::string& block, std::uint32_t offset, bool write);

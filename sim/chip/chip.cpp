@@ -11,6 +11,7 @@
 #include "sim/peripherals/pwm/pwm.h"
 #include "sim/peripherals/scs/scs.h"
 #include "sim/peripherals/sysctl/sysctl.h"
+#include "sim/peripherals/timer/timer.h"
 #include "sim/peripherals/udma/udma.h"
 #include "sim/peripherals/unmodelled/unmodelled_block.h"
 
@@ -19,7 +20,7 @@ namespace sim {
 Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) {
     blocks_.reserve(table.size());
     for (const BlockRow& row : table) {
-        const BlockSite site{clock, clocks, row.name, row.gate ? row.gate->instance : 0, storage};
+        const BlockSite site{clock, clocks, debugHalt, row.name, row.gate ? row.gate->instance : 0, storage};
         blocks_.push_back(
             {row, row.model ? row.model(site) : std::make_unique<UnmodelledBlock>(row.name, bus_.unmodelled)});
     }
@@ -29,36 +30,50 @@ Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) 
         if (e.modelled()) map(e);
     for (const Entry& e : blocks_)
         if (!e.modelled()) map(e);
-    SystemControlSpace& nvic = only<SystemControlSpace>();
+    nvic_ = &only<SystemControlSpace>();
     // The core's debug blocks take DEMCR and the access's privilege from the system control space.
-    for (Dwt* dwt : blocksOf<Dwt>()) dwt->attach(nvic);
+    for (Dwt* dwt : blocksOf<Dwt>()) dwt->attach(*nvic_);
     for (const Entry& e : blocks_) {
         const std::vector<Signal<bool>*> lines = e.block->interruptLines();
         if (lines.size() != e.row.interrupts.size())
             throw std::logic_error(std::string(e.row.name) + ": its row names " +
                                    std::to_string(e.row.interrupts.size()) + " interrupt lines, the model raises " +
                                    std::to_string(lines.size()));
-        for (std::size_t n = 0; n < lines.size(); ++n)
-            subscriptions_.push_back(lines[n]->subscribe(
-                [&nvic, irq = e.row.interrupts[n]](bool high) { nvic.setInterruptLine(irq, high); }));
+        for (std::size_t n = 0; n < lines.size(); ++n) connectLine(*lines[n], e.row.interrupts[n]);
+        subscriptions_.push_back(e.block->systemResetRequested.subscribe([this](ResetCause cause) {
+            requestedReset_ = cause;
+            nvic_->requestSystemReset();
+        }));
     }
     connectAdcTriggers();
-    connectDmaRequests(nvic);
+    connectDmaRequests(*nvic_);
 }
 
 void Chip::connectAdcTriggers() {
-    // A timer's ADC trigger is Adc::timerTriggered; the analog comparators' are not modelled.
+    // The analog comparators' triggers are not modelled.
     const std::vector<Adc*> adcs = blocksOf<Adc>();
     for (Adc* adc : adcs) {
         for (Adc* other : adcs) subscriptions_.push_back(adc->gsyncWritten.subscribe([other] { other->globalSync(); }));
         for (GpioPort* port : blocksOf<GpioPort>())
             subscriptions_.push_back(port->adcTrigger.subscribe([adc] { adc->gpioTriggered(); }));
+        for (Timer* timer : blocksOf<Timer>())
+            subscriptions_.push_back(timer->adcTrigger.subscribe([adc] { adc->timerTriggered(); }));
         for (const Entry& e : blocks_)
             if (auto* pwm = dynamic_cast<Pwm*>(e.block.get()))
                 subscriptions_.push_back(
                     pwm->adcTriggered.subscribe([adc, module = e.row.gate ? e.row.gate->instance : 0](
                                                     unsigned generator) { adc->pwmTriggered(module, generator); }));
     }
+}
+
+void Chip::connectLine(Signal<bool>& line, unsigned irq) {
+    if (irq >= highLines_.size()) highLines_.resize(irq + 1, 0);
+    subscriptions_.push_back(line.subscribe([this, irq, high = false](bool level) mutable {
+        if (level == high) return;
+        high = level;
+        highLines_[irq] = level ? highLines_[irq] + 1 : highLines_[irq] - 1;
+        nvic_->setInterruptLine(irq, highLines_[irq] != 0);
+    }));
 }
 
 void Chip::connectDmaRequests(SystemControlSpace& nvic) {
@@ -101,8 +116,16 @@ void Chip::map(const Entry& entry) {
         }));
 }
 
-void Chip::reset() {
+void Chip::reset(ResetCause cause) {
+    requestedReset_.reset();
     for (const Entry& e : blocks_) e.block->reset();
+    sysctl_->recordReset(cause);
+}
+
+ResetCause Chip::takeRequestedResetCause() {
+    const ResetCause cause = requestedReset_.value_or(ResetCause::Software);
+    requestedReset_.reset();
+    return cause;
 }
 
 }  // namespace sim

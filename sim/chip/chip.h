@@ -3,6 +3,7 @@
 // the bus behind its clock gate, each of its interrupt lines on its NVIC input, and one reset
 // that walks every block. Built once and never copied: the models keep references to each other.
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,8 +33,13 @@ public:
     Chip(const Chip&) = delete;
     Chip& operator=(const Chip&) = delete;
 
-    // Every block back to its reset state, in the table's order, as a system reset does it.
-    void reset();
+    // Every block back to its reset state, in the table's order, as a system reset does it;
+    // System Control adds the cause to those its reset cause register holds.
+    void reset(ResetCause cause);
+    // The cause of the system reset that a block asked for since the last one, which the core
+    // performs between two instructions; without such a request the core's reset is the
+    // firmware's own (AIRCR.SYSRESETREQ). Clears the request.
+    ResetCause takeRequestedResetCause();
 
     // The blocks in the table's order.
     const std::vector<Entry>& blocks() const { return blocks_; }
@@ -55,6 +61,7 @@ public:
     }
 
     ChipClocks clocks;
+    DebugHalt debugHalt;
     ChipStorage storage;
 
 private:
@@ -69,14 +76,20 @@ private:
         return *found.front();
     }
     void map(const Entry& entry);
+    // Lines of several blocks may share an NVIC input (both watchdogs'): it is high while any is.
+    void connectLine(Signal<bool>& line, unsigned irq);
     // Each block's µDMA requests to the channels the assignment table gives them.
     void connectDmaRequests(SystemControlSpace& nvic);
-    // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, each other's GSYNC.
+    // The ADCs' triggers from the other blocks: the GPIO ports, the PWM generators, the timers,
+    // each other's GSYNC.
     void connectAdcTriggers();
 
     Bus& bus_;
     std::vector<Entry> blocks_;
     SysCtl* sysctl_ = nullptr;
+    SystemControlSpace* nvic_ = nullptr;
+    std::vector<unsigned> highLines_;  // by NVIC input, how many of its lines are high
+    std::optional<ResetCause> requestedReset_;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -3,7 +3,8 @@
 // and the peripheral pages (memory.cpp), the decoded-code caches (code_cache.cpp), the run loop
 // (run.cpp), exception entry and return (exceptions.cpp), faults (faults.cpp), the debugger's
 // view (debug.cpp), idle skipping (idle_skip.cpp), counted loops (counted_loops.cpp), sleep
-// (sleep.cpp) and semihosting (semihosting.cpp). The instruction handlers (exec_*.cpp) reach
+// (sleep.cpp), semihosting (semihosting.cpp) and what an observer is told (trace.cpp). The
+// instruction handlers (exec_*.cpp) reach
 // the registers and memory through the inline accessors here.
 #include <array>
 #include <bit>
@@ -18,6 +19,7 @@
 #include "board/regs/memory_map.h"
 #include "sim/bus/bus.h"
 #include "sim/core/emulator.h"
+#include "sim/core/execution_observer.h"
 #include "sim/core/idle_probe.h"
 #include "sim/core/instruction.h"
 #include "sim/core/watch_ranges.h"
@@ -280,8 +282,10 @@ struct Core {
     void stopSoon();          // end the chunk after the executing instruction
     void clampToNextEvent();  // after a model call: an earlier event ends the chunk sooner
     Emulator::StopReason run(Cycles target);
-    void executeChecked();
-    void executePlain();  // plain_loop.cpp
+    // The checked loop, and the observed forms (run.cpp); the plain loop (plain_loop.cpp).
+    template <bool Checked, bool Observed>
+    void execute();
+    void executePlain();
     // The plain loop's label for a handler of an instruction in flash of this size.
     static std::uint16_t plainLoopLabel(const Instruction& in, bool inFlash);
     std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
@@ -356,6 +360,100 @@ struct Core {
     void noteWakeEvents();
     void sleepUntil(Cycles target);
     void wakeAtReset();
+
+    // ---------------------------------------------------------------- observation (trace.cpp)
+    // With an observer set, chunks run in the observed loops: an instruction whose next address
+    // is not the one after it ends the open block, which becomes an event in the buffer.
+    ExecutionObserver* observer = nullptr;
+    struct Trace {
+        static constexpr std::size_t kEvents = 2048;  // handed over when full
+        // events[0] is a spare that no block matches; the batch is from events[1] on.
+        std::vector<ExecutionEvent> events;
+        std::size_t used = 1;
+        std::uint32_t blockStart = 0;  // the open block's first instruction
+        std::uint32_t resume = 0;      // where it goes on: pc as the last observed loop left it
+        // The counters as the events so far have told them, with the costs of the deferred ones;
+        // the clock's time when the core did not run (its sleep) as told so far.
+        std::uint64_t executed = 0, cycles = 0;
+        Cycles base = 0;
+        // Events made inside an instruction (exception entry and return, loop passes counted) or
+        // between two chunks: told after the block they end.
+        std::vector<ExecutionEvent> deferred;
+        // Pass folding: a loop's pass (the events from one transfer to its head to the next) that
+        // equals the pass before it, event for event, is not written but counted; the passes
+        // that repeated are told as one Repeat of that pass when one differs.
+        struct Fold {
+            static constexpr std::size_t kLongestPass = 256;  // events
+            std::uint32_t target = 0;                         // the loop's head; 0: none followed
+            std::size_t passStart = 0;                        // where the pass in progress begins in the buffer
+            std::size_t reference = 0;                        // the last whole pass: [reference, reference + length)
+            std::size_t length = 0;                           // 0: no pass to match, events are written as they come
+            std::size_t matched = 0;    // events of the pass in progress that equal the reference's
+            std::uint64_t repeats = 0;  // whole passes that equalled it
+        };
+        Fold fold;
+    };
+    Trace trace;
+    void setObserver(ExecutionObserver* newObserver);
+    // The executing instruction, ending at `end`, sent control to `next`. A block that ran
+    // again right after itself (a loop of one block) adds to its event.
+    [[gnu::always_inline]] void noteTransfer(std::uint32_t end, std::uint32_t next) {
+        ExecutionEvent& last = trace.events[trace.used - 1];  // the slot before the first is a spare
+        if (!trace.deferred.empty()) [[unlikely]] {
+            endBlock(ExecutionEvent::Kind::Block, end, next);
+        } else if (last.start == trace.blockStart && last.end == end && last.kind == ExecutionEvent::Kind::Block &&
+                   !last.call && trace.fold.length == 0) {
+            ++last.times;
+            last.sp = r[kSp];
+            last.call = r[kLr] == (end | 1u);
+            last.instructions += executed - trace.executed;
+            last.cycles += cycles - trace.cycles;
+        } else {
+            commitTrace({.kind = ExecutionEvent::Kind::Block,
+                         .call = r[kLr] == (end | 1u),
+                         .start = trace.blockStart,
+                         .end = end,
+                         .sp = r[kSp],
+                         .instructions = executed - trace.executed,
+                         .cycles = cycles - trace.cycles,
+                         .times = 1},
+                        next);
+        }
+        trace.executed = executed;
+        trace.cycles = cycles;
+        trace.blockStart = next;
+    }
+    // An event to tell (`next`: where a Block sent control). While a pass is being matched, an
+    // event equal to the one the reference pass has there is counted, not written.
+    void commitTrace(const ExecutionEvent& event, std::uint32_t next) {
+        Trace::Fold& f = trace.fold;
+        if (f.length != 0) {
+            const ExecutionEvent& expected = trace.events[f.reference + f.matched];
+            if (event.kind == expected.kind && event.start == expected.start && event.end == expected.end &&
+                event.sp == expected.sp && event.call == expected.call && event.exception == expected.exception &&
+                event.instructions == expected.instructions && event.cycles == expected.cycles &&
+                event.times == expected.times) [[likely]] {
+                if (++f.matched == f.length) {
+                    f.matched = 0;
+                    ++f.repeats;
+                }
+                return;
+            }
+            unfoldTrace();
+        }
+        writeTrace(event, next);
+    }
+    void writeTrace(const ExecutionEvent& event, std::uint32_t next);
+    void unfoldTrace();  // writes what folding held back: the passes repeated, the pass in progress
+    void endBlock(ExecutionEvent::Kind kind, std::uint32_t end, std::uint32_t next = 0);  // then the deferred events
+    // An event told after the open block ends; the instructions and cycles it carries are left
+    // out of the block's.
+    void deferTrace(const ExecutionEvent& event);
+    void noteSleep();    // between chunks: the time the core did not run, told after the open block
+    void resumeTrace();  // at an observed loop's start: a block left elsewhere ends there
+    void cutTrace();     // between two instructions: the open block ends at pc
+    void deliverTrace();
+    void flushTrace();  // everything up to the last instruction, to the observer
 
     // ---------------------------------------------------------------- semihosting (semihosting.cpp)
     bool semihosting = false;

@@ -54,6 +54,7 @@ struct CounterLoop {
     unsigned shift;
     std::uint32_t offset;
     std::uint32_t step;
+    std::uint32_t bytes;  // from the LDR to the end of the branch back
 };
 
 std::int32_t branchOffset8(std::uint16_t branch) { return static_cast<std::int8_t>(branch & 0xFF) * 2; }
@@ -127,6 +128,7 @@ std::optional<CounterLoop> counterLoopAt(const Core& core, std::uint32_t address
     if (static_cast<std::int64_t>(branchAt) + 4 + offset != address) return {};
     loop.base = base;
     loop.step = adds & 0xFFu;
+    loop.bytes = branchAt + 2 - address;
     return loop;
 }
 
@@ -149,6 +151,9 @@ std::uint64_t passesToExit(const CountingLoop& loop, std::uint32_t counter, std:
     return start + passes * step > top ? 0 : static_cast<std::uint64_t>(passes);
 }
 
+// Bytes of the busy-wait loop (ADDS, CMP, B<cond>) and of the delay loop (SUBS, BNE).
+constexpr std::uint32_t kCountingLoopBytes = 6, kDelayLoopBytes = 4;
+
 // Cycles of one pass that ends with the branch back taken.
 constexpr std::uint64_t kCountingPassCycles = 2 * cycles::kDataProcessing + cycles::kBranchTaken;
 constexpr std::uint64_t kDelayPassCycles = cycles::kDataProcessing + cycles::kBranchTaken;
@@ -166,12 +171,14 @@ std::uint32_t Core::runCountedLoop(const Instruction& in) {
     const std::uint64_t start = cycles - in.cycles;
     const std::uint64_t room = limit > start ? limit - start : 0;
     std::uint64_t passes = 0, instructions = 0, passCycles = 0;
+    std::uint32_t bytes = 0;
     const bool allowed =
         loopCounting && !checked && !debugNeedsEveryAccess() && idle.stage == IdleProbe::Stage::Watching;
     if (allowed) {
         if (const auto loop = countingLoopAt(*this, pc)) {
             passCycles = kCountingPassCycles;
             instructions = 3;
+            bytes = kCountingLoopBytes;
             const std::uint64_t fit = room / passCycles;
             const std::uint32_t limitValue = loop->limitRegister ? r[*loop->limitRegister] : loop->limit;
             const std::uint64_t exit = passesToExit(*loop, r[loop->counter], limitValue);
@@ -182,6 +189,7 @@ std::uint32_t Core::runCountedLoop(const Instruction& in) {
         } else if (const auto delay = delayLoopAt(*this, pc)) {
             passCycles = kDelayPassCycles;
             instructions = 2;
+            bytes = kDelayLoopBytes;
             const std::uint64_t fit = room / passCycles;
             const std::uint32_t value = r[delay->counter];
             // SUBS reaches 0 after value / step passes, if step divides it.
@@ -197,6 +205,7 @@ std::uint32_t Core::runCountedLoop(const Instruction& in) {
             // than the others: it runs (the condition above), and the passes after it are counted.
             passCycles = kCounterPassCycles;
             instructions = 4;
+            bytes = counter->bytes;
             const std::uint64_t fit = room / passCycles;
             const std::uint32_t word =
                 r[counter->base] + (counter->index ? r[*counter->index] << counter->shift : 0) + counter->offset;
@@ -213,6 +222,13 @@ std::uint32_t Core::runCountedLoop(const Instruction& in) {
     executed += passes * instructions;
     counted += passes * instructions;
     cycles += passes * passCycles;
+    if (passes != 0)
+        deferTrace({.kind = ExecutionEvent::Kind::Loop,
+                    .start = pc,
+                    .end = pc + bytes,
+                    .instructions = instructions,
+                    .cycles = passCycles,
+                    .times = passes});
     // Then the pass from here, as decoded.
     Instruction head;
     decode(head, pc, fetchHalf(pc), fetchHalf(pc + 2));

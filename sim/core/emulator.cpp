@@ -10,6 +10,8 @@
 #include "board/regs/scb.h"
 #include "sim/board/board.h"
 #include "sim/core/core.h"
+#include "sim/core/decoder.h"
+#include "sim/core/exec.h"
 
 namespace sim {
 
@@ -108,6 +110,19 @@ void Emulator::setLoopCounting(bool on) {
 std::uint64_t Emulator::countedInstructions() const { return impl_->counted; }
 std::uint64_t Emulator::skippedInstructions() const { return impl_->skipped; }
 std::uint64_t Emulator::cycles() const { return impl_->cycles; }
+
+void Emulator::setObserver(ExecutionObserver* observer) { impl_->setObserver(observer); }
+void Emulator::flushObserver() { impl_->flushTrace(); }
+
+std::optional<Emulator::InstructionInfo> Emulator::instructionAt(std::uint32_t address) const {
+    const Core& core = *impl_;
+    if (address > kFlashSize - 2 && !core.inSram(address, 2)) return std::nullopt;
+    Instruction in;
+    decode(in, address, core.fetchHalf(address), core.fetchHalf(address + 2));
+    const bool conditional = in.run == exec::branchConditional() || in.run == exec::branchConditionalBack() ||
+                             in.run == exec::compareBranch(false) || in.run == exec::compareBranch(true);
+    return InstructionInfo{in.size, in.cycles, conditional};
+}
 
 void Emulator::reset() {
     impl_->caughtFault.reset();  // a fault the debugger held back goes with the state it came from

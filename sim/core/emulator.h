@@ -25,6 +25,7 @@
 namespace sim {
 
 class Board;
+class ExecutionObserver;
 struct Core;
 
 class Emulator {
@@ -175,6 +176,25 @@ public:
     // and return how many bytes were.
     std::size_t debugRead(std::uint32_t address, std::span<std::uint8_t> bytes) const;
     std::size_t debugWrite(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
+    // --- Observation, for line coverage and profiles (core/execution_observer.h). With an
+    // observer set, the core tells it of every block of straight-line code it executes, of the
+    // loop passes it counts at once and of exception entries and returns; without one (the
+    // default) it records nothing and runs as fast as ever. Set or clear it between runs; null
+    // clears it. The observer must outlive its use.
+    void setObserver(ExecutionObserver* observer);
+    // Hands the observer everything up to the last instruction executed, the open block
+    // included; for a report, between runs.
+    void flushObserver();
+    // An instruction as the core decodes it: its size in bytes, its cycles from the timing table
+    // (a taken conditional branch takes one more), and whether it is a conditional branch
+    // (B<cond>, CBZ, CBNZ). nullopt outside flash and SRAM.
+    struct InstructionInfo {
+        std::uint8_t size;
+        std::uint8_t cycles;
+        bool conditionalBranch;
+    };
+    std::optional<InstructionInfo> instructionAt(std::uint32_t address) const;
 
     // Reset as the chip's system reset does it: the core takes its stack pointer and reset
     // address from the vector table again and the system control space (SysTick included)

@@ -88,6 +88,7 @@ void Core::branchToHandler(unsigned exception, std::uint32_t returnAddress) {
 }
 
 void Core::enterException(unsigned exception, std::uint32_t returnAddress) {
+    const std::uint64_t cyclesBefore = cycles;
     const bool fromHandler = handlerMode();
     const bool fromPsp = onPsp();
     const std::uint32_t fpccr = scs.fpccr();
@@ -149,6 +150,10 @@ void Core::enterException(unsigned exception, std::uint32_t returnAddress) {
     scs.setActive(exception, true);
     ++exceptionsTaken;
     cycles += cycles::kExceptionEntry;
+    deferTrace({.kind = ExecutionEvent::Kind::Entry,
+                .exception = static_cast<std::uint16_t>(exception),
+                .sp = framePtr,
+                .cycles = cycles - cyclesBefore});
     updateFpGate();
     stopSoon();
     branchToHandler(exception, returnAddress);
@@ -184,6 +189,9 @@ void Core::returnFromException(std::uint32_t excReturn) {
         scs.setActive(next, true);
         ++exceptionsTaken;
         cycles += cycles::kTailChain;
+        deferTrace({.kind = ExecutionEvent::Kind::TailChain,
+                    .exception = static_cast<std::uint16_t>(next),
+                    .cycles = cycles::kTailChain});
         updateFpGate();
         branchToHandler(next, excReturn & ~1u);
         return;
@@ -243,6 +251,7 @@ void Core::returnFromException(std::uint32_t excReturn) {
     // Without the Thumb bit the instruction returned to faults (run.cpp), with the frame's PC.
     thumb = stackedXpsr & kXpsrThumb;
     updateFpGate();
+    deferTrace({.kind = ExecutionEvent::Kind::Return, .sp = framePtr});
 }
 
 void Core::branchExchange(std::uint32_t target) {
@@ -309,6 +318,7 @@ void Core::systemReset() {
     exceptionsTaken = 0;
     wakeAtReset();
     clearExclusiveMonitor();
+    deferTrace({.kind = ExecutionEvent::Kind::Reset});
     resetCore();
     stopSoon();
 }

@@ -174,6 +174,15 @@ void Core::probeIdle() {
     executed += instructions;
     cycles += skippedCycles;
     skipped += instructions;
+    if (observer) {
+        // The period just run, from pc back to pc, repeats: told right after the block up to here.
+        deferTrace({.kind = ExecutionEvent::Kind::Repeat,
+                    .start = pc,
+                    .instructions = p.period,
+                    .cycles = p.periodCycles,
+                    .times = periods});
+        cutTrace();
+    }
     // Every site of the loop was last accessed that much later.
     for (IdleProbe::Anchor& site : p.anchors) {
         site.at += instructions;

@@ -126,6 +126,11 @@ void Core::noteBackEdge(const Instruction& branch) {
         executed += passes * passInstructions;
         cycles += passes * passCycles;
         counted += passes * passInstructions;
+        deferTrace({.kind = ExecutionEvent::Kind::Repeat,
+                    .start = head,
+                    .instructions = passInstructions,
+                    .cycles = passCycles,
+                    .times = passes});
     }
     p = {head, executed, cycles, stores, peripheralAccesses, exceptionsTaken, std::move(now), p.misses};
 }

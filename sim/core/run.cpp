@@ -3,10 +3,11 @@
 // chunk the core executes decoded instructions one after the other, adding each one's cycles,
 // until the chunk's cycles are used up or something asks it to stop after the instruction in
 // progress (Core::stopSoon: a model call that pended an exception, an exception return, a write
-// to a mask register, a debug event). Two loops do that: the plain one, and a checked one that
+// to a mask register, a debug event). Two loops do that: the plain one (plain_loop.cpp), and a checked one that
 // also looks before each instruction for a breakpoint or a run's address and after it for a
 // step's end and idle skipping's probe; a chunk uses the checked loop only while one of those
-// needs it.
+// needs it. With an observer set, each has an observed form that also ends the open block at every
+// instruction that sends control elsewhere (trace.cpp): the plain loop pays nothing for it.
 //
 // An instruction that faults throws InstructionAbort from its handler before it has changed
 // anything; the loop then takes the fault, with the instruction's address as the stacked PC.
@@ -67,8 +68,10 @@ bool Core::stopBeforeInstruction(const Instruction& in) {
     return false;
 }
 
-void Core::executeChecked() {
-    checked = true;
+template <bool Checked, bool Observed>
+void Core::execute() {
+    checked = Checked;
+    if constexpr (Observed) resumeTrace();
     // The next instruction's address stays in a register from one handler to the next; pc is
     // the executing instruction's, for what the handlers call.
     std::uint32_t next = pc;
@@ -76,9 +79,11 @@ void Core::executeChecked() {
         while (cycles < limit) {
             pc = next;
             const Instruction& in = fetch(next);
-            if (stopBeforeInstruction(in)) {
-                stopSoon();
-                break;
+            if constexpr (Checked) {
+                if (stopBeforeInstruction(in)) {
+                    stopSoon();
+                    break;
+                }
             }
             cycles += in.cycles;
             if (itstate == 0) [[likely]] {
@@ -87,22 +92,39 @@ void Core::executeChecked() {
                 next = executeInIt(in);
             }
             ++executed;
-            pc = next;
-            if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
-            if (executed >= stepLimit) {
-                stopSoon();
-                break;
+            if constexpr (Observed) {
+                const std::uint32_t after = in.address + in.size;
+                if (next != after) [[unlikely]]
+                    noteTransfer(after, next);
             }
-            if (!checkedRun()) break;  // the plain loop goes on from here
+            if constexpr (Checked) {
+                pc = next;
+                if (idle.stage != IdleProbe::Stage::Watching) probeIdle();
+                if (executed >= stepLimit) {
+                    stopSoon();
+                    break;
+                }
+                if (!checkedRun()) break;  // the plain loop goes on from here
+            }
         }
         pc = next;
+        if constexpr (Observed) trace.resume = pc;
     } catch (const InstructionAbort&) {
+        // The block ends before the faulting instruction, which did not execute.
+        if constexpr (Observed) trace.resume = pc;
         finishAbort();
     } catch (...) {
+        if constexpr (Observed) trace.resume = pc;
         abandonInstruction();
     }
     checked = false;
 }
+
+// The checked loop, and the observed forms of both; the plain loop without an observer is
+// plain_loop.cpp's.
+template void Core::execute<true, false>();
+template void Core::execute<true, true>();
+template void Core::execute<false, true>();
 
 // A model's exception: the instruction did not happen; the run ends and rethrows it.
 void Core::abandonInstruction() {
@@ -131,9 +153,9 @@ void Core::runChunk() {
     for (;;) {
         limit = stopAsked ? cycles : chunkEnd;
         if (checkedRun()) {
-            executeChecked();
+            observer ? execute<true, true>() : execute<true, false>();
         } else {
-            executePlain();
+            observer ? execute<false, true>() : executePlain();
             // An access asked idle skipping's closer look: its snapshot comes right after that
             // instruction, then the checked loop goes on.
             if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();
@@ -154,8 +176,12 @@ Emulator::StopReason Core::run(Cycles target) {
             resetRequests.emit();
             if (resets == before) systemReset();
         }
-        if (lockup) return Emulator::StopReason::LockedUp;
-        if (exitStatus) return Emulator::StopReason::Exited;
+        if (lockup || exitStatus) {
+            // The board's clock as of the instruction that locked the core up or exited (at the
+            // run's target should it end past it), as after any other last instruction.
+            if (const Cycles end = std::min<Cycles>(now(), target); board.clock.now() < end) board.clock.advanceTo(end);
+            return lockup ? Emulator::StopReason::LockedUp : Emulator::StopReason::Exited;
+        }
         // Something else may have moved the clock on (a front end idling); count from there.
         if (board.clock.now() > now()) base = board.clock.now() - cycles;
         if (now() > target) {

@@ -113,6 +113,9 @@ public:
     virtual void writeState(json::Object&) const {}
     // Its part of the status line; empty: none. `colour`: whether ANSI colours may be used.
     virtual std::string status(bool /*colour*/) const { return {}; }
+    // What it shows drawn as rows of text (UTF-8, every row as wide as the first), for a terminal
+    // to put above the status line; empty: nothing to draw.
+    virtual std::vector<std::string> picture() const { return {}; }
     // The step that `verb` (lower-cased) and the words after it make, or nullopt when the step
     // is not this device's; a step that is the device's but is wrong throws std::invalid_argument.
     virtual std::optional<DeviceAction> parseAction(std::string_view /*verb*/, StepWords&) { return std::nullopt; }

@@ -18,6 +18,7 @@
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
 #include "sim/wires/pin.h"
+#include "sim/wires/spi_bus.h"
 
 namespace sim {
 
@@ -36,19 +37,26 @@ struct Wire {
     bool pulledDown = false;  // ... or a pull-down resistor low
 };
 
-// What a part's model takes from its line besides its wires: the two settings many parts have,
-// and the others of its type by name (a choice as its text, a number as a double).
+// What a part's model takes from its line besides its wires: the settings many parts have, and
+// the others of its type by name (a choice or a text as its text, a number as a double, a flag as
+// a bool).
 struct PartSettings {
-    using Value = std::variant<std::string, double>;
+    using Value = std::variant<std::string, double, bool>;
 
     std::uint8_t address = 0;  // its 7-bit address on the bus it is on
     char key = 0;              // the interactive key (after Ctrl-A) that works it; 0: none
+    // The file a part keeps what it holds in ("": none): a memory's contents between runs, what a
+    // terminal receives.
+    std::string file = {};
     std::map<std::string, Value, std::less<>> values = {};
 
     // The setting of that name; std::out_of_range when the part has none of that kind, which
-    // the board file's check rules out for the settings its type declares.
+    // the board file's check rules out for the settings its type declares (an optional one may
+    // be missing: has() tells).
     const std::string& choice(std::string_view name) const { return std::get<std::string>(value(name)); }
     double number(std::string_view name) const { return std::get<double>(value(name)); }
+    bool flag(std::string_view name) const { return std::get<bool>(value(name)); }
+    bool has(std::string_view name) const { return values.find(name) != values.end(); }
     // Whether the setting is that choice; false too when the part has no such setting.
     bool is(std::string_view name, std::string_view choice) const {
         const auto found = values.find(name);
@@ -96,6 +104,8 @@ public:
     }
     // The I2C bus on the two nets these terminals are on, whichever block drives it.
     virtual I2cBus& i2cBus(const Terminal& scl, const Terminal& sda) const = 0;
+    // The SPI bus on the nets of these clock and data (MOSI) terminals, whoever drives them.
+    virtual SpiBus& spiBus(const Terminal& clock, const Terminal& data) const = 0;
     // The chip block that the function of the terminal's wire reaches on its pin, e.g. UART0 for
     // U0RX on PA0; std::out_of_range if it reaches none, or a block of another type.
     template <typename T>

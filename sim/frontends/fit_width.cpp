@@ -15,16 +15,24 @@ std::size_t sequenceEnd(const std::string& text, std::size_t i) {
     return end;
 }
 
+// A byte that continues a UTF-8 character: it takes no column of its own.
+bool continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 }  // namespace
 
 std::string fitWidth(const std::string& text, int columns) {
     std::string out;
     int shown = 0;
+    bool kept = false;  // the character the continuation bytes belong to
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (const std::size_t end = sequenceEnd(text, i); end != i) {
             out.append(text, i, end + 1 - i);
             i = end;
-        } else if (shown < columns) {
+        } else if (continuation(text[i])) {
+            if (kept) out.push_back(text[i]);
+        } else {
+            kept = shown < columns;
+            if (!kept) continue;
             out.push_back(text[i]);
             ++shown;
         }

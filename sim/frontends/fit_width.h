@@ -5,8 +5,8 @@
 
 namespace sim::front {
 
-// `text` with at most `columns` printable characters; control sequences (ESC [ ... final byte)
-// are kept whole, so colours still end where they should.
+// `text` with at most `columns` printable characters (a UTF-8 character counting as one);
+// control sequences (ESC [ ... final byte) are kept whole, so colours still end where they should.
 std::string fitWidth(const std::string& text, int columns);
 
 // `text` in rows of at most `columns` printable characters, each broken after its last space

@@ -228,11 +228,16 @@ private:
             help_ = false;
         }
         const std::string status = statusText();
-        if (status == shownStatus_ && now - lastDraw_ < kClockRedraw) return;
+        std::vector<std::string> picture;
+        for (const auto& device : sim_.devices())
+            for (std::string& row : device->picture()) picture.push_back(std::move(row));
+        if (status == shownStatus_ && picture == shownPicture_ && now - lastDraw_ < kClockRedraw) return;
         char time[32];
         std::snprintf(time, sizeof time, "%9.2f s  ", toSeconds(sim_.now()));
+        if (picture != shownPicture_) terminal_.picture(picture);
         terminal_.status(help_ ? status : time + status);
         shownStatus_ = status;
+        shownPicture_ = std::move(picture);
         lastDraw_ = now;
     }
 
@@ -261,6 +266,7 @@ private:
     std::string message_;
     WallClock::time_point messageUntil_;
     std::string shownStatus_;
+    std::vector<std::string> shownPicture_;  // the devices' pictures above the status line
     WallClock::time_point lastDraw_;
 
     RealTimePacer pacer_;

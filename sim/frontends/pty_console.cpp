@@ -12,19 +12,18 @@ namespace sim::front {
 
 namespace {
 
-std::runtime_error failure(const char* what) {
-    return std::runtime_error(std::string("cannot open a pseudo-terminal for the console: ") + what + ": " +
-                              std::strerror(errno));
+std::runtime_error failure(const std::string& line, const char* what) {
+    return std::runtime_error("cannot open a pseudo-terminal for " + line + ": " + what + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
-PtyConsole::PtyConsole() {
+PtyConsole::PtyConsole(const std::string& what) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0) throw failure("posix_openpt");
+    if (master_ < 0) throw failure(what, "posix_openpt");
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         ::close(master_);
-        throw failure("grantpt");
+        throw failure(what, "grantpt");
     }
     name_ = ::ptsname(master_);
     peer_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -32,7 +31,7 @@ PtyConsole::PtyConsole() {
     if (peer_ < 0 || ::tcgetattr(peer_, &modes) != 0) {
         ::close(master_);
         if (peer_ >= 0) ::close(peer_);
-        throw failure(name_.c_str());
+        throw failure(what, name_.c_str());
     }
     // Bytes pass as they are, both ways, as on a serial line: no echo, no line editing.
     ::cfmakeraw(&modes);

@@ -1,6 +1,7 @@
 #pragma once
-// The board's console on a pseudo-terminal, as a real board's USB serial port appears: any
-// terminal program (picocom, screen) or tool opens the name it has and talks to the firmware.
+// A serial line of the board (the console, or another UART's terminal) on a pseudo-terminal, as a
+// real board's USB serial port appears: any terminal program (picocom, screen) or tool opens the
+// name it has and talks to the firmware.
 #include <cstddef>
 #include <string>
 
@@ -8,8 +9,9 @@ namespace sim::front {
 
 class PtyConsole {
 public:
-    // Opens a new pseudo-terminal in raw mode; throws std::runtime_error with the reason.
-    PtyConsole();
+    // Opens a new pseudo-terminal in raw mode for `what` ("the console", "UART1"); throws
+    // std::runtime_error with the reason.
+    explicit PtyConsole(const std::string& what = "the console");
     ~PtyConsole();
     PtyConsole(const PtyConsole&) = delete;
     PtyConsole& operator=(const PtyConsole&) = delete;

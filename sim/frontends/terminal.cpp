@@ -172,8 +172,12 @@ void Terminal::status(const std::string& text) {
     // A text longer than the terminal is wide takes more rows, as many as leave the console
     // some. A terminal that reports no width gets the whole text on one row.
     const int most = std::clamp(rows_ / 2, 1, kMostStatusRows);
-    const std::vector<std::string> lines =
+    std::vector<std::string> lines;
+    if (!picture_.empty() && static_cast<int>(picture_.size()) + most + kLeastConsoleRows <= rows_)
+        for (const std::string& row : picture_) lines.push_back(columns_ > 0 ? fitWidth(row, columns_) : row);
+    const std::vector<std::string> wrapped =
         columns_ > 0 ? wrapWidth(text, columns_, most) : std::vector<std::string>{text};
+    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
     resizeStatus(static_cast<int>(lines.size()));
     // Auto-wrap stays off while drawing as well, so that nothing on the last row can scroll.
     std::string draw = "\0337\033[?7l";

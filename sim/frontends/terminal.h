@@ -1,10 +1,11 @@
 #pragma once
-// The user's terminal while it serves as the board's console: raw input, and a status line kept
-// at the bottom of the screen below a scroll region. Everything is put back when the object goes,
-// and also when the process dies of a fatal signal while it exists.
+// The user's terminal while it serves as the board's console: raw input, and a status line (with
+// the pictures of devices above it) kept at the bottom of the screen below a scroll region. Everything is put back when
+// the object goes, and also when the process dies of a fatal signal while it exists.
 #include <termios.h>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sim::front {
 
@@ -29,6 +30,11 @@ public:
     // changes of the terminal's size.
     static constexpr int kMostStatusRows = 4;
     void status(const std::string& text);
+    // Rows of UTF-8 text (a device's picture) to draw just above the status line from the next
+    // status() on, cut at the terminal's width, while the console keeps kLeastConsoleRows rows
+    // above them; empty: none.
+    static constexpr int kLeastConsoleRows = 5;
+    void picture(std::vector<std::string> rows) { picture_ = std::move(rows); }
 
 private:
     void followSize();
@@ -39,6 +45,7 @@ private:
     int rows_ = 0;
     int statusRows_ = 0;
     int columns_ = 0;
+    std::vector<std::string> picture_;
     termios saved_{};
 };
 

@@ -1,4 +1,4 @@
-// Host back end of the core-register layer: the current board keeps PRIMASK and PSP.
+// Host back end of the core-register layer: the current board keeps PRIMASK and PSP, and sleeps.
 #include "board/core.h"
 
 #include "board/regs/core.h"
@@ -11,5 +11,6 @@ void setPrimask(std::uint32_t value) { sim::HostBoard::current().setPrimask(valu
 void maskInterrupts() { setPrimask(PRIMASK_PM); }
 void unmaskInterrupts() { setPrimask(0); }
 void setPsp(std::uintptr_t value) { sim::HostBoard::current().setPsp(value); }
+void waitForInterrupt() { sim::HostBoard::current().waitForInterrupt(); }
 
 }  // namespace core

@@ -12,7 +12,9 @@ HostBoard* currentBoard = nullptr;
 
 }  // namespace
 
-HostBoard::HostBoard(const WiringOptions& wiring) : board(wiring) {
+HostBoard::HostBoard(const WiringOptions& wiring) : HostBoard(boardWiring(wiring)) {}
+
+HostBoard::HostBoard(const Wiring& wiring) : board(wiring) {
     if (currentBoard) throw std::logic_error("a HostBoard is already alive");
     currentBoard = this;
     board.bus.setStrict(true);
@@ -116,6 +118,11 @@ void HostBoard::registerWrite(std::uint32_t address, std::uint32_t value) {
 void HostBoard::busyWaitMillisecond() {
     ++busyWaitMilliseconds_;
     board.clock.advanceBy(kBusyWaitMillisecondCycles);
+    checkStops();
+}
+
+void HostBoard::waitForInterrupt() {
+    if (const auto next = board.clock.nextEvent()) board.clock.advanceTo(*next);
     checkStops();
 }
 

@@ -4,6 +4,7 @@
 // conditions on it, and runs a firmware routine until it returns or a stop condition ends it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,7 @@ public:
     // Becomes the current board; only one can be alive at a time. The bus starts strict: an access
     // to an unmapped or unclocked address throws BusError and fails the test.
     explicit HostBoard(const WiringOptions& wiring = {});
+    explicit HostBoard(const Wiring& wiring);  // a board a file describes (board_file.h)
     ~HostBoard();
     HostBoard(const HostBoard&) = delete;
     HostBoard& operator=(const HostBoard&) = delete;
@@ -93,7 +95,18 @@ public:
     void setPrimask(std::uint32_t value);
     std::uintptr_t psp() const { return psp_; }
     void setPsp(std::uintptr_t value) { psp_ = value; }
+    // WFI: model time moves on to the clock's next event, the one that would wake the core (none
+    // due: it stays), and the stop conditions are tested.
+    void waitForInterrupt();
     Signal<std::uint32_t> primaskWrites;
+
+    // The host back end of IntRegister: the handler installed for each interrupt (by exception
+    // number), nullptr where none is.
+    void installHandler(std::uint32_t interrupt, void (*handler)()) { handlers_[interrupt] = handler; }
+    void (*handler(std::uint32_t interrupt) const)() {
+        const auto found = handlers_.find(interrupt);
+        return found == handlers_.end() ? nullptr : found->second;
+    }
 
 private:
     struct Stop {
@@ -116,6 +129,7 @@ private:
     std::uint64_t registerAccesses_ = 0;
     std::uint32_t primask_ = 0;
     std::uintptr_t psp_ = 0;
+    std::map<std::uint32_t, void (*)()> handlers_;
 };
 
 }  // namespace sim

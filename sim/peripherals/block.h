@@ -11,8 +11,10 @@
 
 #include "sim/bus/peripheral.h"
 #include "sim/events/signal.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/dma_request.h"
+#include "sim/peripherals/reset_cause.h"
 #include "sim/time/clock.h"
 #include "sim/time/clock_signal.h"
 
@@ -26,11 +28,28 @@ struct ChipClocks {
     ClockSignal pwm{kSystemClockHz};
 };
 
-// What a block's model is built with: simulated time, the chip's clocks, its place in the chip's
-// table, and what the memory blocks share.
+// Whether a debugger holds the core halted, for the blocks that stop counting meanwhile (a
+// timer's or a watchdog's stall bit). The front end that halts the core sets it.
+class DebugHalt {
+public:
+    bool halted() const { return halted_; }
+    void set(bool halted) {
+        if (halted == halted_) return;
+        halted_ = halted;
+        changed.emit(halted);
+    }
+    Signal<bool> changed;
+
+private:
+    bool halted_ = false;
+};
+
+// What a block's model is built with: simulated time, the chip's clocks, the debugger's halt,
+// its place in the chip's table, and what the memory blocks share.
 struct BlockSite {
     Clock& clock;
     ChipClocks& clocks;
+    DebugHalt& debug;
     std::string_view name;  // "UART0"
     unsigned instance;      // n of UARTn, GPIO port A = 0
     ChipStorage& storage;
@@ -57,10 +76,16 @@ public:
     virtual std::vector<DmaRequest*> dmaRequests() { return {}; }
     // Appends the block's state: by default nothing beyond what its registers read.
     virtual void addState(BlockState&) const {}
+    // Its members in the state report, for a person to read (how it is set up, what it holds);
+    // by default none. The report asks only while the block's clock runs.
+    virtual void writeState(json::Object&) const {}
 
     // An access to an offset where the block has no register; the chip forwards it to the bus,
     // which treats it as an access that nothing serves.
     Signal<const UnknownAccess&> unknownAccess;
+    // The block resets the whole chip (a watchdog's second time-out), for this cause; the chip
+    // has it done between two instructions, as the firmware's own reset request.
+    Signal<ResetCause> systemResetRequested;
 };
 
 }  // namespace sim

@@ -41,6 +41,18 @@ std::optional<ClientCommand> parseClientCommand(std::string_view message) {
     constexpr std::string_view kType = "type ";
     constexpr std::string_view kStep = "step ";
     if (message.starts_with(kType)) return TypeCommand{std::string(message.substr(kType.size()))};
+    // "serial UARTn TEXT", n 1 to 7: the console is UART0, which "type" reaches.
+    constexpr std::string_view kSerial = "serial ";
+    constexpr std::string_view kUart = "UART";
+    if (message.starts_with(kSerial)) {
+        const std::string_view rest = message.substr(kSerial.size());
+        const std::size_t space = rest.find(' ');
+        const std::string_view name = rest.substr(0, space);
+        if (space == std::string_view::npos || name.size() != kUart.size() + 1 || !name.starts_with(kUart) ||
+            name.back() < '1' || name.back() > '7')
+            return std::nullopt;
+        return TypeCommand{std::string(rest.substr(space + 1)), std::string(name)};
+    }
     // One step: a line break would make it several.
     if (message.starts_with(kStep) && message.find_first_of("\r\n") == std::string_view::npos &&
         message.size() > kStep.size())

@@ -1,7 +1,7 @@
 #pragma once
 // What a page asks of the simulator, one WebSocket text message each. Board inputs are scenario
 // steps, which the board's devices read, so a new device's inputs need nothing new here; the
-// rest types on the console, paces the clock or picks pins.
+// rest types on the console or another UART's terminal, paces the clock or picks pins.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +15,11 @@ namespace sim::web {
 struct StepCommand {  // "step press SW1": a scenario step acting on the board ("press key 5", "reset", ...)
     std::string step;
 };
-struct TypeCommand {  // "type TEXT": the bytes after the space go to the console as they are
+// "type TEXT": the bytes after the space go to the console as they are; "serial UART1 TEXT":
+// to the terminal on UART1.
+struct TypeCommand {
     std::string bytes;
+    std::string terminal = {};  // "" for the console
 };
 struct PauseCommand {  // "pause", "resume"
     bool pause;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -114,6 +115,12 @@ private:
 
     void attach() {
         subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
+        // Every other UART's terminal gets a terminal of its own on the page.
+        for (const auto& device : sim_.devices())
+            if (auto* terminal = dynamic_cast<SerialConsole*>(device.get()); terminal && !terminal->isConsole()) {
+                Terminal& t = terminals_.emplace_back(Terminal{terminal, {}});
+                subscriptions_.push_back(terminal->received.subscribe([&t](Cycles, char c) { t.unsent.push_back(c); }));
+            }
         // The same pin changes as the value change dump shows.
         for (Subscription& s : sim_.watchPins([this](PinId pin, const Net::Change&change) { pinChanged(pin, change); }))
             subscriptions_.push_back(std::move(s));
@@ -141,9 +148,12 @@ private:
             .add("slowest_speed", kSlowestSpeed)
             .add("fastest_speed", kFastestSpeed);
         server_.send(client, message("hello", std::move(hello)));
-        const std::string& output = sim_.consoleOutput();
-        const std::size_t from = output.size() > kConsoleHistory ? output.size() - kConsoleHistory : 0;
-        server_.send(client, consoleMessage(std::string_view(output).substr(from)));
+        const auto recent = [](const std::string& output) {
+            return std::string_view(output).substr(output.size() > kConsoleHistory ? output.size() - kConsoleHistory
+                                                                                   : 0);
+        };
+        server_.send(client, consoleMessage(recent(sim_.consoleOutput())));
+        for (const Terminal& t : terminals_) server_.send(client, serialMessage(*t.device, recent(t.device->output())));
         server_.send(client, stateMessage());
         if (sensor_) server_.send(client, frameMessage());
     }
@@ -236,13 +246,21 @@ private:
         }
     }
     void apply(ClientId client, const TypeCommand& c) {
-        if (!sim_.hasConsole()) {
-            server_.send(client, message("notice", json::Object().add("text", "the board has no serial console")));
+        SerialConsole* terminal = sim_.hasConsole() ? &sim_.console() : nullptr;
+        if (!c.terminal.empty()) {
+            const auto found = std::find_if(terminals_.begin(), terminals_.end(),
+                                            [&](const Terminal& t) { return t.device->name() == c.terminal; });
+            terminal = found == terminals_.end() ? nullptr : found->device;
+        }
+        if (!terminal) {
+            const std::string missing =
+                c.terminal.empty() ? "the board has no serial console" : c.terminal + " has no terminal";
+            server_.send(client, message("notice", json::Object().add("text", missing)));
             return;
         }
-        const std::size_t pending = sim_.console().pendingInput();
+        const std::size_t pending = terminal->pendingInput();
         const std::size_t room = pending < kTypedBacklog ? kTypedBacklog - pending : 0;
-        sim_.console().type(std::string_view(c.bytes).substr(0, room), charDelay_);
+        terminal->type(std::string_view(c.bytes).substr(0, room), charDelay_);
         Page& page = pages_[client];
         if (c.bytes.size() <= room) {
             page.dropping = false;
@@ -334,6 +352,9 @@ private:
     static std::string consoleMessage(std::string_view bytes) {
         return message("console", json::Object().add("data", bytes));
     }
+    static std::string serialMessage(const SerialConsole& terminal, std::string_view bytes) {
+        return message("serial", json::Object().add("uart", terminal.name()).add("data", bytes));
+    }
 
     void publishIfDue() {
         if (WallClock::now() - lastPublish_ >= kPublishEvery) publish();
@@ -345,6 +366,11 @@ private:
             server_.broadcast(consoleMessage(console_));
             console_.clear();
         }
+        for (Terminal& t : terminals_)
+            if (!t.unsent.empty()) {
+                server_.broadcast(serialMessage(*t.device, t.unsent));
+                t.unsent.clear();
+            }
         for (auto& [id, page] : pages_) {
             if (page.pinEvents.empty()) continue;
             std::string events = "[";
@@ -371,6 +397,11 @@ private:
     front::RealTimePacer pacer_;
     bool paused_ = false;
     std::string console_;  // output not yet sent to the pages
+    struct Terminal {
+        SerialConsole* device;
+        std::string unsent;  // its output not yet sent to the pages
+    };
+    std::deque<Terminal> terminals_;  // the other UARTs' terminals; a deque keeps each in place
     std::map<ClientId, Page> pages_;
     WebServer server_;
     std::vector<Subscription> subscriptions_;  // after the server: they end first

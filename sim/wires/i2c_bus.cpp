@@ -19,9 +19,21 @@ void I2cBus::attach(std::uint8_t address, I2cTarget& target) {
     targets_.push_back({address, &target});
 }
 
+void I2cBus::attach(I2cResponder& responder) {
+    if (std::find(responders_.begin(), responders_.end(), &responder) == responders_.end())
+        responders_.push_back(&responder);
+}
+
 void I2cBus::detach(I2cTarget& target) {
     std::erase_if(targets_, [&](const Entry& e) { return e.target == &target; });
+    std::erase_if(responders_, [&](const I2cResponder* r) { return r == &target; });
     std::erase(active_, &target);
+}
+
+I2cResponder* I2cBus::responderAt(std::uint8_t address) const {
+    const auto found = std::find_if(responders_.begin(), responders_.end(),
+                                    [&](const I2cResponder* r) { return r->answers(address); });
+    return found == responders_.end() ? nullptr : *found;
 }
 
 I2cTarget* I2cBus::at(std::uint8_t address) const {
@@ -37,7 +49,12 @@ void I2cBus::endExcept(const std::vector<I2cTarget*>& keep) {
 
 bool I2cBus::start(std::uint8_t address, bool read) {
     // A repeated START ends the transaction of every target but the one it addresses again.
-    I2cTarget* target = address == I2C_GENERAL_CALL ? nullptr : at(address);
+    I2cTarget* target = nullptr;
+    I2cResponder* responder = nullptr;
+    if (address != I2C_GENERAL_CALL) {
+        target = at(address);
+        if (!target) target = responder = responderAt(address);
+    }
     const bool again = target && std::find(active_.begin(), active_.end(), target) != active_.end();
     endExcept(again ? std::vector<I2cTarget*>{target} : std::vector<I2cTarget*>{});
     active_.clear();
@@ -47,7 +64,7 @@ bool I2cBus::start(std::uint8_t address, bool read) {
         if (!read)
             for (const Entry& e : targets_)
                 if (e.target->generalCall()) active_.push_back(e.target);
-    } else if (target && target->addressed(read)) {
+    } else if (target && (responder ? responder->addressedAt(address, read) : target->addressed(read))) {
         active_.push_back(target);
     } else if (again) {
         target->stopped();
@@ -72,8 +89,10 @@ I2cAnswer I2cBus::previewStart(std::uint8_t address, bool read) const {
         if (!read)
             for (const Entry& e : targets_)
                 if (e.target->wouldTakeGeneralCall()) answer.senders.push_back(e.target);
-    } else if (I2cTarget* target = at(address); target && target->wouldAcknowledgeAddress(read)) {
-        answer.senders.push_back(target);
+    } else if (I2cTarget* target = at(address)) {
+        if (target->wouldAcknowledgeAddress(read)) answer.senders.push_back(target);
+    } else if (I2cResponder* responder = responderAt(address)) {
+        if (responder->wouldAcknowledgeAddressAt(address, read)) answer.senders.push_back(responder);
     }
     answer.acknowledged = !answer.senders.empty();
     return answer;

@@ -49,6 +49,20 @@ struct I2cAnswer {
     std::vector<I2cTarget*> senders;  // those that drive the data line for it
 };
 
+// A target whose addresses change as it runs, such as an I2C module's own slave, which answers
+// the addresses its registers hold while it is enabled: asked at each START whether it answers,
+// after the targets at fixed addresses.
+class I2cResponder : public I2cTarget {
+public:
+    virtual bool answers(std::uint8_t address) const = 0;
+    // A START with one of its addresses; true to acknowledge it.
+    virtual bool addressedAt(std::uint8_t address, bool read) = 0;
+    virtual bool wouldAcknowledgeAddressAt(std::uint8_t address, bool read) const = 0;
+    // The bus always names the address.
+    bool addressed(bool) final { return false; }
+    bool wouldAcknowledgeAddress(bool) const final { return false; }
+};
+
 class I2cBus {
 public:
     I2cBus() = default;
@@ -62,6 +76,7 @@ public:
     // One target per address; a second one at a taken address throws std::logic_error. A target
     // must be detached before it is destroyed.
     void attach(std::uint8_t address, I2cTarget& target);
+    void attach(I2cResponder& responder);
     void detach(I2cTarget& target);
 
     // --- The master side. Each byte call returns whether the byte was acknowledged.
@@ -83,6 +98,10 @@ public:
     bool dataHeld() const { return sda_ && !sda_->high(); }
     // After every change of the clock line's level.
     Signal<> clockChanged;
+    // A target that held the clock has its answer ready and is about to let go (a slave given its
+    // byte by its firmware): a master waiting for the clock asks the previews again, so that the
+    // answer is on the data line before SCL rises.
+    Signal<> answersChanged;
 
 private:
     struct Entry {
@@ -90,12 +109,14 @@ private:
         I2cTarget* target;
     };
     I2cTarget* at(std::uint8_t address) const;
+    I2cResponder* responderAt(std::uint8_t address) const;
     void endExcept(const std::vector<I2cTarget*>& keep);
 
     Net* scl_ = nullptr;
     Net* sda_ = nullptr;
     Subscription sclWatch_;
     std::vector<Entry> targets_;
+    std::vector<I2cResponder*> responders_;
     std::vector<I2cTarget*> active_;  // the targets in the open transaction
     bool open_ = false;
 };

@@ -4,6 +4,33 @@
 
 namespace sim {
 
+namespace {
+
+struct ParityLetter {
+    char letter;
+    Parity parity;
+};
+constexpr ParityLetter kParities[] = {
+    {'N', Parity::None}, {'E', Parity::Even}, {'O', Parity::Odd}, {'M', Parity::Mark}, {'S', Parity::Space}};
+
+}  // namespace
+
+char parityLetter(Parity parity) {
+    for (const ParityLetter& p : kParities)
+        if (p.parity == parity) return p.letter;
+    return 'N';
+}
+
+std::optional<Parity> parityOfLetter(char letter) {
+    for (const ParityLetter& p : kParities)
+        if (p.letter == letter) return p.parity;
+    return std::nullopt;
+}
+
+std::string SerialFrame::text() const {
+    return std::to_string(dataBits) + parityLetter(parity) + std::to_string(stopBits);
+}
+
 bool parityLevel(std::uint8_t data, unsigned dataBits, Parity parity) {
     const bool oddOnes = (std::popcount(static_cast<unsigned>(data & ((1u << dataBits) - 1))) & 1) != 0;
     switch (parity) {

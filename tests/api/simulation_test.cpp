@@ -1,5 +1,5 @@
 // What the Simulation API tells the front ends: how the firmware crashed, the system clock in the
-// state, and actions repeated on simulated time.
+// state, and actions repeated on simulated time; and what it tells the chip of a debugger's halt.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "board/regs/scb.h"
 #include "sim/api/simulation.h"
+#include "sim/board/board.h"
 
 namespace sim {
 namespace {
@@ -114,6 +115,24 @@ TEST(SimulationEvery, AnActionMayEndItsOwnSubscription) {
     });
     sim.runFor(milliseconds(5));
     EXPECT_EQ(calls, 1);
+}
+
+// The chip's blocks see the debugger's halt: a stall bit stops them only while the core is halted.
+TEST(SimulationDebugHalt, TheChipIsToldWhileTheCoreIsHaltedForTheDebugger) {
+    Simulation sim(imagePath("sample"));
+    DebugHalt& halt = sim.board().chip.debugHalt;
+    std::vector<bool> seen;
+    const Subscription watching = halt.changed.subscribe([&](bool halted) { seen.push_back(halted); });
+    const auto main = sim.emulator().image().symbol("main");
+    ASSERT_TRUE(main);
+    sim.emulator().setBreakpoint(*main, true);
+    EXPECT_EQ(sim.runFor(milliseconds(10)), Emulator::StopReason::Debug);
+    EXPECT_TRUE(halt.halted());
+    sim.emulator().setBreakpoint(*main, false);
+    sim.emulator().resumeFromDebug(false);
+    EXPECT_EQ(sim.runFor(milliseconds(1)), Emulator::StopReason::Target);
+    EXPECT_FALSE(halt.halted());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "sim/board/board.h"
 #include "sim/board/default_board.h"
 #include "sim/devices/push_switch/push_switch.h"
+#include "sim/devices/serial_console/serial_console.h"
 #include "sim/json/json_tree.h"
+#include "sim/peripherals/uart/uart.h"
 
 namespace sim {
 namespace {
@@ -112,6 +114,94 @@ TEST(BoardFile, AnalogAddsItsPartsBeforeTheProbeWhereTheBoardLeavesRoom) {
         {"id": "KNOB", "type": "potentiometer", "pins": {"wiper": "PE3"}, "settings": {"key": "n"}}]})",
                                       "knob.json");
     EXPECT_EQ(own.parts.at(0).settings.key, 'n');
+}
+
+TEST(BoardFile, SerialOptionsAddTheirPartsWhereNothingDrivesAgainstThem) {
+    const Wiring added = boardWiring(
+        {.terminals = {{.uart = 1, .pty = true}}, .cables = {{2, 3}}, .eeprom = WiringOptions::Eeprom{0, "e.bin"}});
+    std::vector<std::string> last;
+    for (auto part = added.parts.end() - 4; part != added.parts.end(); ++part)
+        last.push_back(part->name + ":" + part->type + ":" + wiresOf(*part));
+    EXPECT_EQ(last,
+              (std::vector<std::string>{"UART1:serial-terminal:tx=PB0/1 rx=PB1/1",
+                                        "cable_UART2_UART3:serial-cable:a_tx=PD7/1 a_rx=PD6/1 b_tx=PC7/1 b_rx=PC6/1",
+                                        "24LC256:i2c-eeprom:scl=PB2/3+up sda=PB3/3+up", "pins:pin-probe:"}));
+    EXPECT_TRUE(added.parts.end()[-4].settings.flag("pty"));
+    EXPECT_EQ(added.parts.end()[-2].settings.file, "e.bin");
+
+    const struct {
+        const char* what;
+        const char* board;
+        WiringOptions options;
+        const char* message;
+    } refused[] = {
+        {"a part of the terminal's name",
+         R"({"parts": [{"id": "uart1", "type": "led", "pins": {"signal": "PB5"}}]})",
+         {.terminals = {{.uart = 1}}},
+         "the board has a part uart1 already, where the options add UART1"},
+        {"a button on the terminal's transmit line",
+         R"({"parts": [{"id": "B1", "type": "push-button", "pins": {"contact": "PB0"}}]})",
+         {.terminals = {{.uart = 1}}},
+         "the options add UART1 tx on PB0, where this board's B1 contact could drive the line to the opposite level"},
+        {"a link to a cable's receive line",
+         R"({"links": [{"id": "W1", "join": ["PD6", "PF4"]}],
+             "parts": [{"id": "B1", "type": "push-button", "pins": {"contact": "PF4"}}]})",
+         {.cables = {{2, 3}}},
+         "the options add cable_UART2_UART3 a_rx on PD6, where this board's B1 contact could drive the line"},
+        {"--analog on UART5's pins",
+         R"({"parts": []})",
+         {.analog = true, .terminals = {{.uart = 5}}},
+         "--analog adds POT1 on PE5 (key o), which this board's UART5 is in the way of"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            withOptions(parseBoardFile(c.board, "b.json"), c.options);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(withOptions(boardWiring(), {.terminals = {{.uart = 1}}}))
+        << "the display's segment on PB0 only reads the line";
+}
+
+// The serial parts of a file: their settings (a relative path from the file's folder), the
+// chip signal a pin that carries two of a kind is given, and an optional terminal left out.
+TEST(BoardFile, SerialPartsTakeTheirSettingsAndPinsFromTheFile) {
+    const Wiring wiring = parseBoardFile(R"({"parts": [
+        {"id": "GPS", "type": "serial-terminal", "pins": {"tx": "PD6", "rx": "PD7"},
+         "settings": {"line": "9600,7E1", "pty": true, "file": "logs/gps.txt"}},
+        {"id": "UART4", "type": "serial-terminal",
+         "pins": {"tx": {"pin": "PC4", "signal": "U4RX"}, "rx": {"pin": "PC5", "signal": "U4TX"}}},
+        {"id": "ROM", "type": "i2c-eeprom", "pins": {"scl": {"pin": "PA6", "pull": "up"}, "sda": "PA7", "wp": "PB5"},
+         "settings": {"address": 81, "file": "/var/rom.bin"}},
+        {"id": "ROM2", "type": "i2c-eeprom", "pins": {"scl": "PB2", "sda": "PB3"}}]})",
+                                         "serial.json", partTypes(), "/boards");
+    const struct {
+        const char* wires;
+        std::string file;
+    } expected[] = {
+        {"tx=PD6/1 rx=PD7/1", "/boards/logs/gps.txt"},
+        {"tx=PC4/1 rx=PC5/1", ""},
+        {"scl=PA6/3+up sda=PA7/3 wp=PB5", "/var/rom.bin"},
+        {"scl=PB2/3 sda=PB3/3", ""},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(wiring.parts[i].name);
+        EXPECT_EQ(wiresOf(wiring.parts[i]), expected[i].wires);
+        EXPECT_EQ(wiring.parts[i].settings.file, expected[i].file);
+    }
+    const PartSettings& gps = wiring.parts[0].settings;
+    EXPECT_EQ(gps.choice("line"), "9600,7E1");
+    EXPECT_TRUE(gps.flag("pty"));
+    EXPECT_FALSE(wiring.parts[1].settings.has("line")) << "it takes the command line's";
+    EXPECT_FALSE(wiring.parts[1].settings.flag("pty")) << "the fallback";
+    EXPECT_EQ(wiring.parts[2].settings.address, 0x51);
+
+    Board board(wiring);
+    EXPECT_EQ(board.device<SerialConsole>("GPS").line().text(), "9600,7E1");
+    EXPECT_EQ(&board.device<SerialConsole>("UART4").uart(), &board.chip.block<Uart>("UART4"));
 }
 
 // A part type with every kind of setting, for the cases the board's own types do not have.
@@ -232,7 +322,7 @@ TEST(BoardFile, PartsAreRefusedWhereTheBoardsOwnRulesForbidThem) {
          "b.json:3: parts[2].type: a second serial-console: a board has one (console)"},
         {"the signal a terminal needs is not on its pin",
          part(R"({"id": "sensor", "type": "mlx90640", "pins": {"scl": "PB0", "sda": "PD1"}})"),
-         "b.json:3: parts[2].pins.scl: PB0 carries no I2C#SCL signal (PB2 or PD0 do)"},
+         "b.json:3: parts[2].pins.scl: PB0 carries no I2C#SCL signal (PB2, PD0, PA6 or PE4 do)"},
         {"a part's terminals on two blocks",
          part(R"({"id": "sensor", "type": "mlx90640", "pins": {"scl": "PB2", "sda": "PD1"}})"),
          "b.json:3: parts[2].pins.sda: PD1's I2C3SDA is on another block than the scl terminal's pin"},
@@ -268,6 +358,34 @@ TEST(BoardFile, PartsAreRefusedWhereTheBoardsOwnRulesForbidThem) {
          "b.json:2: links[0].join: a link joins two pins, not 3"},
         {"a link from a pin to itself", R"({"links": [{"id": "R9", "join": ["PB6", "PB6"]}], "parts": []})",
          "b.json:1: links[0].join: a link joins two different pins"},
+        {"a line setting no terminal has", part(R"({"id": "GPS", "type": "serial-terminal",
+                                                    "pins": {"tx": "PD6", "rx": "PD7"}, "settings": {"line": "9600,9N1"}})"),
+         "b.json:4: parts[2].settings.line: \"9600,9N1\": bad frame '9N1'"},
+        {"a pseudo-terminal asked for in words", part(R"({"id": "GPS", "type": "serial-terminal",
+                                                          "pins": {"tx": "PD6", "rx": "PD7"}, "settings": {"pty": "yes"}})"),
+         "b.json:4: parts[2].settings.pty: a string where true or false is wanted"},
+        {"an empty path", part(R"({"id": "ROM", "type": "i2c-eeprom", "pins": {"scl": "PB2", "sda": "PB3"},
+                                   "settings": {"file": ""}})"),
+         "b.json:4: parts[2].settings.file: an empty path"},
+        {"a pin that carries two UARTs' signals", part(R"({"id": "T4", "type": "serial-terminal",
+                                                           "pins": {"tx": "PC4", "rx": "PC5"}})"),
+         "b.json:4: parts[2].pins.tx: PC4 carries U4RX or U1RX: name the one the part reaches, as "
+         "{\"pin\": \"PC4\", \"signal\": \"U4RX\"}"},
+        {"a signal the pin does not carry", part(R"({"id": "T4", "type": "serial-terminal",
+             "pins": {"tx": {"pin": "PC4", "signal": "U3RX"}, "rx": "PC5"}})"),
+         "b.json:4: parts[2].pins.tx.signal: \"U3RX\" is no U#RX signal of PC4 (U4RX or U1RX)"},
+        {"a signal for a plain GPIO line", part(R"({"id": "SW2", "type": "push-button",
+                                                    "pins": {"contact": {"pin": "PF0", "signal": "U1RTS"}}})"),
+         "b.json:4: parts[2].pins.contact.signal: the contact terminal joins its pin as plain GPIO"},
+        {"a cable's end on two UARTs", part(R"({"id": "cable", "type": "serial-cable",
+             "pins": {"a_tx": "PB1", "a_rx": "PD6", "b_tx": "PC7", "b_rx": "PC6"}})"),
+         "b.json:4: parts[2].pins.a_rx: PD6's U2RX is on another block than the a_tx terminal's pin: the terminals "
+         "of one end reach one block"},
+        {"a cable from a UART to itself", part(R"({"id": "cable", "type": "serial-cable",
+             "pins": {"a_tx": "PB1", "a_rx": "PB0",
+                      "b_tx": {"pin": "PC5", "signal": "U1TX"}, "b_rx": {"pin": "PC4", "signal": "U1RX"}}})"),
+         "b.json:5: parts[2].pins.b_tx.pin: PC5 reaches the block the a_tx terminal's pin reaches: the two ends of a "
+         "serial-cable reach two blocks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,7 +44,7 @@ TEST(PartSite, TheBoardsSensorSharesI2c3sBus) {
 TEST(PartSite, ADeviceWhoseWireLeadsToNoBlockOfItsKindIsRefused) {
     Wiring wiring = boardWiring();
     for (Part& part : wiring.parts)
-        if (part.name == "console") part.wires[0].pin = {'B', 0};  // no UART's receiver on PB0
+        if (part.name == "console") part.wires[0].pin = {'B', 4};  // no UART's receiver on PB4
     EXPECT_THROW(Board{wiring}, std::out_of_range);
 }
 

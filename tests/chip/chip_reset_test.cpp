@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/regs/gpio.h"
+#include "board/regs/sysctl.h"
 #include "sim/board/board.h"
 #include "sim/peripherals/eeprom/eeprom.h"
 #include "sim/peripherals/register_block.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
 constexpr std::uint32_t kAlternate = 0x5A5A5A5A;
 constexpr Cycles kWhileBusy = 100;  // long enough for some events to run, short of most ending
+// Between two writes: long enough for a block in a clock domain of its own to take the first.
+constexpr Cycles kWriteTaken = 16;
 
 // What a block shows: every word of its page as a read without side effects gives it, and the
 // state it declares.
@@ -42,7 +45,10 @@ void dirty(Board& board) {
         for (const Chip::Entry& e : board.chip.blocks()) {
             if (!e.modelled()) continue;  // a stand-in holds nothing, and only counts the accesses
             if (const auto* table = dynamic_cast<const RegisterBlock*>(e.block.get())) {
-                for (const Register& r : table->registerTable().registers()) e.block->write(r.offset, pattern);
+                for (const Register& r : table->registerTable().registers()) {
+                    e.block->write(r.offset, pattern);
+                    board.clock.advanceBy(kWriteTaken);
+                }
             } else {
                 for (std::uint32_t offset = 0; offset < e.row.size; offset += 4) e.block->write(offset, pattern);
             }
@@ -77,11 +83,15 @@ TEST(ChipReset, EveryBlockLeavesResetAsANewChipHasIt) {
             EXPECT_NE(differences(seen(blocks[i]), seen(fresh.chip.blocks()[i])), "")
                 << blocks[i].row.name << ": dirtying it changed nothing, so its reset is not tried";
 
-    used.resetChip();
+    used.resetChip(ResetCause::External);
     // What a reset keeps, as the chip does without power: the EEPROM and the committed flash
     // registers. The new board is given the same, so that only the reset's own work is compared.
     fresh.chip.block<sim::Eeprom>("EEPROM").restore(used.chip.block<sim::Eeprom>("EEPROM").contents());
     fresh.chip.storage.protection.restore(used.chip.storage.protection.committed());
+    // RESC gathers the causes of the resets since software last cleared it
+    // (tests/peripherals/sysctl/sysctl_test.cpp has them): cleared on both, the rest must agree.
+    used.sysctl.write(RESC, 0);
+    fresh.sysctl.write(RESC, 0);
     for (std::size_t i = 0; i < blocks.size(); ++i)
         EXPECT_EQ(differences(seen(blocks[i]), seen(fresh.chip.blocks()[i])), "")
             << blocks[i].row.name << " keeps state over a reset";

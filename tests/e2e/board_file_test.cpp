@@ -1,6 +1,6 @@
 // A board of the user's own from a board file: dimmer_tone's button, dimmed LED, buzzer and LED
-// lit while low, through the Simulation API and through boardsim, and a bad file refused before
-// anything runs.
+// lit while low, through the Simulation API and through boardsim, a terminal and an EEPROM with
+// their files, and a bad file refused before anything runs.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,6 +120,32 @@ TEST(BoardFileCli, TheDefaultFileGivenByNameIsTheBoardAsItShips) {
                           "--state", sample});
     EXPECT_EQ(shipped.status, 0) << shipped.err;
     EXPECT_EQ(named.out, shipped.out);
+}
+
+// A file's terminal on UART1 and EEPROM on I2C1 do what --serial UART1=file:... and
+// --i2c-eeprom I2C1=... do, their files beside the board file.
+TEST(BoardFileCli, AFilesSerialPartsKeepTheirFilesBesideIt) {
+    const std::string board = e2e::writeTempFile("serial-board.json", R"({"parts": [
+      {"id": "console", "type": "serial-console", "pins": {"tx": "PA0", "rx": "PA1"}},
+      {"id": "UART1", "type": "serial-terminal", "pins": {"tx": "PB0", "rx": "PB1"},
+       "settings": {"line": "115200,8N1", "file": "uart1-out.txt"}},
+      {"id": "ROM", "type": "i2c-eeprom", "pins": {"scl": {"pin": "PA6", "pull": "up"}, "sda": {"pin": "PA7", "pull": "up"}},
+       "settings": {"file": "rom.bin"}}]})");
+    // --line is for the terminals without a line of their own: this one keeps 115200 8N1, at which
+    // the echo comes back intact.
+    const e2e::ProcessResult echo = e2e::runBoardsim(
+        {"--board", board, "--line", "9600,8N1", "--script",
+         std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/scenarios/uart1_echo.scn", e2e::firmwareImage("uart1_echo")});
+    EXPECT_EQ(echo.status, 0) << echo.err;
+    EXPECT_EQ(e2e::readFile(e2e::tempPath("uart1-out.txt")), "uart1 echo ready\r\nhello over UART1\ra");
+
+    const e2e::ProcessResult rom =
+        e2e::runBoardsim({"--board", board, "--for", "100ms", e2e::firmwareImage("i2c_eeprom")});
+    EXPECT_EQ(rom.status, 0) << rom.err;
+    EXPECT_EQ(rom.out.substr(0, rom.out.find('\n')), "24LC256 on I2C1, run 1\r");
+    const std::string contents = e2e::readFile(e2e::tempPath("rom.bin"));
+    ASSERT_EQ(contents.size(), 32768u);
+    EXPECT_EQ(contents[0], '\x01') << "the run counter";
 }
 
 TEST(BoardFileCli, TheDumpSaysWhatTheBoardJoinsToItsPins) {

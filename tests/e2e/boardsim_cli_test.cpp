@@ -343,22 +343,22 @@ TEST(BoardsimBatch, StateIsOneJsonLineAtTheEnd) {
 // Accesses to a block the simulator does not model are no faults: they are listed in the state and,
 // with --unmodelled, on stderr.
 TEST(BoardsimBatch, UnmodelledAccessesAreReportedNotFaulted) {
-    const e2e::ProcessResult quiet = runBoardsim({"--for", "1ms", "--state", e2e::firmwareImage("unmodelled_timer")});
+    const e2e::ProcessResult quiet = runBoardsim({"--for", "1ms", "--state", e2e::firmwareImage("unmodelled_qei")});
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
     EXPECT_NE(quiet.out.find(R"("in_fault_handler":false)"), std::string::npos) << quiet.out;
     EXPECT_NE(quiet.out.find(R"("unmodelled_accesses":[)"
-                             R"({"block":"Timer 0","offset":"0x0000000C","access":"write","count":2},)"
-                             R"({"block":"Timer 0","offset":"0x00000000","access":"read","count":1}],)"),
+                             R"({"block":"QEI0","offset":"0x0000000C","access":"write","count":2},)"
+                             R"({"block":"QEI0","offset":"0x00000000","access":"read","count":1}],)"),
               std::string::npos)
         << quiet.out;
 
     const e2e::ProcessResult listed =
-        runBoardsim({"--for", "1ms", "--unmodelled", e2e::firmwareImage("unmodelled_timer")});
+        runBoardsim({"--for", "1ms", "--unmodelled", e2e::firmwareImage("unmodelled_qei")});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.err,
-              "boardsim: unmodelled access: Timer 0 +0x00C write, 2 times\n"
-              "boardsim: unmodelled access: Timer 0 +0x000 read, 1 time\n");
+              "boardsim: unmodelled access: QEI0 +0x00C write, 2 times\n"
+              "boardsim: unmodelled access: QEI0 +0x000 read, 1 time\n");
 
     const e2e::ProcessResult none = runBoardsim({"--for", "1ms", "--state", e2e::firmwareImage("sample")});
     EXPECT_NE(none.out.find(R"("unmodelled_accesses":[],)"), std::string::npos) << none.out;

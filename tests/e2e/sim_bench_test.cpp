@@ -19,6 +19,13 @@ TEST(SimBench, SkipsTheImagesThatAreMissingWithANote) {
     EXPECT_NE(r.err.find("sim-bench: skipping sample blink: no " + (dir / "sample.elf").string()), std::string::npos)
         << r.err;
 
+    // Each workload plain and observed, as boardsim --coverage and --profile observe it.
+    const e2e::ProcessResult observed =
+        e2e::runShell(e2e::shellQuote(SIM_BENCH) + " --reports " + e2e::shellQuote(dir) + " 0.01");
+    EXPECT_EQ(observed.status, 0) << observed.err;
+    EXPECT_NE(observed.out.find("lumapad idle at its prompt"), std::string::npos) << observed.out;
+    EXPECT_NE(observed.out.find("coverage and profile"), std::string::npos) << observed.out;
+
     const std::filesystem::path empty = e2e::tempPath("no-images");
     std::filesystem::create_directories(empty);
     const e2e::ProcessResult none = e2e::runShell(e2e::shellQuote(SIM_BENCH) + " " + e2e::shellQuote(empty) + " 0.01");

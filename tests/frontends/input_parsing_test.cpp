@@ -159,6 +159,26 @@ TEST(Options, StateFileOrImage) {
     }
 }
 
+// The serial parts the options add, as the board's wiring gets them.
+TEST(Options, SerialPortsAndTheEepromBecomeTheBoardsParts) {
+    const Options o = parseOptions({"--serial", "uart1=pty", "--serial", "UART2=file:out.txt", "--serial",
+                                    "UART3=UART7", "--i2c-eeprom", "I2C0=e.bin", "--serial", "UART0=pty", "a.elf"});
+    EXPECT_EQ(o.serial, Options::Serial::Pty) << "UART0=pty is the console's pty";
+    ASSERT_EQ(o.serialPorts.size(), 3u);
+    EXPECT_EQ(o.serialPorts[0].kind, Options::SerialPort::Kind::Pty);
+    EXPECT_EQ(o.serialPorts[1].kind, Options::SerialPort::Kind::File);
+    EXPECT_EQ(o.serialPorts[1].file, "out.txt");
+    EXPECT_EQ(o.serialPorts[2].kind, Options::SerialPort::Kind::Cable);
+    const WiringOptions w = o.wiring();
+    EXPECT_EQ(w.terminals, (std::vector<WiringOptions::Terminal>{{1, true, ""}, {2, false, "out.txt"}}));
+    EXPECT_EQ(w.cables, (std::vector<std::pair<unsigned, unsigned>>{{3, 7}}));
+    ASSERT_TRUE(w.eeprom);
+    EXPECT_EQ(w.eeprom->module, 0u);
+    EXPECT_EQ(w.eeprom->file, "e.bin");
+    EXPECT_FALSE(parseOptions({"--i2c-eeprom", "I2C3", "a.elf"}).wiring().eeprom->file.size()) << "no file";
+    EXPECT_NO_THROW(parseOptions({"--web", "--serial", "UART1=pty", "a.elf"})) << "another UART's pty with --web";
+}
+
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
     const struct {
         std::vector<std::string> args;
@@ -173,7 +193,18 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
         {{"--speed", "inf", "a.elf"}, "bad speed 'inf'"},
         {{"--type", R"(\q)", "a.elf"}, "unknown escape \\q"},
         {{"--fast=yes", "a.elf"}, "option --fast takes no value"},
-        {{"--serial", "tcp", "a.elf"}, "unknown --serial 'tcp' (pty)"},
+        {{"--serial", "tcp", "a.elf"}, "unknown --serial 'tcp' (pty, UARTn=pty, UARTn=file:PATH or UARTn=UARTm)"},
+        {{"--serial", "UART8=pty", "a.elf"}, "unknown --serial 'UART8=pty'"},
+        {{"--serial", "UART1=tcp", "a.elf"}, "unknown --serial 'UART1=tcp'"},
+        {{"--serial", "UART1=file:", "a.elf"}, "no file after file:"},
+        {{"--serial", "UART0=UART1", "a.elf"}, "UART0 is the console"},
+        {{"--serial", "UART2=UART0", "a.elf"}, "UART0 is the console, which no cable can join"},
+        {{"--serial", "UART3=UART3", "a.elf"}, "a cable needs two UARTs"},
+        {{"--serial", "UART1=pty", "--serial", "UART2=UART1", "a.elf"}, "UART1 is given twice"},
+        {{"--serial", "UART4=UART5", "--serial", "UART5=file:x", "a.elf"}, "UART5 is given twice"},
+        {{"--i2c-eeprom", "I2C4", "a.elf"}, "unknown --i2c-eeprom 'I2C4'"},
+        {{"--i2c-eeprom", "I2C1=", "a.elf"}, "no file after ="},
+        {{"--i2c-eeprom", "I2C1", "--i2c-eeprom", "I2C2", "a.elf"}, "the board takes one EEPROM"},
         {{"--for", "1s", "--state", "a.elf", "a.elf"}, "--state would overwrite the image a.elf"},
         {{"--for", "1s", "a.elf", "b.elf", "c.elf"}, "more than one image given: a.elf and b.elf"},
         {{"--for", "1s", "a.elf", "--", "--b"}, "more than one image given: a.elf and --b"},

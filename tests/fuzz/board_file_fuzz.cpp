@@ -1,5 +1,5 @@
 // The board file's reader on any text: a wiring whose every part is of a known type and has each
-// of its type's terminals, with the pin probe last, or a BoardFileError that names the file and
+// of its type's terminals it needs, with the pin probe last, or a BoardFileError that names the file and
 // a line.
 #include <string>
 
@@ -17,7 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const sim::PartType& t : sim::partTypes())
                 if (t.name == part.type) type = &t;
             FUZZ_CHECK(type != nullptr && part.model == type->build);
-            FUZZ_CHECK(part.wires.size() == type->terminals.size());
+            // Each terminal it needs joined, each wire a terminal of its type, with the chip
+            // function of its signal where it has one.
+            std::size_t needed = 0;
+            for (const sim::TerminalType& t : type->terminals) needed += t.optional ? 0 : 1;
+            FUZZ_CHECK(part.wires.size() >= needed && part.wires.size() <= type->terminals.size());
+            for (const sim::Wire& wire : part.wires) {
+                const sim::TerminalType* terminal = nullptr;
+                for (const sim::TerminalType& t : type->terminals)
+                    if (t.name == wire.terminal) terminal = &t;
+                FUZZ_CHECK(terminal != nullptr && (terminal->signal.empty() == (wire.function == 0)));
+            }
         }
     } catch (const sim::BoardFileError& e) {
         FUZZ_CHECK(std::string(e.what()).starts_with("fuzz.json:"));

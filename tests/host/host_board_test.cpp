@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/busy_wait.h"
+#include "board/core.h"
 #include "board/reg.h"
 #include "board/regs/gpio.h"
 #include "board/regs/sysctl.h"
@@ -56,6 +57,19 @@ TEST_F(HostBoardTest, BusyWaitMillisecondAdvancesByTheLoopsCycles) {
     EXPECT_EQ(host.board.clock.now() - start, kBusyWaitMillisecondCycles);
     EXPECT_EQ(kBusyWaitMillisecondCycles, 12'720u);  // 3180 iterations of 4 cycles
     EXPECT_EQ(host.busyWaitMilliseconds(), 1u);
+}
+
+TEST_F(HostBoardTest, WaitForInterruptSleepsToTheNextEvent) {
+    const Cycles start = host.board.clock.now();
+    bool woken = false;
+    host.board.clock.schedule(start + 5000, [&] { woken = true; });
+    // Each wait ends at the earliest event then pending (the board's own come first, if sooner).
+    while (!woken) {
+        const Cycles next = *host.board.clock.nextEvent();
+        core::waitForInterrupt();
+        EXPECT_EQ(host.board.clock.now(), next);
+    }
+    EXPECT_EQ(host.board.clock.now(), start + 5000);
 }
 
 TEST_F(HostBoardTest, StrictBusThrowsOnUnclockedAccess) {

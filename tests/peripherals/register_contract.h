@@ -35,8 +35,10 @@ struct ExpectedRegister {
 
 using BlockFactory = std::function<std::unique_ptr<RegisterBlock>()>;
 
+// `settle` runs after each write, for a block that takes its writes some time later (a register
+// in a clock domain of its own).
 inline void expectRegisterContract(const BlockFactory& make, std::span<const ExpectedRegister> expected,
-                                   std::uint32_t pageBytes = 0x1000) {
+                                   std::uint32_t pageBytes = 0x1000, const std::function<void()>& settle = {}) {
     struct Access {
         bool write;
         std::uint32_t offset, value;
@@ -60,8 +62,10 @@ inline void expectRegisterContract(const BlockFactory& make, std::span<const Exp
         const Subscription watching = watch(*block, seen);
         EXPECT_EQ(block->read(r.offset), r.reset) << "reset value";
         block->write(r.offset, 0xFFFFFFFF);
+        if (settle) settle();
         const std::uint32_t afterOnes = block->read(r.offset);
         block->write(r.offset, 0);
+        if (settle) settle();
         const std::uint32_t afterZeros = block->read(r.offset);
         switch (r.kind) {
         case Kind::Stored:

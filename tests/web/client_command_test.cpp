@@ -17,7 +17,7 @@ std::string described(const std::optional<ClientCommand>& command) {
             if constexpr (std::is_same_v<T, StepCommand>)
                 out << "step [" << c.step << "]";
             else if constexpr (std::is_same_v<T, TypeCommand>)
-                out << "type [" << c.bytes << "]";
+                out << "type [" << c.bytes << "]" << (c.terminal.empty() ? "" : " to " + c.terminal);
             else if constexpr (std::is_same_v<T, PauseCommand>)
                 out << (c.pause ? "pause" : "resume");
             else if constexpr (std::is_same_v<T, SpeedCommand>)
@@ -42,6 +42,12 @@ TEST(ClientCommand, ParsesWhatThePageSendsAndNothingElse) {
         {"type color red\r", "type [color red\r]"},
         {"type ", "type []"},
         {"type", "none"},
+        {"serial UART1 hello\r", "type [hello\r] to UART1"},
+        {"serial UART7 ", "type [] to UART7"},
+        {"serial UART0 x", "none"},
+        {"serial UART8 x", "none"},
+        {"serial UART1", "none"},
+        {"serial uart1 x", "none"},
         {"pause", "pause"},
         {"resume", "resume"},
         {"pause now", "none"},

@@ -15,6 +15,8 @@ import './devices/serial_console.js';
 import './devices/pin_probe.js';
 import './devices/thermal_sensor.js';
 import './devices/analog_source.js';
+import './devices/lcd.js';
+import './devices/leds.js';
 
 const $ = (id) => document.getElementById(id);
 const connection = new Connection(`ws://${location.host}/ws`);
@@ -41,8 +43,9 @@ function buildBoard(board) {
   parts.clear();
   $('parts').replaceChildren();
   $('console-status').replaceChildren();
+  $('serial-panels').replaceChildren();
   const slotOf = drawBoard($('board'), board, (part) => rendererFor(part.type).place);
-  const fixed = { console: $('console-status'), pins: $('pin-choice') };
+  const fixed = { console: $('console-status'), pins: $('pin-choice'), serial: $('serial-panels') };
   for (const part of board.parts) {
     const renderer = rendererFor(part.type);
     let container = fixed[renderer.place] ?? slotOf(part);

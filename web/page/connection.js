@@ -32,7 +32,9 @@ export class Connection extends EventTarget {
     if (this.socket.readyState === WebSocket.OPEN) this.socket.send(command);
   }
 
-  type(text) {
-    for (let i = 0; i < text.length; i += kLongestTyped) this.send('type ' + text.slice(i, i + kLongestTyped));
+  // Typed text for the console, or for another UART's terminal (`port`: "UART1").
+  type(text, port = null) {
+    const command = port ? `serial ${port} ` : 'type ';
+    for (let i = 0; i < text.length; i += kLongestTyped) this.send(command + text.slice(i, i + kLongestTyped));
   }
 }

@@ -10,21 +10,9 @@ constexpr std::uint32_t kFastestBaud = 1'000'000;  // a 16 MHz UART's limit with
 constexpr char kShortestWordDigit = '5';
 constexpr char kLongestWordDigit = '8';
 
-struct ParityLetter {
-    char letter;
-    Parity parity;
-};
-constexpr ParityLetter kParities[] = {
-    {'N', Parity::None}, {'E', Parity::Even}, {'O', Parity::Odd}, {'M', Parity::Mark}, {'S', Parity::Space}};
-
 }  // namespace
 
-std::string LineSetting::text() const {
-    char parity = 'N';
-    for (const ParityLetter& p : kParities)
-        if (frame.parity == p.parity) parity = p.letter;
-    return std::to_string(baud) + ',' + std::to_string(frame.dataBits) + parity + std::to_string(frame.stopBits);
-}
+std::string LineSetting::text() const { return std::to_string(baud) + ',' + frame.text(); }
 
 LineSetting parseLineSetting(std::string_view text) {
     const std::size_t comma = text.find(',');
@@ -46,13 +34,9 @@ LineSetting parseLineSetting(std::string_view text) {
         throw bad();
     setting.frame.dataBits = static_cast<unsigned>(frame[0] - '0');
     setting.frame.stopBits = static_cast<unsigned>(frame[2] - '0');
-    bool known = false;
-    for (const ParityLetter& p : kParities)
-        if (frame[1] == p.letter) {
-            setting.frame.parity = p.parity;
-            known = true;
-        }
-    if (!known) throw bad();
+    const std::optional<Parity> parity = parityOfLetter(frame[1]);
+    if (!parity) throw bad();
+    setting.frame.parity = *parity;
     return setting;
 }
 

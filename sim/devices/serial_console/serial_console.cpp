@@ -1,8 +1,10 @@
 #include "sim/devices/serial_console/serial_console.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "board/regs/uart.h"
+#include "sim/input/lower_case.h"
 #include "sim/peripherals/uart/frame_format.h"
 
 namespace sim {
@@ -10,6 +12,7 @@ namespace sim {
 namespace {
 
 constexpr std::uint64_t kSixtyFourths = LineReceiver::kSixtyFourths;
+constexpr std::string_view kTerminalWord = "uart";  // a terminal's name in steps: uart1
 // A receiver takes a frame as sent when it agrees on the data bits and the parity; the number of
 // stop bits does not matter to it.
 bool receivable(const SerialFrame& sent, const SerialFrame& receiver) {
@@ -21,8 +24,10 @@ constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
 
 }  // namespace
 
-SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted)
+SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted, Routed transmitRouted,
+                             Role role)
     : Device(std::move(name)),
+      role_(role),
       clock_(clock),
       uart_(uart),
       receiveRouted_(std::move(receiveRouted)),
@@ -80,32 +85,45 @@ void SerialConsole::show(Cycles at, std::string_view bytes) {
     }
 }
 
+std::string SerialConsole::stepName() const { return isConsole() ? std::string(kConsoleName) : lowerCase(name()); }
+
 void SerialConsole::writeState(json::Object& state) const {
-    state.add("console_bytes", std::uint64_t{output_.size()})
-        .add("console_errors", receiveErrors_)
-        .add("console_lost", lost_);
+    const std::string prefix = stepName() + "_";
+    state.add(prefix + "bytes", std::uint64_t{output_.size()})
+        .add(prefix + "errors", receiveErrors_)
+        .add(prefix + "lost", lost_);
 }
 
 std::string SerialConsole::status(bool) const {
-    return lost_ ? "LOST " + std::to_string(lost_) + " typed (receive FIFO full)" : "";
+    if (!lost_) return "";
+    return (isConsole() ? "" : name() + " ") + "LOST " + std::to_string(lost_) + " typed (receive FIFO full)";
 }
 
+// The console types with `type "TEXT"`; any other terminal with `type NAME "TEXT"`, NAME being
+// uart1 to uart7.
 std::optional<DeviceAction> SerialConsole::parseAction(std::string_view verb, StepWords& words) {
     if (verb != "type") return std::nullopt;
+    const std::optional<std::string> next = words.peek();
+    const bool named = next && next->size() == kTerminalWord.size() + 1 && next->starts_with(kTerminalWord) &&
+                       std::isdigit(static_cast<unsigned char>(next->back()));
+    if (isConsole() ? named : next != stepName()) return std::nullopt;
+    if (!isConsole()) words.word("the terminal");
     return DeviceAction{[this, text = words.quoted("the text to type")] { type(text); }};
 }
 
 std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_view what, StepWords& words) {
-    if (what != "console") return std::nullopt;
-    const std::string text = words.quoted("the console text");
+    if (what != stepName()) return std::nullopt;
+    const std::string shown = isConsole() ? std::string(kConsoleName) : name();
+    const std::string label = "the " + shown + " text";
+    const std::string text = words.quoted(label.c_str());
     const auto match = [this, text] { return output_.find(text, std::min(expectedUpTo_, output_.size())); };
     return DeviceExpectation{
-        "console text " + json::quote(text),
+        shown + " text " + json::quote(text),
         [match] { return [match] { return match() != std::string::npos; }; },
-        [this] {
+        [this, shown] {
             const std::size_t recent = output_.size() > kShownOutput ? output_.size() - kShownOutput : 0;
             const std::size_t start = std::max(expectedUpTo_, recent);
-            return "; the console showed " +
+            return "; the " + shown + " showed " +
                    (start >= output_.size() ? std::string("nothing") : json::quote(output_.substr(start)));
         },
         {},

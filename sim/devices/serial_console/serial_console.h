@@ -1,7 +1,10 @@
 #pragma once
-// The terminal at the other end of UART0's line: it sends typed bytes one frame apart and
-// collects everything the firmware transmits. Scenario steps `type "TEXT"` and
-// `expect console "TEXT" [within DURATION]`, "console_bytes" in the state. The terminal has a line setting of its own;
+// The terminal at the other end of a UART's line: the console on UART0, or a terminal of its own
+// on any other UART. It sends typed bytes one frame apart and collects everything the firmware
+// transmits. Scenario steps `type "TEXT"` and `expect console "TEXT" [within DURATION]` for the
+// console, `type NAME "TEXT"` and `expect NAME "TEXT"` for another terminal (NAME its name,
+// lower-cased: uart1); "console_bytes" ("uart1_bytes") and the errors and losses in the state.
+// The terminal has a line setting of its own;
 // while the UART's rate is within a receiver's tolerance of it (kTolerancePercent) and the frames agree, bytes arrive
 // as sent, both ways. Otherwise each end samples the other's waveform at its own rate and gets what a real receiver
 // decodes: other bytes, and frames with a framing or parity error (or a break). The terminal shows those as
@@ -37,9 +40,16 @@ public:
     // Whether the line reaches the terminal, for each direction: `receiveRouted` for the UART's
     // receive pin, `transmitRouted` for its transmit pin (empty: always).
     using Routed = std::function<bool()>;
-    SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {});
-    // The device of its part on the board, built from the part's line of the wiring table.
+    // The board's console, which goes by "console" in steps and the state whatever its name, or
+    // another terminal, which goes by its name.
+    enum class Role { Console, Terminal };
+    SerialConsole(std::string name, Clock& clock, Uart& uart, Routed receiveRouted = {}, Routed transmitRouted = {},
+                  Role role = Role::Console);
+    // The device of its part on the board, built from the part's line of the wiring table: the
+    // console, or another terminal.
     static std::unique_ptr<Device> build(const PartSite& site);
+    static std::unique_ptr<Device> buildTerminal(const PartSite& site);
+    bool isConsole() const { return role_ == Role::Console; }
     ~SerialConsole() override;
 
     // The terminal's line setting (115200 8N1 until set); it applies to the frames that start
@@ -74,9 +84,17 @@ public:
     // Each expectation looks at the output after the previous one's match.
     std::optional<DeviceExpectation> parseExpectation(std::string_view what, StepWords& words) override;
     std::vector<std::string> verbs() const override { return {"type"}; }
-    std::vector<std::string> expectations() const override { return {"console"}; }
+    std::vector<std::string> expectations() const override { return {stepName()}; }
+
+    // The console's steps and state names.
+    static constexpr std::string_view kConsoleName = "console";
+    // Its part's settings: its own line setting (none: 115200 8N1 until setLine), and whether the
+    // front end gives it a pseudo-terminal of its own.
+    static constexpr std::string_view kLineSetting = "line";
+    static constexpr std::string_view kPtySetting = "pty";
 
 private:
+    std::string stepName() const;  // its name as steps write it, lower-cased: "uart1"
     bool receiverReady() const;
     void scheduleNext();
     void deliver();
@@ -89,6 +107,7 @@ private:
     bool uartMatchesLine() const;
     void show(Cycles at, std::string_view bytes);
 
+    const Role role_;
     Clock& clock_;
     Uart& uart_;
     Routed receiveRouted_;

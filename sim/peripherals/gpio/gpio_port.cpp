@@ -311,6 +311,12 @@ void GpioPort::update() {
     refreshLevels();
     // The nets answer through setInput().
     if (changed) drivesChanged.emit(changed);
+    const std::uint64_t mux = std::uint64_t{pctl()} | std::uint64_t{afsel()} << 32 | std::uint64_t{den()} << 40 |
+                              std::uint64_t{amsel()} << 48;
+    if (mux != mux_) {
+        mux_ = mux;
+        functionsChanged.emit();
+    }
 }
 
 void GpioPort::latchEdges(std::uint8_t before, std::uint8_t after) {

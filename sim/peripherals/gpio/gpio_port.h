@@ -66,6 +66,9 @@ public:
     void setAlternateDrive(unsigned pin, std::uint32_t function, Drive drive);
     // Emitted with the pins whose pinDrive() changed.
     Signal<std::uint8_t> drivesChanged;
+    // Emitted after a change of what the pins are set to: GPIOAFSEL, GPIODEN, GPIOAMSEL or
+    // GPIOPCTL, for those who follow a pin to the function it carries.
+    Signal<> functionsChanged;
 
     // The level of the net a pin is on, as the board reports it (a floating net reads 0). A pin
     // past the eighth throws std::out_of_range.
@@ -127,6 +130,7 @@ private:
     // What each alternate function of each pin drives; code 0 is the pin's GPIO, never set.
     std::array<std::array<Drive, kFunctions>, kPins> alternate_{};
     std::array<Drive, kPins> drives_{};
+    std::uint64_t mux_ = 0;  // GPIOPCTL, GPIOAFSEL, GPIODEN and GPIOAMSEL as last told
     std::uint8_t inputHigh_ = 0;
 
     std::uint8_t levels_ = 0;

@@ -13,7 +13,19 @@ constexpr std::uint8_t kMasterCode = 0x08;
 
 }  // namespace
 
-I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
+I2cMaster::I2cMaster(Clock& clock, const ChipClocks& clocks)
+    : clock_(clock),
+      clocks_(clocks),
+      loopScl_(clock, "loopback SCL"),
+      loopSda_(clock, "loopback SDA"),
+      loopHold_(loopScl_.attach("slave")),
+      slave_(registers(), [this] { updateLine(); }) {
+    loopScl_.set(loopScl_.attach("pull-up"), Drive::PullUp);
+    loopSda_.set(loopSda_.attach("pull-up"), Drive::PullUp);
+    loopBus_.connect(loopScl_, loopSda_);
+    loopClockWatch_ = loopBus_.clockChanged.subscribe([this] {
+        if (loopback()) clockReleased();
+    });
     define({
         {"I2CMSA", I2CMSA, 0, I2CMSA_MASK, Access::ReadWrite, 8},
         // Reads give the status; a write is a command.
@@ -41,19 +53,48 @@ I2cMaster::I2cMaster(Clock& clock) : clock_(clock) {
          0,
          {},
          [this](std::uint32_t written, std::uint32_t) { setRaw(written & I2CMINT_ALL, false); }},
-        {"I2CMCR", I2CMCR, 0, I2CMCR_MASK, Access::ReadWrite, 7},
+        {"I2CMCR",
+         I2CMCR,
+         0,
+         I2CMCR_MASK,
+         Access::ReadWrite,
+         7,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { configured(); }},
         {"I2CMCLKOCNT", I2CMCLKOCNT, 0, I2CMCLKOCNT_CNTL_MASK, Access::ReadWrite, 8},
         {"I2CMBMON", I2CMBMON, I2CMBMON_RESET, 0, Access::ReadOnly, 2, 0,
          [this](std::uint32_t) { return busMonitor(); }},
         {"I2CMCR2", I2CMCR2, 0, I2CMCR2_GFPW_MASK, Access::ReadWrite, 7},
         {"I2CSOAR", I2CSOAR, 0, I2CSOAR_MASK, Access::ReadWrite, 7},
-        // Reads give the slave status, which stays 0: the slave is never addressed.
-        {"I2CSCSR", I2CSCSR, 0, I2CSCSR_DA, Access::WriteOnly, 4},
-        {"I2CSDR", I2CSDR, 0, I2CSDR_MASK, Access::ReadWrite, 8},
-        {"I2CSIMR", I2CSIMR, 0, I2CSINT_ALL, Access::ReadWrite, 3},
+        // Reads give the slave's status; a write is its control (DA).
+        {"I2CSCSR", I2CSCSR, 0, I2CSCSR_DA, Access::WriteOnly, 6, 0, [this](std::uint32_t) { return slave_.status(); }},
+        // A read takes the received byte; a write gives the byte the master reads next.
+        {"I2CSDR", I2CSDR, 0, I2CSDR_MASK, Access::ReadWrite, 8, 0, [this](std::uint32_t) { return slave_.takeData(); },
+         [this](std::uint32_t, std::uint32_t) { slave_.dataWritten(); }, [](std::uint32_t stored) { return stored; }},
+        {"I2CSIMR",
+         I2CSIMR,
+         0,
+         I2CSINT_ALL,
+         Access::ReadWrite,
+         3,
+         0,
+         {},
+         [this](std::uint32_t, std::uint32_t) { updateLine(); }},
         {"I2CSRIS", I2CSRIS, 0, 0, Access::ReadOnly, 3},
-        {"I2CSMIS", I2CSMIS, 0, 0, Access::ReadOnly, 3},
-        {"I2CSICR", I2CSICR, 0, I2CSINT_ALL, Access::WriteOnly, 3},
+        {"I2CSMIS", I2CSMIS, 0, 0, Access::ReadOnly, 3, 0, [this](std::uint32_t) { return slave_.maskedInterrupts(); }},
+        {"I2CSICR",
+         I2CSICR,
+         0,
+         I2CSINT_ALL,
+         Access::WriteOnly,
+         3,
+         0,
+         {},
+         [this](std::uint32_t written, std::uint32_t) {
+             registers().value(I2CSRIS) &= ~(written & I2CSINT_ALL);
+             updateLine();
+         }},
         {"I2CSOAR2", I2CSOAR2, 0, I2CSOAR2_MASK, Access::ReadWrite, 8},
         {"I2CSACKCTL", I2CSACKCTL, 0, I2CSACKCTL_MASK, Access::ReadWrite, 2},
         {"I2CPP", I2CPP, I2CPP_RESET, 0, Access::ReadOnly, 1},
@@ -68,16 +109,79 @@ void I2cMaster::connect(I2cBus& bus, std::function<bool()> routed, I2cLines line
     routed_ = std::move(routed);
     lines_ = std::move(lines);
     clockWatch_ = bus.clockChanged.subscribe([this] {
-        if (!stalled_ || sclHeldByOthers()) return;
-        stalled_ = false;
-        if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
-        // SCL's rise is the byte's first clock pulse: the byte goes on from here.
-        scheduleStepEnd();
-        if (lines_.scl) waveform_.resume();
+        if (!loopback()) clockReleased();
     });
+    answersWatch_ = bus.answersChanged.subscribe([this] { answersChanged(); });
+    configured();
 }
 
-std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) { return std::make_unique<I2cMaster>(site.clock); }
+bool I2cMaster::routed() const { return loopback() || (bus_ && routed_ && routed_()); }
+
+bool I2cMaster::sclHeldByOthers() const {
+    // In loopback the slave is the only other party on the internal bus.
+    if (loopback()) return loopBus_.clockHeld();
+    if (!routed()) return false;
+    return slaveScl_ == Drive::Low || (lines_.sclHeld ? lines_.sclHeld() : bus_->clockHeld());
+}
+
+bool I2cMaster::sdaHeldByOthers() const {
+    if (loopback()) return loopBus_.dataHeld();
+    if (!routed()) return false;
+    return slaveSda_ == Drive::Low || (lines_.sdaHeld ? lines_.sdaHeld() : bus_->dataHeld());
+}
+
+void I2cMaster::drivePins() {
+    const auto drive = [](const std::function<void(Drive)>& pin, Drive& now, Drive master, Drive slave) {
+        const Drive wanted = master == Drive::Low || slave == Drive::Low ? Drive::Low : Drive::None;
+        if (wanted == now || !pin) return;
+        now = wanted;
+        pin(wanted);
+    };
+    drive(lines_.scl, pinScl_, masterScl_, slaveScl_);
+    drive(lines_.sda, pinSda_, masterSda_, slaveSda_);
+}
+
+void I2cMaster::clockReleased() {
+    if (!stalled_ || sclHeldByOthers()) return;
+    stalled_ = false;
+    if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
+    // SCL's rise is the byte's first clock pulse: the byte goes on from here.
+    scheduleStepEnd();
+    if (drawsEdges()) waveform_.resume();
+}
+
+void I2cMaster::answersChanged() {
+    // A target about to let go of the clock has a new answer: the waiting byte is drawn again with
+    // it, while SCL is still low.
+    if (!stalled_ || !drawsEdges()) return;
+    drawStep();
+    waveform_.hold();
+}
+
+void I2cMaster::configured() {
+    if (loopback()) {
+        // The internal bus carries no edges: the pins are let go, the slave holds only its clock.
+        waveform_.release();
+        slaveScl_ = slaveSda_ = Drive::None;
+        drivePins();
+        slave_.join(&loopBus_, {}, [this](bool hold) { loopScl_.set(loopHold_, hold ? Drive::Low : Drive::None); }, {});
+    } else {
+        slave_.join(
+            bus_, routed_,
+            [this](bool hold) {
+                slaveScl_ = hold ? Drive::Low : Drive::None;
+                drivePins();
+            },
+            [this](Drive d) {
+                slaveSda_ = d;
+                drivePins();
+            });
+    }
+}
+
+std::unique_ptr<Block> I2cMaster::build(const BlockSite& site) {
+    return std::make_unique<I2cMaster>(site.clock, site.clocks);
+}
 
 void I2cMaster::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -89,17 +193,37 @@ void I2cMaster::addState(BlockState& state) const {
                                {"step event", stepEvent_ != 0},
                                {"time-out event", timeoutEvent_ != 0},
                                {"interrupt line", lineAsserted_}});
+    slave_.addState(state);
+}
+
+void I2cMaster::writeState(json::Object& state) const {
+    const std::uint32_t mcr = registers().value(I2CMCR);
+    const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
+    const double periodClocks = 2.0 * (I2C_SCL_LP + I2C_SCL_HP) * static_cast<double>(1 + tpr);
+    state.add("master", (mcr & I2CMCR_MFE) != 0)
+        .add("slave", (mcr & I2CMCR_SFE) != 0)
+        .add("loopback", loopback())
+        .add("scl_hz", static_cast<double>(clocks_.system.hz()) / periodClocks)
+        .add("busy", busy())
+        .add("bus_busy", (status() & I2CMCS_BUSBSY) != 0)
+        .add("own_address", std::uint64_t{registers().value(I2CSOAR) & I2CSOAR_MASK});
 }
 
 void I2cMaster::reset() {
     RegisterBlock::reset();
     cancelEvents();
-    if (lines_.scl) waveform_.release();
-    if (bus_ && bus_->inTransaction()) bus_->stop();
+    waveform_.release();
+    slaveSda_ = Drive::None;
+    drivePins();
+    // Only a transfer of its own master ends: the slave may be in another master's.
+    for (I2cBus* bus : {bus_, &loopBus_})
+        if (bus && bus->inTransaction() && holdsBus()) bus->stop();
     steps_.clear();
     stalled_ = highSpeed_ = false;
     mode_ = Mode::Idle;
     errors_ = 0;
+    slave_.reset();
+    configured();
     setRaw(0, false);
 }
 
@@ -111,21 +235,28 @@ void I2cMaster::cancelEvents() {
 Cycles I2cMaster::phase(bool highSpeed, bool high) const {
     const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
     const Cycles timerPeriods = highSpeed ? (high ? I2C_SCL_HP_HS : I2C_SCL_LP_HS) : (high ? I2C_SCL_HP : I2C_SCL_LP);
-    return 2 * timerPeriods * (1 + tpr);
+    return toTime(2 * timerPeriods * (1 + tpr));
+}
+
+Cycles I2cMaster::toTime(Cycles systemClocks) const {
+    // The module runs from the system clock; simulated time counts at the reset clock's rate.
+    const std::uint64_t hz = clocks_.system.hz();
+    if (hz == kSystemClockHz || hz == 0) return systemClocks;
+    return std::max<Cycles>(1, (systemClocks * kSystemClockHz + hz / 2) / hz);
 }
 
 std::uint32_t I2cMaster::status() const {
     std::uint32_t s = errors_;
     if (busy()) s |= I2CMCS_BUSY;
     if (!busy() && mode_ == Mode::Idle) s |= I2CMCS_IDLE;
-    if (holdsBus() || (routed() && bus_->clockHeld())) s |= I2CMCS_BUSBSY;
+    if (holdsBus() || (routed() && bus()->clockHeld())) s |= I2CMCS_BUSBSY;
     return s;
 }
 
 std::uint32_t I2cMaster::busMonitor() const {
     // Unrouted, the master's line inputs see nothing pulling them low.
     if (!routed()) return I2CMBMON_SCL | I2CMBMON_SDA;
-    return (bus_->clockHeld() ? 0 : I2CMBMON_SCL) | (bus_->dataHeld() ? 0 : I2CMBMON_SDA);
+    return (bus()->clockHeld() ? 0 : I2CMBMON_SCL) | (bus()->dataHeld() ? 0 : I2CMBMON_SDA);
 }
 
 std::uint32_t I2cMaster::maskedInterrupts() const { return registers().value(I2CMRIS) & registers().value(I2CMIMR); }
@@ -133,6 +264,10 @@ std::uint32_t I2cMaster::maskedInterrupts() const { return registers().value(I2C
 void I2cMaster::setRaw(std::uint32_t bits, bool on) {
     std::uint32_t& ris = registers().value(I2CMRIS);
     ris = on ? ris | bits : ris & ~bits;
+    updateLine();
+}
+
+void I2cMaster::updateLine() {
     const bool asserted = interruptAsserted();
     if (asserted == lineAsserted_) return;
     lineAsserted_ = asserted;
@@ -180,7 +315,7 @@ void I2cMaster::beginStep() {
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
         if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
         drawStep();
-        if (lines_.scl) waveform_.hold();
+        if (drawsEdges()) waveform_.hold();
         return;
     }
     scheduleStepEnd();
@@ -199,7 +334,7 @@ void I2cMaster::scheduleStepEnd() {
 }
 
 void I2cMaster::drawStep() {
-    if (!lines_.scl) return;
+    if (!drawsEdges()) return;
     const Step& step = steps_.front();
     const bool hs = highSpeed_ && step.kind != Step::Kind::MasterCode;
     const Cycles low = phase(hs, false), high = phase(hs, true);
@@ -241,35 +376,35 @@ void I2cMaster::drawStep() {
 void I2cMaster::finishStep() {
     const Step step = steps_.front();
     steps_.erase(steps_.begin());
-    if (lines_.scl) waveform_.endStep();
+    if (drawsEdges()) waveform_.endStep();
     const auto dropBytes = [this] { std::erase_if(steps_, [](const Step& s) { return s.kind != Step::Kind::Stop; }); };
     switch (step.kind) {
     case Step::Kind::MasterCode: break;  // no target acknowledges a master code
     case Step::Kind::Address:
         if (sdaHeldByOthers()) {
             // Someone else holds SDA low: the master lost the arbitration and leaves the bus.
-            if (lines_.scl) waveform_.release();
+            waveform_.release();
             errors_ |= I2CMCS_ERROR | I2CMCS_ARBLST;
             steps_.clear();
             mode_ = Mode::Idle;
             highSpeed_ = false;
             break;
         }
-        if (!(routed() && bus_->start(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS))) {
+        if (!(routed() && bus()->start(step.byte >> I2CMSA_SA_SHIFT, step.byte & I2CMSA_RS))) {
             errors_ |= I2CMCS_ERROR | I2CMCS_ADRACK;
             dropBytes();
         }
         break;
     case Step::Kind::Write:
-        if (!(routed() && bus_->write(step.byte))) {
+        if (!(routed() && bus()->write(step.byte))) {
             errors_ |= I2CMCS_ERROR | I2CMCS_DATACK;
             dropBytes();
         }
         break;
-    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus_->read(step.acknowledge) : 0xFF; break;
+    case Step::Kind::Read: registers().value(I2CMDR) = routed() ? bus()->read(step.acknowledge) : 0xFF; break;
     case Step::Kind::Stop:
-        if (lines_.scl && waveform_.holdsClock()) waveform_.stopNow();
-        if (bus_ && bus_->inTransaction()) bus_->stop();
+        if (drawsEdges() && waveform_.holdsClock()) waveform_.stopNow();
+        if (bus() && bus()->inTransaction()) bus()->stop();
         mode_ = Mode::Idle;
         highSpeed_ = false;
         break;

@@ -6,6 +6,8 @@ namespace sim {
 
 void I2cWaveform::byte(const Byte& b, Cycles low, Cycles high) {
     const Cycles period = low + high;
+    // The senders of a byte drawn before it let go first.
+    apply({0, Set::Keep, Set::Keep, Set::Release});
     senders_ = b.senders;
     senderDrive_ = Drive::None;
     std::vector<Edge> edges;
@@ -115,8 +117,8 @@ void I2cWaveform::apply(const Edge& edge) {
         now = drive;
         return true;
     };
-    if (set(edge.scl, scl_)) lines_.scl(scl_);
-    if (set(edge.sda, sda_)) lines_.sda(sda_);
+    if (set(edge.scl, scl_)) driveScl_(scl_);
+    if (set(edge.sda, sda_)) driveSda_(sda_);
     if (set(edge.senders, senderDrive_))
         for (I2cTarget* t : senders_) t->driveData(senderDrive_);
 }

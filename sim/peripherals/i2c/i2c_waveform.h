@@ -9,6 +9,7 @@
 // go); the targets that answer a byte drive the data line for its bits or its acknowledge.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "sim/time/clock.h"
@@ -16,12 +17,6 @@
 #include "sim/wires/net.h"
 
 namespace sim {
-
-// The master's two pins.
-struct I2cLines {
-    std::function<void(Drive)> scl, sda;     // the master's drive: Drive::Low, or Drive::None to let go
-    std::function<bool()> sclHeld, sdaHeld;  // a party other than the master holds the line low
-};
 
 class I2cWaveform {
 public:
@@ -35,12 +30,17 @@ public:
         bool stopAfter = false;
     };
 
-    I2cWaveform(Clock& clock, I2cLines& lines) : clock_(clock), lines_(lines) {}
+    // How the master drives each line: Drive::Low, or Drive::None to let go.
+    using LineDrive = std::function<void(Drive)>;
+
+    I2cWaveform(Clock& clock, LineDrive scl, LineDrive sda)
+        : clock_(clock), driveScl_(std::move(scl)), driveSda_(std::move(sda)) {}
     I2cWaveform(const I2cWaveform&) = delete;
     I2cWaveform& operator=(const I2cWaveform&) = delete;
     ~I2cWaveform() { cancel(); }
 
-    // The edges of a byte, or of a STOP alone, from now on, with SCL's low and high phases.
+    // The edges of a byte, or of a STOP alone, from now on, with SCL's low and high phases. A
+    // byte drawn again while the master waits for SCL takes the place of the one drawn before.
     void byte(const Byte& byte, Cycles low, Cycles high);
     void stop(Cycles low, Cycles high);
     // Another party holds SCL low as the byte would begin: the master leaves what it set on the
@@ -70,7 +70,7 @@ private:
     void cancel();
 
     Clock& clock_;
-    I2cLines& lines_;
+    LineDrive driveScl_, driveSda_;
     std::vector<I2cTarget*> senders_;
     std::vector<Edge> edges_;  // the step's edges, in time order
     std::size_t nextEdge_ = 0;

@@ -272,7 +272,7 @@ void SystemControlSpace::writeShcsr(std::uint32_t value) {
 void SystemControlSpace::writeAircr(std::uint32_t value) {
     if ((value & AIRCR_VECTKEY_MASK) != AIRCR_VECTKEY) return;  // without the key the write is ignored
     prigroup_ = (value & AIRCR_PRIGROUP_MASK) >> AIRCR_PRIGROUP_SHIFT;
-    if (value & AIRCR_SYSRESETREQ) resetRequested.emit();
+    if (value & AIRCR_SYSRESETREQ) requestSystemReset();
 }
 
 std::uint32_t SystemControlSpace::priorityWord(unsigned first) const {

@@ -75,8 +75,10 @@ public:
     Signal<> controlChanged;
     // Emitted when CPACR changes, with its new value.
     Signal<std::uint32_t> cpacrChanged;
-    // Emitted on an AIRCR write with the key and SYSRESETREQ.
+    // Emitted on an AIRCR write with the key and SYSRESETREQ, and when another block of the chip
+    // asks for a system reset (requestSystemReset).
     Signal<> resetRequested;
+    void requestSystemReset() { resetRequested.emit(); }
     // An access denied to unprivileged code (address, write); the access has no effect. The
     // other blocks of the private peripheral bus tell theirs here too.
     Signal<std::uint32_t, bool> deniedAccess;

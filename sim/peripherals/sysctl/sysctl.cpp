@@ -226,8 +226,10 @@ void SysCtl::addState(BlockState& state) const {
 }
 
 void SysCtl::reset() {
+    const std::uint32_t causes = registers().value(RESC);
     protection_.reset();
     RegisterBlock::reset();
+    registers().value(RESC) = causes;
     // The shared registers' rows show what the reset brought back.
     for (const std::uint32_t offset : flashRegisters_) registers().value(offset) = *registers().peek(offset);
     for (const Clock::EventId id : settleEvents_) clock_.cancel(id);
@@ -244,6 +246,17 @@ void SysCtl::reset() {
     updateSystemClock();
     updateInterrupt();
     updatePwmClock();
+}
+
+void SysCtl::recordReset(ResetCause cause) {
+    std::uint32_t& causes = registers().value(RESC);
+    switch (cause) {
+    case ResetCause::PowerOn: causes = RESC_POR; break;
+    case ResetCause::External: causes |= RESC_EXT; break;
+    case ResetCause::Software: causes |= RESC_SW; break;
+    case ResetCause::Watchdog0: causes |= RESC_WDT0; break;
+    case ResetCause::Watchdog1: causes |= RESC_WDT1; break;
+    }
 }
 
 void SysCtl::cancelClockEvents() {

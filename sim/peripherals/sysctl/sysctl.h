@@ -66,8 +66,12 @@ public:
     SysCtl& operator=(const SysCtl&) = delete;
     ~SysCtl() override;
 
+    // Every register back to its reset value but RESC, which holds the causes of the resets
+    // since software last cleared it.
     void reset() override;
     void addState(BlockState& state) const override;
+    // A reset's cause joins those in RESC; a power-on reset clears the others.
+    void recordReset(ResetCause cause);
     std::vector<Signal<bool>*> interruptLines() override { return {&interruptChanged}; }
 
     // The legacy registers (RCGC0-2) and the per-peripheral ones (RCGCGPIO, RCGCUART, ...) gate

@@ -24,7 +24,8 @@ std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
 
 }  // namespace
 
-Uart::Uart(Clock& clock) : clock_(clock) {
+Uart::Uart(Clock& clock, const ChipClocks& clocks, unsigned instance)
+    : clock_(clock), clocks_(clocks), instance_(instance) {
     std::vector<Register> rows{
         {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
          [this](std::uint32_t written, std::uint32_t) { writeData(written); },
@@ -61,7 +62,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
          16,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { startTransmit(); }},
+         [this](std::uint32_t, std::uint32_t) { controlWritten(); }},
         {"UARTIFLS",
          UARTIFLS,
          UARTIFLS_RESET,
@@ -70,7 +71,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
          6,
          0,
          {},
-         [this](std::uint32_t, std::uint32_t) { updateFifoInterrupts(); }},
+         [this](std::uint32_t, std::uint32_t) { fifoChanged(); }},
         {"UARTIM",
          UARTIM,
          0,
@@ -115,6 +116,7 @@ Uart::Uart(Clock& clock) : clock_(clock) {
         rows.push_back(
             {"UARTPCellID" + std::to_string(n), kCellIdOffsets[n], UART_PCELL_ID[n], 0, Access::ReadOnly, 8});
     define(std::move(rows));
+    fifoChanged();
 }
 
 Uart::~Uart() {
@@ -122,7 +124,9 @@ Uart::~Uart() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
 }
 
-std::unique_ptr<Block> Uart::build(const BlockSite& site) { return std::make_unique<Uart>(site.clock); }
+std::unique_ptr<Block> Uart::build(const BlockSite& site) {
+    return std::make_unique<Uart>(site.clock, site.clocks, site.instance);
+}
 
 void Uart::addState(BlockState& state) const {
     RegisterBlock::addState(state);
@@ -136,7 +140,26 @@ void Uart::addState(BlockState& state) const {
                                {"receive at trigger", rxAtTrigger_},
                                {"transmit at trigger", txAtTrigger_},
                                {"receive time-out pending", timeoutPending_},
-                               {"interrupt line", lineAsserted_}});
+                               {"interrupt line", lineAsserted_},
+                               {"U1CTS", cts_},
+                               {"U1RTS", rtsAsserted_},
+                               {"RX single request", rxDma_.single()},
+                               {"RX burst request", rxDma_.burst()},
+                               {"TX single request", txDma_.single()},
+                               {"TX burst request", txDma_.burst()}});
+}
+
+void Uart::writeState(json::Object& state) const {
+    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
+    state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
+        .add("baud", frameSixtyFourths() == 0 ? 0.0 : static_cast<double>(baudClockHz()) / (sampling * divisor))
+        .add("frame", serialFrame(lineControl()).text())
+        .add("transmit_fifo", std::uint64_t{tx_.size()})
+        .add("receive_fifo", std::uint64_t{rx_.size()})
+        .add("busy", (flags() & UARTFR_BUSY) != 0)
+        .add("loopback", (ctl() & UARTCTL_LBE) != 0);
+    if (hasFlowControl()) state.add("cts", cts_).add("rts", rtsAsserted_);
 }
 
 void Uart::reset() {
@@ -151,7 +174,7 @@ void Uart::reset() {
     rxAtTrigger_ = false;
     txAtTrigger_ = true;
     setRaw(0, false);
-    updateDmaRequests();
+    fifoChanged();
 }
 
 std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoDepth : 1; }
@@ -159,18 +182,26 @@ std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoD
 bool Uart::receiverEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_RXE); }
 bool Uart::transmitterEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_TXE); }
 
+std::uint64_t Uart::baudClockHz() const {
+    const bool piosc = (registers().value(UARTCC) & UARTCC_CS_MASK) == UARTCC_CS_PIOSC;
+    return piosc ? clocks_.piosc.hz() : clocks_.system.hz();
+}
+
 Cycles Uart::frameSixtyFourths() const {
-    // A zero integer divisor stops the baud generator.
-    if (lineIbrd_ == 0) return 0;
+    // A zero integer divisor stops the baud generator, and so does a clock that does not run.
+    const std::uint64_t hz = baudClockHz();
+    if (lineIbrd_ == 0 || hz == 0) return 0;
     const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const Cycles divisor = Cycles{lineIbrd_} * kFractionSteps + lineFbrd_;
-    return frameBits(lineControl()) * sampling * divisor;
+    // Baud clock ticks of the frame, in simulated time.
+    const Cycles ticks = frameBits(lineControl()) * sampling * divisor;
+    return hz == kSystemClockHz ? ticks : (ticks * kSystemClockHz + hz / 2) / hz;
 }
 
 Cycles Uart::frameCycles() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
 
 std::uint32_t Uart::flags() const {
-    std::uint32_t fr = 0;
+    std::uint32_t fr = (hasFlowControl() && cts_) ? UARTFR_CTS : 0;
     if (shifting_ || !tx_.empty()) fr |= UARTFR_BUSY;
     if (rx_.empty()) fr |= UARTFR_RXFE;
     if (tx_.size() >= depth()) fr |= UARTFR_TXFF;
@@ -198,6 +229,12 @@ void Uart::setRaw(std::uint32_t bits, bool on) {
     interruptChanged.emit(asserted);
 }
 
+void Uart::fifoChanged() {
+    updateFifoInterrupts();
+    updateRequestToSend();
+    updateDmaRequests();
+}
+
 // The FIFO interrupts follow level crossings: the receive one is raised when the receive FIFO
 // fills to its trigger level, the transmit one when the transmit FIFO drains to its level; each
 // clears when the level goes back across (or through UARTICR).
@@ -212,19 +249,37 @@ void Uart::updateFifoInterrupts() {
         txAtTrigger_ = txAtTrigger;
         setRaw(UARTINT_TX, txAtTrigger);
     }
-    updateDmaRequests();
 }
 
+// With RTSEN, U1RTS stays asserted until the receive FIFO fills to its trigger level; without
+// it, U1RTS is the complement of UARTCTL.RTS's pin level, that is asserted while RTS is set.
+void Uart::updateRequestToSend() {
+    if (!hasFlowControl()) return;
+    const bool asserted = (ctl() & UARTCTL_RTSEN) ? rx_.size() < receiveTrigger() : (ctl() & UARTCTL_RTS) != 0;
+    if (asserted == rtsAsserted_) return;
+    rtsAsserted_ = asserted;
+    requestToSendChanged.emit(asserted);
+}
+
+// Receive: single while a byte waits, burst at the trigger level. Transmit: single while the FIFO
+// has room, burst while it holds fewer than its trigger level.
 void Uart::updateDmaRequests() {
-    const std::uint32_t dma = registers().value(UARTDMACTL);
-    if (dma & UARTDMACTL_RXDMAE)
-        rxDma_.set(!rx_.empty(), rx_.size() >= receiveTrigger());
-    else
-        rxDma_.set(false, false);
-    if (dma & UARTDMACTL_TXDMAE)
-        txDma_.set(tx_.size() < depth(), tx_.size() <= transmitTrigger());
-    else
-        txDma_.set(false, false);
+    const std::uint32_t dmactl = registers().value(UARTDMACTL);
+    const bool rx = dmactl & UARTDMACTL_RXDMAE, tx = dmactl & UARTDMACTL_TXDMAE;
+    rxDma_.set(rx && !rx_.empty(), rx && rx_.size() >= receiveTrigger());
+    txDma_.set(tx && tx_.size() < depth(), tx && tx_.size() < transmitTrigger());
+}
+
+void Uart::setClearToSend(bool asserted) {
+    if (!hasFlowControl() || asserted == cts_) return;
+    cts_ = asserted;
+    setRaw(UARTINT_CTS, true);  // CTSRIS tells every change of U1CTS
+    startTransmit();
+}
+
+void Uart::controlWritten() {
+    updateRequestToSend();
+    startTransmit();
 }
 
 void Uart::lineControlWritten(std::uint32_t before) {
@@ -235,7 +290,7 @@ void Uart::lineControlWritten(std::uint32_t before) {
         tx_.clear();
         rx_.clear();
     }
-    updateFifoInterrupts();
+    fifoChanged();
 }
 
 std::uint32_t Uart::nextData() const {
@@ -253,7 +308,7 @@ std::uint32_t Uart::readData() {
         overrunPending_ = false;
     }
     if (rx_.empty()) setRaw(UARTINT_RT, false);
-    updateFifoInterrupts();
+    fifoChanged();
     return value;
 }
 
@@ -261,7 +316,7 @@ void Uart::writeData(std::uint32_t value) {
     // A write to a full FIFO is lost, as on the chip.
     if (tx_.size() >= depth()) return;
     tx_.push_back(static_cast<std::uint8_t>(value & UARTDR_DATA));
-    updateFifoInterrupts();
+    fifoChanged();
     startTransmit();
 }
 
@@ -271,6 +326,7 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
         registers().value(UARTRSR) |= UARTRSR_OE;
         overrunPending_ = true;
         setRaw(UARTINT_OE, true);
+        receiveError();
         return false;
     }
     errors &= UARTDR_FE | UARTDR_PE | UARTDR_BE;
@@ -282,9 +338,18 @@ bool Uart::receive(std::uint8_t byte, std::uint32_t errors) {
     if (errors & UARTDR_PE) raised |= UARTINT_PE;
     if (errors & UARTDR_BE) raised |= UARTINT_BE;
     setRaw(raised, true);
-    updateFifoInterrupts();
+    if (raised) receiveError();
+    fifoChanged();
     restartReceiveTimeout();
     return true;
+}
+
+// With DMAERR, an error in what arrives ends the receive requests: RXDMAE reads 0 until the
+// firmware sets it again.
+void Uart::receiveError() {
+    if (!(registers().value(UARTDMACTL) & UARTDMACTL_DMAERR)) return;
+    registers().value(UARTDMACTL) &= ~UARTDMACTL_RXDMAE;
+    updateDmaRequests();
 }
 
 void Uart::restartReceiveTimeout() {
@@ -301,13 +366,15 @@ void Uart::restartReceiveTimeout() {
 }
 
 void Uart::startTransmit() {
-    if (shifting_ || tx_.empty() || !transmitterEnabled() || lineIbrd_ == 0) return;
+    if (shifting_ || tx_.empty() || !transmitterEnabled() || frameSixtyFourths() == 0) return;
+    // With CTSEN a frame starts only while U1CTS is asserted; one already going out finishes.
+    if (hasFlowControl() && (ctl() & UARTCTL_CTSEN) && !cts_) return;
     shiftByte_ = tx_.front();
     tx_.pop_front();
     shifting_ = true;
     loopedBack_ = ctl() & UARTCTL_LBE;
     if (!loopedBack_) frameStarted.emit(clock_.now(), shiftByte_);
-    updateFifoInterrupts();
+    fifoChanged();
     // Carry the fractional cycles so that a long stream keeps the exact line rate.
     const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;

@@ -1,5 +1,5 @@
 #pragma once
-// A block the chip has but the simulator does not model (a timer, the ADC, an SSI module, ...).
+// A block the chip has but the simulator does not model (a QEI, a CAN controller, the USB, ...).
 // Its registers read 0 and take writes without effect, and every access is recorded in the
 // run's report of unmodelled accesses, so that firmware touching it is seen, not silently served.
 // Its clock gate still applies: the chip maps it behind the block's gating bit, and an access

@@ -40,7 +40,8 @@ struct Line {
     }
 
     Clock clock;
-    Uart uart{clock};
+    ChipClocks clocks;
+    Uart uart{clock, clocks};
     SerialConsole console{"console", clock, uart};
 };
 

@@ -26,7 +26,8 @@ protected:
     }
 
     Clock clock;
-    Uart uart{clock};
+    ChipClocks clocks;
+    Uart uart{clock, clocks};
     bool receiveRouted = true;
     bool transmitRouted = true;
     SerialConsole console{"console", clock, uart, [this] { return receiveRouted; }, [this] { return transmitRouted; }};

@@ -95,7 +95,7 @@ TEST_F(MemoryCallsTest, FlashProtectionIsOnlyEverAdded) {
     EXPECT_EQ(FlashProtectGet(kProgramPage), FlashExecuteOnly);
     // Saved, the protection outlasts a reset.
     EXPECT_EQ(FlashProtectSave(), 0);
-    host.board.resetChip();
+    host.board.resetChip(sim::ResetCause::External);
     EXPECT_EQ(FlashProtectGet(kProgramPage), FlashExecuteOnly);
 }
 

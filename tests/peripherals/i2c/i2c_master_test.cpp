@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/i2c.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/i2c/i2c_master.h"
 #include "sim/time/clock.h"
 #include "sim/wires/i2c_bus.h"
@@ -47,7 +48,8 @@ TEST(I2cMasterContractTest, RegistersOfTheBlock) {
         {"I2CPC", 0xFC4, 0x1, 0x1},
     };
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<I2cMaster>(clock); }, rows);
+    ChipClocks clocks;
+    expectRegisterContract([&] { return std::make_unique<I2cMaster>(clock, clocks); }, rows);
 }
 
 // A target that writes down what it sees, answers reads from a list and may refuse bytes.
@@ -124,6 +126,7 @@ protected:
     }
 
     Clock clock;
+    ChipClocks clocks;
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
     Net::Party masterScl = scl.attach("master SCL");
@@ -131,7 +134,7 @@ protected:
     I2cBus bus;
     RecordingTarget target;
     bool routed = true;
-    I2cMaster master{clock};
+    I2cMaster master{clock, clocks};
 };
 
 // The command sequences the sensor driver uses, as a target sees them, with the bytes read.
@@ -307,6 +310,48 @@ TEST_F(I2cMasterTest, BusyLastsNinePeriodsAByte) {
         clock.advanceBy(20 * (1 + c.tpr));
         EXPECT_EQ(mcs(), I2CMCS_IDLE);
     }
+}
+
+// The SCL timer counts system clocks: once the clock tree speeds the chip up, the firmware's TPR
+// for that clock gives the same bus rate, in BUSY's length and on the lines.
+TEST_F(I2cMasterTest, ThePeriodFollowsTheSystemClock) {
+    struct Case {
+        std::uint64_t systemHz;
+        std::uint32_t tpr;
+        Cycles period;  // in simulated time, 16 MHz cycles
+    };
+    const Case cases[] = {
+        {80'000'000, 39, 160},  // 100 kHz from the PLL's 80 MHz
+        {80'000'000, 9, 40},    // 400 kHz
+        {50'000'000, 24, 160},  // 100 kHz at 50 MHz
+        {16'000'000, 7, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.systemHz) + " Hz, TPR " + std::to_string(c.tpr));
+        clocks.system.set(c.systemHz);
+        master.reset();
+        master.write(I2CMCR, I2CMCR_MFE);
+        master.write(I2CMTPR, c.tpr);
+        EXPECT_EQ(master.sclPeriod(), c.period);
+        test::I2cLineDecoder decoder(scl, sda);
+        master.write(I2CMSA, kWrite);
+        EXPECT_EQ(run(0x07), 2 * 9 * c.period);
+        ASSERT_EQ(decoder.byteRises.size(), 2u);
+        for (const std::vector<Cycles>& rises : decoder.byteRises)
+            for (std::size_t k = 1; k < rises.size(); ++k)
+                EXPECT_EQ(rises[k] - rises[k - 1], c.period) << "pulse " << k;
+    }
+}
+
+TEST_F(I2cMasterTest, TheStateReportTellsHowTheModuleIsSetUp) {
+    master.write(I2CMCR, I2CMCR_MFE | I2CMCR_SFE);
+    master.write(I2CSOAR, 0x3C);
+    master.write(I2CMSA, kWrite);
+    master.write(I2CMCS, 0x03);
+    json::Object state;
+    master.writeState(state);
+    EXPECT_EQ(state.str(), R"({"master":true,"slave":true,"loopback":false,"scl_hz":400000,"busy":true,)"
+                           R"("bus_busy":true,"own_address":60})");
 }
 
 TEST_F(I2cMasterTest, BusBusyFromStartToStop) {

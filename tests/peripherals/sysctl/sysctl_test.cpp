@@ -259,5 +259,39 @@ TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
     EXPECT_EQ(s.read(RCGCGPIO), 0u);
 }
 
+// RESC keeps the causes of every reset since software cleared it; a power-on reset clears the
+// others. Each case starts from a power-on, then resets for each cause in turn.
+TEST(SysCtlTest, ResetCausesGatherUntilSoftwareClearsThem) {
+    using C = ResetCause;
+    const struct {
+        const char* name;
+        std::vector<C> resets;
+        std::uint32_t cleared;  // written to RESC's bits as 0 before the last reset
+        std::uint32_t resc;
+    } cases[] = {
+        {"power-on only", {}, 0, RESC_POR},
+        {"the reset button", {C::External}, 0, RESC_POR | RESC_EXT},
+        {"a watchdog after the button", {C::External, C::Watchdog0}, 0, RESC_POR | RESC_EXT | RESC_WDT0},
+        {"each watchdog and the software",
+         {C::Watchdog1, C::Software, C::Watchdog0},
+         0,
+         RESC_POR | RESC_WDT1 | RESC_SW | RESC_WDT0},
+        {"cleared, then a watchdog", {C::External, C::Watchdog1}, RESC_POR | RESC_EXT, RESC_WDT1},
+        {"a power-on clears the others", {C::Watchdog0, C::Software, C::PowerOn}, 0, RESC_POR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock clock;
+        ChipClocks clocks;
+        SysCtl s{clock, clocks};
+        for (std::size_t n = 0; n < c.resets.size(); ++n) {
+            if (n + 1 == c.resets.size() && c.cleared) s.write(RESC, s.read(RESC) & ~c.cleared);
+            s.reset();
+            s.recordReset(c.resets[n]);
+        }
+        EXPECT_EQ(s.read(RESC), c.resc);
+    }
+}
+
 }  // namespace
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/regs/uart.h"
+#include "sim/json/json.h"
 #include "sim/peripherals/uart/uart.h"
 #include "sim/time/clock.h"
 #include "tests/peripherals/register_contract.h"
@@ -51,7 +52,8 @@ TEST(UartContractTest, RegistersOfUart0) {
         {"UARTPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<Uart>(clock); }, rows);
+    ChipClocks clocks;
+    expectRegisterContract([&] { return std::make_unique<Uart>(clock, clocks); }, rows);
 }
 
 constexpr std::uint32_t kLcrh8N1Fifo = UARTLCRH_WLEN_8 | UARTLCRH_FEN;
@@ -78,7 +80,8 @@ protected:
     std::uint32_t fr() { return uart.read(UARTFR); }
 
     Clock clock;
-    Uart uart{clock};
+    ChipClocks clocks;
+    Uart uart{clock, clocks};
     std::string sent;
     std::vector<Cycles> sentAt;
     Subscription listening;
@@ -145,6 +148,27 @@ TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
     EXPECT_EQ(uart.read(UARTIBRD), 104u);
     uart.write(UARTLCRH, kLcrh8N1Fifo);
     EXPECT_EQ(uart.frameCycles(), 16668u);
+}
+
+// The state report: the rate and frame the UARTLCRH write latched, not what IBRD holds since;
+// the modem lines only on UART1.
+TEST_F(UartTest, TheStateReportTellsHowTheUartIsSetUpAndWhatItHolds) {
+    configure(UARTLCRH_WLEN_7 | UARTLCRH_PEN | UARTLCRH_EPS | UARTLCRH_STP2 | UARTLCRH_FEN, 104, 11,
+              kEnabled | UARTCTL_LBE);
+    uart.write(UARTIBRD, 8);
+    uart.write(UARTDR, 'a');  // into the shift register
+    uart.write(UARTDR, 'b');
+    json::Object state;
+    uart.writeState(state);
+    EXPECT_EQ(state.str(), R"({"enabled":true,"baud":9599.52002,"frame":"7E2","transmit_fifo":1,"receive_fifo":0,)"
+                           R"("busy":true,"loopback":true})");
+
+    Uart uart1{clock, clocks, Uart::kFlowControlInstance};
+    uart1.setClearToSend(true);
+    json::Object modem;
+    uart1.writeState(modem);
+    EXPECT_EQ(modem.str(), R"({"enabled":false,"baud":0,"frame":"5N1","transmit_fifo":0,"receive_fifo":0,)"
+                           R"("busy":false,"loopback":false,"cts":true,"rts":false})");
 }
 
 TEST_F(UartTest, NothingLeavesWithoutAValidDivisor) {
@@ -290,7 +314,7 @@ TEST_F(UartTest, ByteAndHalfwordStoresToUartctlChangeOnlyTheirBytes) {
         {"upper halfword is reserved", 0xFFFF0000, 0xFFFF0000, UARTCTL_RESET},
     };
     for (const LaneCase& c : cases) {
-        Uart u{clock};
+        Uart u{clock, clocks};
         u.writeLanes(UARTCTL, c.value, c.lanes);
         EXPECT_EQ(u.read(UARTCTL), c.ctl) << c.name;
     }
@@ -403,6 +427,219 @@ TEST_F(UartTest, ReceiveTimeoutAfter32QuietBitTimesWithDataWaiting) {
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_RT);
     uart.read(UARTDR);  // emptied: the time-out clears
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// Every module has UART0's registers: the contract holds for each instance.
+TEST(UartContractTest, EveryInstanceHasTheSameRegisters) {
+    Clock clock;
+    ChipClocks clocks;
+    for (unsigned instance = 1; instance < 8; ++instance) {
+        SCOPED_TRACE("UART" + std::to_string(instance));
+        Uart uart(clock, clocks, instance);
+        EXPECT_EQ(uart.read(UARTCTL), UARTCTL_RESET);
+        EXPECT_EQ(uart.read(UARTFR), UARTFR_TXFE | UARTFR_RXFE);
+        EXPECT_EQ(uart.read(UARTIFLS), UARTIFLS_RESET);
+        EXPECT_EQ(uart.read(UARTPeriphID0), UART_PERIPH_ID[0]);
+        uart.write(UARTCC, 0xFFFFFFFF);
+        EXPECT_EQ(uart.read(UARTCC), UARTCC_MASK);
+    }
+}
+
+// The baud clock: UARTCC picks the system clock or PIOSC, and a frame lasts its ticks at that rate.
+TEST(UartBaudClock, FramesLastTheirTicksOfTheClockUartccSelects) {
+    struct Case {
+        const char* name;
+        std::uint64_t systemHz;
+        std::uint32_t cc;
+        std::uint32_t ibrd, fbrd;
+        Cycles frame;  // simulated time (16 MHz units) of one 8N1 frame
+    };
+    const Case cases[] = {
+        {"system clock at reset", 16'000'000, UARTCC_CS_SYSCLK, 8, 44, 10 * 16 * 8 + 10 * 16 * 44 / 64},
+        {"system clock at 80 MHz", 80'000'000, UARTCC_CS_SYSCLK, 43, 26, (10 * 16 * (43 * 64 + 26) / 64 + 2) / 5},
+        {"PIOSC while the system runs at 80 MHz", 80'000'000, UARTCC_CS_PIOSC, 8, 44, 10 * 16 * 8 + 10 * 16 * 44 / 64},
+        {"a reserved source is the system clock", 40'000'000, 0x3, 20, 0, 10 * 16 * 20 * 16 / 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock clock;
+        ChipClocks clocks;
+        clocks.system.set(c.systemHz);
+        Uart uart(clock, clocks, 0);
+        uart.write(UARTCC, c.cc);
+        uart.write(UARTIBRD, c.ibrd);
+        uart.write(UARTFBRD, c.fbrd);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8);
+        uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
+        EXPECT_NEAR(static_cast<double>(uart.frameCycles()), static_cast<double>(c.frame), 1.0);
+        std::vector<Cycles> sentAt;
+        const Subscription listening =
+            uart.transmitted.subscribe([&](Cycles at, std::uint8_t) { sentAt.push_back(at); });
+        uart.write(UARTDR, 'x');
+        clock.advanceBy(2 * c.frame);
+        ASSERT_EQ(sentAt.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(sentAt[0]), static_cast<double>(c.frame), 1.0);
+    }
+}
+
+TEST(UartBaudClock, AChangeOfTheSystemClockChangesTheNextFrame) {
+    Clock clock;
+    ChipClocks clocks;
+    Uart uart(clock, clocks, 0);
+    uart.write(UARTIBRD, 8);
+    uart.write(UARTFBRD, 44);
+    uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
+    uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE);
+    const Cycles at16 = uart.frameCycles();
+    clocks.system.set(32'000'000);
+    EXPECT_EQ(uart.frameCycles(), (at16 + 1) / 2);
+    uart.write(UARTCC, UARTCC_CS_PIOSC);
+    EXPECT_EQ(uart.frameCycles(), at16) << "PIOSC does not follow the system clock";
+    clocks.piosc.set(0);
+    EXPECT_EQ(uart.frameCycles(), 0u) << "a clock that does not run stops the baud generator";
+}
+
+// UART1's flow control: U1CTS gates the transmitter, U1RTS follows the receive FIFO.
+class UartFlowControl : public ::testing::Test {
+protected:
+    UartFlowControl() {
+        uart.write(UARTIBRD, 8);
+        uart.write(UARTFBRD, 44);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
+        uart.write(UARTCTL, kEnabled);
+        listening =
+            uart.transmitted.subscribe([this](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        rtsWatch = uart.requestToSendChanged.subscribe([this](bool asserted) { rts.push_back(asserted); });
+    }
+    void send(const std::string& text) {
+        for (const char c : text) uart.write(UARTDR, static_cast<std::uint8_t>(c));
+    }
+
+    Clock clock;
+    ChipClocks clocks;
+    Uart uart{clock, clocks, Uart::kFlowControlInstance};
+    std::string sent;
+    std::vector<bool> rts;
+    Subscription listening, rtsWatch;
+};
+
+TEST_F(UartFlowControl, WithCtsenAFrameStartsOnlyWhileCtsIsAssertedAndOneGoingOutFinishes) {
+    uart.write(UARTCTL, kEnabled | UARTCTL_CTSEN);
+    send("abc");
+    clock.advanceBy(5 * uart.frameCycles());
+    EXPECT_EQ(sent, "") << "U1CTS is not asserted";
+    EXPECT_EQ(uart.read(UARTFR) & UARTFR_CTS, 0u);
+    uart.setClearToSend(true);
+    EXPECT_TRUE(uart.read(UARTFR) & UARTFR_CTS);
+    clock.advanceBy(uart.frameCycles() / 2);
+    uart.setClearToSend(false);  // in the middle of 'a'
+    clock.advanceBy(5 * uart.frameCycles());
+    EXPECT_EQ(sent, "a");
+    uart.write(UARTCTL, kEnabled);  // CTSEN off: the rest goes whatever U1CTS says
+    clock.advanceBy(3 * uart.frameCycles());
+    EXPECT_EQ(sent, "abc");
+}
+
+TEST_F(UartFlowControl, EveryChangeOfCtsRaisesTheModemInterrupt) {
+    uart.write(UARTIM, UARTINT_CTS);
+    uart.setClearToSend(true);
+    EXPECT_EQ(uart.read(UARTMIS), UARTINT_CTS);
+    uart.write(UARTICR, UARTINT_CTS);
+    EXPECT_FALSE(uart.interruptAsserted());
+    uart.setClearToSend(true);  // no change
+    EXPECT_EQ(uart.read(UARTRIS) & UARTINT_CTS, 0u);
+    uart.setClearToSend(false);
+    EXPECT_TRUE(uart.interruptAsserted());
+}
+
+TEST_F(UartFlowControl, WithRtsenRtsIsAssertedUntilTheReceiveFifoReachesItsTrigger) {
+    EXPECT_FALSE(uart.requestToSend()) << "RTS clear and RTSEN clear";
+    uart.write(UARTCTL, kEnabled | UARTCTL_RTS);
+    EXPECT_TRUE(uart.requestToSend()) << "UARTCTL.RTS drives it without RTSEN";
+    uart.write(UARTCTL, kEnabled | UARTCTL_RTSEN);
+    EXPECT_TRUE(uart.requestToSend()) << "the receive FIFO is empty";
+    for (int n = 0; n < 7; ++n) uart.receive('0' + n);
+    EXPECT_TRUE(uart.requestToSend()) << "7 bytes: below the trigger level of 8";
+    uart.receive('7');
+    EXPECT_FALSE(uart.requestToSend()) << "at the trigger level";
+    uart.read(UARTDR);
+    EXPECT_TRUE(uart.requestToSend());
+    EXPECT_EQ(rts, (std::vector<bool>{true, false, true}));
+}
+
+TEST(UartFlowControlInstances, OnlyUart1HasTheModemLines) {
+    Clock clock;
+    ChipClocks clocks;
+    for (unsigned instance : {0u, 2u, 7u}) {
+        Uart uart(clock, clocks, instance);
+        uart.write(UARTIBRD, 8);
+        uart.write(UARTLCRH, UARTLCRH_WLEN_8);
+        uart.write(UARTCTL, kEnabled | UARTCTL_CTSEN | UARTCTL_RTS);
+        uart.setClearToSend(true);
+        EXPECT_EQ(uart.read(UARTFR) & UARTFR_CTS, 0u) << instance;
+        EXPECT_FALSE(uart.requestToSend()) << instance;
+        std::string sent;
+        const Subscription listening =
+            uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        uart.write(UARTDR, 'k');
+        clock.advanceBy(2 * uart.frameCycles());
+        EXPECT_EQ(sent, "k") << "CTSEN has no line to wait for on UART" << instance;
+    }
+}
+
+// The µDMA requests of each direction at each FIFO fill, with the trigger levels at reset (8).
+TEST_F(UartTest, DmaRequestsFollowTheFifosWhileUartdmactlEnablesThem) {
+    configure();
+    const std::vector<DmaRequest*> requests = uart.dmaRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    DmaRequest& rx = *requests[0];
+    DmaRequest& tx = *requests[1];
+    EXPECT_FALSE(tx.single() || tx.burst() || rx.single() || rx.burst()) << "UARTDMACTL clear";
+
+    struct Case {
+        std::size_t received;
+        bool single, burst;
+    };
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE);
+    const Case rxCases[] = {{0, false, false}, {1, true, false}, {7, true, false}, {8, true, true}, {16, true, true}};
+    for (const Case& c : rxCases) {
+        while (uart.receiveCount() > c.received) uart.read(UARTDR);
+        while (uart.receiveCount() < c.received) uart.receive('r');
+        EXPECT_EQ(rx.single(), c.single) << c.received << " received";
+        EXPECT_EQ(rx.burst(), c.burst) << c.received << " received";
+    }
+    EXPECT_FALSE(tx.single()) << "TXDMAE clear";
+
+    uart.write(UARTDMACTL, UARTDMACTL_TXDMAE);
+    EXPECT_FALSE(rx.single()) << "RXDMAE cleared";
+    uart.write(UARTCTL, 0);  // the transmitter off, so that the FIFO keeps what it is given
+    const Case txCases[] = {{0, true, true}, {7, true, true}, {8, true, false}, {15, true, false}, {16, false, false}};
+    for (const Case& c : txCases) {
+        while (uart.transmitCount() < c.received) uart.write(UARTDR, 't');
+        EXPECT_EQ(tx.single(), c.single) << c.received << " queued";
+        EXPECT_EQ(tx.burst(), c.burst) << c.received << " queued";
+    }
+}
+
+TEST_F(UartTest, WithDmaerrAReceiveErrorStopsTheReceiveRequests) {
+    configure();
+    DmaRequest& rx = *uart.dmaRequests()[0];
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE | UARTDMACTL_DMAERR);
+    uart.receive('a');
+    EXPECT_TRUE(rx.single());
+    uart.receive('b', UARTDR_FE);
+    EXPECT_EQ(uart.read(UARTDMACTL), UARTDMACTL_DMAERR);
+    EXPECT_FALSE(rx.single());
+    uart.write(UARTDMACTL, UARTDMACTL_RXDMAE);  // without DMAERR an error changes nothing
+    uart.receive('c', UARTDR_PE);
+    EXPECT_EQ(uart.read(UARTDMACTL), UARTDMACTL_RXDMAE);
+    EXPECT_TRUE(rx.single());
 }
 
 }  // namespace

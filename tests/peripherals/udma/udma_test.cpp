@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board/regs/memory_map.h"
@@ -299,6 +300,45 @@ TEST(Udma, Uart0TransmitRequestsFeedUartdr) {
     EXPECT_EQ(f.reg(DMAENASET), 0u);
     EXPECT_TRUE(f.pending(UART0_IRQ));
     EXPECT_FALSE(f.pending(UDMA_SW_IRQ));
+}
+
+// Every other UART's transmit request on each channel the chip assigns it, under that channel's
+// encoding in DMACHMAPn: the byte reaches its UARTDR, and the completion pends the UART's own
+// interrupt.
+TEST(Udma, EachUartsRequestsReachTheirChannelsAndCompleteOnItsInterrupt) {
+    struct Case {
+        unsigned uart;
+        std::uint32_t base, irq;
+        unsigned channel, encoding;
+    };
+    const Case cases[] = {
+        {1, UART1_BASE, UART1_IRQ, 9, 1},  {1, UART1_BASE, UART1_IRQ, 23, 0}, {2, UART2_BASE, UART2_IRQ, 1, 1},
+        {2, UART2_BASE, UART2_IRQ, 13, 1}, {3, UART3_BASE, UART3_IRQ, 17, 2}, {4, UART4_BASE, UART4_IRQ, 19, 2},
+        {5, UART5_BASE, UART5_IRQ, 7, 2},  {6, UART6_BASE, UART6_IRQ, 11, 2}, {7, UART7_BASE, UART7_IRQ, 21, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("UART" + std::to_string(c.uart) + " on channel " + std::to_string(c.channel));
+        UdmaFixture f;
+        f.board.bus.write(SYSCTL_BASE + RCGCUART, 1u << c.uart);
+        f.run(SysCtl::kSettleCycles);
+        Uart& uart = f.board.chip.block<Uart>("UART" + std::to_string(c.uart));
+        std::string sent;
+        const Subscription s =
+            uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        f.poke(kDmaSource, 'u', 1);
+        f.structure(c.channel, false, kDmaSource, c.base + UARTDR,
+                    controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_INC_NONE, 1, 0, DMA_MODE_BASIC));
+        f.reg(DMACHMAP0 + 4 * (c.channel / 8), c.encoding << (DMACHMAP_BITS * (c.channel % 8)));
+        f.board.bus.write(c.base + UARTIBRD, 8);
+        f.board.bus.write(c.base + UARTFBRD, 44);
+        f.board.bus.write(c.base + UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
+        f.board.bus.write(c.base + UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
+        f.reg(DMAENASET, 1u << c.channel);
+        f.board.bus.write(c.base + UARTDMACTL, UARTDMACTL_TXDMAE);
+        f.run(milliseconds(1));
+        EXPECT_EQ(sent, "u");
+        EXPECT_TRUE(f.pending(c.irq));
+    }
 }
 
 TEST(Udma, MaskedOrSingleRequestsDoNotStartAChannel) {

@@ -1,6 +1,9 @@
 // The stand-in for a block the chip has but the simulator does not model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "board/regs/sysctl.h"
 #include "tests/board/board_fixture.h"
 
@@ -18,10 +21,11 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         std::uint32_t rcgc, bit;  // the per-peripheral gating register and bit
     };
     const Block blocks[] = {
-        {"Timer 0", 0x40030000, RCGCTIMER, 1u << 0}, {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
-        {"SSI2", 0x4000A000, RCGCSSI, 1u << 2},      {"I2C2", 0x40022000, RCGCI2C, 1u << 2},
-        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},      {"Wide Timer 5", 0x4004F000, RCGCWTIMER, 1u << 5},
-        {"UART7", 0x40013000, RCGCUART, 1u << 7},    {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
+        {"QEI0", 0x4002C000, RCGCQEI, 1u << 0},
+        {"QEI1", 0x4002D000, RCGCQEI, 1u << 1},
+        {"CAN1", 0x40041000, RCGCCAN, 1u << 1},
+        {"CAN0", 0x40040000, RCGCCAN, 1u << 0},
+        {"Analog Comparators", 0x4003C000, RCGCACMP, 1u << 0},
     };
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
@@ -31,7 +35,10 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
             ADD_FAILURE() << "not mapped";
             continue;
         }
-        if (region->name != b.name) continue;  // a model of its own serves it now
+        const auto& entries = fresh.chip.blocks();
+        if (std::any_of(entries.begin(), entries.end(),
+                        [&](const Chip::Entry& e) { return e.row.name == std::string_view(b.name) && e.modelled(); }))
+            continue;  // a model of its own serves it now
         fresh.bus.read(b.base + 0x10);
         ASSERT_EQ(fresh.bus.faults().size(), 1u) << "an unclocked block faults";
         EXPECT_EQ(fresh.bus.faults()[0].kind, BusFault::Kind::Unclocked);
@@ -43,14 +50,14 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         EXPECT_EQ(fresh.bus.read(b.base + 0x10), 0u);
         fresh.bus.write(b.base + 0x10, 0x5678);
         EXPECT_EQ(fresh.bus.faults().size(), 1u);
-        const auto& entries = fresh.bus.unmodelled.entries();
-        ASSERT_EQ(entries.size(), 2u);
-        EXPECT_EQ(entries[0].block, b.name);
-        EXPECT_EQ(entries[0].offset, 0x10u);
-        EXPECT_TRUE(entries[0].write);
-        EXPECT_EQ(entries[0].count, 2u);
-        EXPECT_FALSE(entries[1].write);
-        EXPECT_EQ(entries[1].count, 1u);
+        const auto& accesses = fresh.bus.unmodelled.entries();
+        ASSERT_EQ(accesses.size(), 2u);
+        EXPECT_EQ(accesses[0].block, b.name);
+        EXPECT_EQ(accesses[0].offset, 0x10u);
+        EXPECT_TRUE(accesses[0].write);
+        EXPECT_EQ(accesses[0].count, 2u);
+        EXPECT_FALSE(accesses[1].write);
+        EXPECT_EQ(accesses[1].count, 1u);
     }
 }
 

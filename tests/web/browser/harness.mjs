@@ -150,6 +150,8 @@ export async function ledShowsWithin(page, colour, ms) {
 
 // A press of `ms` of the board's time on an element, as a person holds a button down.
 export async function hold(page, selector, ms) {
+  // The mouse works in the viewport: the element must be in it, wherever the page was scrolled to.
+  await page.locator(selector).scrollIntoViewIfNeeded();
   const box = await page.locator(selector).boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
