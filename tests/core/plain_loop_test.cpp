@@ -1,6 +1,7 @@
 // The plain loop (inlined handlers, counts kept in registers, loops counted at once) against the
 // checked loop, which a breakpoint that is never reached forces on: an image run for the same
-// time by each ends with the same instruction count, cycles, registers, memory and exceptions.
+// time by each ends with the same instruction count, cycles, registers, memory and exceptions,
+// also where the image erases the flash page it runs from and faults there.
 #include <array>
 
 #include "board/regs/memory_map.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr std::uint32_t kNeverReached = 0x0003FFFE;
 constexpr Cycles kRun = milliseconds(30);
 
-struct Outcome {
+struct LoopEnd {
     Emulator::StopReason reason;
     std::uint64_t instructions, cycles, exceptions;
     Emulator::CoreRegisters registers;
@@ -22,11 +23,11 @@ struct Outcome {
     std::vector<std::uint8_t> sram;
 };
 
-Outcome run(const std::string& image, bool checked) {
+LoopEnd runLoop(const std::string& image, bool checked) {
     EmulatedBoard board(image);
     board.emu.setSemihosting(true);
     if (checked) board.emu.setBreakpoint(kNeverReached, true);
-    Outcome out{board.emu.runFor(kRun), 0, 0, 0, {}, {}, 0, std::vector<std::uint8_t>(SRAM_SIZE)};
+    LoopEnd out{board.emu.runFor(kRun), 0, 0, 0, {}, {}, 0, std::vector<std::uint8_t>(SRAM_SIZE)};
     out.instructions = board.emu.instructions();
     out.cycles = board.emu.cycles();
     out.exceptions = board.emu.exceptionsTaken();
@@ -40,7 +41,7 @@ Outcome run(const std::string& image, bool checked) {
 class PlainLoop : public testing::TestWithParam<const char*> {};
 
 TEST_P(PlainLoop, EndsAsTheCheckedLoopDoes) {
-    const Outcome plain = run(GetParam(), false), checked = run(GetParam(), true);
+    const LoopEnd plain = runLoop(GetParam(), false), checked = runLoop(GetParam(), true);
     EXPECT_EQ(plain.reason, checked.reason);
     EXPECT_GT(plain.instructions, 0u);
     EXPECT_EQ(plain.instructions, checked.instructions);
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Images, PlainLoop,
                          testing::Values("probe_sort", "probe_memcpy", "probe_recursion", "probe_fp_loop", "probe_crc",
                                          "probe_plain_loop", "probe_systick", "it_blocks", "fp_main", "lazy_fp",
                                          "exclusive_monitor", "bit_band", "systick_switch", "counting_loops",
-                                         "systick_fp", "nvic_priorities", "sample"));
+                                         "systick_fp", "nvic_priorities", "sample", "erase_own_page"));
 
 }  // namespace
 }  // namespace sim::test
