@@ -188,8 +188,9 @@ inline bool plainSramWords(const Core& core, std::uint32_t start, std::uint32_t 
     const std::uint32_t offset = start - Core::kSramBase;
     if (offset > Core::kSramSize - bytes) return false;
     if (load) return !core.watchLoads;
-    const std::uint32_t hookEnd = core.storeHookLow + core.storeHookSpan;
-    return std::max(offset, core.storeHookLow) >= std::min(offset + bytes, hookEnd);
+    // Clear of the store hooks' range.
+    const std::uint32_t low = core.storeHookLow, span = core.storeHookSpan;
+    return offset >= low ? offset - low >= span : offset + bytes <= low || span == 0;
 }
 
 // The plain loop's common case of LDM and STM: aligned, plain SRAM, and a load of PC a plain
