@@ -76,7 +76,7 @@ void Core::forgetCode(std::uint32_t address, std::uint32_t bytes) {
     // code (the flash controller's) is still running, and goes on from its own address and size.
     const auto forget = [](Instruction& in) {
         in.run = in.runInIt = nullptr;
-        in.label = 0;
+        in.label = notDecodedLabel();
     };
     // An instruction may start a halfword before the first byte written.
     const std::uint64_t first = address >= 2 ? address - 2 : 0;
@@ -89,8 +89,8 @@ void Core::forgetCode(std::uint32_t address, std::uint32_t bytes) {
 }
 
 void Core::forgetAllCode() {
-    std::fill(flashCode.begin(), flashCode.end(), Instruction{});
-    std::fill(sramCode.begin(), sramCode.end(), Instruction{});
+    std::fill(flashCode.begin(), flashCode.end(), notDecoded());
+    std::fill(sramCode.begin(), sramCode.end(), notDecoded());
 }
 
 }  // namespace sim

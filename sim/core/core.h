@@ -265,6 +265,12 @@ struct Core {
     void decodeAt(Instruction& into, std::uint32_t address);
     void forgetCode(std::uint32_t address, std::uint32_t bytes);  // entries covering [address, +bytes)
     void forgetAllCode();
+    // An entry of the caches that is not decoded.
+    static Instruction notDecoded() {
+        Instruction in;
+        in.label = notDecodedLabel();
+        return in;
+    }
 
     // ---------------------------------------------------------------- time and the run (run.cpp)
     Board& board;
@@ -285,9 +291,12 @@ struct Core {
     // The checked loop, and the observed forms (run.cpp); the plain loop (plain_loop.cpp).
     template <bool Checked, bool Observed>
     void execute();
-    void executePlain();
-    // The plain loop's label for a handler of an instruction in flash of this size.
-    static std::uint16_t plainLoopLabel(const Instruction& in, bool inFlash);
+    // publishLabels: only make the labels' addresses known, which Core::Core does first.
+    void executePlain(bool publishLabels = false);
+    // The plain loop's label for a decoded instruction (in flash, or elsewhere), and the one of
+    // an entry not decoded.
+    static const void* plainLoopLabel(const Instruction& in, bool inFlash);
+    static const void* notDecodedLabel();
     std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
     void runChunk();
     bool stopAsked = false;  // stopSoon() in this chunk

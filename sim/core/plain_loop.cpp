@@ -269,11 +269,14 @@ constexpr unsigned kConditions = 14;
 // other runs through the handler pointer).
 constexpr unsigned kRegisterOnlyCycles = cycles::kDataProcessing;
 
-// Label numbers: 0 not decoded, 1 through the handler pointer, then two a handler (16 and 32
-// bits), in the order of the lists above.
+// The labels' places in the loop's table: 0 not decoded, 1 through the handler pointer, then two
+// a handler (16 and 32 bits), in the order of the lists above. An entry holds its label's address.
 constexpr std::uint16_t kNotDecoded = 0, kThroughPointer = 1, kFirstInlined = 2;
 
-const Instruction kElsewhere{};  // what the loop finds outside flash: fetched the full way
+// The labels' addresses, which the loop publishes before anything is decoded (Core::Core).
+const void* const* gLabels = nullptr;
+
+Instruction gElsewhere;  // what the loop finds outside flash: fetched the full way
 
 bool comparison(Handler handler) {
     for (const DpOp op : {DpOp::Tst, DpOp::Teq, DpOp::Cmp, DpOp::Cmn})
@@ -285,7 +288,9 @@ bool comparison(Handler handler) {
 
 }  // namespace
 
-std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
+namespace {
+
+std::uint16_t labelNumber(const Instruction& in, bool inFlash) {
     static const std::unordered_map<Handler, std::uint16_t> kIndex = [] {
         std::unordered_map<Handler, std::uint16_t> index;
         std::uint16_t n = 0;
@@ -311,18 +316,23 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     static const std::unordered_set<Handler> kSingle{SIM_SINGLE_LOADS_STORES(SIM_HANDLER_IN_LINE)};
     static const std::unordered_set<Handler> kRegisters(std::begin(kRegisterOnly), std::end(kRegisterOnly));
     const auto found = inFlash ? kIndex.find(handler) : kIndex.end();
-    if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= kFlashSize) ||
+    if (found == kIndex.end() || (kDirect.contains(handler) && in.imm >= Core::kFlashSize) ||
         (kSingle.contains(handler) && in.cycles != cycles::kLoadStore) ||
         (kRegisters.contains(handler) && in.cycles != kRegisterOnlyCycles))
         return kThroughPointer;
     return static_cast<std::uint16_t>(kFirstInlined + 2 * found->second + (in.size == 4 ? 1 : 0));
 }
+
+}  // namespace
+
+const void* Core::plainLoopLabel(const Instruction& in, bool inFlash) { return gLabels[labelNumber(in, inFlash)]; }
+
+const void* Core::notDecodedLabel() { return gLabels[kNotDecoded]; }
 #undef SIM_HANDLER
 #undef SIM_HANDLER_IN_LINE
 
 // Flattened: the handlers and what they call inline are compiled into their labels.
-[[gnu::flatten]] void Core::executePlain() {
-    checked = false;
+[[gnu::flatten]] void Core::executePlain(bool publishLabels) {
 #define SIM_LABELS(name, handler) &&name##_2, &&name##_4,
 #define SIM_LABELS_IN_LINE(name, handler, inLine) &&name##_2, &&name##_4,
     static const void* const kLabels[] = {&&notDecoded, &&throughPointer,
@@ -331,6 +341,12 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
                                                   SIM_BRANCHES_IN_LINE(SIM_LABELS_IN_LINE) SIM_BRANCHES(SIM_LABELS)};
 #undef SIM_LABELS
 #undef SIM_LABELS_IN_LINE
+    if (publishLabels) {
+        gLabels = kLabels;
+        gElsewhere.label = kLabels[kNotDecoded];
+        return;
+    }
+    checked = false;
     // The entry of the instruction executing (or of the next one, between instructions) and the
     // counts, the core's own while a handler runs. A decoded entry knows its address; the next
     // address is kept apart only where a branch or a handler gave it.
@@ -355,16 +371,16 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
         goto lookUp;
 
     lookUp:
-        in = address < kFlashSize ? &flashEntries[address >> 1] : &kElsewhere;
-        goto* kLabels[in->label];
+        in = address < kFlashSize ? &flashEntries[address >> 1] : &gElsewhere;
+        goto * in->label;
 
     notDecoded:
-        if (in != &kElsewhere) address = flashAddress(in);
+        if (in != &gElsewhere) address = flashAddress(in);
         pc = address;
         cycles = cyc;
         executed = exe;
         in = &fetchSlow(address);
-        goto* kLabels[in->label];
+        goto * in->label;
 
     throughPointer:
         cyc += in->cycles;
@@ -399,7 +415,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     ++exe;                                           \
     in += size / 2;                                  \
     if (cyc >= limit) goto doneInLine;               \
-    goto* kLabels[in->label];
+    goto * in->label;
 #define SIM_REGISTER_ONLY_LABELS(name, handler) \
     SIM_REGISTER_ONLY_LABEL(name, handler, 2)   \
     SIM_REGISTER_ONLY_LABEL(name, handler, 4)
@@ -417,7 +433,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     ++exe;                                         \
     in += size / 2;                                \
     if (cyc >= limit) goto doneInLine;             \
-    goto* kLabels[in->label];
+    goto * in->label;
 #define SIM_SEQUENTIAL_LABELS(name, handler)   \
     SIM_SEQUENTIAL_LABEL(name##_2, handler, 2) \
     SIM_SEQUENTIAL_LABEL(name##_4, handler, 4)
@@ -428,7 +444,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     ++exe;                                                                                  \
     in += size / 2;                                                                         \
     if (cyc >= limit) goto doneInLine;                                                      \
-    goto* kLabels[in->label];                                                               \
+    goto * in->label;                                                                       \
     SIM_SEQUENTIAL_LABEL(name##_handler_##size, handler, size)
 #define SIM_SEQUENTIAL_IN_LINE_LABELS(name, handler, inLine) \
     SIM_SEQUENTIAL_IN_LINE_LABEL(name, handler, inLine, 2)   \
@@ -471,7 +487,7 @@ std::uint16_t Core::plainLoopLabel(const Instruction& in, bool inFlash) {
     ++exe;                                                                            \
     in = &flashEntries[target >> 1];                                                  \
     if (cyc >= limit) goto doneInLine;                                                \
-    goto* kLabels[in->label];                                                         \
+    goto * in->label;                                                                 \
     SIM_BRANCH_LABEL(name##_handler_##size, handler)
 #define SIM_DIRECT_BRANCH_LABELS(name, handler, inLine) \
     SIM_DIRECT_BRANCH_LABEL(name, handler, inLine, 2)   \
