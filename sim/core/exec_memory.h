@@ -1,7 +1,6 @@
 #pragma once
 // The load and store handlers (templates per form), for the factories in exec_memory.cpp and for
 // the run loop, which inlines the common ones.
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>

@@ -15,8 +15,8 @@
 //
 // An instruction that faults throws InstructionAbort with the core's pc, cycles and executed
 // as they were when it started (its handler may have counted cycles of its own).
-#include <algorithm>
 #include <array>
+#include <iterator>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -274,9 +274,9 @@ constexpr unsigned kRegisterOnlyCycles = cycles::kDataProcessing;
 constexpr std::uint16_t kNotDecoded = 0, kThroughPointer = 1, kFirstInlined = 2;
 
 // The labels' addresses, which the loop publishes before anything is decoded (Core::Core).
-const void* const* gLabels = nullptr;
+const void* const* publishedLabels = nullptr;
 
-Instruction gElsewhere;  // what the loop finds outside flash: fetched the full way
+Instruction elsewhereEntry;  // what the loop finds outside flash: fetched the full way
 
 bool comparison(Handler handler) {
     for (const DpOp op : {DpOp::Tst, DpOp::Teq, DpOp::Cmp, DpOp::Cmn})
@@ -325,9 +325,11 @@ std::uint16_t labelNumber(const Instruction& in, bool inFlash) {
 
 }  // namespace
 
-const void* Core::plainLoopLabel(const Instruction& in, bool inFlash) { return gLabels[labelNumber(in, inFlash)]; }
+const void* Core::plainLoopLabel(const Instruction& in, bool inFlash) {
+    return publishedLabels[labelNumber(in, inFlash)];
+}
 
-const void* Core::notDecodedLabel() { return gLabels[kNotDecoded]; }
+const void* Core::notDecodedLabel() { return publishedLabels[kNotDecoded]; }
 #undef SIM_HANDLER
 #undef SIM_HANDLER_IN_LINE
 
@@ -342,8 +344,8 @@ const void* Core::notDecodedLabel() { return gLabels[kNotDecoded]; }
 #undef SIM_LABELS
 #undef SIM_LABELS_IN_LINE
     if (publishLabels) {
-        gLabels = kLabels;
-        gElsewhere.label = kLabels[kNotDecoded];
+        publishedLabels = kLabels;
+        elsewhereEntry.label = kLabels[kNotDecoded];
         return;
     }
     checked = false;
@@ -371,11 +373,11 @@ const void* Core::notDecodedLabel() { return gLabels[kNotDecoded]; }
         goto lookUp;
 
     lookUp:
-        in = address < kFlashSize ? &flashEntries[address >> 1] : &gElsewhere;
+        in = address < kFlashSize ? &flashEntries[address >> 1] : &elsewhereEntry;
         goto * in->label;
 
     notDecoded:
-        if (in != &gElsewhere) address = flashAddress(in);
+        if (in != &elsewhereEntry) address = flashAddress(in);
         pc = address;
         cycles = cyc;
         executed = exe;
