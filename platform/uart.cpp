@@ -108,3 +108,11 @@ void UARTFlowControlSet(std::uint32_t base, std::uint32_t mode) {
 void UARTClockSourceSet(std::uint32_t base, std::uint32_t source) {
     reg::write(base + UARTCC, source & UARTCC_CS_MASK);
 }
+
+void UARTDMAEnable(std::uint32_t base, std::uint32_t flags) {
+    reg::setBits(base + UARTDMACTL, flags & UARTDMACTL_MASK);
+}
+
+void UARTDMADisable(std::uint32_t base, std::uint32_t flags) {
+    reg::clearBits(base + UARTDMACTL, flags & UARTDMACTL_MASK);
+}

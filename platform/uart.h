@@ -1,6 +1,7 @@
 #pragma once
 // UART calls of the driver library: line set-up, polled and non-blocking character input and
-// output, the FIFOs and their interrupt levels, the interrupts, flow control and the baud clock.
+// output, the FIFOs and their interrupt levels, the interrupts, flow control, the baud clock and
+// the FIFOs' µDMA requests.
 #include <cstdint>
 
 #include "board/regs/uart.h"
@@ -92,3 +93,11 @@ void UARTFlowControlSet(std::uint32_t base, std::uint32_t mode);
 inline constexpr std::uint32_t UART_CLOCK_SYSTEM = UARTCC_CS_SYSCLK;
 inline constexpr std::uint32_t UART_CLOCK_PIOSC = UARTCC_CS_PIOSC;
 void UARTClockSourceSet(std::uint32_t base, std::uint32_t source);
+
+// The FIFOs' requests to the µDMA (UARTDMACTL), combined by OR: the receive FIFO's, the transmit
+// FIFO's, and a receive error stopping the receive requests.
+inline constexpr std::uint32_t UART_DMA_RX = UARTDMACTL_RXDMAE;
+inline constexpr std::uint32_t UART_DMA_TX = UARTDMACTL_TXDMAE;
+inline constexpr std::uint32_t UART_DMA_ERR_RXSTOP = UARTDMACTL_DMAERR;
+void UARTDMAEnable(std::uint32_t base, std::uint32_t flags);
+void UARTDMADisable(std::uint32_t base, std::uint32_t flags);

@@ -19,6 +19,8 @@ inline constexpr std::uint32_t UDMA_SOFTWARE_ENCODING = 0x00040000;
 // Channel numbers, and the structure a call acts on: the primary or the alternate.
 inline constexpr std::uint32_t UDMA_CHANNEL_UART0RX = 8;
 inline constexpr std::uint32_t UDMA_CHANNEL_UART0TX = 9;
+inline constexpr std::uint32_t UDMA_CHANNEL_UART1RX = 22;
+inline constexpr std::uint32_t UDMA_CHANNEL_UART1TX = 23;
 inline constexpr std::uint32_t UDMA_CHANNEL_SW = 30;
 inline constexpr std::uint32_t UDMA_PRI_SELECT = 0x00;
 inline constexpr std::uint32_t UDMA_ALT_SELECT = 0x20;

@@ -71,7 +71,7 @@ TEST(MemoryFiles, TheStateShowsTheMemoryBlocks) {
     const e2e::ProcessResult r = runBoardsim({"--for", "20ms", "--state", e2e::firmwareImage("dma_uart")});
     EXPECT_NE(
         r.out.find(R"("flash":{"busy":false,"fcris":"0x00000000"},"eeprom":{"working":false,"eedone":"0x00000000"},)"
-                   R"("udma":{"enabled":"0x00000000","completed":"0x00000200","error":false})"),
+                   R"("udma":{"enabled":"0x00000000","completed":"0x00800000","error":false})"),
         std::string::npos)
         << r.out;
 }

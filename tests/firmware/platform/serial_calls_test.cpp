@@ -136,6 +136,27 @@ TEST_F(SerialCallsTest, FlowControlAndClockSourceSetOnlyTheirBits) {
     EXPECT_EQ(reg::read(UART1_BASE + UARTCC), UARTCC_CS_SYSCLK);
 }
 
+TEST_F(SerialCallsTest, DmaEnableAndDisableSetAndClearOnlyTheirBits) {
+    SysCtlPeripheralEnable(SYSCTL_PERIPH_UART1);
+    const struct {
+        bool enable;
+        std::uint32_t flags;
+        std::uint32_t dmactl;  // UARTDMACTL after the call
+    } steps[] = {
+        {true, UART_DMA_TX, UARTDMACTL_TXDMAE},
+        {true, UART_DMA_RX | UART_DMA_ERR_RXSTOP, UARTDMACTL_RXDMAE | UARTDMACTL_TXDMAE | UARTDMACTL_DMAERR},
+        {false, UART_DMA_TX, UARTDMACTL_RXDMAE | UARTDMACTL_DMAERR},
+        {false, UART_DMA_RX | UART_DMA_TX | UART_DMA_ERR_RXSTOP, 0},
+    };
+    for (const auto& s : steps) {
+        if (s.enable)
+            UARTDMAEnable(UART1_BASE, s.flags);
+        else
+            UARTDMADisable(UART1_BASE, s.flags);
+        EXPECT_EQ(reg::read(UART1_BASE + UARTDMACTL), s.dmactl) << s.enable << std::hex << " 0x" << s.flags;
+    }
+}
+
 TEST_F(SerialCallsTest, IntEnableAndDisableWriteTheIrqsBitOfItsNvicWord) {
     const struct {
         std::uint32_t interrupt;
