@@ -81,7 +81,7 @@ std::string storageState(const Chip& chip) {
 }  // namespace
 
 struct Simulation::Periodic {
-    Cycles period;
+    Time period;
     std::function<void()> action;
     Clock::EventId event = 0;
 };
@@ -100,7 +100,7 @@ Simulation::Simulation(ElfImage image, Options options)
                     terminal && device->name() == part.name)
                     terminal->setLine(options.line);
     if (console_) {
-        subscriptions_.push_back(console_->received.subscribe([this](Cycles at, char c) {
+        subscriptions_.push_back(console_->received.subscribe([this](Time at, char c) {
             consoleBytes_.emit(at, c);
             stopIfWaiting();
         }));
@@ -141,7 +141,7 @@ Simulation::Simulation(ElfImage image, Options options)
     subscriptions_.push_back(board_->scs.resetRequested.subscribe([this] { emulator_->requestStop(); }));
 }
 
-Subscription Simulation::every(Cycles period, std::function<void()> action) {
+Subscription Simulation::every(Time period, std::function<void()> action) {
     auto periodic = std::make_shared<Periodic>(Periodic{period, std::move(action)});
     periodic_.push_back(periodic);
     schedule(periodic);
@@ -168,6 +168,8 @@ Simulation::~Simulation() {
     // The board outlives the port over the core.
     board_->attachMemory(board_->plainMemory);
 }
+
+Cycles Simulation::cycles() const { return board_->clock.cycles(); }
 
 const std::vector<std::unique_ptr<Device>>& Simulation::devices() const { return board_->devices(); }
 
@@ -211,7 +213,7 @@ void Simulation::stopIfWaiting() {
     if (stopOnActivity_) emulator_->requestStop();
 }
 
-Emulator::StopReason Simulation::runCore(Cycles when) {
+Emulator::StopReason Simulation::runCore(Time when) {
     DebugHalt& halt = board_->chip.debugHalt;
     for (;;) {
         halt.set(false);
@@ -223,7 +225,7 @@ Emulator::StopReason Simulation::runCore(Cycles when) {
     }
 }
 
-Emulator::StopReason Simulation::runUntil(Cycles when) {
+Emulator::StopReason Simulation::runUntil(Time when) {
     // A stop requested by a listener outside a wait would end this run early: run on to `when`.
     for (;;) {
         const Emulator::StopReason reason = runCore(when);
@@ -231,8 +233,8 @@ Emulator::StopReason Simulation::runUntil(Cycles when) {
     }
 }
 
-bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
-    const Cycles deadline = now() + timeout;
+bool Simulation::runUntil(const std::function<bool()>& done, Time timeout) {
+    const Time deadline = now() + timeout;
     stopOnActivity_ = true;
     bool held = done();
     while (!held && now() < deadline && !emulator_->lockedUp() && !emulator_->exitStatus()) {
@@ -243,7 +245,7 @@ bool Simulation::runUntil(const std::function<bool()>& done, Cycles timeout) {
     return held;
 }
 
-std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycles timeout, std::size_t from) {
+std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Time timeout, std::size_t from) {
     std::size_t found = std::string::npos;
     runUntil(
         [&] {
@@ -255,7 +257,7 @@ std::optional<std::size_t> Simulation::waitForOutput(std::string_view text, Cycl
     return found + text.size();
 }
 
-bool Simulation::waitForLed(int colour, Cycles timeout) {
+bool Simulation::waitForLed(int colour, Time timeout) {
     std::size_t seen = ledHistory().size() - 1;  // the colour showing now counts
     return runUntil(
         [&] {
@@ -280,11 +282,11 @@ void Simulation::traceSerialLines() {
         port.setAlternateDrive(uartOut.pin().pin, uartOut.function(), high ? Drive::High : Drive::Low);
     });
     subscriptions_.push_back(
-        console_->frameStarted.subscribe([this](Cycles, char c, const SerialFrame& format, Cycles frame) {
+        console_->frameStarted.subscribe([this](Time, char c, const SerialFrame& format, Time frame) {
             rxLine_->frame(static_cast<std::uint8_t>(c), format, frame);
         }));
-    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Cycles, std::uint8_t byte) {
-        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.frameCycles());
+    subscriptions_.push_back(uart.frameStarted.subscribe([this, &uart](Time, std::uint8_t byte) {
+        txLine_->frame(byte, serialFrame(uart.lineControl()), uart.baudClock(), uart.frameTicks());
     }));
 }
 
@@ -316,7 +318,8 @@ std::optional<Simulation::Crash> Simulation::crash() const {
 Simulation::State Simulation::state() const {
     const Emulator& core = *emulator_;
     State s{};
-    s.cycles = core.now();
+    s.time = core.now();
+    s.cycles = cycles();
     s.instructions = core.instructions();
     s.systemClock = board_->sysctl.systemClock();
     json::Object devices;
@@ -376,7 +379,7 @@ std::string Simulation::toJson(const State& s) {
         .add("above_maximum", s.systemClock.aboveMaximum());
 
     json::Object out;
-    out.add("time_s", toSeconds(s.cycles)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
+    out.add("time_s", toSeconds(s.time)).add("cycles", std::uint64_t{s.cycles}).add("instructions", s.instructions);
     out.raw("system_clock", clock.str());
     out.members(s.devices);
     out.raw("blocks", s.blocks);

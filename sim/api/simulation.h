@@ -44,7 +44,7 @@ public:
     // What the waits check changes only with a console byte or a pin change, each of which
     // stops the run at once; the step is for anything else, and long so that a wait costs no
     // more host time than running the same stretch.
-    static constexpr Cycles kPollStep = milliseconds(10);
+    static constexpr Time kPollStep = milliseconds(10);
 
     struct Options {
         std::uint64_t sramSeed = Emulator::kDefaultSramSeed;
@@ -61,7 +61,8 @@ public:
 
     // Everything the board shows at one moment, as the state report lists it.
     struct State {
-        Cycles cycles;
+        Time time;
+        Cycles cycles;  // processor cycles, at the system clock's rates as they were
         std::uint64_t instructions;
         SystemClock systemClock;  // the rate and source System Control's clock tree gives
         std::string devices;      // each device's members, as JSON members in the wiring's order
@@ -89,7 +90,7 @@ public:
     // A fault the crash report tells: when, the faulting instruction (the PC stacked on entry to
     // the handler, or the instruction that locked the core up) with the function holding it.
     struct CrashFault {
-        Cycles at;
+        Time at;
         std::uint32_t pc;
         std::string function;  // "" where no function of the image holds pc
         std::string cause;
@@ -126,29 +127,31 @@ public:
     bool hasConsole() const { return console_ != nullptr; }
     SerialConsole& console();
 
-    Cycles now() const { return emulator_->now(); }
+    Time now() const { return emulator_->now(); }
+    // Processor cycles so far, at the rates the system clock ran at.
+    Cycles cycles() const;
     // Emitted when the core halts for a debugger (Emulator::debugStop()), inside the run. A
     // listener that resumes the core (Emulator::resumeFromDebug) lets the run go on as if it had
     // never stopped; otherwise the run returns StopReason::Debug.
     Signal<> debugHalted;
 
     // Both return early only when the core locks up or stays halted for a debugger.
-    Emulator::StopReason runFor(Cycles duration) { return runUntil(now() + duration); }
-    Emulator::StopReason runUntil(Cycles when);
+    Emulator::StopReason runFor(Time duration) { return runUntil(now() + duration); }
+    Emulator::StopReason runUntil(Time when);
     // Runs until `done` holds (checked at least every kPollStep and after each console byte, pin
     // level change, net change and change of what a device shows), for at most `timeout`. True
     // when it held.
-    bool runUntil(const std::function<bool()>& done, Cycles timeout);
+    bool runUntil(const std::function<bool()>& done, Time timeout);
     // Runs until the console output from index `from` on contains `text`, for at most
     // `timeout`. Returns the index just past the match.
-    std::optional<std::size_t> waitForOutput(std::string_view text, Cycles timeout, std::size_t from = 0);
+    std::optional<std::size_t> waitForOutput(std::string_view text, Time timeout, std::size_t from = 0);
     // Runs until the LED shows `colour`, for at most `timeout`; a colour shown only between two
     // checks counts too. True when it did (also when it shows it already).
-    bool waitForLed(int colour, Cycles timeout);
+    bool waitForLed(int colour, Time timeout);
 
     // Calls `action` every `period` of simulated time from now on, between two instructions, until
     // the subscription ends. An exception it throws ends the run and leaves runFor or runUntil.
-    Subscription every(Cycles period, std::function<void()> action);
+    Subscription every(Time period, std::function<void()> action);
 
     // A system reset, as the reset button gives it (an external reset in RESC; the firmware's
     // AIRCR.SYSRESETREQ and a watchdog's reset are told apart there): the chip's models and the
@@ -177,7 +180,7 @@ public:
 
     const std::string& consoleOutput() const;
     // Each byte the firmware sends, as it arrives, with its time.
-    Signal<Cycles, char>& consoleBytes() { return consoleBytes_; }
+    Signal<Time, char>& consoleBytes() { return consoleBytes_; }
     // Each net two parties start to drive to opposite levels, as it happens.
     Signal<const Contention&>& contentionStarted();
     // The board's RGB LED; std::out_of_range on a board without one.
@@ -219,13 +222,13 @@ private:
     struct Periodic;       // an action every() repeats
     void schedule(const std::shared_ptr<Periodic>& periodic);
     // The emulator's run, through debug halts; the chip's DebugHalt says when the core is halted.
-    Emulator::StopReason runCore(Cycles when);
+    Emulator::StopReason runCore(Time when);
     void resetFor(ResetCause cause);
 
     std::unique_ptr<Board> board_;
     SerialConsole* console_;  // none on a board without one
     RgbLed* led_;
-    Signal<Cycles, char> consoleBytes_;
+    Signal<Time, char> consoleBytes_;
     std::unique_ptr<Emulator> emulator_;
     std::unique_ptr<CoreMemory> memory_;  // the flash controller's and the µDMA's way to the core's memory
     std::unique_ptr<FlashFile> flashFile_;

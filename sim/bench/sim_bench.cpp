@@ -30,10 +30,10 @@
 namespace {
 
 constexpr double kDefaultSimulatedSeconds = 10.0;
-constexpr sim::Cycles kWarmUp = sim::milliseconds(300);
-constexpr sim::Cycles kHoldSw1 = sim::milliseconds(150);
-constexpr sim::Cycles kConsoleWarmUp = sim::milliseconds(1500);  // echo, prompt and a first blink
-constexpr double kProbeLimitSeconds = 100.0;                     // far more than any probe's work takes
+constexpr sim::Time kWarmUp = sim::milliseconds(300);
+constexpr sim::Time kHoldSw1 = sim::milliseconds(150);
+constexpr sim::Time kConsoleWarmUp = sim::milliseconds(1500);  // echo, prompt and a first blink
+constexpr double kProbeLimitSeconds = 100.0;                   // far more than any probe's work takes
 
 constexpr const char* kNowhere = "/dev/null";  // the reports' files, written and thrown away
 
@@ -60,12 +60,12 @@ Figures measure(const std::string& elf, double seconds, bool idleSkipping,
         reports.emplace(simulation, elf, kNowhere,
                         observed == Observed::CoverageAndProfile ? std::optional<std::string>(kNowhere) : std::nullopt);
     prepare(simulation);
-    const sim::Cycles start = simulation.now();
+    const sim::Time start = simulation.now();
     const std::uint64_t instructions = core.instructions();
     const std::uint64_t skipped = core.skippedInstructions();
     const std::uint64_t counted = core.countedInstructions();
     const auto before = std::chrono::steady_clock::now();
-    simulation.runFor(static_cast<sim::Cycles>(seconds * sim::kSystemClockHz));
+    simulation.runFor(sim::fromSeconds(seconds));
     const auto after = std::chrono::steady_clock::now();
     if (core.lockedUp() || core.inFaultHandler()) throw std::runtime_error(elf + " faulted during the benchmark");
     Figures f{sim::toSeconds(simulation.now() - start), std::chrono::duration<double>(after - before).count(),

@@ -7,7 +7,7 @@
 namespace sim {
 
 struct Contention {
-    Cycles at;
+    Time at;
     std::string net;      // "PF4", or "PB6/PD0" for linked pins
     std::string drivers;  // who drove what, e.g. "PF4 high, SW1 low"
 };

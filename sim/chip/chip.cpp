@@ -17,7 +17,7 @@
 
 namespace sim {
 
-Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : bus_(bus) {
+Chip::Chip(Clock& clock, Bus& bus, std::span<const BlockRow> table) : clocks(clock), bus_(bus) {
     blocks_.reserve(table.size());
     for (const BlockRow& row : table) {
         const BlockSite site{clock, clocks, debugHalt, row.name, row.gate ? row.gate->instance : 0, storage};

@@ -276,7 +276,7 @@ struct Core {
     Board& board;
     SystemControlSpace& scs;
     const ElfImage& image;
-    Cycles base = 0;                     // clock time when cycles was 0
+    Cycles base = 0;                     // the clock's cycle when cycles was 0
     std::uint64_t cycles = 0;            // core cycles since reset (executed instructions, exception entries)
     std::uint64_t limit = 0;             // the run loop ends the chunk once cycles reaches this
     std::uint64_t chunkEnd = 0;          // the chunk's end as planned (the next event or the target)
@@ -287,7 +287,7 @@ struct Core {
     void syncClock();         // the board's clock to the current cycle
     void stopSoon();          // end the chunk after the executing instruction
     void clampToNextEvent();  // after a model call: an earlier event ends the chunk sooner
-    Emulator::StopReason run(Cycles target);
+    Emulator::StopReason run(Time target);
     // The checked loop, and the observed forms (run.cpp); the plain loop (plain_loop.cpp).
     template <bool Checked, bool Observed>
     void execute();
@@ -367,7 +367,7 @@ struct Core {
     void waitForInterrupt();
     void waitForEvent();
     void noteWakeEvents();
-    void sleepUntil(Cycles target);
+    void sleepUntil(Time target);
     void wakeAtReset();
 
     // ---------------------------------------------------------------- observation (trace.cpp)

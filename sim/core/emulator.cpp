@@ -38,6 +38,8 @@ Core::Core(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), sc
         if (running) reportedFault = f;
     }));
     subscriptions.push_back(board.sysctl.gatingChanged.subscribe([this] { refreshClockGates(); }));
+    // A new cycle rate moves the cycle of the run's target: the chunk ends to count it afresh.
+    subscriptions.push_back(board.clock.cycleRateChanged.subscribe([this] { stopSoon(); }));
     subscriptions.push_back(scs.pendingRaised.subscribe([this](unsigned) {
         if (scs.scr() & SCR_SEVONPEND) eventRegister = true;
         stopSoon();
@@ -67,7 +69,7 @@ Core::Core(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), sc
     // not; accesses from outside a run (the host reading registers) always are.
     scs.privilegeFrom([this] { return !running || (privileged() && !unprivilegedAccess); });
 
-    base = board.clock.now();
+    base = board.clock.cycles();
     fpuEnabled = scs.fpuEnabled();
     updateTraps();
     resetCore();
@@ -88,11 +90,11 @@ Emulator::Emulator(Board& board, ElfImage image, std::uint64_t sramSeed)
 
 Emulator::~Emulator() = default;
 
-Emulator::StopReason Emulator::runUntil(Cycles when) { return impl_->run(when); }
+Emulator::StopReason Emulator::runUntil(Time when) { return impl_->run(when); }
 
-Emulator::StopReason Emulator::runFor(Cycles duration) { return impl_->run(now() + duration); }
+Emulator::StopReason Emulator::runFor(Time duration) { return impl_->run(now() + duration); }
 
-bool Emulator::runToAddress(std::uint32_t address, Cycles timeout) {
+bool Emulator::runToAddress(std::uint32_t address, Time timeout) {
     address &= ~1u;
     if (pc() == address) return true;
     impl_->stopAddress = address;
@@ -140,7 +142,7 @@ void Emulator::requestStop() {
     impl_->stopSoon();
 }
 
-Cycles Emulator::now() const { return impl_->board.clock.now(); }
+Time Emulator::now() const { return impl_->board.clock.now(); }
 std::uint64_t Emulator::instructions() const { return impl_->executed; }
 std::uint32_t Emulator::pc() const { return impl_->pc; }
 

@@ -66,7 +66,7 @@ public:
 
     // A fault the core took or the one that locked it up.
     struct Fault {
-        Cycles at;          // simulated time of the fault
+        Time at;            // simulated time of the fault
         std::uint32_t pc;   // address of the instruction that faulted: the PC of its frame
         std::string cause;  // e.g. "undefined instruction", "write of ... to flash at 0x..."
         // The handler it entered (HardFault, MemManage, BusFault, UsageFault); for a lockup the
@@ -119,15 +119,15 @@ public:
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    // Runs until the board's Clock reaches `when` (absolute, in cycles), the core locks up or a
-    // stop is requested. Clock events run at their exact times in between; a peripheral model
-    // called from the firmware sees Clock::now() at the exact time of the access. An exception
-    // thrown by a model (e.g. a strict bus's BusError) ends the run and is rethrown here.
-    StopReason runUntil(Cycles when);
-    StopReason runFor(Cycles duration);
+    // Runs until the board's Clock reaches `when` (absolute), the core locks up or a stop is
+    // requested. Clock events run at their exact times in between; a peripheral model called
+    // from the firmware sees Clock::now() at the exact time of the access. An exception thrown by
+    // a model (e.g. a strict bus's BusError) ends the run and is rethrown here.
+    StopReason runUntil(Time when);
+    StopReason runFor(Time duration);
     // Runs until the next instruction to execute is at `address` (Thumb bit ignored), for at
-    // most `timeout` cycles. True when the address was reached.
-    bool runToAddress(std::uint32_t address, Cycles timeout);
+    // most `timeout`. True when the address was reached.
+    bool runToAddress(std::uint32_t address, Time timeout);
     // Idle skipping (on by default): a loop polling a peripheral register that cannot change
     // before the next clock event has its iterations up to that event counted, not executed.
     // Results are the same either way; only the host time differs.
@@ -212,7 +212,7 @@ public:
     Signal<std::string_view>& semihostingOutput();
     std::optional<int> exitStatus() const;  // the status the firmware exited with
 
-    Cycles now() const;                  // simulated time: the board's Clock as of the last instruction
+    Time now() const;                    // simulated time: the board's Clock as of the last instruction
     std::uint64_t instructions() const;  // instructions executed since reset
     std::uint32_t pc() const;
     std::uint32_t reg(Reg r) const;

@@ -107,10 +107,10 @@ void Core::refreshClockGates() {
         if (page.image) page.clocked = page.region->isClocked();
 }
 
-void Core::syncClock() { board.clock.advanceTo(base + cycles - accessLag); }
+void Core::syncClock() { board.clock.advanceToCycle(base + cycles - accessLag); }
 
 void Core::clampToNextEvent() {
-    const auto next = board.clock.nextEvent();
+    const auto next = board.clock.nextEventCycle();
     if (!next) return;
     const std::uint64_t end = *next <= base ? 0 : *next - base;
     if (end < chunkEnd) chunkEnd = end;

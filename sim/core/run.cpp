@@ -164,7 +164,11 @@ void Core::runChunk() {
     }
 }
 
-Emulator::StopReason Core::run(Cycles target) {
+Emulator::StopReason Core::run(Time target) {
+    // The target's cycle: the last edge at or before it, the first at or after it. They change
+    // only with the cycles' rate.
+    Cycles targetFloor = 0, targetEdge = 0;
+    std::uint64_t rateSeen = ~board.clock.cycleRateChanges();
     for (;;) {
         if (error) {
             const std::exception_ptr e = error;
@@ -179,12 +183,26 @@ Emulator::StopReason Core::run(Cycles target) {
         if (lockup || exitStatus) {
             // The board's clock as of the instruction that locked the core up or exited (at the
             // run's target should it end past it), as after any other last instruction.
-            if (const Cycles end = std::min<Cycles>(now(), target); board.clock.now() < end) board.clock.advanceTo(end);
+            if (const Time end = std::min(board.clock.timeOfCycle(now()), target); board.clock.now() < end)
+                board.clock.advanceTo(end);
             return lockup ? Emulator::StopReason::LockedUp : Emulator::StopReason::Exited;
         }
-        // Something else may have moved the clock on (a front end idling); count from there.
-        if (board.clock.now() > now()) base = board.clock.now() - cycles;
-        if (now() > target) {
+        // Something else may have moved the clock on (a front end idling); count from the cycle
+        // edge it has reached.
+        if (const Cycles reached = board.clock.cycleFromNow(); reached > now()) base = reached - cycles;
+        if (board.clock.cyclesStopped()) {
+            // No cycle comes while the system clock stops: time runs on from event to event
+            // until one starts it again.
+            if (board.clock.now() >= target) return Emulator::StopReason::Target;
+            sleepUntil(target);
+            continue;
+        }
+        if (rateSeen != board.clock.cycleRateChanges()) {
+            rateSeen = board.clock.cycleRateChanges();
+            targetFloor = board.clock.cycleAt(target);
+            targetEdge = board.clock.cycleFrom(target);
+        }
+        if (now() > targetFloor) {
             // The last instruction ends past the target: the board's clock stops at the target,
             // in the middle of it, and catches up with the core when the next run starts.
             if (board.clock.now() < target) board.clock.advanceTo(target);
@@ -222,8 +240,10 @@ Emulator::StopReason Core::run(Cycles target) {
             sleepUntil(target);
             continue;
         }
-        Cycles until = target;
-        if (const auto next = board.clock.nextEvent(); next && *next < until) until = *next;
+        // The chunk ends at the cycle edge of the target or of the next event, whichever comes
+        // first; a change of the cycles' rate inside it ends it sooner (stopSoon).
+        Cycles until = targetEdge;
+        if (const auto next = board.clock.nextEventCycle(); next && *next < until) until = *next;
         // At least one instruction, whatever is due.
         chunkEnd = std::max<std::uint64_t>(until > base ? until - base : 0, cycles + 1);
         stepLimit = stepping ? executed + 1 : ~0ull;

@@ -43,7 +43,7 @@ void Core::wakeAtReset() {
     exceptionsSeen = 0;
 }
 
-void Core::sleepUntil(Cycles target) {
+void Core::sleepUntil(Time target) {
     const auto next = board.clock.nextEvent();
     board.clock.advanceTo(next && *next < target ? *next : target);
 }

@@ -32,7 +32,7 @@ namespace sim::debug {
 class GdbServer {
 public:
     // How often a running core's server looks at the socket, in simulated time.
-    static constexpr Cycles kPollInterval = milliseconds(5);
+    static constexpr Time kPollInterval = milliseconds(5);
     // Replies waiting for the client to read them, beyond which its requests wait unread.
     static constexpr std::size_t kOutputLimit = 256 * 1024;
     // How long the client may leave that buffer full before it is let go.

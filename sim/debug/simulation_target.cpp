@@ -103,7 +103,7 @@ void SimulationTarget::reset() { sim_.reset(); }
 std::string SimulationTarget::timeReport() const {
     char text[128];
     std::snprintf(text, sizeof text, "simulated time %.9f s: %llu cycles, %llu instructions since reset",
-                  toSeconds(sim_.now()), static_cast<unsigned long long>(sim_.now()),
+                  toSeconds(sim_.now()), static_cast<unsigned long long>(sim_.cycles()),
                   static_cast<unsigned long long>(sim_.emulator().instructions()));
     return text;
 }

@@ -86,7 +86,7 @@ struct DeviceExpectation {
     std::function<std::function<bool()>()> watch;
     // What the board shows instead, for the message: ", it shows red"; and since when, if known.
     std::function<std::string()> shown;
-    std::function<std::optional<Cycles>()> since = {};
+    std::function<std::optional<Time>()> since = {};
     std::function<void()> met = {};  // once it held
 };
 

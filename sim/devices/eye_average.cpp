@@ -6,25 +6,25 @@ namespace sim {
 
 void EyeAverage::set(bool lit) {
     if (lit == this->lit()) return;
-    const Cycles now = clock_.now();
+    const Time now = clock_.now();
     changes_.push_back({now, lit});
     // What came before the window no longer counts, but the state the window starts in does.
-    const Cycles from = now > kPersistence ? now - kPersistence : 0;
+    const Time from = now > kPersistence ? now - kPersistence : Time{};
     while (changes_.size() > 1 && changes_[1].at <= from) changes_.pop_front();
 }
 
-Cycles EyeAverage::window() const {
-    const Cycles now = clock_.now();
+Time EyeAverage::window() const {
+    const Time now = clock_.now();
     return now > kPersistence ? kPersistence : now;
 }
 
-Cycles EyeAverage::litFor() const {
-    const Cycles now = clock_.now();
-    const Cycles from = now - window();
-    Cycles lit = 0;
-    Cycles end = now;
+Time EyeAverage::litFor() const {
+    const Time now = clock_.now();
+    const Time from = now - window();
+    Time lit{};
+    Time end = now;
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
-        const Cycles start = std::max(change->at, from);
+        const Time start = std::max(change->at, from);
         if (change->lit) lit += end - start;
         if (change->at <= from) break;
         end = change->at;
@@ -33,15 +33,15 @@ Cycles EyeAverage::litFor() const {
 }
 
 double EyeAverage::brightness() const {
-    const Cycles span = window();
-    if (span == 0) return lit() ? 1 : 0;
-    return static_cast<double>(litFor()) / static_cast<double>(span);
+    const Time span = window();
+    if (span == Time{}) return lit() ? 1 : 0;
+    return toSeconds(litFor()) / toSeconds(span);
 }
 
 bool EyeAverage::seenLit() const {
-    const Cycles span = window();
-    if (span == 0) return lit();
-    return static_cast<double>(litFor()) >= kSeenLitShare * static_cast<double>(span);
+    const Time span = window();
+    if (span == Time{}) return lit();
+    return toSeconds(litFor()) >= kSeenLitShare * toSeconds(span);
 }
 
 }  // namespace sim

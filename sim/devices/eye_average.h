@@ -12,11 +12,11 @@ namespace sim {
 
 class EyeAverage {
 public:
-    static constexpr Cycles kPersistence = milliseconds(20);
+    static constexpr Time kPersistence = milliseconds(20);
     static constexpr double kSeenLitShare = 0.02;
 
     // The light as it is at time 0.
-    EyeAverage(const Clock& clock, bool lit) : clock_(clock), changes_{{0, lit}} {}
+    EyeAverage(const Clock& clock, bool lit) : clock_(clock), changes_{{Time{}, lit}} {}
 
     // The light turns on or off now.
     void set(bool lit);
@@ -30,12 +30,12 @@ public:
 
 private:
     struct Change {
-        Cycles at;
+        Time at;
         bool lit;
     };
     // The window the eye blends, and how long the light was lit in it.
-    Cycles window() const;
-    Cycles litFor() const;
+    Time window() const;
+    Time litFor() const;
 
     const Clock& clock_;
     std::deque<Change> changes_;  // since the last one before the window, oldest first

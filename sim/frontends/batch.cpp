@@ -18,7 +18,7 @@ namespace {
 // How often, in simulated time, the run looks at signals and passes its output on. Rare enough
 // to cost nothing next to the instructions in between; a signal is seen within a few
 // milliseconds of host time even on the slowest images.
-constexpr Cycles kServiceInterval = milliseconds(10);
+constexpr Time kServiceInterval = milliseconds(10);
 
 // SIGPIPE ignored for the rest of the run, so that a reader that has gone shows as a failed write.
 void ignoreBrokenPipes() {
@@ -84,7 +84,7 @@ int runBatch(Simulation& sim, const Options& options, const Scenario* scenario, 
              std::ostream& out, std::ostream& errors, PtyConsole* pty, debug::GdbServer* gdb) {
     catchStopSignals();
     ignoreBrokenPipes();
-    const Subscription echo = sim.consoleBytes().subscribe([&](Cycles, char c) {
+    const Subscription echo = sim.consoleBytes().subscribe([&](Time, char c) {
         if (pty)
             pty->write(std::string(1, c));
         else

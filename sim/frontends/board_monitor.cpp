@@ -83,7 +83,7 @@ std::optional<std::string> run(Simulation& sim, std::string_view command) {
     try {
         const Scenario step = parseScenario(std::string(command), "monitor", sim.devices());
         const Step& only = step.steps.at(0);
-        if (only.kind != Step::Kind::Act || only.duration.picoseconds != 0)
+        if (only.kind != Step::Kind::Act || only.duration.time != Time{})
             return std::string("only a step that acts at once: press and release apart, without 'for'\n");
         only.action.start();
     } catch (const ScenarioError& e) {

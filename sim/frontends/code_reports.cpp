@@ -43,7 +43,7 @@ CodeReports::CodeReports(Simulation& simulation, const std::string& imagePath,
         // The main stack pointer the vector table gives, from which depths count.
         tree_ = std::make_unique<profile::CallTree>(*functions_, info_, image.loadedWord(ElfImage::kFlashBase));
     }
-    start_ = simulation.now();
+    start_ = simulation.cycles();
     simulation.emulator().setObserver(this);
 }
 
@@ -62,7 +62,7 @@ void CodeReports::write() {
         commit(coverageFile_, "coverage");
     }
     if (profileFile_) {
-        tree_->finish(simulation_.now() - start_);
+        tree_->finish(simulation_.cycles() - start_);
         profile::writeCallgrind(profileFile_->stream(), *tree_, counts_, info_, core, imagePath_);
         commit(profileFile_, "profile");
     }

@@ -34,7 +34,7 @@ public:
 private:
     Simulation& simulation_;
     std::string imagePath_;
-    Cycles start_ = 0;  // when the observation began
+    Cycles start_ = 0;  // the processor cycle the observation began at
     dwarf::DebugInfo info_;
     coverage::ExecutionCounts counts_;
     std::optional<ReplacedFile> coverageFile_, profileFile_;

@@ -78,24 +78,13 @@ Duration parseExactDuration(std::string_view text) {
         value += digit * place;
     }
     if (value > kLongest) throw bad("too long");
-    if (value != 0 && toCycles(value) == 0) throw bad("shorter than half a cycle (a cycle is 62.5ns)");
-    return {value, std::string(text)};
+    return {picoseconds(value), std::string(text)};
 }
 
-Cycles parseDuration(std::string_view text) { return toCycles(parseExactDuration(text).picoseconds); }
+Time parseDuration(std::string_view text) { return parseExactDuration(text).time; }
 
-std::string formatDuration(Cycles cycles) {
-    for (const Cycles unit : {kSystemClockHz, milliseconds(1), microseconds(1)}) {
-        if (cycles % unit == 0 && cycles != 0)
-            return std::to_string(cycles / unit) + (unit == kSystemClockHz    ? "s"
-                                                    : unit == milliseconds(1) ? "ms"
-                                                                              : "us");
-    }
-    return std::to_string(cycles) + " cycles";
-}
-
-std::string formatTime(Cycles at) {
-    const std::uint64_t picoseconds = toPicoseconds(at);
+std::string formatTime(Time at) {
+    const std::uint64_t picoseconds = at.picoseconds();
     if (picoseconds == 0) return "0s";
     const Unit* unit = &kUnits.back();
     for (const Unit& u : kUnits) {

@@ -28,7 +28,7 @@ constexpr std::size_t kInputBacklog = 4096;  // bytes typed but not yet sent on 
 constexpr auto kClockRedraw = std::chrono::milliseconds(100);
 // A quit typed after other bytes waits for the board to take them, then lets it answer for this
 // long; a board that takes no input (its receiver off) is given up on after kQuitWaitWall.
-constexpr Cycles kQuitAnswer = milliseconds(100);
+constexpr Time kQuitAnswer = milliseconds(100);
 constexpr auto kQuitWaitWall = std::chrono::seconds(2);
 constexpr std::string_view kCrashedPrefix = "the firmware crashed: ";
 
@@ -248,14 +248,14 @@ private:
     const std::vector<DeviceKey> deviceKeys_ = deviceKeys(sim_);
     KeyCommands keys_;
     std::string output_;
-    const Subscription collect_ = sim_.consoleBytes().subscribe([this](Cycles, char c) { output_.push_back(c); });
+    const Subscription collect_ = sim_.consoleBytes().subscribe([this](Time, char c) { output_.push_back(c); });
     const Subscription contention_ = sim_.contentionStarted().subscribe(
         [this](const Contention& c) { say("contention on " + c.net + ": " + c.drivers); });
     bool inputClosed_ = false;
     bool quit_ = false;
     bool quitWaits_ = false;           // the quit came after bytes the board had not taken yet
     WallClock::time_point quitAsked_;  // ... at this host time
-    std::optional<Cycles> quitAt_;     // the board has taken them: the session ends at this time
+    std::optional<Time> quitAt_;       // the board has taken them: the session ends at this time
     bool crashShown_ = false;
     std::string crash_;  // the crash's cause, once the firmware has crashed
     bool paused_ = false;

@@ -14,7 +14,7 @@ namespace sim::front {
 
 struct Options {
     std::string image;
-    std::optional<Cycles> runFor;          // --for: batch run of this much simulated time
+    std::optional<Time> runFor;            // --for: batch run of this much simulated time
     std::optional<std::string> script;     // --script: scenario file
     std::string typed;                     // --type, escapes resolved (several are joined)
     std::optional<std::string> vcd;        // --vcd: pin-change dump
@@ -43,7 +43,7 @@ struct Options {
     bool fast = false;                            // --fast: interactive without pacing
     enum class Backspace { Bs, Del };
     Backspace backspace = Backspace::Bs;    // --backspace: what the Backspace key (DEL from a terminal) sends
-    Cycles charDelay = 0;                   // --char-delay: between two characters typed from the keyboard
+    Time charDelay;                         // --char-delay: between two characters typed from the keyboard
     std::optional<std::string> board;       // --board: the board file (none: the board as it ships)
     bool links = true;                      // --no-links: the board without the links its file fits
     bool analog = false;                    // --analog: a potentiometer on PE5 and a voltage source on PE4

@@ -8,16 +8,14 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
-constexpr Cycles kLongestSlice = milliseconds(10);
-constexpr Cycles kShortestSlice = microseconds(1);
+constexpr Time kLongestSlice = milliseconds(10);
+constexpr Time kShortestSlice = microseconds(1);
 // Further behind the requested pace than this, pacing starts afresh instead of racing to catch up.
 constexpr auto kBehindSlack = std::chrono::milliseconds(100);
 
-Cycles toCycles(double seconds) { return static_cast<Cycles>(seconds * kSystemClockHz); }
-
 // The slice that takes kSliceWall at `speed`.
-Cycles longestSlice(std::optional<double> speed) {
-    return speed ? std::clamp(toCycles(*speed * Seconds(RealTimePacer::kSliceWall).count()), kShortestSlice,
+Time longestSlice(std::optional<double> speed) {
+    return speed ? std::clamp(fromSeconds(*speed * Seconds(RealTimePacer::kSliceWall).count()), kShortestSlice,
                               kLongestSlice)
                  : kLongestSlice;
 }
@@ -27,7 +25,7 @@ Cycles longestSlice(std::optional<double> speed) {
 RealTimePacer::RealTimePacer(std::optional<double> speed, WallClock::duration rateWindow)
     : speed_(speed), rateWindow_(rateWindow), longest_(longestSlice(speed)), slice_(longest_) {}
 
-void RealTimePacer::setSpeed(std::optional<double> speed, Cycles now) {
+void RealTimePacer::setSpeed(std::optional<double> speed, Time now) {
     speed_ = speed;
     longest_ = longestSlice(speed);
     slice_ = std::min(slice_, longest_);
@@ -41,7 +39,7 @@ void RealTimePacer::sliceTook(WallClock::duration took) {
         slice_ = std::min(slice_ * 2, longest_);
 }
 
-void RealTimePacer::restart(Cycles now, bool measure) {
+void RealTimePacer::restart(Time now, bool measure) {
     wallStart_ = WallClock::now();
     simStart_ = now;
     if (!measure) return;
@@ -51,7 +49,7 @@ void RealTimePacer::restart(Cycles now, bool measure) {
     behind_ = false;
 }
 
-RealTimePacer::WallClock::duration RealTimePacer::wait(Cycles now) {
+RealTimePacer::WallClock::duration RealTimePacer::wait(Time now) {
     if (!speed_) return {};
     const auto due =
         wallStart_ + std::chrono::duration_cast<WallClock::duration>(Seconds(toSeconds(now - simStart_) / *speed_));
@@ -64,7 +62,7 @@ RealTimePacer::WallClock::duration RealTimePacer::wait(Cycles now) {
     return std::min<WallClock::duration>(due - host, kSliceWall);
 }
 
-void RealTimePacer::measure(Cycles now) {
+void RealTimePacer::measure(Time now) {
     const auto host = WallClock::now();
     if (host - windowWall_ < rateWindow_) return;
     rate_ = toSeconds(now - windowSim_) / Seconds(host - windowWall_).count();

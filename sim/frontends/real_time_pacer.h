@@ -22,24 +22,24 @@ public:
     RealTimePacer(std::optional<double> speed, WallClock::duration rateWindow);
 
     // A new speed from now on, and pacing afresh from simulated time `now`.
-    void setSpeed(std::optional<double> speed, Cycles now);
+    void setSpeed(std::optional<double> speed, Time now);
     std::optional<double> speed() const { return speed_; }
 
     // The simulated time to run next.
-    Cycles slice() const { return slice_; }
+    Time slice() const { return slice_; }
     // The last slice took `took` of host time: the next one is halved when it took longer than
     // kSliceWall, doubled when it took far less.
     void sliceTook(WallClock::duration took);
 
     // Pacing starts afresh from simulated time `now`; with `measure`, so does the measurement.
-    void restart(Cycles now, bool measure = true);
+    void restart(Time now, bool measure = true);
     // How long to wait before the next slice, at most kSliceWall: until the host's clock has
     // caught up with simulated time `now`. Further behind than a slack, pacing starts afresh
     // instead of racing to catch up, and there is no wait.
-    WallClock::duration wait(Cycles now);
+    WallClock::duration wait(Time now);
 
     // Measures the pace achieved over a window of host time, at simulated time `now`.
-    void measure(Cycles now);
+    void measure(Time now);
     // Simulated seconds per host second over the last window; nullopt until a window has ended
     // since pacing started afresh with its measurement.
     std::optional<double> rate() const { return rate_; }
@@ -51,12 +51,12 @@ private:
 
     std::optional<double> speed_;
     WallClock::duration rateWindow_;
-    Cycles longest_;  // the slice that takes kSliceWall at the requested pace
-    Cycles slice_;
+    Time longest_;  // the slice that takes kSliceWall at the requested pace
+    Time slice_;
     WallClock::time_point wallStart_;  // pacing: this host time ...
-    Cycles simStart_ = 0;              // ... matches this simulated time
+    Time simStart_;                    // ... matches this simulated time
     WallClock::time_point windowWall_;
-    Cycles windowSim_ = 0;
+    Time windowSim_;
     std::optional<double> rate_;
     bool behind_ = false;
 };

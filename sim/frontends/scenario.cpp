@@ -164,7 +164,7 @@ public:
             if (const std::optional<Duration> hold = p.optionalDuration("for")) {
                 if (!step.action.end) throw std::invalid_argument("unexpected 'for': the step is not held");
                 // A hold of 0 is how a step that is not held is kept; "for 0" must not become that.
-                if (hold->picoseconds == 0) throw std::invalid_argument("a press lasts at least one cycle");
+                if (hold->time == Time{}) throw std::invalid_argument("a press cannot last 0s");
                 step.duration = *hold;
             }
         }

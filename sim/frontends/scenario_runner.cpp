@@ -26,7 +26,7 @@ public:
         case Step::Kind::Reset: sim_.reset(); break;
         case Step::Kind::Act:
             step.action.start();
-            if (step.duration.picoseconds) {
+            if (step.duration.time != Time{}) {
                 runFor(step.duration);
                 step.action.end();
             }
@@ -40,24 +40,21 @@ public:
     std::string at() const { return " (at " + formatTime(sim_.now()) + ")"; }
 
 private:
-    // The cycle at which the scenario's clock reads `elapsed`.
-    Cycles cycleAt(std::uint64_t elapsed) const { return start_ + toCycles(elapsed); }
-
     void runFor(const Duration& duration) {
-        elapsed_ += duration.picoseconds;
-        sim_.runUntil(cycleAt(elapsed_));
+        elapsed_ += duration.time;
+        sim_.runUntil(start_ + elapsed_);
     }
 
-    // Cycles an expectation may wait: up to the end of its window on the scenario's clock.
-    Cycles timeout(const Step& step) const {
-        if (!step.within) return 0;
-        const Cycles deadline = cycleAt(elapsed_ + step.within->picoseconds);
-        return deadline > sim_.now() ? deadline - sim_.now() : 0;
+    // How long an expectation may wait: up to the end of its window on the scenario's clock.
+    Time timeout(const Step& step) const {
+        if (!step.within) return {};
+        const Time deadline = start_ + elapsed_ + step.within->time;
+        return deadline > sim_.now() ? deadline - sim_.now() : Time{};
     }
 
-    // An expectation that held after a wait moves the scenario's clock to the cycle it held at.
+    // An expectation that held after a wait moves the scenario's clock to the moment it held at.
     void caughtUp() {
-        const std::uint64_t now = toPicoseconds(sim_.now() - start_);
+        const Time now = sim_.now() - start_;
         if (now > elapsed_) elapsed_ = now;
     }
 
@@ -76,8 +73,8 @@ private:
     }
 
     Simulation& sim_;
-    const Cycles start_;
-    std::uint64_t elapsed_ = 0;  // the scenario's clock, in picoseconds since its start
+    const Time start_;
+    Time elapsed_;  // the scenario's clock, since its start
 };
 
 }  // namespace

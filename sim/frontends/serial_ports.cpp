@@ -20,7 +20,7 @@ SerialPorts::SerialPorts(Simulation& sim, std::ostream& notices) {
             port->pty = std::make_unique<PtyConsole>(part.name);
             notices << "boardsim: " << part.name << " on " << port->pty->name() << std::endl;
             port->output.push_back(port->terminal.received.subscribe(
-                [pty = port->pty.get()](Cycles, char c) { pty->write(std::string(1, c)); }));
+                [pty = port->pty.get()](Time, char c) { pty->write(std::string(1, c)); }));
         }
         if (!path.empty()) {
             port->file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
@@ -28,7 +28,7 @@ SerialPorts::SerialPorts(Simulation& sim, std::ostream& notices) {
                 throw std::runtime_error("cannot write " + part.name + "'s file " + shown(path, kShownPath) + ": " +
                                          std::strerror(errno));
             port->output.push_back(
-                port->terminal.received.subscribe([file = port->file.get()](Cycles, char c) { file->put(c); }));
+                port->terminal.received.subscribe([file = port->file.get()](Time, char c) { file->put(c); }));
         }
         ports_.push_back(std::move(port));
     }

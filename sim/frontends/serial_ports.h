@@ -16,7 +16,7 @@ namespace sim::front {
 class SerialPorts {
 public:
     // How often pseudo-terminals are read and files flushed, in simulated time.
-    static constexpr Cycles kServiceInterval = milliseconds(10);
+    static constexpr Time kServiceInterval = milliseconds(10);
 
     // Opens every terminal's pseudo-terminal and file; throws std::runtime_error for one that
     // cannot be.

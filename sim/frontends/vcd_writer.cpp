@@ -30,17 +30,17 @@ std::string VcdWriter::id(std::size_t port, unsigned pin) const {
     return std::string(1, static_cast<char>(kFirstId + port * kPins + pin));
 }
 
-void VcdWriter::finish(Cycles at) {
-    const std::uint64_t time = nanoseconds(at);
+void VcdWriter::finish(Time at) {
+    const std::uint64_t time = toNanoseconds(at);
     if (time != lastTime_) out_ << "#" << time << "\n";
     lastTime_ = time;
 }
 
-void VcdWriter::change(Cycles at, char letter, unsigned pin, char level) {
+void VcdWriter::change(Time at, char letter, unsigned pin, char level) {
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         if (ports_[p].letter != letter) continue;
         if (ports_[p].levels.at(pin) == level) return;
-        const std::uint64_t time = nanoseconds(at);
+        const std::uint64_t time = toNanoseconds(at);
         if (time != lastTime_) {
             out_ << "#" << time << "\n";
             lastTime_ = time;

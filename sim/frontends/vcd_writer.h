@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/time/clock.h"
+#include "sim/time/time.h"
 
 namespace sim::front {
 
@@ -22,15 +22,9 @@ public:
     VcdWriter(std::ostream& out, const std::vector<Port>& ports, const std::vector<std::string>& notes = {});
 
     // Pin `pin` of port `letter` changed to `level` ('0', '1' or 'z') at `at`.
-    void change(Cycles at, char letter, unsigned pin, char level);
+    void change(Time at, char letter, unsigned pin, char level);
     // The run ended at `at`: a last timestamp, so that viewers show the final levels up to then.
-    void finish(Cycles at);
-
-    // Whole seconds apart, so that runs longer than 2^64 ns / 16 MHz (about 19 minutes) do not wrap.
-    static std::uint64_t nanoseconds(Cycles at) {
-        constexpr std::uint64_t kPerSecond = 1'000'000'000;
-        return at / kSystemClockHz * kPerSecond + at % kSystemClockHz * kPerSecond / kSystemClockHz;
-    }
+    void finish(Time at);
 
 private:
     std::string id(std::size_t port, unsigned pin) const;

@@ -27,9 +27,9 @@ HostBoard& HostBoard::current() {
     return *currentBoard;
 }
 
-void HostBoard::stopAt(Cycles when) {
+void HostBoard::stopAt(Time when) {
     stopWhen([this, when] { return board.clock.now() >= when; },
-             "model time reached " + std::to_string(when) + " cycles");
+             "model time reached " + std::to_string(when.picoseconds()) + " ps");
 }
 
 void HostBoard::stopAfterPortReads(char port, std::uint64_t reads) {
@@ -43,11 +43,11 @@ void HostBoard::stopWhen(std::function<bool()> holds, std::string reason) {
     stops_.push_back({std::move(holds), std::move(reason)});
 }
 
-void HostBoard::pressAt(PushSwitch& sw, Cycles when) {
+void HostBoard::pressAt(PushSwitch& sw, Time when) {
     board.clock.schedule(when, [&sw] { sw.press(); });
 }
 
-void HostBoard::releaseAt(PushSwitch& sw, Cycles when) {
+void HostBoard::releaseAt(PushSwitch& sw, Time when) {
     board.clock.schedule(when, [&sw] { sw.release(); });
 }
 
@@ -97,7 +97,7 @@ void HostBoard::runReadTriggers() {
 
 void HostBoard::beginAccess() {
     ++registerAccesses_;
-    board.clock.advanceBy(kRegisterAccessCycles);  // also runs the events now due
+    board.clock.advanceByCycles(kRegisterAccessCycles);  // also runs the events now due
     checkStops();
 }
 
@@ -117,12 +117,13 @@ void HostBoard::registerWrite(std::uint32_t address, std::uint32_t value) {
 
 void HostBoard::busyWaitMillisecond() {
     ++busyWaitMilliseconds_;
-    board.clock.advanceBy(kBusyWaitMillisecondCycles);
+    board.clock.advanceByCycles(kBusyWaitMillisecondCycles);
     checkStops();
 }
 
 void HostBoard::waitForInterrupt() {
-    if (const auto next = board.clock.nextEvent()) board.clock.advanceTo(*next);
+    // The core wakes at the cycle edge the next event comes at.
+    if (const auto next = board.clock.nextEventCycle()) board.clock.advanceToCycle(*next);
     checkStops();
 }
 

@@ -61,15 +61,15 @@ public:
 
     // Stop conditions, tested before every register access and after every busy-wait millisecond.
     // The first that holds throws StopRun; all conditions are then cleared, the run being over.
-    void stopAt(Cycles when);                                 // model time has reached `when`
+    void stopAt(Time when);                                   // model time has reached `when`
     void stopAfterPortReads(char port, std::uint64_t reads);  // `reads` more GPIODATA reads from now
     void stopWhen(std::function<bool()> holds, std::string reason);
     void clearStops() { stops_.clear(); }
 
     // Scripted inputs. "After n port reads": once n more reads of the switch's GPIODATA have been
     // made from now, so the n-th read still sees the old state.
-    void pressAt(PushSwitch& sw, Cycles when);
-    void releaseAt(PushSwitch& sw, Cycles when);
+    void pressAt(PushSwitch& sw, Time when);
+    void releaseAt(PushSwitch& sw, Time when);
     void pressAfterPortReads(PushSwitch& sw, std::uint64_t reads);
     void releaseAfterPortReads(PushSwitch& sw, std::uint64_t reads);
     void afterPortReads(GpioPort& port, std::uint64_t reads, std::function<void()> action);

@@ -9,4 +9,4 @@ constexpr sim::Cycles kCyclesPerPass = 3;
 
 }  // namespace
 
-void SysCtlDelay(std::uint32_t count) { sim::HostBoard::current().board.clock.advanceBy(count * kCyclesPerPass); }
+void SysCtlDelay(std::uint32_t count) { sim::HostBoard::current().board.clock.advanceByCycles(count * kCyclesPerPass); }

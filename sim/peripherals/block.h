@@ -15,17 +15,22 @@
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/dma_request.h"
 #include "sim/peripherals/reset_cause.h"
+#include "sim/peripherals/sysctl/clock_tree.h"
 #include "sim/time/clock.h"
 #include "sim/time/clock_signal.h"
 
 namespace sim {
 
-// The clocks a block may run from. All run at 16 MHz until a clock tree sets them.
+// The clocks a block may run from, as they leave reset until a clock tree sets them.
 struct ChipClocks {
-    ClockSignal system{kSystemClockHz};
-    ClockSignal piosc{kSystemClockHz};  // the precision internal oscillator
+    // The processor's cycles on `clock` follow the system clock.
+    explicit ChipClocks(Clock& clock) { clock.runCyclesFrom(system); }
+
+    ClockSignal system{kPioscHz};
+    ClockSignal piosc{kPioscHz};          // the precision internal oscillator
+    ClockSignal pioscDiv4{kPioscHz / 4};  // SysTick's other clock
     // The PWM modules' clock: the system clock, or that divided by RCC's PWM divider.
-    ClockSignal pwm{kSystemClockHz};
+    ClockSignal pwm{kPioscHz};
 };
 
 // Whether a debugger holds the core halted, for the blocks that stop counting meanwhile (a

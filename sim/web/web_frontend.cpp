@@ -44,7 +44,7 @@ constexpr auto kRateWindow = std::chrono::milliseconds(500);
 // A click's press and release may come in the same millisecond: a release lasts at least this
 // long after its press in simulated time, so that the firmware's polling sees every click (the
 // LED programs take a switch only after 100 ms).
-constexpr Cycles kShortestClick = milliseconds(150);
+constexpr Time kShortestClick = milliseconds(150);
 // A page that opens late gets this much of the console's past output.
 constexpr std::size_t kConsoleHistory = 64 * 1024;
 // Typed bytes waiting for the board to take them (at 115,200 baud, about 11.5 kB/s): beyond it,
@@ -90,7 +90,7 @@ public:
             }
             const auto before = WallClock::now();
             // A slice ends where a held release is due.
-            const Cycles slice =
+            const Time slice =
                 releases_.empty() ? pacer_.slice() : std::min(pacer_.slice(), releases_.front().due - sim_.now());
             sim_.runFor(slice);
             pacer_.sliceTook(WallClock::now() - before);
@@ -109,17 +109,17 @@ public:
 private:
     struct Page {
         std::bitset<PinId::kCount> watched;
-        std::vector<std::string> pinEvents;  // [cycles, pin, level] as JSON arrays
+        std::vector<std::string> pinEvents;  // [nanoseconds, pin, level] as JSON arrays
         bool dropping = false;               // its typed input is being dropped
     };
 
     void attach() {
-        subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Cycles, char c) { console_.push_back(c); }));
+        subscriptions_.push_back(sim_.consoleBytes().subscribe([this](Time, char c) { console_.push_back(c); }));
         // Every other UART's terminal gets a terminal of its own on the page.
         for (const auto& device : sim_.devices())
             if (auto* terminal = dynamic_cast<SerialConsole*>(device.get()); terminal && !terminal->isConsole()) {
                 Terminal& t = terminals_.emplace_back(Terminal{terminal, {}});
-                subscriptions_.push_back(terminal->received.subscribe([&t](Cycles, char c) { t.unsent.push_back(c); }));
+                subscriptions_.push_back(terminal->received.subscribe([&t](Time, char c) { t.unsent.push_back(c); }));
             }
         // The same pin changes as the value change dump shows.
         for (Subscription& s : sim_.watchPins([this](PinId pin, const Net::Change&change) { pinChanged(pin, change); }))
@@ -127,8 +127,8 @@ private:
     }
 
     void pinChanged(PinId pin, const Net::Change& change) {
-        const std::string event = "[" + std::to_string(change.at) + "," + std::to_string(pin.index()) + "," +
-                                  json::quote(levelName(change.level)) + "]";
+        const std::string event = "[" + std::to_string(toNanoseconds(change.at)) + "," + std::to_string(pin.index()) +
+                                  "," + json::quote(levelName(change.level)) + "]";
         for (auto& [id, page] : pages_)
             if (page.watched[pin.index()] && page.pinEvents.size() < kPinEventsPerPublish)
                 page.pinEvents.push_back(event);
@@ -236,7 +236,7 @@ private:
             if (step.kind == front::Step::Kind::Reset) {
                 sim_.reset();
                 server_.broadcast(message("reset", json::Object()));
-            } else if (step.kind == front::Step::Kind::Act && step.duration.picoseconds == 0) {
+            } else if (step.kind == front::Step::Kind::Act && step.duration.time == Time{}) {
                 holdShortClick(c.step, step.action);
             } else {
                 throw front::ScenarioError("step: only a step that acts at once (press, release, set, reset)");
@@ -290,9 +290,9 @@ private:
         if (verb == "press") pressedAt_[what] = sim_.now();
         const auto pressed = pressedAt_.find(what);
         if (verb == "release" && pressed != pressedAt_.end() && sim_.now() < pressed->second + kShortestClick) {
-            const Cycles due = pressed->second + kShortestClick;
+            const Time due = pressed->second + kShortestClick;
             const auto at = std::upper_bound(releases_.begin(), releases_.end(), due,
-                                             [](Cycles d, const HeldRelease& r) { return d < r.due; });
+                                             [](Time d, const HeldRelease& r) { return d < r.due; });
             releases_.insert(at, {due, action.start});
             return;
         }
@@ -318,7 +318,7 @@ private:
                       json::quote(levelName(sim_.pinLevel(pin))) + "]";
         }
         json::Object body;
-        body.add("at", static_cast<std::uint64_t>(sim_.now())).raw("levels", levels + "]");
+        body.add("at", toNanoseconds(sim_.now())).raw("levels", levels + "]");
         server_.send(client, message("levels", std::move(body)));
     }
 
@@ -408,10 +408,10 @@ private:
     Subscription whileHalted_;                 // the pages served while the debugger holds the core
 
     WallClock::time_point lastPublish_;
-    Cycles charDelay_ = options_.charDelay;
-    std::map<std::string, Cycles> pressedAt_;  // each switch or key by the words of its press step
+    Time charDelay_ = options_.charDelay;
+    std::map<std::string, Time> pressedAt_;  // each switch or key by the words of its press step
     struct HeldRelease {
-        Cycles due;
+        Time due;
         std::function<void()> release;
     };
     std::vector<HeldRelease> releases_;   // by due time

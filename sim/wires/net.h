@@ -51,7 +51,7 @@ public:
     using Party = std::size_t;
 
     struct Change {
-        Cycles at;
+        Time at;
         Level level;
         bool contended;
     };

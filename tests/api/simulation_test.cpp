@@ -83,10 +83,10 @@ TEST(SimulationCrash, NoneWhileTheFirmwareRunsOrSitsInTheDefaultHandler) {
 
 TEST(SimulationEvery, RepeatsOnSimulatedTimeUntilItsSubscriptionEnds) {
     Simulation sim(imagePath("sample"));
-    std::vector<Cycles> calls;
+    std::vector<Time> calls;
     Subscription every = sim.every(milliseconds(2), [&] { calls.push_back(sim.now()); });
     sim.runFor(milliseconds(7));
-    EXPECT_EQ(calls, (std::vector<Cycles>{milliseconds(2), milliseconds(4), milliseconds(6)}));
+    EXPECT_EQ(calls, (std::vector<Time>{milliseconds(2), milliseconds(4), milliseconds(6)}));
     every.reset();
     sim.runFor(milliseconds(4));
     EXPECT_EQ(calls.size(), 3u);

@@ -15,7 +15,7 @@ class BoardTest : public ::testing::Test {
 protected:
     void clockPortF() {
         board.bus.write(SYSCTL_BASE + RCGCGPIO, RCGCGPIO_R5);
-        board.clock.advanceBy(SysCtl::kSettleCycles);  // the port answers once its clock has settled
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);  // the port answers once its clock has settled
     }
     // Port F as the LED programs set it up: LED pins outputs, switches pulled-up inputs.
     void setUpPortF() {

@@ -93,7 +93,7 @@ TEST_F(BoardTest, EveryPortMappedAtItsBaseBehindItsOwnClock) {
         EXPECT_EQ(region->peripheral, &board.gpio(p.letter));
         EXPECT_FALSE(region->isClocked());
         board.bus.write(SYSCTL_BASE + RCGC2, GPIO_PORT_BIT(n));
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
         EXPECT_TRUE(region->isClocked()) << p.letter;
     }
     EXPECT_THROW(board.gpio('G'), std::out_of_range);
@@ -111,7 +111,7 @@ namespace {
 
 TEST_F(BoardTest, Uart0RaisesItsNvicLineWhileAnUnmaskedInterruptIsPending) {
     board.bus.write(SYSCTL_BASE + RCGCUART, RCGCUART_R0);
-    board.clock.advanceBy(SysCtl::kSettleCycles);
+    board.clock.advanceByCycles(SysCtl::kSettleCycles);
     board.bus.write(UART0_BASE + UARTCTL, UARTCTL_UARTEN | UARTCTL_RXE);
     board.bus.write(UART0_BASE + UARTIM, UARTINT_RX);
     EXPECT_FALSE(board.scs.interruptLine(UART0_IRQ));

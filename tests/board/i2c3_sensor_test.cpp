@@ -30,7 +30,7 @@ protected:
     void setUp(bool openDrain = true) {
         set(SYSCTL_BASE + RCGCI2C, RCGCI2C_R3);
         set(SYSCTL_BASE + RCGCGPIO, 1u << 3);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
         set(kPortD + GPIOAFSEL, 0x03);
         set(kPortD + GPIOPCTL, GPIOPCTL_PMC(0, GPIOPCTL_PD0_I2C3SCL) | GPIOPCTL_PMC(1, GPIOPCTL_PD1_I2C3SDA));
         set(kPortD + GPIODEN, 0x03);
@@ -41,7 +41,7 @@ protected:
     // One command: BUSY polled every 10 cycles, as a firmware loop would; the error bits.
     std::uint32_t command(std::uint32_t mcs) {
         write(I2C3_BASE + I2CMCS, mcs);
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSY) board.clock.advanceByCycles(10);
         return read(I2C3_BASE + I2CMCS) & (I2CMCS_ERROR | I2CMCS_ADRACK | I2CMCS_DATACK);
     }
     // The word read as the driver does it; the first error ends it.
@@ -58,7 +58,7 @@ protected:
             if (const std::uint32_t e = command(i + 1 == n ? 0x05 : 0x09)) return e;
             words.push_back(static_cast<std::uint16_t>(high << 8 | read(I2C3_BASE + I2CMDR)));
         }
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceByCycles(10);
         return 0;
     }
     std::uint32_t writeWord(std::uint16_t address, std::uint16_t value) {
@@ -70,7 +70,7 @@ protected:
             write(I2C3_BASE + I2CMDR, bytes[i]);
             if (const std::uint32_t e = command(commands[i]); e && i < 3) return e;
         }
-        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceBy(10);
+        while (read(I2C3_BASE + I2CMCS) & I2CMCS_BUSBSY) board.clock.advanceByCycles(10);
         return read(I2C3_BASE + I2CMCS) & (I2CMCS_ERROR | I2CMCS_ADRACK | I2CMCS_DATACK);
     }
     Mlx90640& sensor() { return board.device<Mlx90640>("sensor"); }
@@ -81,7 +81,7 @@ protected:
 TEST_F(I2c3SensorTest, MasterIsBehindItsClockGate) {
     EXPECT_THROW(read(I2C3_BASE + I2CMCS), BusError);
     set(SYSCTL_BASE + RCGCI2C, RCGCI2C_R3);
-    board.clock.advanceBy(SysCtl::kSettleCycles);
+    board.clock.advanceByCycles(SysCtl::kSettleCycles);
     EXPECT_EQ(read(I2C3_BASE + I2CMCS), I2CMCS_IDLE);
     EXPECT_EQ(board.bus.find(I2C3_BASE)->name, "I2C3");
     EXPECT_TRUE(board.bus.unmodelled.entries().empty());
@@ -90,14 +90,14 @@ TEST_F(I2c3SensorTest, MasterIsBehindItsClockGate) {
 TEST_F(I2c3SensorTest, ReadsTheSensorOverThePins) {
     setUp();
     std::vector<std::uint16_t> words;
-    const Cycles start = board.clock.now();
+    const Cycles start = board.clock.cycles();
     EXPECT_EQ(readWords(0x240C, 4, words), 0u);
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x1901, 0x0000, 0x0000, 0xBE33}));
     // 2n + 4 bytes on the wire: the two START bytes, two address bytes, 2n data bytes, at 9 x 40
     // cycles each; the polling adds at most 10 cycles a command.
     const Cycles bus = (2 * 4 + 4) * 9 * 40, commands = 2 * 4 + 2;
-    EXPECT_GE(board.clock.now() - start, bus);
-    EXPECT_LE(board.clock.now() - start, bus + commands * 10);
+    EXPECT_GE(board.clock.cycles() - start, bus);
+    EXPECT_LE(board.clock.cycles() - start, bus + commands * 10);
     EXPECT_EQ(writeWord(0x800D, 0x1981), 0u);
     EXPECT_EQ(sensor().control(), 0x1981);
 }
@@ -140,7 +140,7 @@ TEST_F(I2c3SensorTest, TheBusIsReachedOnlyWithTheFullPinSetUp) {
         Board fresh;
         fresh.bus.write(SYSCTL_BASE + RCGCI2C, RCGCI2C_R3);
         fresh.bus.write(SYSCTL_BASE + RCGCGPIO, 1u << 3);
-        fresh.clock.advanceBy(SysCtl::kSettleCycles);
+        fresh.clock.advanceByCycles(SysCtl::kSettleCycles);
         fresh.bus.write(kPortD + GPIOPCTL,
                         GPIOPCTL_PMC(0, GPIOPCTL_PD0_I2C3SCL) | GPIOPCTL_PMC(1, GPIOPCTL_PD1_I2C3SDA));
         fresh.bus.write(kPortD + GPIOAFSEL, c.afsel);
@@ -150,7 +150,7 @@ TEST_F(I2c3SensorTest, TheBusIsReachedOnlyWithTheFullPinSetUp) {
         EXPECT_FALSE(fresh.i2c3.routed());
         fresh.bus.write(I2C3_BASE + I2CMSA, kSensor << 1);
         fresh.bus.write(I2C3_BASE + I2CMCS, 0x03);
-        fresh.clock.advanceBy(2000);
+        fresh.clock.advanceByCycles(2000);
         EXPECT_EQ(fresh.bus.read(I2C3_BASE + I2CMCS) & (I2CMCS_BUSY | I2CMCS_ADRACK), I2CMCS_ADRACK);
     }
 }

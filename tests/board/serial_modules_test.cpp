@@ -26,7 +26,7 @@ public:
 
     void enable(std::uint32_t rcgc, std::uint32_t bits) {
         board_.bus.write(SYSCTL_BASE + rcgc, board_.bus.read(SYSCTL_BASE + rcgc) | bits);
-        board_.clock.advanceBy(SysCtl::kSettleCycles);
+        board_.clock.advanceByCycles(SysCtl::kSettleCycles);
     }
     // The pins of a port to an alternate function: AFSEL, DEN, the PCTL code, and the extras
     // (open drain, pull-ups) an I2C bus needs.
@@ -106,10 +106,10 @@ TEST(SerialModulesTest, EachModuleAnswersOnlyOnceItsClockHasSettled) {
         board.bus.read(c.address);
         ASSERT_EQ(board.bus.faults().size(), 1u) << "unclocked";
         board.bus.write(SYSCTL_BASE + c.rcgc, c.bit);
-        board.clock.advanceBy(SysCtl::kSettleCycles - 1);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles - 1);
         board.bus.read(c.address);
         EXPECT_EQ(board.bus.faults().size(), 2u) << "not settled yet";
-        board.clock.advanceBy(1);
+        board.clock.advanceByCycles(1);
         EXPECT_EQ(board.bus.read(c.address), c.reset);
         EXPECT_EQ(board.bus.faults().size(), 2u);
         EXPECT_TRUE(board.bus.unmodelled.entries().empty()) << "served by its model";

@@ -17,7 +17,7 @@ protected:
     void clockAll() {
         board.bus.write(SYSCTL_BASE + RCGCGPIO, 0x3F);
         board.bus.write(SYSCTL_BASE + RCGCSSI, 0x0F);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
     }
     // Pins 0-3 of the port as alternate function `code`, digital.
     void route(std::uint32_t port, std::uint32_t code) {
@@ -71,7 +71,7 @@ TEST_F(SsiPinsTest, AModuleReadsTheLevelOfThePinCarryingItsInput) {
     // SSI1 masters a word out of PD3 with PD2's level sampled back in.
     master(SSI1_BASE, SSICR0_DSS_8);
     board.bus.write(SSI1_BASE + SSIDR, 0x5A);
-    board.clock.advanceBy(100);
+    board.clock.advanceByCycles(100);
     EXPECT_EQ(board.bus.read(SSI1_BASE + SSIDR), 0xFFu) << "PD2 held high";
 }
 

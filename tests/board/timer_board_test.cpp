@@ -22,7 +22,7 @@ protected:
     std::uint32_t r(std::uint32_t address) { return board.bus.read(address); }
     void clockOn(std::uint32_t rcgc, std::uint32_t bits) {
         w(SYSCTL_BASE + rcgc, r(SYSCTL_BASE + rcgc) | bits);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
     }
     // A pin given to its timer's CCP function.
     void toTimer(std::uint32_t port, unsigned pin) {
@@ -56,7 +56,7 @@ protected:
                 seen.push_back(board.chip.block<Timer>("Wide Timer 2").read(GPTMTAR));
                 board.chip.block<Timer>("Wide Timer 2").write(GPTMICR, GPTMINT_CAE);
             });
-        board.clock.advanceTo(until);
+        board.clock.advanceToCycle(until);
         return seen;
     }
 
@@ -66,9 +66,9 @@ protected:
 TEST_F(TimerBoardTest, APwmOutputOnItsPinIsCapturedThroughTheLink) {
     pwmIntoCapture(3999, 1000);
     // Capture only once PD0 is given to Wide Timer 2: its edges do not count before.
-    EXPECT_TRUE(captures(board.clock.now() + 10'000).empty());
+    EXPECT_TRUE(captures(board.clock.cycles() + 10'000).empty());
     toTimer(GPIO_PORTD_BASE, 0);
-    const std::vector<std::uint32_t> seen = captures(board.clock.now() + 20'000);
+    const std::vector<std::uint32_t> seen = captures(board.clock.cycles() + 20'000);
     ASSERT_GE(seen.size(), 4u);
     for (std::size_t n = 1; n < seen.size(); ++n) EXPECT_EQ(seen[n] - seen[n - 1], 4000u) << "edge " << n;
     EXPECT_EQ(board.net({'B', 6}).level(), board.net({'D', 0}).level());
@@ -91,12 +91,12 @@ TEST_F(TimerBoardTest, TheDaisyChainRunsAcrossModules) {
     w(TIMER1_BASE + GPTMTAMR, TnMR_ONE_SHOT | TnWOT);
     w(TIMER1_BASE + GPTMTAILR, 300);
     w(TIMER1_BASE + GPTMCTL, GPTMCTL_TAEN);
-    const Cycles start = board.clock.now();
+    const Cycles start = board.clock.cycles();
     w(TIMER0_BASE + GPTMCTL, GPTMCTL_TBEN);
-    board.clock.advanceTo(start + 799);
+    board.clock.advanceToCycle(start + 799);
     EXPECT_TRUE(r(TIMER0_BASE + GPTMRIS) & GPTMINT_TBTO);
     EXPECT_FALSE(r(TIMER1_BASE + GPTMRIS) & GPTMINT_TATO);
-    board.clock.advanceTo(start + 800);
+    board.clock.advanceToCycle(start + 800);
     EXPECT_TRUE(r(TIMER1_BASE + GPTMRIS) & GPTMINT_TATO);
 }
 
@@ -106,11 +106,11 @@ TEST_F(TimerBoardTest, Timer0SynchronisesTheOtherModules) {
     w(TIMER2_BASE + GPTMTAMR, TnMR_PERIODIC);
     w(TIMER2_BASE + GPTMTAILR, 999);
     w(TIMER2_BASE + GPTMCTL, GPTMCTL_TAEN);
-    board.clock.advanceBy(400);
+    board.clock.advanceByCycles(400);
     EXPECT_EQ(r(TIMER2_BASE + GPTMTAR), 999u - 400);
     w(TIMER0_BASE + GPTMSYNC, GPTMSYNC_TA << (GPTMSYNC_SYNCT_SHIFT + 2 * 2));
     EXPECT_TRUE(r(TIMER2_BASE + GPTMRIS) & GPTMINT_TATO);
-    board.clock.advanceBy(1);
+    board.clock.advanceByCycles(1);
     EXPECT_EQ(r(TIMER2_BASE + GPTMTAR), 999u);
 }
 
@@ -119,16 +119,16 @@ TEST_F(TimerBoardTest, BothWatchdogsShareOneInterruptInput) {
     const SystemControlSpace& nvic = board.scs;
     for (const std::uint32_t base : {WATCHDOG0_BASE, WATCHDOG1_BASE}) {
         w(base + WDTLOAD, 100);
-        board.clock.advanceBy(10);  // Watchdog 1 takes its writes some oscillator clocks later
+        board.clock.advanceByCycles(10);  // Watchdog 1 takes its writes some oscillator clocks later
         w(base + WDTCTL, WDTCTL_INTEN);
-        board.clock.advanceBy(10);
+        board.clock.advanceByCycles(10);
     }
-    board.clock.advanceBy(200);
+    board.clock.advanceByCycles(200);
     EXPECT_TRUE(nvic.interruptLine(WATCHDOG_IRQ));
     w(WATCHDOG0_BASE + WDTICR, 0);
     EXPECT_TRUE(nvic.interruptLine(WATCHDOG_IRQ)) << "Watchdog 1 still raises it";
     w(WATCHDOG1_BASE + WDTICR, 0);
-    board.clock.advanceBy(10);
+    board.clock.advanceByCycles(10);
     EXPECT_FALSE(nvic.interruptLine(WATCHDOG_IRQ));
 }
 
@@ -138,7 +138,7 @@ TEST_F(TimerBoardTest, AWatchdogResetIsAskedForWithItsCauseAndJoinsTheOthersInRe
     const Subscription asked = board.scs.resetRequested.subscribe([&] { ++requests; });
     w(WATCHDOG0_BASE + WDTLOAD, 100);
     w(WATCHDOG0_BASE + WDTCTL, WDTCTL_INTEN | WDTCTL_RESEN);
-    board.clock.advanceBy(202);
+    board.clock.advanceByCycles(202);
     EXPECT_EQ(requests, 1u);
     const ResetCause cause = board.chip.takeRequestedResetCause();
     EXPECT_EQ(cause, ResetCause::Watchdog0);

@@ -98,7 +98,7 @@ TEST_F(WiringTest, TwoDriversFightingIsReportedNotResolved) {
     write('F', GPIODIR, 0x10);  // SW1's pin made an output at 1
     write('F', GPIODEN, 0x10);
     write('F', GPIODATA_ALL, 0x10);
-    const Cycles pressedAt = board.clock.now() + 500;
+    const Time pressedAt = board.clock.now() + microseconds(31);
     board.clock.advanceTo(pressedAt);
     board.device<PushSwitch>("SW1").press();
     ASSERT_EQ(board.contentions().size(), 1u);

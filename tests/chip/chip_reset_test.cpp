@@ -47,14 +47,14 @@ void dirty(Board& board) {
             if (const auto* table = dynamic_cast<const RegisterBlock*>(e.block.get())) {
                 for (const Register& r : table->registerTable().registers()) {
                     e.block->write(r.offset, pattern);
-                    board.clock.advanceBy(kWriteTaken);
+                    board.clock.advanceByCycles(kWriteTaken);
                 }
             } else {
                 for (std::uint32_t offset = 0; offset < e.row.size; offset += 4) e.block->write(offset, pattern);
             }
         }
         board.uart0.receive('x');
-        board.clock.advanceBy(kWhileBusy);
+        board.clock.advanceByCycles(kWhileBusy);
     }
     for (const Chip::Entry& e : board.chip.blocks())
         if (e.modelled())

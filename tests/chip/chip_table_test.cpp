@@ -73,7 +73,7 @@ TEST(ChipTable, ARowWithoutAModelIsTheStandInBehindItsGate) {
     EXPECT_EQ(region->name, "Timer 0");
     EXPECT_FALSE(region->isClocked());
     bus.write(SYSCTL_BASE + RCGCTIMER, 1u << 0);
-    clock.advanceBy(SysCtl::kSettleCycles);
+    clock.advanceByCycles(SysCtl::kSettleCycles);
     EXPECT_TRUE(region->isClocked());
     EXPECT_EQ(bus.read(kStandInBase + 4), 0u);
     ASSERT_EQ(bus.unmodelled.entries().size(), 1u);

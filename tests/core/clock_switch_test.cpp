@@ -30,7 +30,7 @@ TEST(ClockSwitch, EachConfigurationGivesItsRateAndSysCtlClockGetAgrees) {
             ASSERT_FALSE(heard.empty());
             EXPECT_EQ(heard.back(), c.hz) << "the listeners heard the change";
         }
-        run.emu.runFor(1);  // past the stop
+        run.emu.runFor(run.board->clock.cyclePeriod());  // a cycle, past the stop
     }
     run.emu.runFor(microseconds(10));
     EXPECT_EQ(run.word("configurationsDone"), std::size(kClockConfigurations));

@@ -64,7 +64,7 @@ public:
 
 private:
     static constexpr std::uint32_t kThumbBit = 1u << 24;
-    static constexpr Cycles kTimeout = milliseconds(50);
+    static constexpr Time kTimeout = milliseconds(50);
 };
 
 // Where the code goes, and CONTROL's FP-context-active bit, for the tests that run code.

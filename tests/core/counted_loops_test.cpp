@@ -17,8 +17,8 @@ struct CountedRun {
     Emulator::CoreRegisters registers;
     std::uint64_t exceptions;
     std::vector<RgbLed::Change> led;
-    std::vector<std::uint32_t> words;                   // every word of the globals named in the case
-    std::vector<std::pair<Cycles, std::uint8_t>> sent;  // UART0 transmissions
+    std::vector<std::uint32_t> words;                 // every word of the globals named in the case
+    std::vector<std::pair<Time, std::uint8_t>> sent;  // UART0 transmissions
 };
 
 struct CountedLoopCase {
@@ -36,7 +36,7 @@ CountedRun runCase(const CountedLoopCase& c, bool counting) {
     CountedRun out{};
     Board& board = *run.board;
     const auto sent =
-        board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) { out.sent.emplace_back(at, byte); });
+        board.uart0.transmitted.subscribe([&](Time at, std::uint8_t byte) { out.sent.emplace_back(at, byte); });
     c.drive(run);
     out.instructions = run.emu.instructions();
     out.cycles = run.emu.cycles();
@@ -87,13 +87,13 @@ void sampleWithPresses(EmulatedBoard& run) {
 }
 
 // Runs of a prime number of cycles, so that stops land everywhere in blocks and handlers.
-std::function<void(EmulatedBoard&)> inSteps(Cycles end, Cycles step) {
+std::function<void(EmulatedBoard&)> inSteps(Time end, Cycles step) {
     return [end, step](EmulatedBoard& run) {
-        while (run.emu.now() < end) run.emu.runUntil(std::min(end, run.emu.now() + step));
+        while (run.emu.now() < end) run.emu.runUntil(std::min(end, run.emu.now() + kResetCycle * step));
     };
 }
 
-std::function<void(EmulatedBoard&)> runTo(Cycles end) {
+std::function<void(EmulatedBoard&)> runTo(Time end) {
     return [end](EmulatedBoard& run) { run.emu.runUntil(end); };
 }
 

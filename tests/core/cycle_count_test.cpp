@@ -8,12 +8,12 @@ namespace {
 TEST(CycleCount, TheIdiomMeasuresTheCyclesBetweenItsReads) {
     EmulatedBoard run("cycle_count");
     run.runToMain();
-    const Cycles timeout = milliseconds(1);
+    const Time timeout = milliseconds(1);
     // Both reads are made by the same code, the same cycles after their function's entry.
     ASSERT_TRUE(run.emu.runToAddress(run.address("cycleCountAtStart"), timeout));
-    const Cycles start = run.emu.now();
+    const Cycles start = run.board->clock.cycles();
     ASSERT_TRUE(run.emu.runToAddress(run.address("cycleCountAtEnd"), timeout));
-    const Cycles end = run.emu.now();
+    const Cycles end = run.board->clock.cycles();
     ASSERT_TRUE(run.emu.runToAddress(run.address("cycleCountAtStart"), timeout)) << "the next round";
     EXPECT_FALSE(run.emu.inFaultHandler()) << "no DWT access faults";
     EXPECT_EQ(run.word("rounds"), 1u);

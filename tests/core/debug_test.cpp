@@ -17,7 +17,7 @@ using Reason = Emulator::StopReason;
 constexpr std::uint32_t kPortFData = GPIO_PORTF_BASE + GPIODATA_MASKED(0xFF);
 
 // Runs to `when`, resuming after every debug halt; counts the halts of each kind.
-std::map<Stop, int> runThroughHalts(EmulatedBoard& run, Cycles when) {
+std::map<Stop, int> runThroughHalts(EmulatedBoard& run, Time when) {
     std::map<Stop, int> halts;
     while (run.emu.runUntil(when) == Reason::Debug) {
         ++halts[run.emu.debugStop()->kind];
@@ -27,7 +27,7 @@ std::map<Stop, int> runThroughHalts(EmulatedBoard& run, Cycles when) {
 }
 
 // sample with SW1 pressed and released, then SW2: a colour and a faster blink.
-void pressSwitches(EmulatedBoard& run, const std::function<void(Cycles)>& runTo) {
+void pressSwitches(EmulatedBoard& run, const std::function<void(Time)>& runTo) {
     runTo(milliseconds(100));
     run.board->device<PushSwitch>("SW1").press();
     runTo(milliseconds(250));
@@ -62,7 +62,7 @@ TEST(Debug, BreakpointInALoopHaltsEveryPass) {
     run.emu.setBreakpoint(run.address("SysTick_Handler"), true);
     auto halts = runThroughHalts(run, milliseconds(3));
     // The run may end inside a handler before it counted its tick: it finishes, in short runs.
-    constexpr Cycles kShortRun = 50;
+    constexpr Time kShortRun = kResetCycle * 50;
     while (run.emu.activeException() != 0) {
         for (const auto& [kind, count] : runThroughHalts(run, run.emu.now() + kShortRun)) halts[kind] += count;
     }
@@ -115,7 +115,7 @@ TEST(Debug, WatchpointsHaltAfterTheAccess) {
         const std::uint32_t address = c.address(run);
         run.emu.setWatchpoint(address, c.length, c.access, true);
         bool halted = false;
-        pressSwitches(run, [&](Cycles when) {
+        pressSwitches(run, [&](Time when) {
             if (halted) return (void)run.emu.runUntil(when);
             if (run.emu.runUntil(when) == Reason::Debug) halted = true;
         });
@@ -132,7 +132,7 @@ TEST(Debug, WriteWatchpointSeesTheNewValue) {
     EmulatedBoard run("sample");
     run.emu.setWatchpoint(run.address("delay"), 4, Emulator::Access::Write, true);
     std::vector<std::uint32_t> seen;
-    pressSwitches(run, [&](Cycles when) {
+    pressSwitches(run, [&](Time when) {
         while (run.emu.runUntil(when) == Reason::Debug) {
             seen.push_back(run.word("delay"));
             run.emu.resumeFromDebug(false);
@@ -155,7 +155,7 @@ TEST(Debug, WatchpointsSetAndRemovedAtAnyTimeKeepHalting) {
         run.emu.setWatchpoint(unused - 4 * (n + 1), 4, Emulator::Access::Either, false);
     run.emu.setWatchpoint(run.address("delay"), 4, Emulator::Access::Write, true);
     std::vector<std::uint32_t> seen;
-    pressSwitches(run, [&](Cycles when) {
+    pressSwitches(run, [&](Time when) {
         while (run.emu.runUntil(when) == Reason::Debug) {
             EXPECT_EQ(run.emu.debugStop()->address, run.address("delay"));
             seen.push_back(run.word("delay"));
@@ -273,13 +273,13 @@ TEST(Debug, InterruptHaltsARunAndChangesNothing) {
 // Breakpoints, watchpoints and steps along the way: the same instructions, registers and LED.
 TEST(Debug, ADebuggedRunEndsWhereAPlainRunEnds) {
     EmulatedBoard plain("sample"), debugged("sample");
-    pressSwitches(plain, [&](Cycles when) { plain.emu.runUntil(when); });
+    pressSwitches(plain, [&](Time when) { plain.emu.runUntil(when); });
 
     debugged.emu.setBreakpoint(debugged.address("_Z7delayMsi"), true);
     debugged.emu.setWatchpoint(debugged.address("i"), 4, Emulator::Access::Write, true);
     int steps = 0;
     std::map<Stop, int> halts;
-    pressSwitches(debugged, [&](Cycles when) {
+    pressSwitches(debugged, [&](Time when) {
         while (debugged.emu.runUntil(when) == Reason::Debug) {
             ++halts[debugged.emu.debugStop()->kind];
             debugged.emu.resumeFromDebug(steps < 200);  // step a while after each halt
@@ -313,7 +313,7 @@ TEST(Debug, RegistersWrittenBetweenInstructions) {
     // A PC written without the Thumb bit still runs Thumb code.
     run.emu.setReg(Emulator::Reg::PC, run.address("main"));
     EXPECT_EQ(run.emu.pc(), run.address("main"));
-    run.emu.runUntil(run.emu.now() + 1000);
+    run.emu.runUntil(run.emu.now() + kResetCycle * 1000);
     EXPECT_FALSE(run.emu.inFaultHandler());
 }
 

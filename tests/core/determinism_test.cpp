@@ -65,9 +65,9 @@ TEST(Determinism, ExceptionsRepeatExactly) {
 // Where runs stop (inside IT blocks, exception handlers, anywhere) changes nothing.
 TEST(Determinism, ManyShortRunsReachTheSameStateAsOneLongRun) {
     EmulatedBoard whole("systick_msp"), steps("systick_msp");
-    const Cycles end = milliseconds(3);
+    const Time end = milliseconds(3);
     whole.emu.runUntil(end);
-    while (steps.emu.now() < end) steps.emu.runUntil(std::min(end, steps.emu.now() + 37));
+    while (steps.emu.now() < end) steps.emu.runUntil(std::min(end, steps.emu.now() + kResetCycle * 37));
     EXPECT_EQ(steps.emu.instructions(), whole.emu.instructions());
     EXPECT_EQ(steps.emu.coreRegisters(), whole.emu.coreRegisters());
     EXPECT_EQ(steps.word("ticks"), whole.word("ticks"));
@@ -81,8 +81,10 @@ TEST(Determinism, TimeIsTheCyclesOfTheInstructionsExecuted) {
     // The clock started with the core and stops at the target, inside the instruction that
     // reaches it; the core's cycles count that instruction whole.
     EXPECT_EQ(run.emu.now(), milliseconds(100));
-    EXPECT_GE(run.emu.cycles(), milliseconds(100));
-    EXPECT_LT(run.emu.cycles(), milliseconds(100) + cycles::kLongestInstruction);
+    const Cycles target = milliseconds(100) / kResetCycle;
+    EXPECT_EQ(run.board->clock.cycles(), target);
+    EXPECT_GE(run.emu.cycles(), target);
+    EXPECT_LT(run.emu.cycles(), target + cycles::kLongestInstruction);
     // Every instruction takes at least one cycle, and sample's take more than one on average.
     EXPECT_LT(run.emu.instructions(), run.emu.cycles());
 }
@@ -95,7 +97,7 @@ TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
     run.board->device<PushSwitch>("SW1").press();
     ASSERT_TRUE(run.emu.runToAddress(run.address("busyWaitMillisecond"), milliseconds(10)));
     const std::uint32_t returnAddress = run.emu.reg(Emulator::Reg::LR);
-    const Cycles start = run.emu.now();
+    const Cycles start = run.board->clock.cycles();
     const std::uint64_t before = run.emu.instructions();
     ASSERT_TRUE(run.emu.runToAddress(returnAddress, milliseconds(2)));
     // 3 instructions an iteration (ADDS 1, CMP 1, BNE taken 2: 4 cycles; the last BNE not taken:
@@ -105,8 +107,8 @@ TEST(Determinism, BusyWaitMillisecondTakesItsNominalCycles) {
     constexpr Cycles kLoopCycles = 4 * kBusyWaitIterations - 1;
     EXPECT_GE(run.emu.instructions() - before, kLoopInstructions);
     EXPECT_LE(run.emu.instructions() - before, kLoopInstructions + kAroundTheLoop);
-    EXPECT_GE(run.emu.now() - start, kLoopCycles);
-    EXPECT_LE(run.emu.now() - start, kLoopCycles + kAroundTheLoop * cycles::kBranchTaken);
+    EXPECT_GE(run.board->clock.cycles() - start, kLoopCycles);
+    EXPECT_LE(run.board->clock.cycles() - start, kLoopCycles + kAroundTheLoop * cycles::kBranchTaken);
 }
 
 }  // namespace

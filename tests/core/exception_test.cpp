@@ -28,8 +28,8 @@ class SysTickFrames : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(SysTickFrames, EntryStacksAndReturnRestores) {
     const FrameCase& c = GetParam();
     EmulatedBoard run(c.image);
-    const Cycles period = 997;
-    const Cycles duration = milliseconds(5);
+    const Time period = kResetCycle * 997;
+    const Time duration = milliseconds(5);
     run.emu.runFor(duration);
 
     ASSERT_FALSE(run.emu.inFaultHandler()) << "the check loop saw a register change";
@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Stacks, SysTickFrames,
 TEST(SysTickPsp, ThreadModeKeepsTheProcessStackAfterReturn) {
     EmulatedBoard run("systick_psp");
     // Runs on, then stops in the loop rather than in the handler.
-    const auto runToThreadMode = [&](Cycles duration) {
+    const auto runToThreadMode = [&](Time duration) {
         run.emu.runFor(duration);
-        for (int i = 0; i < 100 && run.emu.activeException() != 0; ++i) run.emu.runFor(10);
+        for (int i = 0; i < 100 && run.emu.activeException() != 0; ++i) run.emu.runFor(kResetCycle * 10);
         ASSERT_EQ(run.emu.activeException(), 0u);
     };
     runToThreadMode(milliseconds(1));

@@ -46,8 +46,9 @@ TEST_P(Observed, EventsTellEveryInstructionAndCycleAndChangeNothing) {
     EXPECT_EQ(totals.instructions, observed.emu.instructions());
     EXPECT_EQ(totals.cycles, observed.emu.cycles());
     // The clock stops at the run's end, which its last instruction may run past by its cycles.
-    EXPECT_GE(totals.cycles + totals.slept, observed.emu.now());
-    EXPECT_LE(totals.cycles + totals.slept, observed.emu.now() + kLongestInstruction);
+    const Cycles clockCycles = observed.board->clock.cycles();
+    EXPECT_GE(totals.cycles + totals.slept, clockCycles);
+    EXPECT_LE(totals.cycles + totals.slept, clockCycles + kLongestInstruction);
     EXPECT_EQ(totals.exceptions.empty(), observed.emu.exceptionsTaken() == 0);
 }
 

@@ -230,7 +230,7 @@ TEST(Lockup, FaultInHardFaultStopsTheCore) {
     EXPECT_NE(run.emu.lockup()->cause.find("undefined instruction"), std::string::npos);
     EXPECT_EQ(run.emu.image().symbolAt(run.emu.lockup()->pc), "FaultISR");
     EXPECT_EQ(run.emu.faults().size(), 1u) << "the first fault entered HardFault";
-    const Cycles stoppedAt = run.emu.now();
+    const Time stoppedAt = run.emu.now();
     EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::LockedUp);
     EXPECT_EQ(run.emu.now(), stoppedAt) << "a locked-up core does not run";
 }

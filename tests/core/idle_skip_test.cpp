@@ -9,7 +9,7 @@ namespace sim::test {
 namespace {
 
 struct Echo {
-    Cycles at;
+    Time at;
     std::uint8_t byte;
     bool operator==(const Echo&) const = default;
 };
@@ -26,7 +26,7 @@ ConsoleRun runConsole(bool skipping) {
     run.emu.setIdleSkipping(skipping);
     ConsoleRun out{};
     Board& board = *run.board;
-    const Subscription recording = board.uart0.transmitted.subscribe([&](Cycles at, std::uint8_t byte) {
+    const Subscription recording = board.uart0.transmitted.subscribe([&](Time at, std::uint8_t byte) {
         out.echoes.push_back({at, byte});
     });
     const std::string typed = "hi!";
@@ -72,7 +72,7 @@ struct PressSeen {
     std::uint64_t skipped;
 };
 
-PressSeen pressSw1At(const std::string& image, Cycles at, bool skipping) {
+PressSeen pressSw1At(const std::string& image, Time at, bool skipping) {
     EmulatedBoard run(image);
     run.emu.setIdleSkipping(skipping);
     Board& board = *run.board;
@@ -99,7 +99,7 @@ TEST_P(TwoSourcePoll, PressBetweenTheTwoReadsOfAPassIsSeenOnTheNext) {
     constexpr Cycles kStep = 5;
     for (Cycles offset = 0; offset < kPassesCovered; offset += kStep) {
         SCOPED_TRACE("press at 1 ms + " + std::to_string(offset) + " cycles");
-        const Cycles at = milliseconds(1) + offset;
+        const Time at = milliseconds(1) + kResetCycle * offset;
         const PressSeen executed = pressSw1At(GetParam().image, at, false);
         const PressSeen skipped = pressSw1At(GetParam().image, at, true);
         ASSERT_EQ(executed.led.size(), 2u);
@@ -139,7 +139,7 @@ struct LoopRun {
     std::vector<RgbLed::Change> led;
 };
 
-constexpr Cycles kLoopRun = milliseconds(3);
+constexpr Time kLoopRun = milliseconds(3);
 
 // Starts main with `loopKind` set, so that it enters that loop.
 void enterLoop(EmulatedBoard& run, std::uint32_t kind) {

@@ -12,7 +12,7 @@ namespace {
 
 // The last halfword of flash, where no image has code.
 constexpr std::uint32_t kNeverReached = 0x0003FFFE;
-constexpr Cycles kRun = milliseconds(30);
+constexpr Time kRun = milliseconds(30);
 
 struct LoopEnd {
     Emulator::StopReason reason;

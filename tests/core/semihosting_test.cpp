@@ -19,7 +19,7 @@ TEST(Semihosting, OutputAndExitWithTheFirmwaresStatus) {
     ASSERT_TRUE(run.emu.exitStatus());
     EXPECT_EQ(*run.emu.exitStatus(), 7);
     EXPECT_EQ(run.word("afterExit"), 0u) << "nothing runs after the exit";
-    const Cycles at = run.emu.now();
+    const Time at = run.emu.now();
     EXPECT_EQ(run.emu.runFor(milliseconds(1)), Emulator::StopReason::Exited);
     EXPECT_EQ(run.emu.now(), at);
     EXPECT_TRUE(run.emu.faults().empty());

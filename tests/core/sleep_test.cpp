@@ -68,9 +68,9 @@ TEST(Sleep, ResetWhileAsleepStartsTheImageAgain) {
 
 TEST(Sleep, ShortRunsSleepAndWakeAsOneLongRun) {
     EmulatedBoard whole("sleep_systick"), steps("sleep_systick");
-    const Cycles end = milliseconds(40);
+    const Time end = milliseconds(40);
     whole.emu.runUntil(end);
-    while (steps.emu.now() < end) steps.emu.runUntil(std::min(end, steps.emu.now() + 997));
+    while (steps.emu.now() < end) steps.emu.runUntil(std::min(end, steps.emu.now() + kResetCycle * 997));
     EXPECT_EQ(steps.emu.instructions(), whole.emu.instructions());
     EXPECT_EQ(steps.emu.coreRegisters(), whole.emu.coreRegisters());
     EXPECT_EQ(steps.word("ticks"), whole.word("ticks"));

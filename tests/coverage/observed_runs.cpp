@@ -19,13 +19,14 @@ void samplePressingBoth(EmulatedBoard& run) {
 }
 
 // Runs of a prime number of cycles, so that stops land everywhere in blocks and handlers.
-std::function<void(EmulatedBoard&)> inSteps(Cycles end, Cycles step) {
+std::function<void(EmulatedBoard&)> inSteps(Time end, Cycles step) {
     return [end, step](EmulatedBoard& run) {
-        while (run.emu.now() < end) run.emu.runUntil(std::min(end, run.emu.now() + step));
+        const Time stride = run.board->clock.cyclePeriod() * step;
+        while (run.emu.now() < end) run.emu.runUntil(std::min(end, run.emu.now() + stride));
     };
 }
 
-std::function<void(EmulatedBoard&)> runTo(Cycles end) {
+std::function<void(EmulatedBoard&)> runTo(Time end) {
     return [end](EmulatedBoard& run) { run.emu.runUntil(end); };
 }
 

@@ -13,7 +13,7 @@ namespace difftest {
 namespace {
 
 // A full harness image runs a few million cycles; far more means the core is stuck.
-constexpr sim::Cycles kCycleLimit = sim::milliseconds(60'000);
+constexpr sim::Time kCycleLimit = sim::milliseconds(60'000);
 
 }  // namespace
 

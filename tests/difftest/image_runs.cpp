@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint16_t kBranchToSelf = 0xE7FE;  // B . : the endless loop that ends main
 constexpr std::uint32_t kCfsr = 0xE000ED28;      // CFSR, then HFSR
 constexpr unsigned kSp = 13, kLr = 14, kPc = 15;
-constexpr sim::Cycles kCoreBudget = sim::milliseconds(1000);
+constexpr sim::Time kCoreBudget = sim::milliseconds(1000);
 constexpr std::chrono::seconds kReferenceBudget{10};
 
 // Where the comparison stops: main's B ., and the fault handler's entry.

@@ -256,7 +256,9 @@ TEST(BoardsimBatch, StopSignalsGiveTheStateAndCompleteTheDump) {
         const sim::Cycles cycles = std::stoull(r.out.substr(at + cyclesField.size()));
         EXPECT_GT(cycles, 0u);
         const std::string vcd = e2e::readFile(vcdPath);
-        const std::string end = "#" + std::to_string(sim::front::VcdWriter::nanoseconds(cycles)) + "\n";
+        // sample never leaves the reset clock.
+        const sim::Time time = sim::kResetCycle * cycles;
+        const std::string end = "#" + std::to_string(sim::toNanoseconds(time)) + "\n";
         EXPECT_TRUE(vcd.ends_with(end)) << "the dump ends at the time of the state " << end;
     }
 }
@@ -626,7 +628,7 @@ TEST(BoardsimVcd, PinChangesAgreeWithTheLedHistory) {
         << errors.str();
     std::vector<std::pair<std::uint64_t, int>> expected;
     for (const sim::RgbLed::Change& c : simulation.ledHistory())
-        if (c.at > 0) expected.emplace_back(sim::front::VcdWriter::nanoseconds(c.at), c.colour);
+        if (c.at > sim::Time{}) expected.emplace_back(sim::toNanoseconds(c.at), c.colour);
     EXPECT_GT(expected.size(), 4u);
     EXPECT_EQ(ledChangesInVcd(vcd), expected);
 }
@@ -644,12 +646,12 @@ TEST(BoardsimVcd, ExpectationTimesAgreeWithTheDumpToTheCycle) {
     ASSERT_NE(r.err.find(since), std::string::npos) << r.err;
     const std::string moment = r.err.substr(from, r.err.find(' ', from) - from);  // e.g. 150.0025ms
     ASSERT_TRUE(moment.ends_with("ms")) << moment;
-    const sim::Cycles reported = sim::front::parseDuration(moment);
+    const sim::Time reported = sim::front::parseDuration(moment);
 
     const auto changes = ledChangesInVcd(e2e::readFile(vcdPath));
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().second, 1) << "green";
-    EXPECT_EQ(sim::front::VcdWriter::nanoseconds(reported), changes.back().first);
+    EXPECT_EQ(sim::toNanoseconds(reported), changes.back().first);
 }
 
 // The README's scenario example is the file CI runs, word for word.

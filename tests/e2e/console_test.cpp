@@ -18,8 +18,10 @@ constexpr double kPollJitter = 20;                    // cycles: about two passe
 class ConsoleTest : public ::testing::Test {
 protected:
     Simulation sim{e2e::firmwareImage("uart_echo")};
+    // Each byte's arrival as a processor cycle: the UART counts its frames in them.
     std::vector<Cycles> arrivals;
-    const Subscription recording = sim.consoleBytes().subscribe([this](Cycles at, char) { arrivals.push_back(at); });
+    const Subscription recording =
+        sim.consoleBytes().subscribe([this](Time at, char) { arrivals.push_back(sim.board().clock.cycleAt(at)); });
 };
 
 TEST_F(ConsoleTest, OutputLeavesAtTheProgrammedLineRate) {
@@ -35,7 +37,7 @@ TEST_F(ConsoleTest, OutputLeavesAtTheProgrammedLineRate) {
 TEST_F(ConsoleTest, TypedBytesArriveOneFrameApartAndAreEchoed) {
     ASSERT_TRUE(sim.waitForOutput(kBanner, milliseconds(10)));
     arrivals.clear();
-    const Cycles typedAt = sim.now();
+    const Cycles typedAt = sim.cycles();
     sim.type("color red\r");
     const auto end = sim.waitForOutput("color red\r", milliseconds(5), std::string(kBanner).size());
     ASSERT_TRUE(end);
@@ -45,7 +47,7 @@ TEST_F(ConsoleTest, TypedBytesArriveOneFrameApartAndAreEchoed) {
     // firmware's polling loop.
     EXPECT_GE(arrivals.front() - typedAt, 2 * static_cast<Cycles>(kFrame));  // in, then out again
     for (std::size_t n = 1; n < arrivals.size(); ++n)
-        EXPECT_NEAR(static_cast<double>(arrivals[n] - arrivals[n - 1]), sim.board().uart0.frameCycles(), kPollJitter);
+        EXPECT_NEAR(static_cast<double>(arrivals[n] - arrivals[n - 1]), sim.board().uart0.frameTicks(), kPollJitter);
 }
 
 TEST_F(ConsoleTest, BytesBeyondTheReceiveFifoAreLostAndFlagged) {

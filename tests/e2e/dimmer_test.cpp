@@ -15,14 +15,16 @@
 namespace sim {
 namespace {
 
-constexpr Cycles kPwmPeriod = 1000 * 16;  // 1000 PWM clocks of 16 system clocks
-constexpr Cycles kSettle = milliseconds(100);
+// dimmer runs at the reset clock, with a PWM clock of a sixteenth of it.
+constexpr Time kPwmClock = kResetCycle * 16;
+constexpr Time kPwmPeriod = kPwmClock * 1000;
+constexpr Time kSettle = milliseconds(100);
 constexpr PinId kGreenPin{'F', 3};
 
 class DimmerTest : public ::testing::Test {
 protected:
     // PF3's high time over `periods` whole PWM periods from its next rising edge.
-    Cycles highOver(unsigned periods) {
+    Time highOver(unsigned periods) {
         std::vector<Net::Change> edges;
         const auto watching = sim.watchPins([&](PinId pin, const Net::Change& c) {
             if (pin == kGreenPin) edges.push_back(c);
@@ -30,11 +32,11 @@ protected:
         sim.runFor(kPwmPeriod * (periods + 2));
         std::size_t first = 0;
         while (first < edges.size() && edges[first].level != Level::High) ++first;
-        const Cycles end = first < edges.size() ? edges[first].at + periods * kPwmPeriod : 0;
-        Cycles high = 0;
+        const Time end = first < edges.size() ? edges[first].at + periods * kPwmPeriod : Time{};
+        Time high;
         for (std::size_t k = first; k < edges.size() && edges[k].at < end; ++k)
             if (edges[k].level == Level::High) {
-                const Cycles fall = k + 1 < edges.size() ? std::min(edges[k + 1].at, end) : end;
+                const Time fall = k + 1 < edges.size() ? std::min(edges[k + 1].at, end) : end;
                 high += fall - edges[k].at;
             }
         return high;
@@ -62,19 +64,19 @@ TEST_F(DimmerTest, TheDutyOnTheLedPinIsTheReadingsShareOfThePeriod) {
         ASSERT_TRUE(at) << sim.consoleOutput();
         from = *at;
         const std::uint32_t reading = Adc::code(c.percent / 100 * kSupplyVolts);
-        const Cycles width = reading * 1000 / 4095;
-        EXPECT_EQ(highOver(4), 4 * width * 16);
+        const Time width = kPwmClock * (reading * 1000 / 4095);
+        EXPECT_EQ(highOver(4), 4 * width);
     }
 }
 
 TEST_F(DimmerTest, AtZeroTheLedIsDarkAndAtFullItIsLit) {
     sim.runFor(kSettle);
     EXPECT_NE(sim.consoleOutput().find("reading 0, duty 0%\r\n"), std::string::npos);
-    EXPECT_EQ(highOver(3), 0u);
+    EXPECT_EQ(highOver(3), Time{});
     EXPECT_EQ(sim.pinLevel(kGreenPin), Level::Low);
     pot.turn(100);
     ASSERT_TRUE(sim.waitForOutput("reading 4095, duty 100%", kSettle));
-    EXPECT_GE(highOver(3), 3 * kPwmPeriod - 3 * 16) << "high all but the clock at 0 in each period";
+    EXPECT_GE(highOver(3), 3 * kPwmPeriod - 3 * kPwmClock) << "high all but the clock at 0 in each period";
 }
 
 }  // namespace

@@ -12,15 +12,14 @@
 namespace sim {
 namespace {
 
-constexpr Cycles kClock = 16'000'000;
 constexpr PinId kWavePin{'B', 6};
 constexpr PinId kCapturePin{'D', 0};
 
 class FrequencyMeterTest : public ::testing::Test {
 protected:
     // PB6's rising edges over `duration` from now.
-    std::vector<Cycles> risesOver(Cycles duration) {
-        std::vector<Cycles> rises;
+    std::vector<Time> risesOver(Time duration) {
+        std::vector<Time> rises;
         const auto watching = sim->watchPins([&](PinId pin, const Net::Change& c) {
             if (pin == kWavePin && c.level == Level::High) rises.push_back(c.at);
         });
@@ -39,7 +38,7 @@ protected:
 TEST_F(FrequencyMeterTest, TheWaveHasItsPeriodAndTheConsoleShowsItsFrequency) {
     makeSimulation(true);
     const struct {
-        Cycles period;
+        Cycles period;  // of the 16 MHz system clock
         std::string line;
     } cases[] = {
         {16000, "square wave 1000 Hz, measured 1000.0 Hz\r\n"},
@@ -53,9 +52,9 @@ TEST_F(FrequencyMeterTest, TheWaveHasItsPeriodAndTheConsoleShowsItsFrequency) {
         const auto printed = sim->waitForOutput(c.line, milliseconds(1200), from);
         ASSERT_TRUE(printed) << sim->consoleOutput().substr(from);
         from = *printed;
-        const std::vector<Cycles> rises = risesOver(milliseconds(20));
+        const std::vector<Time> rises = risesOver(milliseconds(20));
         ASSERT_GE(rises.size(), 4u);
-        for (std::size_t n = 1; n < rises.size(); ++n) EXPECT_EQ(rises[n] - rises[n - 1], c.period) << n;
+        for (std::size_t n = 1; n < rises.size(); ++n) EXPECT_EQ(rises[n] - rises[n - 1], kResetCycle * c.period) << n;
         EXPECT_EQ(sim->pinLevel(kWavePin), sim->pinLevel(kCapturePin)) << "one net through the link";
         const std::string state = sim->stateJson();
         for (const std::string& timer :

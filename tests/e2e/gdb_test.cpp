@@ -101,7 +101,7 @@ std::vector<std::pair<std::string, std::uint32_t>> printedRegisters(const std::s
 struct DebuggedSimulation {
     explicit DebuggedSimulation(std::string name) : program(std::move(name)), sim(firmwareImage(program)) {}
 
-    ProcessResult run(const std::string& script, const std::function<void(sim::Cycles)>& atEachSlice = {}) {
+    ProcessResult run(const std::string& script, const std::function<void(sim::Time)>& atEachSlice = {}) {
         std::atomic<bool> done = false;
         ProcessResult result;
         std::thread gdb([&] {
@@ -190,7 +190,7 @@ TEST(Gdb, AllRegistersIncludeTheFpuOnes) {
 }
 
 // sample with SW1 pressed at 100 ms (a colour) and SW2 at 300 ms (half the blink period).
-void pressSwitchesOnSample(sim::Simulation& s, sim::Cycles now) {
+void pressSwitchesOnSample(sim::Simulation& s, sim::Time now) {
     auto& sw1 = s.device<sim::PushSwitch>("SW1");
     auto& sw2 = s.device<sim::PushSwitch>("SW2");
     if (now >= sim::milliseconds(100) && now < sim::milliseconds(250)) sw1.press();
@@ -216,7 +216,7 @@ TEST(Gdb, StepsOverDelayMsAndWatchesDelayChangeAtSw2sRelease) {
         "print delay\n"
         "delete\n"
         "detach\n",
-        [&](sim::Cycles now) { pressSwitchesOnSample(d.sim, now); });
+        [&](sim::Time now) { pressSwitchesOnSample(d.sim, now); });
     ASSERT_EQ(gdb.status, 0) << gdb.out;
     EXPECT_NE(gdb.out.find("43\t    while (down(sw)) {}"), std::string::npos) << "the next line\n" << gdb.out;
     // SW1 is held while delayMs(100) runs: port F reads 0x01 then (SW2 up, SW1 down).
@@ -231,7 +231,7 @@ TEST(Gdb, StepsOverDelayMsAndWatchesDelayChangeAtSw2sRelease) {
         seen.push_back(std::stod((*it)[1]));
     ASSERT_EQ(seen.size(), 3u) << gdb.out;
     EXPECT_NEAR(seen[0], 0.1, 0.001);
-    EXPECT_NEAR(seen[1] - seen[0], sim::toSeconds(100 * sim::kBusyWaitMillisecondCycles), 0.002);
+    EXPECT_NEAR(seen[1] - seen[0], sim::toSeconds(sim::kResetCycle * sim::kBusyWaitMillisecondCycles * 100), 0.002);
     EXPECT_NEAR(seen[2], 0.45, 0.002);
 }
 

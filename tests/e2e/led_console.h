@@ -36,8 +36,8 @@ public:
     // Types text at a person's pace, one byte every kKeystroke (the programs read one byte per
     // pass or wait step, and a display refresh takes 8 ms), and waits until the console output
     // after the present end contains `expect`.
-    static constexpr sim::Cycles kKeystroke = sim::milliseconds(12);
-    void typeExpecting(std::string_view text, std::string_view expect, sim::Cycles within = sim::milliseconds(200)) {
+    static constexpr sim::Time kKeystroke = sim::milliseconds(12);
+    void typeExpecting(std::string_view text, std::string_view expect, sim::Time within = sim::milliseconds(200)) {
         const std::size_t from = sim.consoleOutput().size();
         for (const char c : text) {
             sim.type({&c, 1});
@@ -52,18 +52,18 @@ public:
     std::string outputSince(std::size_t from) const { return sim.consoleOutput().substr(from); }
 
     // LED colours shown since `from` (model time), in order.
-    std::vector<int> coloursSince(sim::Cycles from) const {
+    std::vector<int> coloursSince(sim::Time from) const {
         std::vector<int> colours;
         for (const sim::RgbLed::Change& c : sim.ledHistory())
             if (c.at > from) colours.push_back(c.colour);
         return colours;
     }
 
-    // Time of the first LED change to `colour` after `from`, or 0.
-    sim::Cycles firstChangeTo(int colour, sim::Cycles from) const {
+    // Time of the first LED change to `colour` after `from`, or 0s.
+    sim::Time firstChangeTo(int colour, sim::Time from) const {
         for (const sim::RgbLed::Change& c : sim.ledHistory())
             if (c.at > from && c.colour == colour) return c.at;
-        return 0;
+        return {};
     }
 
     // Checks what must hold at every moment of any run: no fault, the stack inside its bound.

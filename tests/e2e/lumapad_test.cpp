@@ -21,11 +21,11 @@ protected:
     LumapadTest() : LedConsole("lumapad") {}
 
     // Lit and dark times of the LED after `from`, skipping the first and the unfinished last.
-    std::vector<Cycles> halves(Cycles from) const {
-        std::vector<Cycles> starts;
+    std::vector<Time> halves(Time from) const {
+        std::vector<Time> starts;
         for (const RgbLed::Change& c : sim.ledHistory())
             if (c.at > from) starts.push_back(c.at);
-        std::vector<Cycles> lengths;
+        std::vector<Time> lengths;
         for (std::size_t n = 1; n < starts.size(); ++n) lengths.push_back(starts[n] - starts[n - 1]);
         return lengths;
     }
@@ -42,17 +42,16 @@ TEST_F(LumapadTest, StartsWithTheHelpAndTheFirstPrompt) {
 // of delay (71 wait steps of a busy-wait millisecond and a display refresh, about 516 ms).
 TEST_F(LumapadTest, ColorRedEchoesPromptsCountsAndBlinksRed) {
     started();
-    const Cycles typed = sim.now();
+    const Time typed = sim.now();
     typeExpecting("color red\r", "color red" + kPrompt);
     EXPECT_EQ(global("color"), 4);
     EXPECT_EQ(global("lumapad::count"), 1);
     EXPECT_TRUE(sim.waitForLed(4, milliseconds(20)));
     sim.runFor(milliseconds(3000));
-    const std::vector<Cycles> lengths = halves(typed);
+    const std::vector<Time> lengths = halves(typed);
     ASSERT_GE(lengths.size(), 3u);
     for (std::size_t n = 0; n + 1 < lengths.size(); ++n)
-        EXPECT_NEAR(static_cast<double>(lengths[n]), static_cast<double>(milliseconds(516)), milliseconds(516) * 0.03)
-            << "half " << n;
+        EXPECT_NEAR(toSeconds(lengths[n]), 0.516, 0.516 * 0.03) << "half " << n;
     EXPECT_EQ(coloursSince(typed).front(), 4);
     EXPECT_EQ(sim.device<SevenSegmentDisplay>("display").digits(), "0104") << "counter 01, a 0, colour 4";
     expectHealthy("after color red");
@@ -105,7 +104,7 @@ TEST_F(LumapadTest, PauseHoldsTheLitPatternAndStopDarkens) {
     ASSERT_TRUE(sim.waitForLed(3, milliseconds(50)));
     typeExpecting("pause\r", kPrompt, milliseconds(2000));
     sim.runFor(milliseconds(1500));  // the interrupted cycle runs to its end
-    const Cycles paused = sim.now();
+    const Time paused = sim.now();
     sim.runFor(milliseconds(1500));
     EXPECT_EQ(sim.ledColour(), 3) << "held lit with the latched pattern";
     EXPECT_TRUE(coloursSince(paused).empty());
@@ -131,13 +130,12 @@ TEST_F(LumapadTest, PauseDuringAMainLoopCycleRelightsAfterItsOffHalf) {
     typeExpecting("color green\r", kPrompt);
     ASSERT_TRUE(sim.waitForLed(0, milliseconds(1000))) << "the off half of the line's own cycle";
     ASSERT_TRUE(sim.waitForLed(1, milliseconds(1000))) << "the main loop's next cycle";
-    const Cycles typed = sim.now();
+    const Time typed = sim.now();
     typeExpecting("pause\r", kPrompt, milliseconds(300));
     sim.runFor(milliseconds(2500));
     EXPECT_EQ(coloursSince(typed), (std::vector<int>{0, 1}));
-    const Cycles dark = firstChangeTo(0, typed), relit = firstChangeTo(1, typed);
-    EXPECT_NEAR(static_cast<double>(relit - dark), static_cast<double>(milliseconds(516)), milliseconds(516) * 0.03)
-        << "dark for the off half only";
+    const Time dark = firstChangeTo(0, typed), relit = firstChangeTo(1, typed);
+    EXPECT_NEAR(toSeconds(relit - dark), 0.516, 0.516 * 0.03) << "dark for the off half only";
     EXPECT_EQ(global("lumapad::pause"), 1);
 }
 
@@ -147,7 +145,7 @@ TEST_F(LumapadTest, SwitchPressEndsALongHalfPeriod) {
     typeExpecting("color red\r", kPrompt);
     ASSERT_TRUE(sim.waitForLed(4, milliseconds(20)));
     sim.runFor(milliseconds(500));
-    const Cycles pressed = sim.now();
+    const Time pressed = sim.now();
     sim.press(Switch::SW1);
     EXPECT_TRUE(sim.waitForLed(0, milliseconds(30))) << "the wait ends at the end of its step";
     sim.runFor(milliseconds(200));
@@ -197,7 +195,7 @@ TEST_F(LumapadTest, CommandsDuringABlinkCycleNestOnceAndNoDeeper) {
     typeExpecting("color blue\r", "color blue" + kPrompt, milliseconds(300));
     ASSERT_TRUE(sim.waitForLed(2, milliseconds(20))) << "the nested cycle";
     sim.runFor(milliseconds(300));
-    const Cycles inner = sim.now();
+    const Time inner = sim.now();
     typeExpecting("color green\r", "color green" + kPrompt, milliseconds(300));
     EXPECT_EQ(global("color"), 1);
     sim.runFor(milliseconds(500));
@@ -210,7 +208,7 @@ TEST_F(LumapadTest, CommandsDuringABlinkCycleNestOnceAndNoDeeper) {
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[0], 0);
     EXPECT_EQ(after[1], 1);
-    const Cycles dark = firstChangeTo(0, inner), green = firstChangeTo(1, inner);
+    const Time dark = firstChangeTo(0, inner), green = firstChangeTo(1, inner);
     EXPECT_GT(green - dark, milliseconds(4000)) << "two dark halves before green";
     expectHealthy("after nested commands");
 }
@@ -258,7 +256,7 @@ protected:
         keypad().release(key);
         sim.runFor(milliseconds(30));
     }
-    bool displayShows(const std::string& digits, Cycles within) {
+    bool displayShows(const std::string& digits, Time within) {
         return sim.runUntil([&] { return display().digits() == digits; }, within);
     }
     Keypad& keypad() { return sim.device<Keypad>("keypad"); }

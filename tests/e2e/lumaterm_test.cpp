@@ -35,12 +35,12 @@ TEST_F(LumatermTest, Blink8GivesHalvesOf1875WaitSteps) {
     EXPECT_EQ(global("delay"), 3750);
     typeExpecting("color green\r", kPrompt);
     ASSERT_TRUE(sim.waitForLed(1, milliseconds(20)));
-    const Cycles lit = sim.now();
+    const Time lit = sim.now();
     ASSERT_TRUE(sim.waitForLed(0, milliseconds(3000)));
-    const Cycles half = sim.now() - lit;
-    // 1875 busy-wait milliseconds and a poll of the console and the switches each.
-    constexpr double kWaitSteps = 1875.0 * kBusyWaitMillisecondCycles;
-    EXPECT_NEAR(static_cast<double>(half), kWaitSteps, kWaitSteps * 0.03);
+    const Time half = sim.now() - lit;
+    // 1875 busy-wait milliseconds and a poll of the console and the switches each, at the reset clock.
+    const double kWaitSteps = toSeconds(kResetCycle * kBusyWaitMillisecondCycles) * 1875;
+    EXPECT_NEAR(toSeconds(half), kWaitSteps, kWaitSteps * 0.03);
 }
 
 TEST_F(LumatermTest, RejectedLinesStillPromptAndBlinkOnce) {
@@ -48,7 +48,7 @@ TEST_F(LumatermTest, RejectedLinesStillPromptAndBlinkOnce) {
     typeExpecting("color red\r", kPrompt);
     typeExpecting("blink 0\r", kPrompt, milliseconds(2000));
     for (const char* line : {"\r", "pause\r", "start\r"}) {
-        const Cycles from = sim.now();
+        const Time from = sim.now();
         typeExpecting(line, kRejected + kPrompt);
         sim.runFor(milliseconds(5));
         EXPECT_FALSE(coloursSince(from).empty()) << "a blink cycle after " << testing::PrintToString(line);
@@ -69,7 +69,7 @@ TEST_F(LumatermTest, SwitchesActOnReleaseAfterAtLeastAHundredMilliseconds) {
     } presses[] = {{Switch::SW1, 4, 5, 1000}, {Switch::SW2, 5, 5, 500}, {Switch::SW1, 5, 6, 500}};
     for (const auto& p : presses) {
         ASSERT_TRUE(sim.waitForLed(p.lit, milliseconds(2000)));
-        const Cycles pressed = sim.now();
+        const Time pressed = sim.now();
         sim.press(p.sw);
         sim.runFor(milliseconds(400));
         EXPECT_EQ(sim.ledColour(), 0) << "dark while held";
@@ -78,21 +78,21 @@ TEST_F(LumatermTest, SwitchesActOnReleaseAfterAtLeastAHundredMilliseconds) {
         EXPECT_EQ(global("color"), p.colour);
         EXPECT_EQ(global("delay"), p.delay);
         // Nothing lit between the press and the release.
-        const Cycles dark = firstChangeTo(0, pressed - 1);
-        ASSERT_NE(dark, 0u);
+        const Time dark = firstChangeTo(0, pressed - picoseconds(1));
+        ASSERT_NE(dark, Time{});
         EXPECT_LT(dark - pressed, milliseconds(5));
         sim.runFor(milliseconds(2000));
     }
 
     // A short press still waits out the hundred milliseconds before the change.
     sim.press(Switch::SW1);
-    const Cycles pressed = sim.now();
+    const Time pressed = sim.now();
     sim.runFor(milliseconds(30));
     sim.release(Switch::SW1);
     sim.runFor(milliseconds(50));
     EXPECT_EQ(global("color"), 6) << "not yet";
     ASSERT_TRUE(sim.waitForLed(7, milliseconds(100)));
-    EXPECT_GE(sim.now() - pressed, 100 * kBusyWaitMillisecondCycles);  // a hundred busy-wait milliseconds
+    EXPECT_GE(sim.now() - pressed, kResetCycle * kBusyWaitMillisecondCycles * 100);  // a hundred busy-wait milliseconds
 }
 
 // While a switch is held nothing else runs: a typed byte waits in the receive FIFO and is echoed

@@ -17,8 +17,8 @@ namespace {
 
 using Switch = Simulation::Switch;
 
-constexpr Cycles kHold = milliseconds(150);  // longer than the program's 100 ms press wait
-constexpr Cycles kSettle = milliseconds(5);  // for the loop to act on a release
+constexpr Time kHold = milliseconds(150);  // longer than the program's 100 ms press wait
+constexpr Time kSettle = milliseconds(5);  // for the loop to act on a release
 
 class SampleTest : public ::testing::Test {
 protected:
@@ -31,23 +31,23 @@ protected:
 
     // Lengths of the LED's lit and dark halves from `from` on, skipping the half in progress
     // at `from` and the one in progress at the end.
-    std::vector<Cycles> halfPeriods(Cycles from) const {
+    std::vector<Time> halfPeriods(Time from) const {
         const auto& history = sim.ledHistory();
-        std::vector<Cycles> starts;
+        std::vector<Time> starts;
         for (const RgbLed::Change& c : history)
             if (c.at > from) starts.push_back(c.at);
-        std::vector<Cycles> lengths;
+        std::vector<Time> lengths;
         for (std::size_t n = 1; n < starts.size(); ++n) lengths.push_back(starts[n] - starts[n - 1]);
         return lengths;
     }
 
     // The half-period at the current setting, measured over a few blink cycles.
-    Cycles measureHalfPeriod(Cycles window) {
-        const Cycles from = sim.now();
+    Time measureHalfPeriod(Time window) {
+        const Time from = sim.now();
         sim.runFor(window);
-        const std::vector<Cycles> halves = halfPeriods(from);
+        const std::vector<Time> halves = halfPeriods(from);
         EXPECT_GE(halves.size(), 4u);
-        if (halves.empty()) return 0;
+        if (halves.empty()) return {};
         const auto [shortest, longest] = std::minmax_element(halves.begin(), halves.end());
         EXPECT_LE(*longest - *shortest, *longest / 100 + microseconds(20)) << "halves differ";
         return *longest;
@@ -82,7 +82,7 @@ TEST_F(SampleTest, Sw1StepsThroughTheSevenColoursOnRelease) {
 
 TEST_F(SampleTest, WaitsEndAtTheirTimeoutOrAtTheChange) {
     click(Switch::SW1);  // green, blinking
-    const Cycles start = sim.now();
+    const Time start = sim.now();
     EXPECT_FALSE(sim.waitForLed(4, milliseconds(50)));  // never red
     EXPECT_EQ(sim.now(), start + milliseconds(50));
     EXPECT_TRUE(sim.waitForLed(0, milliseconds(2000)));
@@ -101,7 +101,7 @@ TEST_F(SampleTest, ColourChangesOnlyAfterThePressWait) {
 
 TEST_F(SampleTest, Sw2HalvesTheBlinkHalfPeriodAndWraps) {
     click(Switch::SW1);
-    const Cycles base = measureHalfPeriod(sim::milliseconds(6000));
+    const Time base = measureHalfPeriod(sim::milliseconds(6000));
     RecordProperty("half_period_1000_steps_us", std::to_string(base / microseconds(1)));
     // One wait step is nominally a millisecond; it must at least be of that order.
     EXPECT_GT(base, milliseconds(300));
@@ -112,17 +112,17 @@ TEST_F(SampleTest, Sw2HalvesTheBlinkHalfPeriodAndWraps) {
         click(Switch::SW2);
         if (steps == 0) {
             // A steady colour: the LED goes off and on again every pass of the loop.
-            const Cycles from = sim.now();
+            const Time from = sim.now();
             sim.runFor(milliseconds(20));
-            const std::vector<Cycles> halves = halfPeriods(from);
+            const std::vector<Time> halves = halfPeriods(from);
             ASSERT_GE(halves.size(), 10u);
             EXPECT_LT(*std::max_element(halves.begin(), halves.end()), microseconds(100));
             continue;
         }
-        const Cycles window = std::max<Cycles>(base * steps / 1000 * 6, milliseconds(50));
-        const Cycles half = measureHalfPeriod(window);
-        const double expected = static_cast<double>(base) * steps / 1000;
-        EXPECT_NEAR(static_cast<double>(half), expected, expected * 0.02 + microseconds(50)) << steps << " steps";
+        const Time window = std::max<Time>(base * steps / 1000 * 6, milliseconds(50));
+        const Time half = measureHalfPeriod(window);
+        const double expected = toSeconds(base) * steps / 1000;
+        EXPECT_NEAR(toSeconds(half), expected, expected * 0.02 + toSeconds(microseconds(50))) << steps << " steps";
     }
 }
 

@@ -18,11 +18,11 @@ TEST(ScenarioTime, ShortStepsAddUpWithoutDrift) {
     const struct {
         const char* step;
         int repeats;
-        Cycles end;
+        Time end;
     } cases[] = {
         {"wait 1us", 100'000, milliseconds(100)},
         {"wait 100ns", 1'000, microseconds(100)},           // 1.6 cycles each
-        {"wait 93.75ns", 3, 5},                             // 1.5 cycles each: 4.5 rounds up to 5
+        {"wait 93.75ns", 3, picoseconds(281'250)},          // 4.5 cycles: the clock stops between two
         {"press SW2 for 0.1us", 1'000, microseconds(100)},  // holds run on the same clock
     };
     for (const auto& c : cases) {
@@ -44,8 +44,8 @@ expect console "color red\n\r>" within 200ms
 
 struct ScenarioEnd {
     ScenarioOutcome outcome;
-    Cycles before;  // when the last step began
-    Cycles end;
+    Time before;  // when the last step began
+    Time end;
     std::string errors;
 };
 
@@ -56,8 +56,8 @@ ScenarioEnd runLastStep(const std::string& prefix, const std::string& last) {
     const auto run = [&](const std::string& text) {
         return runScenario(simulation, parseScenario(text, "t.scn", simulation.devices()), errors);
     };
-    if (run(prefix) != ScenarioOutcome::Passed) return {ScenarioOutcome::ExpectationFailed, 0, 0, errors.str()};
-    const Cycles before = simulation.now();
+    if (run(prefix) != ScenarioOutcome::Passed) return {ScenarioOutcome::ExpectationFailed, {}, {}, errors.str()};
+    const Time before = simulation.now();
     const ScenarioOutcome outcome = run(last);
     return {outcome, before, simulation.now(), errors.str()};
 }
@@ -72,13 +72,13 @@ TEST(ScenarioTime, ADisplayExpectationEndsWhenTheDisplayBeganToMatch) {
     const struct {
         const std::string& prefix;
         const char* window;
-        Cycles end;  // from the step's start
+        Time end;  // from the step's start
     } cases[] = {
         {changing, "30ms", first.end - first.before},
         {changing, "100ms", first.end - first.before},
-        {shown, "1us", 0},
-        {shown, "30ms", 0},
-        {shown, "2s", 0},
+        {shown, "1us", {}},
+        {shown, "30ms", {}},
+        {shown, "2s", {}},
     };
     for (const auto& c : cases) {
         const ScenarioEnd r = runLastStep(c.prefix, std::string("expect display \"0104\" within ") + c.window + "\n");
@@ -87,10 +87,9 @@ TEST(ScenarioTime, ADisplayExpectationEndsWhenTheDisplayBeganToMatch) {
     }
     // Just before that moment the display did not read 0104 yet, and a window that ends there fails
     // at its end.
-    const Cycles shortWindow = first.end - first.before - microseconds(1);
-    const ScenarioEnd early =
-        runLastStep(changing, "expect display \"0104\" within " +
-                                  std::to_string(shortWindow * 1'000'000 / kSystemClockHz) + "us\n");
+    const Time shortWindow = first.end - first.before - microseconds(1);
+    const ScenarioEnd early = runLastStep(
+        changing, "expect display \"0104\" within " + std::to_string(shortWindow / microseconds(1)) + "us\n");
     EXPECT_EQ(early.outcome, ScenarioOutcome::ExpectationFailed);
     EXPECT_NE(early.errors.find("it shows \""), std::string::npos) << early.errors;
     EXPECT_EQ(early.errors.find("it shows \"0104\""), std::string::npos) << early.errors;
@@ -101,7 +100,7 @@ TEST(ScenarioTime, ADisplayExpectationEndsWhenTheDisplayBeganToMatch) {
 // access or event after it, within the byte it belongs to (nine SCL periods of thermal's 40 cycles).
 TEST(ScenarioTime, AWaitForABusLineEndsWithinTheByteOfItsEdge) {
     Simulation simulation(e2e::firmwareImage("thermal"));
-    std::optional<Cycles> firstLow;
+    std::optional<Time> firstLow;
     const std::vector<Subscription> watching = simulation.watchPins([&](PinId pin, const Net::Change& c) {
         if (pin == PinId{'D', 1} && c.level == Level::Low && !firstLow) firstLow = c.at;
     });
@@ -110,7 +109,7 @@ TEST(ScenarioTime, AWaitForABusLineEndsWithinTheByteOfItsEdge) {
     ASSERT_EQ(runScenario(simulation, scenario, errors), ScenarioOutcome::Passed) << errors.str();
     ASSERT_TRUE(firstLow) << "the first START";
     EXPECT_GE(simulation.now(), *firstLow);
-    EXPECT_LE(simulation.now(), *firstLow + 9 * 40);
+    EXPECT_LE(simulation.now(), *firstLow + kResetCycle * (9 * 40));
 }
 
 }  // namespace

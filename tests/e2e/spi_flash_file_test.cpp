@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kFlashBytes = 64 * 1024;
 constexpr std::size_t kPageBytes = 256;
 constexpr std::size_t kPages = kFlashBytes / kPageBytes;
-constexpr Cycles kBootTime = milliseconds(200);
+constexpr Time kBootTime = milliseconds(200);
 
 // The board with the flash on SSI0's lines.
 const std::string kBoardFile = std::string(PROJECT_SOURCE_DIR) + "/boards/ssi0-parts.json";

@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::size_t kLineLength = 194;
 constexpr std::size_t kFrameLength = 24 * kLineLength;
-constexpr Cycles kSecond = milliseconds(1000);
-constexpr Cycles kProbeStep = microseconds(10);
+constexpr Time kSecond = milliseconds(1000);
+constexpr Time kProbeStep = microseconds(10);
 constexpr int kRed = RgbLed::kRed;
 constexpr int kGreen = RgbLed::kGreen;
 
@@ -47,7 +47,7 @@ protected:
     Simulation sim{e2e::firmwareImage("thermal")};
     // The sensor's pixel words as each frame's last byte reached the console.
     std::vector<std::vector<std::uint16_t>> sensorFrames;
-    const Subscription frameEnds = sim.consoleBytes().subscribe([this](Cycles, char) {
+    const Subscription frameEnds = sim.consoleBytes().subscribe([this](Time, char) {
         if (sim.consoleOutput().size() % kFrameLength != 0) return;
         std::vector<std::uint16_t> words;
         for (std::uint16_t i = 0; i < 768; ++i) words.push_back(sensor().word(0x0400 + i));
@@ -142,14 +142,14 @@ TEST_F(ThermalBoardTest, AHeldClockLineStallsTheLoopInTheBusDriver) {
 // the bus and the delay between them. A frame read moves 2n + 2 bytes for the n = 832 RAM words
 // at nine SCL periods a byte, plus the status polls and the control read around it.
 TEST_F(ThermalBoardTest, FramesFollowAtTheSensorsPaceAndFrameReadsNearTheBusFloor) {
-    std::vector<Cycles> frameEnds;
-    const Subscription bytes = sim.consoleBytes().subscribe([&](Cycles at, char) {
+    std::vector<Time> frameEnds;
+    const Subscription bytes = sim.consoleBytes().subscribe([&](Time at, char) {
         if (sim.consoleOutput().size() % kFrameLength == 0) frameEnds.push_back(at);
     });
     // A frame read lasts from the subpage's measurement to the clearing of its new-data flag,
     // give or take a probe step and the status poll under way.
-    std::vector<Cycles> measured;
-    std::vector<Cycles> cleared;
+    std::vector<Time> measured;
+    std::vector<Time> cleared;
     std::uint64_t seen = sensor().measurements();
     bool pending = false;
     Clock& clock = sim.board().clock;
@@ -170,22 +170,23 @@ TEST_F(ThermalBoardTest, FramesFollowAtTheSensorsPaceAndFrameReadsNearTheBusFloo
     runFrames(6);
 
     ASSERT_EQ(frameEnds.size(), 6u);
-    const double period = static_cast<double>(frameEnds.back() - frameEnds[1]) / 4;
+    // In seconds; thermal runs at the reset clock, so a cycle is 62.5 ns.
+    const Time cycle = kResetCycle;
+    const double period = toSeconds(frameEnds.back() - frameEnds[1]) / 4;
     const Cycles sclPeriod = sim.board().i2c3.sclPeriod();
-    const double byteCycles = 9.0 * static_cast<double>(sclPeriod);
-    const double busFloor = (2 * 832 + 2) * byteCycles;
+    const double byteTime = 9.0 * toSeconds(cycle * sclPeriod);
+    const double busFloor = (2 * 832 + 2) * byteTime;
     ASSERT_EQ(cleared.size(), 4u);
     double busTime = 0;
-    for (std::size_t n = 0; n < cleared.size(); ++n)
-        busTime = std::max(busTime, static_cast<double>(cleared[n] - measured[n]));
-    const double lineTime = static_cast<double>(kFrameLength * sim.board().uart0.frameCycles());
-    const double work = lineTime + 2 * busTime + 300'000;
-    const double floor = std::max(2.0 * static_cast<double>(sensor().refreshPeriod()), work);
+    for (std::size_t n = 0; n < cleared.size(); ++n) busTime = std::max(busTime, toSeconds(cleared[n] - measured[n]));
+    const double lineTime = toSeconds(sim.board().uart0.frameTime() * kFrameLength);
+    const double work = lineTime + 2 * busTime + toSeconds(cycle * 300'000);
+    const double floor = std::max(2.0 * toSeconds(sensor().refreshPeriod()), work);
 
-    std::printf("thermal: frame period %.4f s, floor %.4f s (ratio %.4f); pass work %.4f s\n", period / kSecond,
-                floor / kSecond, period / floor, work / kSecond);
-    std::printf("thermal: frame read %.3f ms on the bus, 2n+2 byte times %.3f ms (ratio %.4f)\n",
-                busTime / milliseconds(1), busFloor / milliseconds(1), busTime / busFloor);
+    std::printf("thermal: frame period %.4f s, floor %.4f s (ratio %.4f); pass work %.4f s\n", period, floor,
+                period / floor, work);
+    std::printf("thermal: frame read %.3f ms on the bus, 2n+2 byte times %.3f ms (ratio %.4f)\n", busTime * 1e3,
+                busFloor * 1e3, busTime / busFloor);
     RecordProperty("frame_period_ratio", std::to_string(period / floor));
     RecordProperty("frame_read_ratio", std::to_string(busTime / busFloor));
 

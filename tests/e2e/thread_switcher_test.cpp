@@ -16,8 +16,8 @@ namespace {
 
 using Reg = Emulator::Reg;
 
-constexpr Cycles kSlice = 4001;                // STRELOAD 4000 + 1, SysTick on the system clock
-constexpr Cycles kTimeout = milliseconds(50);  // the image's banner goes out before the first switch
+constexpr Cycles kSlice = 4001;              // STRELOAD 4000 + 1, SysTick on the system clock
+constexpr Time kTimeout = milliseconds(50);  // the image's banner goes out before the first switch
 constexpr std::uint32_t kTcbSize = 12;
 constexpr std::uint32_t kContextWords = 16;  // r4-r11 and the hardware frame
 constexpr std::uint32_t kFramePc = 6;        // word of the stacked return address in a basic frame
@@ -26,7 +26,7 @@ constexpr std::uint32_t kWatchedWords = 16;  // below the main stack pointer, wh
 
 // What one pass through SysTick_Handler showed.
 struct Switch {
-    Cycles entry;
+    Cycles entry;                          // the processor cycle it began at
     std::uint64_t instructions;            // executed from its first instruction to its last
     std::array<std::uint32_t, 4> primask;  // at the first, second, next-to-last and last instruction
     std::array<std::uint32_t, 8> r4to11;   // at entry: the interrupted thread's
@@ -70,7 +70,7 @@ public:
     Switch next() {
         Switch s{};
         runTo(first);
-        s.entry = emu().now();
+        s.entry = emu().cycles();
         const std::uint64_t startInstructions = emu().instructions();
         s.primask[0] = emu().reg(Reg::PRIMASK);
         s.r4to11 = r4to11();

@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* kBanner =
     "threads: red, blue and green take turns of 4001 clocks\r\nred       blue      green\r\n";
-constexpr Cycles kRun = milliseconds(5200);   // eight toggles of red: each thread gets a third of the time
-constexpr Cycles kSteady = milliseconds(50);  // shorter colours are two threads toggling one after the other
+constexpr Time kRun = milliseconds(5200);   // eight toggles of red: each thread gets a third of the time
+constexpr Time kSteady = milliseconds(50);  // shorter colours are two threads toggling one after the other
 constexpr unsigned kColumnWidth = 10;
 
 class ThreadsTest : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
         std::vector<int> colours;
         const auto& history = sim.ledHistory();
         for (std::size_t n = 0; n < history.size(); ++n) {
-            const Cycles until = n + 1 < history.size() ? history[n + 1].at : sim.now();
+            const Time until = n + 1 < history.size() ? history[n + 1].at : sim.now();
             if (until - history[n].at >= kSteady && (colours.empty() || colours.back() != history[n].colour))
                 colours.push_back(history[n].colour);
         }

@@ -12,8 +12,8 @@
 namespace sim {
 namespace {
 
-constexpr Cycles kTimeOut = milliseconds(500);  // the load: half a second of the 16 MHz clock
-constexpr Cycles kFeedPeriod = milliseconds(10);
+constexpr Time kTimeOut = milliseconds(500);  // the load: half a second of the 16 MHz clock
+constexpr Time kFeedPeriod = milliseconds(10);
 constexpr const char* kWatchdogReset = "reset: watchdog 0\r\n";
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -24,8 +24,8 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 class WatchdogResetTest : public ::testing::Test {
 protected:
-    // The cycle at which `text` is next printed from `from` on, within `timeout`.
-    std::optional<Cycles> printed(const std::string& text, Cycles timeout) {
+    // The time at which `text` is next printed from `from` on, within `timeout`.
+    std::optional<Time> printed(const std::string& text, Time timeout) {
         const auto at = sim.waitForOutput(text, timeout, from_);
         if (!at) return std::nullopt;
         from_ = *at;
@@ -42,13 +42,13 @@ TEST_F(WatchdogResetTest, HeldSw1LetsTheWatchdogResetTheBoardEachStartUpNamesIts
     EXPECT_EQ(count(sim.consoleOutput(), "watchdog:"), 0u) << "fed, it never times out";
 
     sim.press(Simulation::Switch::SW1);
-    const Cycles pressed = sim.now();
+    const Time pressed = sim.now();
     const auto warned = printed("watchdog: not fed", kTimeOut + 2 * kFeedPeriod);
     ASSERT_TRUE(warned) << sim.consoleOutput();
     EXPECT_LE(*warned - pressed, kTimeOut + kFeedPeriod) << "the first time-out after the last feed";
     const auto reset = printed(kWatchdogReset, kTimeOut + kFeedPeriod);
     ASSERT_TRUE(reset) << sim.consoleOutput();
-    EXPECT_NEAR(static_cast<double>(*reset - *warned), static_cast<double>(kTimeOut), kFeedPeriod);
+    EXPECT_NEAR(toSeconds(*reset - *warned), toSeconds(kTimeOut), toSeconds(kFeedPeriod));
     // Held on, every new start-up goes unfed: a reset a second. Looked at half-way to the next.
     sim.runFor(4 * 2 * kTimeOut + kTimeOut);
     EXPECT_EQ(count(sim.consoleOutput(), kWatchdogReset), 5u) << sim.consoleOutput();

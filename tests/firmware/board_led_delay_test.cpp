@@ -56,10 +56,10 @@ TEST_F(BoardSupportTest, DelayRunsOneBusyWaitMillisecondPerCount) {
     } cases[] = {{0, 0}, {-5, 0}, {1, 1}, {2, 2}, {100, 100}};
     for (const auto& c : cases) {
         const std::uint64_t before = host.busyWaitMilliseconds();
-        const sim::Cycles start = host.board.clock.now();
+        const sim::Cycles start = host.board.clock.cycles();
         delayMs(c.n);
         EXPECT_EQ(host.busyWaitMilliseconds() - before, c.milliseconds) << "delayMs(" << c.n << ")";
-        EXPECT_EQ(host.board.clock.now() - start, c.milliseconds * sim::kBusyWaitMillisecondCycles);
+        EXPECT_EQ(host.board.clock.cycles() - start, c.milliseconds * sim::kBusyWaitMillisecondCycles);
     }
 }
 

@@ -21,6 +21,9 @@ namespace {
 
 using sim::Cycles;
 
+// The host board's clock runs at the reset clock; these tests count in its cycles.
+sim::Time atCycle(Cycles c) { return sim::kResetCycle * c; }
+
 constexpr Cycles kPressWait = 100 * sim::kBusyWaitMillisecondCycles;  // the wait after a press is seen
 constexpr Cycles kHold = kPressWait + 200'000;  // long enough for a press to be seen and waited out
 constexpr std::uint32_t kPortFData = GPIO_PORTF_BASE + GPIODATA_ALL;
@@ -43,16 +46,17 @@ protected:
     const sim::HostBoard& host() const { return *board_; }
     sim::PushSwitch& sw1() { return host().board.device<sim::PushSwitch>("SW1"); }
     sim::PushSwitch& sw2() { return host().board.device<sim::PushSwitch>("SW2"); }
+    Cycles cycleOf(const sim::RgbLed::Change& change) const { return host().board.clock.cycleAt(change.at); }
 
-    // Presses sw at `at` and releases it `hold` cycles later.
+    // Presses sw at cycle `at` and releases it `hold` cycles later.
     void click(sim::PushSwitch& sw, Cycles at, Cycles hold = kHold) {
-        host().pressAt(sw, at);
-        host().releaseAt(sw, at + hold);
+        host().pressAt(sw, atCycle(at));
+        host().releaseAt(sw, atCycle(at + hold));
     }
 
-    // Runs the program until model time `until`.
+    // Runs the program until model cycle `until`.
     void runMainUntil(Cycles until) {
-        host().stopAt(until);
+        host().stopAt(atCycle(until));
         ASSERT_TRUE(host().run([] { sample_main(); }));
     }
 
@@ -76,10 +80,10 @@ protected:
         return colours;
     }
 
-    // Time the LED first showed colour, or nothing.
+    // The cycle the LED first showed colour at, or nothing.
     std::optional<Cycles> firstLit(int colour) const {
         for (const auto& change : host().ledHistory())
-            if (change.colour == colour) return change.at;
+            if (change.colour == colour) return cycleOf(change);
         return std::nullopt;
     }
 
@@ -135,7 +139,7 @@ TEST_F(SampleTest, FirstSw1ReleaseSelectsGreen) {
     EXPECT_EQ(i, 1);
     ASSERT_GE(host().ledHistory().size(), 2u);
     EXPECT_EQ(host().ledHistory()[1].colour, 1);
-    EXPECT_GE(host().ledHistory()[1].at, 1000 + kHold);  // lit only after the release
+    EXPECT_GE(cycleOf(host().ledHistory()[1]), 1000 + kHold);  // lit only after the release
 }
 
 TEST_F(SampleTest, EightSw1PressesStepThroughEveryColourAndWrapToGreen) {
@@ -160,7 +164,7 @@ TEST_F(SampleTest, Sw2PressesHalveTheDelayAndWrap) {
     std::vector<int> delays;
     for (Cycles n = 0; n < 7; ++n) {
         click(sw2(), 1000 + n * kPeriod);
-        host().board.clock.schedule(1000 + (n + 1) * kPeriod - 1, [&] { delays.push_back(delay); });
+        host().board.clock.scheduleAtCycle(1000 + (n + 1) * kPeriod - 1, [&] { delays.push_back(delay); });
     }
     runMainUntil(1000 + 7 * kPeriod);
     EXPECT_EQ(delays, (std::vector<int>{500, 250, 125, 62, 31, 0, 1000}));
@@ -186,11 +190,11 @@ TEST_F(SampleTest, BothSwitchesHeldSw1HandledFirstThenSw2IfStillDown) {
         // Both down from reset, so that the loop's first test finds both.
         sw1().press();
         sw2().press();
-        host().releaseAt(sw1(), kHold);
-        host().releaseAt(sw2(), c.sw2Release);
+        host().releaseAt(sw1(), atCycle(kHold));
+        host().releaseAt(sw2(), atCycle(c.sw2Release));
         int iAtSw1Release = -1;
         int delayAtSw1Release = -1;
-        host().board.clock.schedule(kHold + 1000, [&] {
+        host().board.clock.scheduleAtCycle(kHold + 1000, [&] {
             iAtSw1Release = i;
             delayAtSw1Release = delay;
         });
@@ -251,7 +255,7 @@ TEST_F(SampleTest, PressDuringOnHalfDarkensLedUntilReleased) {
         i = 1;
         int iWhileHeld = -1;
         int colourWhileHeld = -1;
-        host().board.clock.schedule(kRelease - kPressWait / 2, [&] {
+        host().board.clock.scheduleAtCycle(kRelease - kPressWait / 2, [&] {
             iWhileHeld = i;
             colourWhileHeld = host().board.device<sim::RgbLed>("RGB LED").colour();
         });
@@ -264,9 +268,9 @@ TEST_F(SampleTest, PressDuringOnHalfDarkensLedUntilReleased) {
         EXPECT_EQ(history[1].colour, 1);
         EXPECT_EQ(history[2].colour, 0);
         // The rest of the on half and the whole off half: at most one poll of two reads per step.
-        EXPECT_LE(history[2].at, kPress + 1000 * kReadsPerPoll * sim::kRegisterAccessCycles);
+        EXPECT_LE(cycleOf(history[2]), kPress + 1000 * kReadsPerPoll * sim::kRegisterAccessCycles);
         EXPECT_EQ(history[3].colour, c.colourAfter);
-        EXPECT_GE(history[3].at, kRelease);
+        EXPECT_GE(cycleOf(history[3]), kRelease);
         EXPECT_EQ(delay, c.delayAfter);
     }
 }
@@ -303,8 +307,8 @@ TEST_F(SampleTest, PressReleasedInsideAWaitHasNoEffect) {
         const auto& history = host().ledHistory();
         ASSERT_EQ(history.size(), 4u);
         EXPECT_EQ(history[3].colour, 1);
-        const Cycles onHalf = history[2].at - history[1].at;
-        const Cycles offHalf = history[3].at - history[2].at;
+        const Cycles onHalf = cycleOf(history[2]) - cycleOf(history[1]);
+        const Cycles offHalf = cycleOf(history[3]) - cycleOf(history[2]);
         const Cycles pressed = c.inOnHalf ? onHalf : offHalf;
         const Cycles unpressed = c.inOnHalf ? offHalf : onHalf;
         EXPECT_LT(pressed + 10 * kStep, unpressed) << "the press was not seen by the wait";
@@ -343,7 +347,7 @@ TEST_F(SampleTest, DelayMPollsTwiceAPollAndAPressCutsEachRemainingStepToOnePoll)
 TEST_F(SampleTest, DelayMOfZeroOrLessReturnsAtOnce) {
     for (const int steps : {0, -3}) {
         const std::uint64_t accesses = host().registerAccesses();
-        const Cycles start = host().board.clock.now();
+        const sim::Time start = host().board.clock.now();
         delayM(steps);
         EXPECT_EQ(host().registerAccesses(), accesses) << steps;
         EXPECT_EQ(host().board.clock.now(), start) << steps;

@@ -43,10 +43,10 @@ TEST_F(SensorBusModelTest, ReadsGiveTheSensorsWordsAfterTheirTimeOnTheWire) {
     for (const std::uint16_t n : {1, 3, 32}) {
         SCOPED_TRACE(testing::Message() << n << " words");
         std::vector<std::uint16_t> words(n);
-        const sim::Cycles start = host.board.clock.now();
+        const sim::Cycles start = host.board.clock.cycles();
         EXPECT_EQ(call([&] { return MLX90640_I2CRead(kSensor, 0x240F, n, words.data()); }), 0);
         // 2n + 2 bytes, and the address byte with the first of each direction.
-        EXPECT_GE(host.board.clock.now() - start, (2 * n + 4) * byteCycles);
+        EXPECT_GE(host.board.clock.cycles() - start, (2 * n + 4) * byteCycles);
         for (std::uint16_t i = 0; i < n; ++i) EXPECT_EQ(words[i], sensor.word(0x240F + i)) << "word " << i;
     }
     EXPECT_EQ(sensor.word(0x240F), 0xBE33);  // the sensor's address word

@@ -278,7 +278,7 @@ TEST_F(SensorBusTest, ABusThatStaysBusyStallsTheCaller) {
 TEST_F(SensorBusTest, FreqSetSelects100kHzFromTheSystemClock) {
     initialised();
     g_ui32SysClock = 0;
-    const sim::Cycles before = host.board.clock.now();
+    const sim::Cycles before = host.board.clock.cycles();
     MLX90640_I2CFreqSet();
     EXPECT_EQ(g_ui32SysClock, 16'000'000u);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
@@ -290,7 +290,7 @@ TEST_F(SensorBusTest, FreqSetSelects100kHzFromTheSystemClock) {
         {I2C3_BASE + I2CMTPR, 7},
     };
     EXPECT_EQ(writes, expected);
-    EXPECT_GE(host.board.clock.now() - before, sim::Cycles{300});
+    EXPECT_GE(host.board.clock.cycles() - before, sim::Cycles{300});
 }
 
 struct TimerPeriodCase {

@@ -76,7 +76,7 @@ protected:
         if (a.write && a.address == kLedData) passes.push_back({a.value, avg2, count});
         // While the transmit FIFO is full, let the line take the next character at once.
         if (!a.write && a.address == UART0_BASE + UARTFR && (a.value & UARTFR_TXFF))
-            host.board.clock.advanceBy(kCharacterCycles);
+            host.board.clock.advanceByCycles(kCharacterCycles);
     }
 
     sim::HostBoard host;

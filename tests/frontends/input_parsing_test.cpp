@@ -15,35 +15,35 @@ TEST(Duration, ParsesNumberAndUnitExactly) {
     const struct {
         const char* text;
         std::uint64_t picoseconds;
-        Cycles cycles;  // the nearest, halves up
     } cases[] = {
-        {"3s", 3'000'000'000'000, 48'000'000},
-        {"2.5s", 2'500'000'000'000, 40'000'000},
-        {"250ms", 250'000'000'000, 4'000'000},
-        {"0.5ms", 500'000'000, 8'000},
-        {"10us", 10'000'000, 160},
-        {"1000ns", 1'000'000, 16},
-        {"32ns", 32'000, 1},
-        {"93.75ns", 93'750, 2},  // one and a half cycles
-        {"100ns", 100'000, 2},
-        {"1.0000000625s", 1'000'000'062'500, 16'000'001},
-        {"0s", 0, 0},
-        {"1.ms", 1'000'000'000, 16'000},
-        {".5us", 500'000, 8},
-        {"1000000s", 1'000'000'000'000'000'000, 16'000'000'000'000},
+        {"3s", 3'000'000'000'000},
+        {"2.5s", 2'500'000'000'000},
+        {"250ms", 250'000'000'000},
+        {"0.5ms", 500'000'000},
+        {"10us", 10'000'000},
+        {"1000ns", 1'000'000},
+        {"32ns", 32'000},
+        {"31ns", 31'000},    // no clock's cycle rounds it
+        {"12.5ns", 12'500},  // a cycle at 80 MHz
+        {"93.75ns", 93'750},
+        {"0.001ns", 1},
+        {"1.0000000625s", 1'000'000'062'500},
+        {"0s", 0},
+        {"1.ms", 1'000'000'000},
+        {".5us", 500'000},
+        {"1000000s", 1'000'000'000'000'000'000},
     };
     for (const auto& c : cases) {
         const Duration d = parseExactDuration(c.text);
-        EXPECT_EQ(d.picoseconds, c.picoseconds) << c.text;
+        EXPECT_EQ(d.time, picoseconds(c.picoseconds)) << c.text;
         EXPECT_EQ(d.text, c.text);
-        EXPECT_EQ(parseDuration(c.text), c.cycles) << c.text;
+        EXPECT_EQ(parseDuration(c.text), picoseconds(c.picoseconds)) << c.text;
     }
 }
 
 TEST(Duration, RejectsWhatIsNotADuration) {
-    for (const char* text :
-         {"",       "3",      "s",      "ms",   "3 s",   "-1s", "+1s",      "1e3ms", "abc",      "3sec",
-          "1.2.3s", "1e300s", "0x10ms", "infs", "nanms", ".s",  "1000001s", "31ns",  "0.0001ns", "1.0000000000001s"}) {
+    for (const char* text : {"", "3", "s", "ms", "3 s", "-1s", "+1s", "1e3ms", "abc", "3sec", "1.2.3s", "1e300s",
+                             "0x10ms", "infs", "nanms", ".s", "1000001s", "0.0001ns", "1.0000000000001s"}) {
         try {
             parseDuration(text);
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -58,7 +58,6 @@ TEST(Duration, TellsWhyItRefuses) {
         const char* text;
         const char* why;
     } cases[] = {
-        {"31ns", "shorter than half a cycle"},
         {"1.0000000000001s", "finer than a picosecond"},
         {"1000001s", "too long"},
         {"-1s", "without a sign"},
@@ -75,27 +74,22 @@ TEST(Duration, TellsWhyItRefuses) {
 
 TEST(Duration, FormatsMomentsExactly) {
     const struct {
-        Cycles at;
+        Time at;
         const char* text;
     } cases[] = {
-        {0, "0s"},
-        {1, "62.5ns"},
-        {16, "1us"},
-        {17, "1.0625us"},
-        {4'000'000, "250ms"},
-        {16'000'001, "1.0000000625s"},
-        {24'000'000, "1.5s"},
+        {{}, "0s"},
+        {picoseconds(1), "0.001ns"},
+        {picoseconds(12'500), "12.5ns"},
+        {picoseconds(62'500), "62.5ns"},
+        {microseconds(1), "1us"},
+        {picoseconds(1'062'500), "1.0625us"},
+        {milliseconds(250), "250ms"},
+        {picoseconds(1'000'000'062'500), "1.0000000625s"},
+        {milliseconds(1500), "1.5s"},
         {milliseconds(100), "100ms"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatTime(c.at), c.text) << c.at;
-}
-
-TEST(Duration, FormatsInTheLargestExactUnit) {
-    EXPECT_EQ(formatDuration(48'000'000), "3s");
-    EXPECT_EQ(formatDuration(8'000'000), "500ms");
-    EXPECT_EQ(formatDuration(160), "10us");
-    EXPECT_EQ(formatDuration(7), "7 cycles");
-    EXPECT_EQ(parseDuration(formatDuration(milliseconds(1250))), milliseconds(1250));
+    EXPECT_EQ(parseDuration(formatTime(milliseconds(1250))), milliseconds(1250));
 }
 
 TEST(Escapes, ResolvesEachEscape) {

@@ -13,12 +13,12 @@ namespace {
 TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
     std::ostringstream out;
     VcdWriter vcd(out, {{'A', "0000000z"}, {'F', "1000100z"}});
-    vcd.change(16, 'F', 1, '1');  // PF1 rises at 1000 ns
-    vcd.change(16, 'A', 0, '0');  // no change: nothing written
-    vcd.change(17, 'A', 7, '1');  // PA7 driven high at 1062 ns
-    vcd.change(32, 'F', 1, '0');  // PF1 and PF4 fall at 2000 ns
-    vcd.change(32, 'F', 4, '0');
-    vcd.change(40, 'F', 4, 'z');  // and PF4 is let go of
+    vcd.change(microseconds(1), 'F', 1, '1');         // PF1 rises at 1000 ns
+    vcd.change(microseconds(1), 'A', 0, '0');         // no change: nothing written
+    vcd.change(picoseconds(1'062'500), 'A', 7, '1');  // PA7 driven high at 1062 ns
+    vcd.change(microseconds(2), 'F', 1, '0');         // PF1 and PF4 fall at 2000 ns
+    vcd.change(microseconds(2), 'F', 4, '0');
+    vcd.change(picoseconds(2'500'999), 'F', 4, 'z');  // and PF4 is let go of
     const std::string text = out.str();
     EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
     EXPECT_NE(text.find("$var wire 1 ! PA0 $end"), std::string::npos);
@@ -38,10 +38,10 @@ TEST(VcdWriter, HeaderInitialValuesAndChangedPinsOnly) {
 TEST(VcdWriter, TimesStayExactInLongRuns) {
     std::ostringstream out;
     VcdWriter vcd(out, {{'F', "00000000"}});
-    const Cycles hour = 3600 * kSystemClockHz;
-    vcd.change(hour + 1, 'F', 1, '1');
+    const Time hour = seconds(3600);
+    vcd.change(hour + picoseconds(62'500), 'F', 1, '1');
     EXPECT_NE(out.str().find("\n#3600000000062\n1\"\n"), std::string::npos) << out.str();
-    EXPECT_EQ(VcdWriter::nanoseconds(1'000'000 * kSystemClockHz), 1'000'000'000'000'000u);
+    EXPECT_EQ(toNanoseconds(seconds(1'000'000)), 1'000'000'000'000'000u);
 }
 
 TEST(Json, ObjectsAndEscapedStrings) {

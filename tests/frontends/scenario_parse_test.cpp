@@ -17,7 +17,7 @@ namespace {
 
 using Kind = Step::Kind;
 
-std::uint64_t picoseconds(const char* text) { return parseExactDuration(text).picoseconds; }
+Time timeOf(const char* text) { return parseExactDuration(text).time; }
 
 // Steps act on the devices of the board they were read for.
 class ScenarioParse : public ::testing::Test {
@@ -51,7 +51,7 @@ expect display "1004"
     ASSERT_EQ(s.steps.size(), 17u);
     const auto& st = s.steps;
     EXPECT_EQ(st[0].kind, Kind::Wait);
-    EXPECT_EQ(st[0].duration.picoseconds, picoseconds("250ms"));
+    EXPECT_EQ(st[0].duration.time, timeOf("250ms"));
     EXPECT_EQ(st[0].duration.text, "250ms");
     EXPECT_EQ(st[0].line, 3);
 
@@ -63,13 +63,13 @@ expect display "1004"
 
     auto& sw1 = board.device<PushSwitch>("SW1");
     auto& sw2 = board.device<PushSwitch>("SW2");
-    EXPECT_EQ(st[3].duration.picoseconds, 0u);
+    EXPECT_EQ(st[3].duration.time, Time{});
     st[3].action.start();
     EXPECT_TRUE(sw1.pressed());
     st[4].action.start();
     EXPECT_FALSE(sw1.pressed());
     EXPECT_FALSE(st[4].action.end) << "a release is not held";
-    EXPECT_EQ(st[5].duration.picoseconds, picoseconds("200ms"));
+    EXPECT_EQ(st[5].duration.time, timeOf("200ms"));
     st[5].action.start();
     EXPECT_TRUE(sw2.pressed());
     st[5].action.end();
@@ -87,14 +87,14 @@ expect display "1004"
     EXPECT_FALSE(st[9].expectation.watch()()) << "the LED is off";
     EXPECT_TRUE(st[10].expectation.watch()());
     ASSERT_TRUE(st[10].within);
-    EXPECT_EQ(st[10].within->picoseconds, picoseconds("2s"));
+    EXPECT_EQ(st[10].within->time, timeOf("2s"));
     EXPECT_EQ(st[10].within->text, "2s");
     EXPECT_EQ(st[11].expectation.expected, "console text \"Enter\\n\\r\"");
     EXPECT_TRUE(st[12].expectation.watch()()) << "nobody drives PF4";
     EXPECT_EQ(st[12].line, 15);
 
     auto& keypad = board.device<Keypad>("keypad");
-    EXPECT_EQ(st[13].duration.picoseconds, picoseconds("100ms"));
+    EXPECT_EQ(st[13].duration.time, timeOf("100ms"));
     st[13].action.start();
     st[14].action.start();
     EXPECT_EQ(keypad.pressedKeys(), "5 #");
@@ -134,9 +134,8 @@ TEST_F(ScenarioParse, ErrorsNameFileLineAndProblem) {
         {"float", "t.scn:1: expected a pin such as PB0"},
         {"expect pin PB0 maybe", "t.scn:1: unknown pin level 'maybe' (high, low or z)"},
         {"reset now", "t.scn:1: unexpected 'now'"},
-        {"press sw1 for 0ms", "t.scn:1: a press lasts at least one cycle"},
-        {"press sw1 for 1ns", "t.scn:1: bad duration '1ns': shorter than half a cycle"},
-        {"wait 31ns", "t.scn:1: bad duration '31ns': shorter than half a cycle"},
+        {"press sw1 for 0ms", "t.scn:1: a press cannot last 0s"},
+        {"wait 0.0001ns", "t.scn:1: bad duration '0.0001ns': finer than a picosecond"},
         {"press key Z", "t.scn:1: no key 'Z' on the keypad (0-9, A-D, * and #)"},
         {"press key", "t.scn:1: expected a key name"},
         {"expect display 0000", "t.scn:1: expected the display digits in double quotes"},
@@ -196,8 +195,8 @@ TEST_F(ScenarioParse, FilesThatCannotBeRead) {
 TEST_F(ScenarioParse, AByteOrderMarkStartsAFile) {
     const Scenario s = parse("\xEF\xBB\xBFwait 1.5us\nwait 0.0000625ms\n");
     ASSERT_EQ(s.steps.size(), 2u);
-    EXPECT_EQ(s.steps[0].duration.picoseconds, 1'500'000u);
-    EXPECT_EQ(s.steps[1].duration.picoseconds, 62'500u);
+    EXPECT_EQ(s.steps[0].duration.time, picoseconds(1'500'000));
+    EXPECT_EQ(s.steps[1].duration.time, picoseconds(62'500));
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ protected:
 };
 
 TEST_F(HostBoardTest, EachAccessAdvancesModelTime) {
-    const Cycles start = host.board.clock.now();
+    const Cycles start = host.board.clock.cycles();
     const std::uint64_t accesses = host.registerAccesses();
     reg::read(kPortFData);
     reg::write(kPortFData, 0);
-    EXPECT_EQ(host.board.clock.now() - start, 2 * kRegisterAccessCycles);
+    EXPECT_EQ(host.board.clock.cycles() - start, 2 * kRegisterAccessCycles);
     EXPECT_EQ(host.registerAccesses() - accesses, 2u);
 }
 
@@ -52,24 +52,24 @@ TEST_F(HostBoardTest, AccessListenerSeesEveryServedAccessInOrder) {
 }
 
 TEST_F(HostBoardTest, BusyWaitMillisecondAdvancesByTheLoopsCycles) {
-    const Cycles start = host.board.clock.now();
+    const Cycles start = host.board.clock.cycles();
     busyWaitMillisecond();
-    EXPECT_EQ(host.board.clock.now() - start, kBusyWaitMillisecondCycles);
+    EXPECT_EQ(host.board.clock.cycles() - start, kBusyWaitMillisecondCycles);
     EXPECT_EQ(kBusyWaitMillisecondCycles, 12'720u);  // 3180 iterations of 4 cycles
     EXPECT_EQ(host.busyWaitMilliseconds(), 1u);
 }
 
 TEST_F(HostBoardTest, WaitForInterruptSleepsToTheNextEvent) {
-    const Cycles start = host.board.clock.now();
+    const Time start = host.board.clock.now();
     bool woken = false;
-    host.board.clock.schedule(start + 5000, [&] { woken = true; });
+    host.board.clock.schedule(start + microseconds(300), [&] { woken = true; });
     // Each wait ends at the earliest event then pending (the board's own come first, if sooner).
     while (!woken) {
-        const Cycles next = *host.board.clock.nextEvent();
+        const Time next = *host.board.clock.nextEvent();
         core::waitForInterrupt();
         EXPECT_EQ(host.board.clock.now(), next);
     }
-    EXPECT_EQ(host.board.clock.now(), start + 5000);
+    EXPECT_EQ(host.board.clock.now(), start + microseconds(300));
 }
 
 TEST_F(HostBoardTest, StrictBusThrowsOnUnclockedAccess) {
@@ -91,11 +91,11 @@ TEST_F(HostBoardTest, OnlyOneBoardAtATime) {
 TEST(HostBoardAbsentTest, RegisterAccessWithoutBoardThrows) { EXPECT_THROW(reg::read(kPortFData), std::logic_error); }
 
 TEST_F(HostBoardTest, StopsAtModelTime) {
-    host.stopAt(1000);
+    host.stopAt(kResetCycle * 1000);
     const auto stop = host.run(pollForever);
     ASSERT_TRUE(stop);
-    EXPECT_GE(host.board.clock.now(), 1000u);
-    EXPECT_LT(host.board.clock.now(), 1000u + kRegisterAccessCycles);
+    EXPECT_GE(host.board.clock.cycles(), 1000u);
+    EXPECT_LT(host.board.clock.cycles(), 1000u + kRegisterAccessCycles);
 }
 
 TEST_F(HostBoardTest, StopsAfterPortReads) {
@@ -116,7 +116,7 @@ TEST_F(HostBoardTest, StopsWhenPredicateHolds) {
 }
 
 TEST_F(HostBoardTest, RunReturnsNothingWhenTheRoutineReturns) {
-    host.stopAt(1'000'000);
+    host.stopAt(milliseconds(100));
     EXPECT_FALSE(host.run([] { reg::read(kPortFData); }));
 }
 
@@ -136,13 +136,13 @@ TEST_F(HostBoardTest, SwitchPressedAndReleasedAfterPortReads) {
 }
 
 TEST_F(HostBoardTest, SwitchPressedAndReleasedAtModelTimes) {
-    const Cycles now = host.board.clock.now();
-    host.pressAt(host.board.device<PushSwitch>("SW1"), now + 100);
-    host.releaseAt(host.board.device<PushSwitch>("SW1"), now + 200);
-    host.stopAt(now + 100);
+    const Time now = host.board.clock.now();
+    host.pressAt(host.board.device<PushSwitch>("SW1"), now + microseconds(10));
+    host.releaseAt(host.board.device<PushSwitch>("SW1"), now + microseconds(20));
+    host.stopAt(now + microseconds(10));
     ASSERT_TRUE(host.run(pollForever));
     EXPECT_EQ(reg::read(kPortFData) & SW1, 0u);
-    host.stopAt(now + 200);
+    host.stopAt(now + microseconds(20));
     ASSERT_TRUE(host.run(pollForever));
     EXPECT_EQ(reg::read(kPortFData) & SW1, SW1);
 }

@@ -46,20 +46,20 @@ TEST(Net, ChangesCarryTheirTimeAndContentionNamesTheDrivers) {
     std::vector<Net::Change> seen;
     const Subscription listening = net.changed.subscribe([&](const Net::Change& c) { seen.push_back(c); });
     net.set(chip, Drive::PullUp);
-    clock.advanceTo(100);
+    clock.advanceToCycle(100);
     net.set(chip, Drive::High);  // still high: no change
     net.set(sw, Drive::Low);
     EXPECT_EQ(net.drivers(), "PF4 high, SW1 low");
-    clock.advanceTo(200);
+    clock.advanceToCycle(200);
     net.set(sw, Drive::None);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].level, Level::High);
-    EXPECT_EQ(seen[0].at, 0u);
+    EXPECT_EQ(seen[0].at, Time{});
     EXPECT_TRUE(seen[1].contended);
-    EXPECT_EQ(seen[1].at, 100u);
+    EXPECT_EQ(seen[1].at, kResetCycle * 100);
     EXPECT_FALSE(seen[2].contended);
     EXPECT_EQ(seen[2].level, Level::High);
-    EXPECT_EQ(seen[2].at, 200u);
+    EXPECT_EQ(seen[2].at, kResetCycle * 200);
 }
 
 // A party's drive: a level, or a voltage it holds the net at.

@@ -1,7 +1,7 @@
 // The logic-analyser strip: the levels of the pins the user picks (high, low, or z where nobody
 // drives them, drawn between) over the latest window of simulated time, from the pin changes the
 // simulator reports, each named with what it is joined to on the board, over a time axis.
-const kCyclesPerSecond = 16e6;
+const kNanosecondsPerSecond = 1e9; // the pin changes come in nanoseconds of simulated time
 const kTraceHeight = 28;
 const kLabelWidth = 170;
 const kAxisHeight = 22;
@@ -26,7 +26,7 @@ export class Analyser {
     this.windowChoice = elements.window;
     this.list = elements.list;
     this.pins = [];
-    this.traces = new Map(); // pin index -> [[cycles, level], ...], oldest first
+    this.traces = new Map(); // pin index -> [[nanoseconds, level], ...], oldest first
     this.now = 0;
 
     connection.addEventListener('hello', ({ detail }) => {
@@ -86,7 +86,7 @@ export class Analyser {
 
   draw(now) {
     this.now = now;
-    const span = Number(this.windowChoice.value) * kCyclesPerSecond;
+    const span = Number(this.windowChoice.value) * kNanosecondsPerSecond;
     const start = now - span;
     const canvas = this.canvas;
     canvas.width = Math.max(kLabelWidth + 100, canvas.clientWidth);
@@ -122,16 +122,16 @@ export class Analyser {
 
   // Ticks in simulated seconds along the bottom, with a faint line up through the traces.
   drawAxis(g, start, span, x, top) {
-    const step = tickStep(span / kCyclesPerSecond);
-    const first = Math.ceil(start / kCyclesPerSecond / step) * step;
+    const step = tickStep(span / kNanosecondsPerSecond);
+    const first = Math.ceil(start / kNanosecondsPerSecond / step) * step;
     const ticks = [];
     g.strokeStyle = '#345';
     g.fillStyle = '#9ab';
     g.beginPath();
     g.moveTo(kLabelWidth, top + 0.5);
     g.lineTo(this.canvas.width, top + 0.5);
-    for (let seconds = Math.max(0, first); seconds * kCyclesPerSecond <= start + span; seconds += step) {
-      const at = Math.round(x(seconds * kCyclesPerSecond)) + 0.5;
+    for (let seconds = Math.max(0, first); seconds * kNanosecondsPerSecond <= start + span; seconds += step) {
+      const at = Math.round(x(seconds * kNanosecondsPerSecond)) + 0.5;
       g.moveTo(at, 0);
       g.lineTo(at, top + 5);
       const text = formatSeconds(seconds, step);

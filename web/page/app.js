@@ -98,7 +98,7 @@ connection.addEventListener('state', ({ detail }) => {
   if (wantedSpeed === null) $('speed').value = detail.speed === null ? 'fast' : String(detail.speed);
   showCore(board);
   for (const [id, members] of Object.entries(detail.parts)) parts.get(id)?.(members);
-  analyser.draw(board.cycles);
+  analyser.draw(board.time_s * 1e9);
 });
 
 connection.addEventListener('hello', ({ detail }) => {

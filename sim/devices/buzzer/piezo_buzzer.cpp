@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kFrequencyDigits = 10;  // the frequency in the state to 0.1 Hz
 constexpr double kKilo = 1000;
-constexpr Cycles kLongestPeriod = static_cast<Cycles>(kSystemClockHz / PiezoBuzzer::kLowestTone);
+constexpr Time kLongestPeriod =
+    picoseconds(static_cast<std::uint64_t>(static_cast<double>(kPicosecondsPerSecond) / PiezoBuzzer::kLowestTone));
 
 // "440hz" or "2.5khz" (lower-cased) in Hz.
 double frequencyNamed(std::string_view word) {
@@ -54,8 +55,8 @@ void PiezoBuzzer::update(const Net::Change& change) {
 
 double PiezoBuzzer::frequency() const {
     if (rises_.size() < 2) return 0;
-    const Cycles last = rises_.back();
-    const Cycles period = last - rises_[rises_.size() - 2];
+    const Time last = rises_.back();
+    const Time period = last - rises_[rises_.size() - 2];
     if (period > kLongestPeriod || clock_.now() - last > 2 * period) return 0;
     return static_cast<double>(rises_.size() - 1) / toSeconds(last - rises_.front());
 }

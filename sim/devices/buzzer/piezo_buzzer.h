@@ -17,7 +17,7 @@ namespace sim {
 
 class PiezoBuzzer : public Device {
 public:
-    static constexpr Cycles kWindow = milliseconds(20);
+    static constexpr Time kWindow = milliseconds(20);
     static constexpr double kLowestTone = 20;  // Hz: the lowest pitch heard
     static constexpr double kTolerance = 0.01;
 
@@ -38,7 +38,7 @@ private:
     const Clock& clock_;
     const std::string word_;  // its id as steps and the state write it, lower-cased
     bool high_;
-    std::deque<Cycles> rises_;  // the rising edges in the window, and the last two
+    std::deque<Time> rises_;  // the rising edges in the window, and the last two
     Subscription net_;
 };
 

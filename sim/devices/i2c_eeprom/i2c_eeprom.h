@@ -29,7 +29,7 @@ class I2cEeprom : public Device, private I2cTarget {
 public:
     static constexpr std::size_t kCapacity = 32 * 1024;
     static constexpr std::size_t kPageSize = 64;
-    static constexpr Cycles kWriteCycle = milliseconds(5);
+    static constexpr Time kWriteCycle = milliseconds(5);
     static constexpr std::uint8_t kBaseAddress = 0x50;  // with A2-A0 tied low
     static constexpr std::uint8_t kErased = 0xFF;
 

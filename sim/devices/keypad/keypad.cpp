@@ -28,7 +28,7 @@ Keypad::Key Keypad::find(std::string_view label) {
     throw std::invalid_argument("no key '" + std::string(label) + "' on the keypad");
 }
 
-void Keypad::tap(std::string_view label, Cycles hold) {
+void Keypad::tap(std::string_view label, Time hold) {
     press(label);
     clock_.scheduleIn(hold, [this, key = std::string(label)] { release(key); });
 }

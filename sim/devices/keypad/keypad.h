@@ -28,7 +28,7 @@ public:
         {"*", "0", "#", "D"},
     }};
 
-    static constexpr Cycles kTap = milliseconds(200);  // how long the interactive key holds a key
+    static constexpr Time kTap = milliseconds(200);  // how long the interactive key holds a key
 
     Keypad(std::string name, Clock& clock, std::array<Terminal*, kRows> rows, std::array<Terminal*, kColumns> columns);
     // The device of its part on the board, built from the part's line of the wiring table.
@@ -41,7 +41,7 @@ public:
     // Labels of the keys held down, in keypad order, joined by spaces ("" for none).
     std::string pressedKeys() const;
     // Presses the key now and releases it `hold` of simulated time later.
-    void tap(std::string_view label, Cycles hold = kTap);
+    void tap(std::string_view label, Time hold = kTap);
 
     void writeState(json::Object& state) const override;
     std::string status(bool colour) const override;

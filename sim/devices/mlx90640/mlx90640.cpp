@@ -11,7 +11,7 @@ using namespace mlx90640;
 
 namespace {
 
-constexpr Cycles kSlowestPeriod = 2 * kSystemClockHz;  // 0.5 Hz; each step of the rate code halves it
+constexpr Time kSlowestPeriod = seconds(2);  // 0.5 Hz; each step of the rate code halves it
 
 }  // namespace
 
@@ -27,7 +27,7 @@ Mlx90640::Mlx90640(std::string name, Clock& clock, I2cBus& bus, std::uint8_t add
       control_(eepromWord(eeprom_, kEeControl1)),
       i2cConfig_(eepromWord(eeprom_, kEeI2cConfig)) {
     bus_.attach(address_, *this);
-    scheduleMeasurement(kBootCycles + refreshPeriod());
+    scheduleMeasurement(kBootTime + refreshPeriod());
 }
 
 Mlx90640::~Mlx90640() {
@@ -45,14 +45,14 @@ void Mlx90640::reset() {
     control_ = eepromWord(eeprom_, kEeControl1);
     i2cConfig_ = eepromWord(eeprom_, kEeI2cConfig);
     nextSubpage_ = 0;
-    scheduleMeasurement(kBootCycles + refreshPeriod());
+    scheduleMeasurement(kBootTime + refreshPeriod());
 }
 
-Cycles Mlx90640::refreshPeriod() const {
-    return kSlowestPeriod >> ((control_ >> kControlRefreshShift) & kControlRefreshField);
+Time Mlx90640::refreshPeriod() const {
+    return kSlowestPeriod / (std::uint64_t{1} << ((control_ >> kControlRefreshShift) & kControlRefreshField));
 }
 
-void Mlx90640::scheduleMeasurement(Cycles delay) {
+void Mlx90640::scheduleMeasurement(Time delay) {
     if (measurement_) clock_.cancel(measurement_);
     measurement_ = clock_.scheduleIn(delay, [this] {
         measurement_ = 0;

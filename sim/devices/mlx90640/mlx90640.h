@@ -32,7 +32,7 @@ namespace sim {
 
 class Mlx90640 : public Device, private I2cTarget {
 public:
-    static constexpr Cycles kBootCycles = milliseconds(80);
+    static constexpr Time kBootTime = milliseconds(80);
 
     struct Faults {
         bool absent = false;
@@ -64,7 +64,7 @@ public:
     // Subpages measured since power-on, and the time of one refresh period at the control
     // register's rate.
     std::uint64_t measurements() const { return measurements_; }
-    Cycles refreshPeriod() const;
+    Time refreshPeriod() const;
     // Each pixel's object temperature as a host computes it from the words in RAM with the
     // calibration (at the ambient they were measured at): what the sensor measures, row by row;
     // nullopt for every pixel until both subpages have been measured, and for one whose word stands
@@ -96,7 +96,7 @@ private:
     std::string describeFaults() const;
     void writeWord(std::uint16_t address, std::uint16_t value);
     void measure();
-    void scheduleMeasurement(Cycles delay);
+    void scheduleMeasurement(Time delay);
     bool inSubpage(unsigned pixel, unsigned subpage) const;
 
     Clock& clock_;

@@ -19,7 +19,7 @@ RgbLed::RgbLed(std::string name, Clock& clock, Terminal& red, Terminal& blue, Te
       red_(red),
       blue_(blue),
       green_(green),
-      history_{{0, colourNow()}},
+      history_{{Time{}, colourNow()}},
       diodes_{{{kRed, {clock, red.high()}}, {kBlue, {clock, blue.high()}}, {kGreen, {clock, green.high()}}}} {
     const auto follow = [this](const Net::Change& change) { update(change.at); };
     nets_ = {red_.net().changed.subscribe(follow), blue_.net().changed.subscribe(follow),
@@ -30,7 +30,7 @@ int RgbLed::colourNow() const {
     return (red_.high() ? kRed : 0) | (blue_.high() ? kBlue : 0) | (green_.high() ? kGreen : 0);
 }
 
-void RgbLed::update(Cycles at) {
+void RgbLed::update(Time at) {
     const int now = colourNow();
     if (now != colour()) history_.push_back({at, now});
     for (Diode& d : diodes_) d.seen.set(now & d.bit);
@@ -81,7 +81,7 @@ std::optional<DeviceExpectation> RgbLed::parseExpectation(std::string_view what,
             return [this, code, from = history_.size() - 1] { return shownSince(from, code); };
         },
         [this] { return ", it shows " + std::string(colourName(colour())); },
-        [this] { return std::optional<Cycles>(history_.back().at); },
+        [this] { return std::optional<Time>(history_.back().at); },
     };
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr int kColours = 8;
 
     struct Change {
-        Cycles at;
+        Time at;
         int colour;
         bool operator==(const Change&) const = default;
     };
@@ -51,7 +51,7 @@ public:
 
 private:
     int colourNow() const;
-    void update(Cycles at);
+    void update(Time at);
 
     Terminal& red_;
     Terminal& blue_;

@@ -8,8 +8,14 @@ namespace sim {
 namespace {
 
 constexpr std::uint64_t kWhole = 100;
+constexpr std::uint64_t kSixtyFourths = Uart::kSixtyFourths;
+using Wide = unsigned __int128;  // a frame's picoseconds times a number of bits
 
-std::uint64_t bitSixtyFourths(const Uart& uart) { return uart.frameSixtyFourths() / frameBits(uart.lineControl()); }
+// A frame of `uart` at its latched settings: its picoseconds times 64 (exact), and its length.
+std::uint64_t frameSixtyFourthPicoseconds(const Uart& uart) {
+    return uart.frameSixtyFourths() * uart.baudClock().period().picoseconds();
+}
+Time frameLength(const Uart& uart) { return picoseconds(frameSixtyFourthPicoseconds(uart) / kSixtyFourths); }
 
 }  // namespace
 
@@ -20,7 +26,7 @@ UartLink::UartLink(Clock& clock, Uart& from, Routed fromRouted, Uart& to, Routed
       toRouted_(std::move(toRouted)),
       receiver_(
           clock,
-          [this](Cycles, const DecodedFrame& f) {
+          [this](Time, const DecodedFrame& f) {
               std::uint32_t errors = 0;
               if (f.framingError) errors |= UARTDR_FE;
               if (f.parityError) errors |= UARTDR_PE;
@@ -28,7 +34,7 @@ UartLink::UartLink(Clock& clock, Uart& from, Routed fromRouted, Uart& to, Routed
               deliver(f.data, errors);
           },
           SerialFrame{}, 1, 1) {
-    started_ = from_.frameStarted.subscribe([this](Cycles, std::uint8_t byte) {
+    started_ = from_.frameStarted.subscribe([this](Time, std::uint8_t byte) {
         if (!fromRouted_()) return;  // the frame never leaves the chip
         const bool direct = settingsAgree() && !receiver_.receiving();
         direct_.push_back(direct);
@@ -37,12 +43,14 @@ UartLink::UartLink(Clock& clock, Uart& from, Routed fromRouted, Uart& to, Routed
             ++lost_;  // the receiver's baud generator is stopped: it samples nothing
             return;
         }
+        // The receiving UART samples at its bit time: its frame's picoseconds over its bits.
         const SerialFrame format = serialFrame(to_.lineControl());
-        const std::uint64_t bit = bitSixtyFourths(to_);
-        if (!receiver_.hasFormat(format, bit, 1)) receiver_.setFormat(format, bit, 1);
-        receiver_.frame(frameLevels(byte, from_.lineControl()), from_.frameSixtyFourths());
+        const std::uint64_t bitNum = frameSixtyFourthPicoseconds(to_);
+        const std::uint64_t bitDen = kSixtyFourths * format.bits();
+        if (!receiver_.hasFormat(format, bitNum, bitDen)) receiver_.setFormat(format, bitNum, bitDen);
+        receiver_.frame(frameLevels(byte, from_.lineControl()), frameLength(from_));
     });
-    transmitted_ = from_.transmitted.subscribe([this](Cycles, std::uint8_t byte) {
+    transmitted_ = from_.transmitted.subscribe([this](Time, std::uint8_t byte) {
         if (direct_.empty()) return;  // it started while the pin did not carry it
         const bool direct = direct_.front();
         direct_.pop_front();
@@ -54,7 +62,10 @@ bool UartLink::settingsAgree() const {
     if (from_.frameSixtyFourths() == 0 || to_.frameSixtyFourths() == 0) return false;
     const SerialFrame sent = serialFrame(from_.lineControl()), expected = serialFrame(to_.lineControl());
     if (sent.dataBits != expected.dataBits || sent.parity != expected.parity) return false;
-    const std::uint64_t a = bitSixtyFourths(from_), b = bitSixtyFourths(to_);
+    // One bit of each, compared as lengths: a frame's picoseconds over its bits, both sides
+    // multiplied by the two frames' bits.
+    const Wide a = Wide{frameSixtyFourthPicoseconds(from_)} * frameBits(to_.lineControl());
+    const Wide b = Wide{frameSixtyFourthPicoseconds(to_)} * frameBits(from_.lineControl());
     return (a > b ? a - b : b - a) * kWhole <= b * kTolerancePercent;
 }
 

@@ -2,8 +2,9 @@
 // An asynchronous serial receiver sampling a line waveform at its own rate, as a real one does:
 // it waits for a falling edge (the start bit), samples each bit in its middle at its own bit
 // time, checks parity and the stop bit, and so decodes what it really sees when the sender runs
-// at another rate or frame: wrong bytes, framing and parity errors, breaks. Times are in 1/64ths
-// of a system clock cycle, so that a sender's fractional bit times are kept exactly.
+// at another rate or frame: wrong bytes, framing and parity errors, breaks. Times are counts of a
+// unit its user chooses (picoseconds on the board), and a bit's length a fraction of them, so that
+// a sender's fractional bit times are kept exactly.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -23,8 +24,7 @@ struct DecodedFrame {
 
 class LineDecoder {
 public:
-    // `frame`: the frame the receiver expects; one bit lasts bitNum / bitDen
-    // sixty-fourths of a cycle.
+    // `frame`: the frame the receiver expects; one bit lasts bitNum / bitDen units.
     LineDecoder(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
 
     // A frame sent from `start`: its bit levels in order, the whole frame lasting `length`.

@@ -28,25 +28,25 @@ bool LineReceiver::hasFormat(const SerialFrame& frame, std::uint64_t bitNum, std
     return frame == frame_ && bitNum == bitNum_ && bitDen == bitDen_;
 }
 
-void LineReceiver::frame(const std::vector<bool>& levels, std::uint64_t length) {
-    const std::uint64_t start = clock_.now() * kSixtyFourths;
-    decoder_.frame(start, levels, length);
-    decodeUntil(start + length);
+void LineReceiver::frame(const std::vector<bool>& levels, Time length) {
+    const std::uint64_t start = clock_.now().picoseconds();
+    decoder_.frame(start, levels, length.picoseconds());
+    decodeUntil(start + length.picoseconds());
 }
 
 void LineReceiver::decodeUntil(std::uint64_t horizon) {
     for (const DecodedFrame& f : decoder_.decodeUntil(horizon)) {
-        const Cycles at = (f.at + kSixtyFourths - 1) / kSixtyFourths;
+        const Time at = picoseconds(f.at);
         schedule(at, [this, at, f] { decoded_(at, f); });
     }
     // A frame still in reception completes on an idle line if no other frame comes first.
     if (const auto until = decoder_.pendingUntil()) {
-        const Cycles at = *until / kSixtyFourths + 1;
-        schedule(at, [this, at] { decodeUntil(at * kSixtyFourths); });
+        const Time at = picoseconds(*until + 1);
+        schedule(at, [this, at] { decodeUntil(at.picoseconds()); });
     }
 }
 
-void LineReceiver::schedule(Cycles at, std::function<void()> action) {
+void LineReceiver::schedule(Time at, std::function<void()> action) {
     events_.emplace_back(clock_.schedule(at,
                                          [this, action = std::move(action)] {
                                              std::erase_if(events_,

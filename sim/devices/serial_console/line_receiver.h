@@ -15,12 +15,10 @@ namespace sim {
 
 class LineReceiver {
 public:
-    using Decoded = std::function<void(Cycles at, const DecodedFrame& frame)>;
+    using Decoded = std::function<void(Time at, const DecodedFrame& frame)>;
 
-    // Times are in 1/64ths of a cycle, as LineDecoder counts them.
-    static constexpr std::uint64_t kSixtyFourths = 64;
-
-    // `frame`: the frame it expects; one bit lasts bitNum / bitDen sixty-fourths.
+    // `frame`: the frame it expects; one bit lasts bitNum / bitDen picoseconds, which LineDecoder
+    // counts its times in.
     LineReceiver(Clock& clock, Decoded decoded, const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
     ~LineReceiver();
     LineReceiver(const LineReceiver&) = delete;
@@ -30,14 +28,14 @@ public:
     void setFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen);
     bool hasFormat(const SerialFrame& frame, std::uint64_t bitNum, std::uint64_t bitDen) const;
 
-    // A frame that starts now on the line: its bit levels in order, lasting `length` sixty-fourths.
-    void frame(const std::vector<bool>& levels, std::uint64_t length);
+    // A frame that starts now on the line: its bit levels in order, lasting `length`.
+    void frame(const std::vector<bool>& levels, Time length);
     // A frame is being received: the line is not idle to this receiver.
     bool receiving() const { return decoder_.pendingUntil().has_value(); }
 
 private:
     void decodeUntil(std::uint64_t horizon);
-    void schedule(Cycles at, std::function<void()> action);
+    void schedule(Time at, std::function<void()> action);
 
     Clock& clock_;
     Decoded decoded_;
@@ -45,7 +43,7 @@ private:
     std::uint64_t bitNum_, bitDen_;
     LineDecoder decoder_;
     // Decoded frames to hand over and checks of a frame in reception, with their times.
-    std::vector<std::pair<Clock::EventId, Cycles>> events_;
+    std::vector<std::pair<Clock::EventId, Time>> events_;
 };
 
 }  // namespace sim

@@ -12,16 +12,28 @@ LineWaveform::~LineWaveform() {
     for (const Clock::EventId id : pending_) clock_.cancel(id);
 }
 
-void LineWaveform::frame(std::uint8_t data, const SerialFrame& frame, Cycles frameCycles) {
+void LineWaveform::frame(std::uint8_t data, const SerialFrame& frame, Time length) {
+    const Time start = clock_.now();
+    draw(data, frame, [&](std::uint64_t n, std::uint64_t bits, std::function<void()> set) {
+        return clock_.schedule(start + length * n / bits, std::move(set));
+    });
+}
+
+void LineWaveform::frame(std::uint8_t data, const SerialFrame& frame, const ClockDomain& clock, std::uint64_t ticks) {
+    const std::uint64_t start = clock.tickFrom(clock_.now());
+    draw(data, frame, [&](std::uint64_t n, std::uint64_t bits, std::function<void()> set) {
+        return clock.scheduleAt(start + ticks * n / bits, std::move(set));
+    });
+}
+
+void LineWaveform::draw(std::uint8_t data, const SerialFrame& frame, const ScheduleEdge& schedule) {
     const std::vector<bool> bits = frameLevels(data, frame);
-    const Cycles start = clock_.now();
     pending_.clear();  // earlier frames have ended: frames never overlap on one line
     bool level = true;
     for (std::size_t n = 0; n < bits.size(); ++n) {
         if (bits[n] == level) continue;
         level = bits[n];
-        const Cycles at = start + frameCycles * n / bits.size();
-        pending_.push_back(clock_.schedule(at, [this, level] { setLevel_(level); }));
+        pending_.push_back(schedule(n, bits.size(), [this, level] { setLevel_(level); }));
     }
 }
 

@@ -11,7 +11,6 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint64_t kSixtyFourths = LineReceiver::kSixtyFourths;
 constexpr std::string_view kTerminalWord = "uart";  // a terminal's name in steps: uart1
 // A receiver takes a frame as sent when it agrees on the data bits and the parity; the number of
 // stop bits does not matter to it.
@@ -19,8 +18,10 @@ bool receivable(const SerialFrame& sent, const SerialFrame& receiver) {
     return sent.dataBits == receiver.dataBits && sent.parity == receiver.parity;
 }
 
-// One bit at `baud`, in sixty-fourths of a cycle: kTerminalBit / baud.
-constexpr std::uint64_t kTerminalBit = kSixtyFourths * kSystemClockHz;
+// One bit at `baud`, in picoseconds: kTerminalBit / baud.
+constexpr std::uint64_t kTerminalBit = kPicosecondsPerSecond;
+using Wide = unsigned __int128;  // a bit's picoseconds times a baud rate
+constexpr std::uint64_t kUartFractionSteps = Uart::kSixtyFourths;
 
 }  // namespace
 
@@ -34,7 +35,7 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
       transmitRouted_(std::move(transmitRouted)),
       terminalReceiver_(
           clock,
-          [this](Cycles at, const DecodedFrame& f) {
+          [this](Time at, const DecodedFrame& f) {
               const bool bad = f.framingError || f.parityError || f.breakError;
               if (bad) ++receiveErrors_;
               const char data = static_cast<char>(f.data);
@@ -43,14 +44,14 @@ SerialConsole::SerialConsole(std::string name, Clock& clock, Uart& uart, Routed 
           line_.frame, kTerminalBit, line_.baud),
       // Set to the UART's own format before each frame it samples.
       uartReceiver_(
-          clock, [this](Cycles, const DecodedFrame& f) { receiveDecoded(f); }, line_.frame, kTerminalBit, line_.baud) {
-    frameStart_ = uart_.frameStarted.subscribe([this](Cycles, std::uint8_t byte) {
+          clock, [this](Time, const DecodedFrame& f) { receiveDecoded(f); }, line_.frame, kTerminalBit, line_.baud) {
+    frameStart_ = uart_.frameStarted.subscribe([this](Time, std::uint8_t byte) {
         const bool direct = uartMatchesLine() && !terminalReceiver_.receiving();
         direct_.push_back(direct);
         if (direct || (transmitRouted_ && !transmitRouted_())) return;
-        terminalReceiver_.frame(frameLevels(byte, uart_.lineControl()), uart_.frameSixtyFourths());
+        terminalReceiver_.frame(frameLevels(byte, uart_.lineControl()), uartFrameLength());
     });
-    transmit_ = uart_.transmitted.subscribe([this](Cycles at, std::uint8_t byte) {
+    transmit_ = uart_.transmitted.subscribe([this](Time at, std::uint8_t byte) {
         const bool direct = direct_.empty() || direct_.front();
         if (!direct_.empty()) direct_.pop_front();
         // Decoded from the waveform instead, or the line never reaches the connector.
@@ -68,17 +69,22 @@ void SerialConsole::setLine(const LineSetting& line) {
     terminalReceiver_.setFormat(line.frame, kTerminalBit, line.baud);
 }
 
+Time SerialConsole::uartFrameLength() const {
+    return uart_.baudClock().period() * uart_.frameSixtyFourths() / kUartFractionSteps;
+}
+
 bool SerialConsole::uartMatchesLine() const {
     const std::uint64_t frame = uart_.frameSixtyFourths();
     if (frame == 0 || !receivable(serialFrame(uart_.lineControl()), line_.frame)) return false;
-    // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal.
-    const std::uint64_t uartBit = frame / frameBits(uart_.lineControl());
-    const std::uint64_t scaled = uartBit * line_.baud;
-    const std::uint64_t difference = scaled > kTerminalBit ? scaled - kTerminalBit : kTerminalBit - scaled;
-    return difference * 100 <= kTerminalBit * kTolerancePercent;
+    // One bit of each, compared as bit rates: |uart - terminal| <= tolerance x terminal, with the
+    // UART's bit frame x period / (64 x bits) picoseconds long.
+    const Wide scaled = Wide{frame} * uart_.baudClock().period().picoseconds() * line_.baud;
+    const Wide terminal = Wide{kTerminalBit} * kUartFractionSteps * frameBits(uart_.lineControl());
+    const Wide difference = scaled > terminal ? scaled - terminal : terminal - scaled;
+    return difference * 100 <= terminal * kTolerancePercent;
 }
 
-void SerialConsole::show(Cycles at, std::string_view bytes) {
+void SerialConsole::show(Time at, std::string_view bytes) {
     for (const char c : bytes) {
         output_.push_back(c);
         received.emit(at, c);
@@ -131,15 +137,15 @@ std::optional<DeviceExpectation> SerialConsole::parseExpectation(std::string_vie
     };
 }
 
-void SerialConsole::type(std::string_view bytes, Cycles gap) {
+void SerialConsole::type(std::string_view bytes, Time gap) {
     for (const char byte : bytes) input_.push_back({byte, gap});
     if (!scheduled_) scheduleNext();
 }
 
 void SerialConsole::next() {
-    const Cycles gap = input_.front().gap;
+    const Time gap = input_.front().gap;
     input_.pop_front();
-    if (gap == 0) return scheduleNext();
+    if (gap == Time{}) return scheduleNext();
     scheduled_ = true;
     event_ = clock_.scheduleIn(gap, [this] {
         scheduled_ = false;
@@ -160,7 +166,7 @@ void SerialConsole::scheduleNext() {
         return;
     }
     if (!uartMatchesLine() || uartReceiver_.receiving()) return sendForDecoding(input_.front().byte);
-    const Cycles frame = uart_.frameCycles();
+    const Time frame = uart_.frameTime();
     frameStarted.emit(clock_.now(), input_.front().byte, serialFrame(uart_.lineControl()), frame);
     event_ = clock_.scheduleIn(frame, [this] { deliver(); });
 }
@@ -172,14 +178,15 @@ void SerialConsole::deliver() {
 }
 
 void SerialConsole::sendForDecoding(char byte) {
-    const std::uint64_t length = line_.frame.bits() * kTerminalBit / line_.baud;
-    const Cycles frame = (length + kSixtyFourths - 1) / kSixtyFourths;
+    const Time frame = picoseconds(line_.frame.bits() * kTerminalBit / line_.baud);
     frameStarted.emit(clock_.now(), byte, line_.frame, frame);
     if (const std::uint64_t uartFrame = uart_.frameSixtyFourths(); uartFrame != 0) {
+        // The UART samples at its bit time: frame x period / (64 x bits) picoseconds.
         const SerialFrame uartFormat = serialFrame(uart_.lineControl());
-        const std::uint64_t bit = uartFrame / uartFormat.bits();
-        if (!uartReceiver_.hasFormat(uartFormat, bit, 1)) uartReceiver_.setFormat(uartFormat, bit, 1);
-        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.frame), length);
+        const std::uint64_t bitNum = uartFrame * uart_.baudClock().period().picoseconds();
+        const std::uint64_t bitDen = kUartFractionSteps * uartFormat.bits();
+        if (!uartReceiver_.hasFormat(uartFormat, bitNum, bitDen)) uartReceiver_.setFormat(uartFormat, bitNum, bitDen);
+        uartReceiver_.frame(frameLevels(static_cast<std::uint8_t>(byte), line_.frame), frame);
     } else {
         ++lost_;
     }

@@ -30,7 +30,7 @@ namespace sim {
 class SerialConsole : public Device {
 public:
     // How often held input checks again whether the firmware has enabled the receiver.
-    static constexpr Cycles kReceiverCheck = milliseconds(1);
+    static constexpr Time kReceiverCheck = milliseconds(1);
     static constexpr std::size_t kShownOutput = 60;  // output bytes quoted in a failed expectation
     // How far the UART's bit rate may be from the terminal's for bytes to arrive intact.
     static constexpr std::uint64_t kTolerancePercent = 2;
@@ -65,7 +65,7 @@ public:
     // whose baud generator is stopped (no valid divisor).
     // With a `gap`, each byte waits that much longer after the one before, as a serial terminal's
     // character delay spaces out a paste.
-    void type(std::string_view bytes, Cycles gap = 0);
+    void type(std::string_view bytes, Time gap = {});
     std::size_t pendingInput() const { return input_.size(); }
     std::uint64_t lostInput() const { return lost_; }  // bytes, or decoded frames, the UART did not take
 
@@ -73,9 +73,9 @@ public:
     const std::string& output() const { return output_; }
     std::uint64_t receiveErrors() const { return receiveErrors_; }  // frames shown as kErrorMarker
     // Each byte received from the firmware as it arrives, with its time.
-    Signal<Cycles, char> received;
+    Signal<Time, char> received;
     // Each typed byte as it starts on the line: its time, the byte, its frame and the frame's length.
-    Signal<Cycles, char, const SerialFrame&, Cycles> frameStarted;
+    Signal<Time, char, const SerialFrame&, Time> frameStarted;
 
     void writeState(json::Object& state) const override;
     // Typed bytes the UART lost, once there are any.
@@ -105,7 +105,9 @@ private:
     void receiveDecoded(const DecodedFrame& frame);
     // The UART's latched rate and frame arrive intact at the terminal's setting.
     bool uartMatchesLine() const;
-    void show(Cycles at, std::string_view bytes);
+    // The UART's frame at the rate of its baud clock now.
+    Time uartFrameLength() const;
+    void show(Time at, std::string_view bytes);
 
     const Role role_;
     Clock& clock_;
@@ -114,7 +116,7 @@ private:
     Routed transmitRouted_;
     struct Typed {
         char byte;
-        Cycles gap;  // before the next byte may start
+        Time gap;  // before the next byte may start
     };
     std::deque<Typed> input_;
     bool scheduled_ = false;

@@ -40,14 +40,14 @@ std::uint8_t SevenSegmentDisplay::longestLit(const LitTimes& lit) {
     return longest == lit.end() ? 0 : longest->first;
 }
 
-SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, Cycles now) const {
+SevenSegmentDisplay::LitTimes SevenSegmentDisplay::litSoFar(const Digit& digit, Time now) const {
     LitTimes lit = digit.before;
     for (const auto& [pattern, time] : digit.lit) lit[pattern] += time;
     if (now > lastChange_) lit[segmentLevels_] += now - lastChange_;
     return lit;
 }
 
-void SevenSegmentDisplay::update(Cycles at) {
+void SevenSegmentDisplay::update(Time at) {
     bool wasSelected = false, anySelected = false;
     for (Digit& d : digits_) {
         wasSelected |= d.selected;
@@ -75,29 +75,29 @@ void SevenSegmentDisplay::update(Cycles at) {
     scheduleQuietChange(at);
 }
 
-std::optional<Cycles> SevenSegmentDisplay::nextQuietChange(Cycles now) const {
-    std::optional<Cycles> next;
-    const auto consider = [&next](Cycles when) { next = next ? std::min(*next, when) : when; };
+std::optional<Time> SevenSegmentDisplay::nextQuietChange(Time now) const {
+    std::optional<Time> next;
+    const auto consider = [&next](Time when) { next = next ? std::min(*next, when) : when; };
     for (const Digit& d : digits_) {
         if (!d.selected) {
-            if (d.shown != 0 && now - d.since <= kPersistence) consider(d.since + kPersistence + 1);
+            if (d.shown != 0 && now - d.since <= kPersistence) consider(d.since + kPersistence + picoseconds(1));
             continue;
         }
         const LitTimes lit = litSoFar(d, now);
         const std::uint8_t leader = longestLit(lit);
         if (leader == segmentLevels_) continue;
-        // The segments' pattern gains on the leader every cycle; a tie goes to the lower pattern.
+        // The segments' pattern gains on the leader all the time; a tie goes to the lower pattern.
         const auto time = [&lit](std::uint8_t pattern) {
             const auto found = lit.find(pattern);
-            return found == lit.end() ? Cycles{0} : found->second;
+            return found == lit.end() ? Time{} : found->second;
         };
-        const Cycles behind = time(leader) - time(segmentLevels_);
-        consider(now + behind + (segmentLevels_ < leader ? 0 : 1));
+        const Time behind = time(leader) - time(segmentLevels_);
+        consider(now + behind + picoseconds(segmentLevels_ < leader ? 0 : 1));
     }
     return next;
 }
 
-void SevenSegmentDisplay::scheduleQuietChange(Cycles now) {
+void SevenSegmentDisplay::scheduleQuietChange(Time now) {
     if (quietChange_) clock_.cancel(*quietChange_);
     quietChange_.reset();
     if (const auto when = nextQuietChange(now))
@@ -110,7 +110,7 @@ void SevenSegmentDisplay::scheduleQuietChange(Cycles now) {
 
 std::uint8_t SevenSegmentDisplay::pattern(unsigned digit) const {
     const Digit& d = digits_.at(digit);
-    const Cycles now = clock_.now();
+    const Time now = clock_.now();
     if (d.selected) return longestLit(litSoFar(d, now));
     return now - d.since > kPersistence ? 0 : d.shown;
 }

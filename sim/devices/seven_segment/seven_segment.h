@@ -23,7 +23,7 @@ class SevenSegmentDisplay : public Device {
 public:
     static constexpr unsigned kDigits = 4;
     static constexpr unsigned kSegments = 8;  // a, b, c, d, e, f, g, dp
-    static constexpr Cycles kPersistence = milliseconds(50);
+    static constexpr Time kPersistence = milliseconds(50);
 
     // segments: a to g, then the point; selects: digit 0 (rightmost) to digit 3 (leftmost).
     SevenSegmentDisplay(std::string name, Clock& clock, std::array<Terminal*, kSegments> segments,
@@ -44,10 +44,10 @@ public:
     std::vector<std::string> expectations() const override { return {"display"}; }
 
 private:
-    using LitTimes = std::map<std::uint8_t, Cycles>;  // time each pattern was lit
+    using LitTimes = std::map<std::uint8_t, Time>;  // time each pattern was lit
     struct Digit {
         bool selected = false;
-        Cycles since = 0;        // start of the current, or end of the last, selection
+        Time since;              // start of the current, or end of the last, selection
         LitTimes lit;            // in the current selection, up to the last change of the lines
         LitTimes before;         // in the last finished selection, unless the digit went dark since
         std::uint8_t shown = 0;  // the pattern that won the last finished selection
@@ -56,22 +56,22 @@ private:
     std::uint8_t segmentsNow() const;
     // Books the time since the last change to the patterns of the selected digits, then takes the
     // new levels of the lines.
-    void update(Cycles at);
+    void update(Time at);
     // What a selected digit's two selections have lit, up to `now`.
-    LitTimes litSoFar(const Digit& digit, Cycles now) const;
+    LitTimes litSoFar(const Digit& digit, Time now) const;
     // The pattern lit longest (the lowest pattern of those tied); 0 when none was lit.
     static std::uint8_t longestLit(const LitTimes& lit);
     // The next moment what the digits show can change with no change of the lines: a digit
     // fading, or the pattern on the segments overtaking the one a selected digit shows.
-    std::optional<Cycles> nextQuietChange(Cycles now) const;
-    void scheduleQuietChange(Cycles now);
+    std::optional<Time> nextQuietChange(Time now) const;
+    void scheduleQuietChange(Time now);
 
     Clock& clock_;
     std::array<Terminal*, kSegments> segments_;
     std::array<Terminal*, kDigits> selects_;
     std::array<Digit, kDigits> digits_{};
     std::uint8_t segmentLevels_ = 0;
-    Cycles lastChange_ = 0;
+    Time lastChange_;
     std::optional<Clock::EventId> quietChange_;
     std::array<Subscription, kSegments + kDigits> nets_;
 };

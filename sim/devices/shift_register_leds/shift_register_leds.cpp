@@ -76,7 +76,7 @@ std::optional<DeviceExpectation> ShiftRegisterLeds::parseExpectation(std::string
             };
         },
         [this] { return ", they show " + json::quote(bits(outputs())); },
-        [this] { return std::optional<Cycles>(history_.back().at); },
+        [this] { return std::optional<Time>(history_.back().at); },
     };
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr unsigned kOutputs = 8;
 
     struct Change {
-        Cycles at;
+        Time at;
         std::uint8_t outputs;  // QA in bit 0 ... QH in bit 7
         bool operator==(const Change&) const = default;
     };
@@ -53,7 +53,7 @@ private:
     SpiBus& bus_;
     std::uint8_t stages_ = 0;
     bool latchHigh_;
-    std::vector<Change> history_{{0, 0}};
+    std::vector<Change> history_{{Time{}, 0}};
     Subscription latchWatch_;
 };
 

@@ -55,11 +55,11 @@ public:
     static constexpr std::uint8_t kWritableStatus = kBlockProtect | kTopBottom | kSrp;
 
     // Write-in-progress times.
-    static constexpr Cycles kPageProgramTime = milliseconds(1);
-    static constexpr Cycles kSectorEraseTime = milliseconds(50);
-    static constexpr Cycles kBlockEraseTime = milliseconds(400);
-    static constexpr Cycles kChipEraseTime = milliseconds(400);
-    static constexpr Cycles kWriteStatusTime = milliseconds(10);
+    static constexpr Time kPageProgramTime = milliseconds(1);
+    static constexpr Time kSectorEraseTime = milliseconds(50);
+    static constexpr Time kBlockEraseTime = milliseconds(400);
+    static constexpr Time kChipEraseTime = milliseconds(400);
+    static constexpr Time kWriteStatusTime = milliseconds(10);
 
     // `bus`: the SPI bus on the SCK and SI nets; `select`: CS#; `out`: SO.
     SpiFlash(std::string name, Clock& clock, SpiBus& bus, Terminal& select, Terminal& out);
@@ -95,7 +95,7 @@ private:
     void startOutput();
     std::uint8_t nextOutput();
     void execute();
-    void begin(Operation operation, Cycles time);
+    void begin(Operation operation, Time time);
     void complete();
     bool protectedArray() const { return (status_ & kBlockProtect) != 0; }
     void save();

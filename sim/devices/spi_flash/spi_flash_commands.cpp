@@ -166,7 +166,7 @@ void SpiFlash::execute() {
     }
 }
 
-void SpiFlash::begin(Operation operation, Cycles time) {
+void SpiFlash::begin(Operation operation, Time time) {
     operation_ = operation;
     status_ |= kBusy;
     operationEvent_ = clock_.scheduleIn(time, [this] {

@@ -40,7 +40,7 @@ std::uint32_t clampedCode(double fraction) {
 
 }  // namespace
 
-Adc::Adc(Clock& clock, const ClockSignal& systemClock) : clock_(clock), systemClock_(systemClock) {
+Adc::Adc(Clock& clock, ClockSignal& adcClock) : clock_(clock), adcClock_(clock, adcClock) {
     const auto linesFollow = [this](std::uint32_t, std::uint32_t) { updateLines(); };
     std::vector<Register> rows{
         {"ADCACTSS", ADCACTSS, 0, ADCACTSS_ASEN_ALL | ADCACTSS_ADEN_ALL, Access::ReadWrite, 32, 0,
@@ -120,7 +120,7 @@ Adc::Adc(Clock& clock, const ClockSignal& systemClock) : clock_(clock), systemCl
 Adc::~Adc() { clock_.cancel(stepEvent_); }
 
 std::unique_ptr<Block> Adc::build(const BlockSite& site) {
-    return std::make_unique<Adc>(site.clock, site.clocks.system);
+    return std::make_unique<Adc>(site.clock, site.clocks.piosc);
 }
 
 std::vector<Signal<bool>*> Adc::interruptLines() { return {&lines_[0], &lines_[1], &lines_[2], &lines_[3]}; }
@@ -236,15 +236,15 @@ void Adc::startNext() {
     startStep(*next, 0);
 }
 
-Cycles Adc::sampleCycles() const {
+std::uint64_t Adc::sampleTicks() const {
     const std::uint64_t rate = sampleRate(reg(ADCPC));
-    return (systemClock_.hz() + rate - 1) / rate;
+    return (adcClock_.hz() + rate - 1) / rate;
 }
 
 void Adc::startStep(unsigned sequencer, unsigned step) {
     running_ = Conversion{sequencer, step, sample(sequencer, step)};
-    const Cycles samples = Cycles{1} << std::min(reg(ADCSAC) & ADCSAC_AVG_M, ADCSAC_AVG_MAX);
-    stepEvent_ = clock_.scheduleIn(samples * sampleCycles(), [this] { finishStep(); });
+    const std::uint64_t samples = std::uint64_t{1} << std::min(reg(ADCSAC) & ADCSAC_AVG_M, ADCSAC_AVG_MAX);
+    stepEvent_ = adcClock_.scheduleIn(samples * sampleTicks(), [this] { finishStep(); });
 }
 
 void Adc::finishStep() {

@@ -11,7 +11,8 @@
 // the sequencer's FIFO; a result that finds the FIFO full is dropped and sets ADCOSTAT, a read of
 // an empty FIFO returns the entry at its tail again and sets ADCUSTAT. IE on a step sets the
 // sequencer's ADCRIS bit; each sequencer has its interrupt line (ADCISC, masked by ADCIM).
-// ADCACTSS.BUSY reads 1 while a sequence is sampled.
+// ADCACTSS.BUSY reads 1 while a sequence is sampled. The converter runs from its 16 MHz ADC clock,
+// PIOSC here, whatever the system clock: a sample at 1 Msps is 16 of its ticks.
 //
 // Where the datasheet leaves it open this model takes one way:
 // - the processor trigger starts only sequencers whose ADCEMUX field selects the processor;
@@ -39,6 +40,7 @@
 #include "sim/events/signal.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 #include "sim/time/clock_signal.h"
 
 namespace sim {
@@ -57,8 +59,8 @@ public:
     // reach them.
     using AnalogInput = std::function<std::optional<double>()>;
 
-    // `systemClock` turns the sample rate into system clocks.
-    Adc(Clock& clock, const ClockSignal& systemClock);
+    // `adcClock` is the converter's clock, which the sample rate divides.
+    Adc(Clock& clock, ClockSignal& adcClock);
     static std::unique_ptr<Block> build(const BlockSite& site);
     Adc(const Adc&) = delete;
     Adc& operator=(const Adc&) = delete;
@@ -83,8 +85,8 @@ public:
     Signal<> gsyncWritten;
 
     bool busy() const { return running_.has_value(); }
-    // Sample times in system clocks of one sample at the rate ADCPC sets.
-    Cycles sampleCycles() const;
+    // Ticks of the ADC clock of one sample at the rate ADCPC sets.
+    std::uint64_t sampleTicks() const;
     // The code a voltage converts to, and the one the temperature sensor gives at `celsius`.
     static std::uint32_t code(double volts);
     static std::uint32_t differentialCode(double plus, double minus);
@@ -128,7 +130,7 @@ private:
     void updateLines();
 
     Clock& clock_;
-    const ClockSignal& systemClock_;
+    ClockDomain adcClock_;
     std::array<AnalogInput, kChannels> inputs_{};
     double dieCelsius_ = kResetDieCelsius;
     std::array<Sequencer, kSequencers> sequencers_{};

@@ -43,8 +43,8 @@ public:
     std::uint32_t cycleCount() const;
 
 private:
-    // The processor cycles since reset: the board's clock.
-    Cycles cycles() const { return clock_.now(); }
+    // The processor cycles so far, as the board's clock counts them.
+    Cycles cycles() const { return clock_.cycles(); }
     // Counts from `count` on, from now.
     void rebase(std::uint32_t count);
     // Starts or stops the count when TRCENA or CYCCNTENA has changed it.

@@ -17,8 +17,7 @@ Eeprom::Contents Eeprom::erased() {
     return c;
 }
 
-Eeprom::Eeprom(Clock& clock, ClockSignal& systemClock, ChipStorage& storage)
-    : storage_(storage), operation_(clock, systemClock) {
+Eeprom::Eeprom(Clock& clock, ChipStorage& storage) : storage_(storage), operation_(clock) {
     std::vector<Register> rows{
         {"EESIZE", EESIZE, EESIZE_RESET, 0, Access::ReadOnly},
         {"EEBLOCK",
@@ -78,7 +77,7 @@ Eeprom::Eeprom(Clock& clock, ClockSignal& systemClock, ChipStorage& storage)
 }
 
 std::unique_ptr<Block> Eeprom::build(const BlockSite& site) {
-    return std::make_unique<Eeprom>(site.clock, site.clocks.system, site.storage);
+    return std::make_unique<Eeprom>(site.clock, site.storage);
 }
 
 void Eeprom::addState(BlockState& state) const {
@@ -100,7 +99,7 @@ void Eeprom::reset() {
     unlocked_ = 0;
     unlockProgress_ = 0;
     starting_ = true;
-    operation_.start(kStartupNs, [this] { starting_ = false; });
+    operation_.start(kStartupTime, [this] { starting_ = false; });
 }
 
 bool Eeprom::readIsSteady(std::uint32_t offset) {
@@ -164,7 +163,7 @@ void Eeprom::writeWord(std::uint32_t value, bool increment) {
     pendingIndex_ = block() * EEPROM_BLOCK_WORDS + offset();
     pendingValue_ = value;
     if (increment) step();
-    operation_.start(kWriteNs, [this] { finishWrite(); });
+    operation_.start(kWriteTime, [this] { finishWrite(); });
 }
 
 void Eeprom::finishWrite() {
@@ -222,7 +221,7 @@ void Eeprom::passwordWritten(unsigned word, std::uint32_t value) {
 void Eeprom::massEraseWritten(std::uint32_t value) {
     if (value >> EEDBGME_KEY_SHIFT != EEDBGME_KEY || !(value & EEDBGME_ME) || working()) return;
     writePending_ = false;
-    operation_.start(kMassEraseNs, [this] {
+    operation_.start(kMassEraseTime, [this] {
         contents_ = erased();
         unlocked_ = kAllBlocks;
         contentsChanged.emit();

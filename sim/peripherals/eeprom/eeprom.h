@@ -29,7 +29,6 @@
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
-#include "sim/time/clock_signal.h"
 #include "sim/time/timed_action.h"
 
 namespace sim {
@@ -39,9 +38,9 @@ public:
     static constexpr unsigned kPasswordWords = 3;
     // A word's write time and the start-up after reset (the datasheet's typical figures, as far
     // as it gives them), and the debugger's mass erase.
-    static constexpr std::uint64_t kWriteNs = 110'000;
-    static constexpr std::uint64_t kStartupNs = 20'000;
-    static constexpr std::uint64_t kMassEraseNs = 12'000'000;
+    static constexpr Time kWriteTime = microseconds(110);
+    static constexpr Time kStartupTime = microseconds(20);
+    static constexpr Time kMassEraseTime = milliseconds(12);
 
     // What the module keeps without power.
     struct Contents {
@@ -52,7 +51,7 @@ public:
     };
     static Contents erased();
 
-    Eeprom(Clock& clock, ClockSignal& systemClock, ChipStorage& storage);
+    Eeprom(Clock& clock, ChipStorage& storage);
     static std::unique_ptr<Block> build(const BlockSite& site);
     Eeprom(const Eeprom&) = delete;
     Eeprom& operator=(const Eeprom&) = delete;

@@ -21,8 +21,7 @@ std::uint32_t keyOf(std::uint32_t written) { return (written & FMC_WRKEY_MASK) >
 
 }  // namespace
 
-FlashController::FlashController(Clock& clock, ClockSignal& systemClock, ChipStorage& storage)
-    : storage_(storage), operation_(clock, systemClock) {
+FlashController::FlashController(Clock& clock, ChipStorage& storage) : storage_(storage), operation_(clock) {
     std::vector<Register> rows{
         {"FMA",
          FMA,
@@ -89,7 +88,7 @@ FlashController::FlashController(Clock& clock, ClockSignal& systemClock, ChipSto
 }
 
 std::unique_ptr<Block> FlashController::build(const BlockSite& site) {
-    return std::make_unique<FlashController>(site.clock, site.clocks.system, site.storage);
+    return std::make_unique<FlashController>(site.clock, site.storage);
 }
 
 void FlashController::addState(BlockState& state) const {
@@ -125,21 +124,21 @@ void FlashController::controlWritten(std::uint32_t written) {
     if (written & FMC_WRITE) {
         if (!storage_.protection.programmable(word)) return refuse();
         program(word, registers().value(FMD));
-        begin(Operation::Write, word, kArrayWordBytes, kWordProgramNs);
+        begin(Operation::Write, word, kArrayWordBytes, kWordProgramTime);
     } else if (written & FMC_ERASE) {
         const std::uint32_t page = address & ~(FLASH_PAGE_BYTES - 1);
         if (!storage_.protection.programmable(page)) return refuse();
         erase(page, FLASH_PAGE_BYTES);
-        begin(Operation::Erase, page, FLASH_PAGE_BYTES, kPageEraseNs);
+        begin(Operation::Erase, page, FLASH_PAGE_BYTES, kPageEraseTime);
     } else if (written & FMC_MERASE) {
         // Refused whole when any block is protected against erasing.
         for (std::uint32_t block = 0; block < FLASH_SIZE; block += FLASH_PROTECT_BYTES)
             if (!storage_.protection.programmable(block)) return refuse();
         erase(0, FLASH_SIZE);
-        begin(Operation::MassErase, 0, FLASH_SIZE, kMassEraseNs);
+        begin(Operation::MassErase, 0, FLASH_SIZE, kMassEraseTime);
     } else if (written & FMC_COMT) {
         if (!storage_.protection.commit(commitAddress_, registers().value(FMD))) return refuse();
-        begin(Operation::Commit, 0, 0, kWordProgramNs);
+        begin(Operation::Commit, 0, 0, kWordProgramTime);
     }
 }
 
@@ -156,7 +155,7 @@ void FlashController::control2Written(std::uint32_t written) {
         if (n % kWordsPerBufferStep == 0 || !((valid >> (n - 1)) & 1u)) ++steps;
     }
     registers().value(FWBVAL) = 0;
-    begin(Operation::BufferWrite, base, kBufferBytes, steps * kWordProgramNs);
+    begin(Operation::BufferWrite, base, kBufferBytes, steps * kWordProgramTime);
 }
 
 void FlashController::program(std::uint32_t offset, std::uint32_t data) {
@@ -176,7 +175,7 @@ void FlashController::erase(std::uint32_t offset, std::uint32_t bytes) {
 }
 
 void FlashController::begin(Operation operation, std::uint32_t changedOffset, std::uint32_t changedBytes,
-                            std::uint64_t ns) {
+                            Time duration) {
     running_ = operation;
     changedOffset_ = changedOffset;
     changedBytes_ = changedBytes;
@@ -188,7 +187,7 @@ void FlashController::begin(Operation operation, std::uint32_t changedOffset, st
     case Operation::BufferWrite: registers().value(FMC2) = FMC2_WRBUF; break;
     case Operation::None: break;
     }
-    operation_.start(ns, [this] { complete(); });
+    operation_.start(duration, [this] { complete(); });
 }
 
 void FlashController::complete() {

@@ -27,7 +27,6 @@
 #include "sim/peripherals/chip_storage.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
-#include "sim/time/clock_signal.h"
 #include "sim/time/timed_action.h"
 
 namespace sim {
@@ -37,11 +36,11 @@ public:
     // How long operations take, between the datasheet's typical and maximum figures: a word (or
     // a double word of the write buffer) 30 us, a page erase 12 ms, a mass erase 16 ms. A commit
     // takes a word's time.
-    static constexpr std::uint64_t kWordProgramNs = 30'000;
-    static constexpr std::uint64_t kPageEraseNs = 12'000'000;
-    static constexpr std::uint64_t kMassEraseNs = 16'000'000;
+    static constexpr Time kWordProgramTime = microseconds(30);
+    static constexpr Time kPageEraseTime = milliseconds(12);
+    static constexpr Time kMassEraseTime = milliseconds(16);
 
-    FlashController(Clock& clock, ClockSignal& systemClock, ChipStorage& storage);
+    FlashController(Clock& clock, ChipStorage& storage);
     static std::unique_ptr<Block> build(const BlockSite& site);
     FlashController(const FlashController&) = delete;
     FlashController& operator=(const FlashController&) = delete;
@@ -66,7 +65,7 @@ private:
     void program(std::uint32_t offset, std::uint32_t data);
     void erase(std::uint32_t offset, std::uint32_t bytes);
     // Starts an operation: its command bit in FMC or FMC2 reads 1 until it completes.
-    void begin(Operation operation, std::uint32_t changedOffset, std::uint32_t changedBytes, std::uint64_t ns);
+    void begin(Operation operation, std::uint32_t changedOffset, std::uint32_t changedBytes, Time duration);
     void complete();
     void refuse();
     void setRaw(std::uint32_t bits);

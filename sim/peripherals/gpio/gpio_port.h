@@ -22,7 +22,7 @@ public:
     static constexpr std::size_t kImageWords = 256;  // the GPIODATA aliases: the first 1 KB of the page
 
     struct LevelChange {
-        Cycles at;
+        Time at;
         std::uint8_t before;
         std::uint8_t after;
     };

@@ -235,14 +235,7 @@ void I2cMaster::cancelEvents() {
 Cycles I2cMaster::phase(bool highSpeed, bool high) const {
     const Cycles tpr = registers().value(I2CMTPR) & I2CMTPR_TPR_MASK;
     const Cycles timerPeriods = highSpeed ? (high ? I2C_SCL_HP_HS : I2C_SCL_LP_HS) : (high ? I2C_SCL_HP : I2C_SCL_LP);
-    return toTime(2 * timerPeriods * (1 + tpr));
-}
-
-Cycles I2cMaster::toTime(Cycles systemClocks) const {
-    // The module runs from the system clock; simulated time counts at the reset clock's rate.
-    const std::uint64_t hz = clocks_.system.hz();
-    if (hz == kSystemClockHz || hz == 0) return systemClocks;
-    return std::max<Cycles>(1, (systemClocks * kSystemClockHz + hz / 2) / hz);
+    return 2 * timerPeriods * (1 + tpr);
 }
 
 std::uint32_t I2cMaster::status() const {
@@ -313,7 +306,7 @@ void I2cMaster::beginStep() {
         // The master puts the first bit on SDA and lets SCL go, to rise when the other party does.
         stalled_ = true;
         const Cycles count = Cycles{registers().value(I2CMCLKOCNT) & I2CMCLKOCNT_CNTL_MASK} << I2CMCLKOCNT_CNTL_SHIFT;
-        if (count) timeoutEvent_ = clock_.scheduleIn(count * sclPeriod(), [this] { clockTimedOut(); });
+        if (count) timeoutEvent_ = clock_.scheduleInCycles(count * sclPeriod(), [this] { clockTimedOut(); });
         drawStep();
         if (drawsEdges()) waveform_.hold();
         return;
@@ -327,7 +320,7 @@ void I2cMaster::scheduleStepEnd() {
     const Step& step = steps_.front();
     Cycles length = period(highSpeed_ && step.kind != Step::Kind::MasterCode);
     if (step.kind != Step::Kind::Stop) length *= I2C_BYTE_PERIODS;
-    stepEvent_ = clock_.scheduleIn(length, [this] {
+    stepEvent_ = clock_.scheduleInCycles(length, [this] {
         stepEvent_ = 0;
         finishStep();
     });

@@ -9,7 +9,9 @@
 // routed to it; otherwise no one acknowledges. SCL held low by any party but the master itself
 // (another device, another module's slave, or this module's own) stalls the master before its
 // next byte (not within one), and SDA held low costs it the arbitration at a START. The master
-// and the slave drive the same two pins, open drain: a pin is low while either holds it low.
+// and the slave drive the same two pins, open drain: a pin is low while either holds it low. The
+// module runs from the system clock: its periods are counted in processor cycles, so a change of
+// the clock's rate in the middle of a byte moves the rest of it.
 // With I2CMCR.LPBK the master and the slave talk on an internal bus of their own instead of the
 // pins, and nothing shows on the pins. The master and the slave share the module's interrupt line.
 //
@@ -81,7 +83,7 @@ private:
     };
 
     Cycles period(bool highSpeed) const { return phase(highSpeed, false) + phase(highSpeed, true); }
-    // SCL's low or high phase.
+    // SCL's low or high phase, in system clocks.
     Cycles phase(bool highSpeed, bool high) const;
     // The edges of the current step, with what the targets would answer it.
     void drawStep();
@@ -110,8 +112,6 @@ private:
     void clockReleased();
     void answersChanged();
     void configured();  // I2CMCR written: the slave follows the module to its bus
-    // An SCL phase in system clocks as simulated time, which counts at the reset clock's rate.
-    Cycles toTime(Cycles systemClocks) const;
 
     Clock& clock_;
     const ChipClocks& clocks_;

@@ -65,7 +65,7 @@ void I2cWaveform::hold() {
 }
 
 void I2cWaveform::resume() {
-    start_ = clock_.now();
+    start_ = clock_.cycleFrom(clock_.now());
     next();
 }
 
@@ -91,16 +91,16 @@ void I2cWaveform::run(std::vector<Edge> edges, bool stopping) {
     cancel();
     edges_ = std::move(edges);
     nextEdge_ = 0;
-    start_ = clock_.now();
+    start_ = clock_.cycleFrom(clock_.now());
     stopping_ = stopping;
     next();
 }
 
 void I2cWaveform::next() {
-    const Cycles offset = clock_.now() - start_;
+    const Cycles offset = clock_.cycleFrom(clock_.now()) - start_;
     while (nextEdge_ < edges_.size() && edges_[nextEdge_].at <= offset) apply(edges_[nextEdge_++]);
     if (nextEdge_ < edges_.size())
-        event_ = clock_.schedule(
+        event_ = clock_.scheduleAtCycle(
             start_ + edges_[nextEdge_].at,
             [this] {
                 event_ = 0;

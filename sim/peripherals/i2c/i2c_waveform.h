@@ -7,6 +7,7 @@
 // byte's periods (a START in its first low phase, a STOP in its last high phase), so that a step
 // lasts what the master's timing gives it. The master drives its lines open drain (low, or let
 // go); the targets that answer a byte drive the data line for its bits or its acknowledge.
+// Edges are counted in system clocks (processor cycles), so they move with the clock's rate.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -60,7 +61,7 @@ private:
     // What an edge sets; each field only when it says so.
     enum class Set : std::uint8_t { Keep, Low, Release };
     struct Edge {
-        Cycles at;  // from the step's start
+        Cycles at;  // system clocks from the step's start
         Set scl = Set::Keep, sda = Set::Keep, senders = Set::Keep;
     };
     void run(std::vector<Edge> edges, bool stopping);
@@ -74,7 +75,7 @@ private:
     std::vector<I2cTarget*> senders_;
     std::vector<Edge> edges_;  // the step's edges, in time order
     std::size_t nextEdge_ = 0;
-    Cycles start_ = 0;
+    Cycles start_ = 0;  // the cycle the step started at
     Clock::EventId event_ = 0;
     bool stopping_ = false;  // the step ends with a STOP
     // What each drives now: the master's lines and the senders of this step.

@@ -7,8 +7,6 @@ namespace sim {
 
 namespace {
 
-using Wide = unsigned __int128;  // cycles times a clock rate overflow 64 bits after a few minutes
-
 constexpr std::uint32_t kDbCtlBits = PWMnDBCTL_ENABLE;
 constexpr std::uint32_t kModuleInterrupts = PWM_GENERATOR_BITS | PWMINT_FAULT_ALL;
 constexpr unsigned kFaultLine = Pwm::kGenerators;
@@ -46,11 +44,7 @@ std::uint32_t actingEvents(std::uint32_t gen) {
 
 }  // namespace
 
-Pwm::Pwm(Clock& clock, const ClockSignal& systemClock, ClockSignal& pwmClock)
-    : clock_(clock), systemClock_(systemClock), pwmClock_(pwmClock), pwmHz_(pwmClock.hz()), sysHz_(systemClock.hz()) {
-    defineRegisters();
-    pwmClockWatch_ = pwmClock_.changed.subscribe([this](std::uint64_t) { clockChanged(); });
-}
+Pwm::Pwm(Clock& clock, ClockSignal& pwmClock) : clock_(clock), pwmClock_(clock, pwmClock) { defineRegisters(); }
 
 Pwm::~Pwm() {
     for (const Generator& gen : generators_) {
@@ -60,9 +54,7 @@ Pwm::~Pwm() {
     }
 }
 
-std::unique_ptr<Block> Pwm::build(const BlockSite& site) {
-    return std::make_unique<Pwm>(site.clock, site.clocks.system, site.clocks.pwm);
-}
+std::unique_ptr<Block> Pwm::build(const BlockSite& site) { return std::make_unique<Pwm>(site.clock, site.clocks.pwm); }
 
 void Pwm::defineRegisters() {
     std::vector<Register> rows{
@@ -235,28 +227,6 @@ bool Pwm::readIsSteady(std::uint32_t offset) {
     for (unsigned g = 0; g < kGenerators; ++g)
         if (offset == PWM_GEN(g) + PWMnCOUNT && generators_[g].running) return false;
     return RegisterBlock::readIsSteady(offset);
-}
-
-// --- Time
-
-std::uint64_t Pwm::tickAt(Cycles at) const {
-    if (pwmHz_ == 0 || sysHz_ == 0 || at < baseCycle_) return baseTick_;
-    return baseTick_ + static_cast<std::uint64_t>(Wide{at - baseCycle_} * pwmHz_ / sysHz_);
-}
-
-Cycles Pwm::cycleOf(std::uint64_t tick) const {
-    const Wide scaled = Wide{tick - baseTick_} * sysHz_;
-    return baseCycle_ + static_cast<Cycles>((scaled + pwmHz_ - 1) / pwmHz_);
-}
-
-void Pwm::clockChanged() {
-    for (unsigned g = 0; g < kGenerators; ++g) freeze(g);
-    baseTick_ = now();
-    baseCycle_ = clock_.now();
-    pwmHz_ = pwmClock_.hz();
-    sysHz_ = systemClock_.hz();
-    for (unsigned g = 0; g < kGenerators; ++g)
-        if (genReg(g, PWMnCTL) & PWMnCTL_ENABLE) restart(g, now(), generators_[g].held, generators_[g].heldDown);
 }
 
 // --- The counter
@@ -436,12 +406,12 @@ void Pwm::schedule(unsigned g) {
     Generator& gen = generators_[g];
     clock_.cancel(gen.event);
     gen.event = 0;
-    if (!gen.running || pwmHz_ == 0) return;
+    if (!gen.running) return;
     const std::uint64_t from = std::max(gen.lastEventTick, now());
     const auto clocks = counter(g).clocksToNext(phaseAt(g, from), interest(g));
     if (!clocks) return;
     const std::uint64_t at = from + *clocks;
-    gen.event = clock_.schedule(cycleOf(at), [this, g, at] {
+    gen.event = pwmClock_.scheduleAt(at, [this, g, at] {
         generators_[g].event = 0;
         generators_[g].lastEventTick = at;
         takeEvents(g);
@@ -528,7 +498,7 @@ void Pwm::riseDelayed(unsigned g, bool outputA) {
         signal = true;
         return;
     }
-    event = clock_.schedule(cycleOf(now() + delay), [this, g, outputA] {
+    event = pwmClock_.scheduleAt(now() + delay, [this, g, outputA] {
         Generator& later = generators_[g];
         (outputA ? later.riseA : later.riseB) = 0;
         (outputA ? later.deadA : later.deadB) = true;

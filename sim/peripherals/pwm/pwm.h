@@ -13,7 +13,8 @@
 // also take effect at once. An event enabled in PWMnINTEN sets its PWMnRIS bit, and the generator's
 // interrupt line is high while PWMnRIS has a bit set and PWMINTEN enables it; an event enabled
 // among PWMnINTEN's trigger bits triggers the ADCs. Every change is an event scheduled for the
-// clock at which it happens; the counter reads its value from the time.
+// PWM clock tick at which it happens, so that a change of the PWM clock's rate moves it; the
+// counter reads its value from the ticks so far.
 //
 // Where the datasheet leaves it open this model takes one way:
 // - when events coincide on one output only the highest takes effect: zero, load, then compare B
@@ -36,6 +37,7 @@
 #include "sim/peripherals/pwm/pwm_counter.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 #include "sim/time/clock_signal.h"
 
 namespace sim {
@@ -45,8 +47,8 @@ public:
     static constexpr unsigned kGenerators = PWM_GENERATORS;
     static constexpr unsigned kOutputs = PWM_OUTPUTS;
 
-    // `pwmClock` is the clock the counters count, `systemClock` the one simulated time counts.
-    Pwm(Clock& clock, const ClockSignal& systemClock, ClockSignal& pwmClock);
+    // `pwmClock` is the clock the counters count.
+    Pwm(Clock& clock, ClockSignal& pwmClock);
     static std::unique_ptr<Block> build(const BlockSite& site);
     Pwm(const Pwm&) = delete;
     Pwm& operator=(const Pwm&) = delete;
@@ -91,10 +93,7 @@ private:
     void defineRegisters();
 
     // PWM clocks and simulated time.
-    std::uint64_t tickAt(Cycles at) const;
-    Cycles cycleOf(std::uint64_t tick) const;
-    std::uint64_t now() const { return tickAt(clock_.now()); }
-    void clockChanged();
+    std::uint64_t now() const { return pwmClock_.ticks(); }
 
     PwmCounter counter(unsigned g) const;
     std::uint64_t phaseAt(unsigned g, std::uint64_t tick) const;
@@ -126,14 +125,7 @@ private:
     void updateLines();
 
     Clock& clock_;
-    const ClockSignal& systemClock_;
-    ClockSignal& pwmClock_;
-    Subscription pwmClockWatch_;
-    // PWM clock `baseTick_` began at cycle `baseCycle_`; ticks follow at pwmHz_ per sysHz_ cycles.
-    Cycles baseCycle_ = 0;
-    std::uint64_t baseTick_ = 0;
-    std::uint64_t pwmHz_;
-    std::uint64_t sysHz_;
+    ClockDomain pwmClock_;
 
     std::array<Generator, kGenerators> generators_{};
     std::uint32_t enabledOutputs_ = 0;  // PWMENABLE in force

@@ -112,11 +112,11 @@ constexpr std::uint32_t lineMask(unsigned word) {
 
 }  // namespace
 
-SystemControlSpace::SystemControlSpace(Clock& clock)
-    : systick_(clock), systickInterrupt_(systick_.interrupt.subscribe([this] { setPending(EXC_SYSTICK); })) {}
+SystemControlSpace::SystemControlSpace(Clock& clock, ChipClocks& clocks)
+    : systick_(clock, clocks), systickInterrupt_(systick_.interrupt.subscribe([this] { setPending(EXC_SYSTICK); })) {}
 
 std::unique_ptr<Block> SystemControlSpace::build(const BlockSite& site) {
-    return std::make_unique<SystemControlSpace>(site.clock);
+    return std::make_unique<SystemControlSpace>(site.clock, site.clocks);
 }
 
 void SystemControlSpace::reset() {

@@ -30,7 +30,7 @@ public:
     // Execution priority with nothing active and nothing masked: below every exception.
     static constexpr int kThreadPriority = 256;
 
-    explicit SystemControlSpace(Clock& clock);
+    SystemControlSpace(Clock& clock, ChipClocks& clocks);
     static std::unique_ptr<Block> build(const BlockSite& site);
 
     std::uint32_t read(std::uint32_t offset) override;

@@ -1,13 +1,17 @@
 #include "sim/peripherals/ssi/ssi.h"
 
 #include <array>
-#include <numeric>
 #include <string>
 #include <utility>
 
 namespace sim {
 
-Ssi::Ssi(Clock& clock, ChipClocks& clocks) : clock_(clock), clocks_(clocks) {
+Ssi::Ssi(Clock& clock, ChipClocks& clocks)
+    : clock_(clock),
+      clocks_(clocks),
+      systemClock_(clock, clocks.system),
+      piosc_(clock, clocks.piosc),
+      line_(&systemClock_) {
     std::vector<Register> rows{
         {"SSICR0",
          SSICR0,
@@ -140,9 +144,10 @@ void Ssi::reset() {
     lineBits_ = sampled_ = 0;
     lineSph_ = lineSpo_ = loopback_ = false;
     txShift_ = rxShift_ = nextWord_ = 0;
+    line_ = &systemClock_;
     origin_ = quietUntil_ = wakeAt_ = 0;
     tick_ = frameTick_ = 0;
-    half_ = {};
+    half_ = 0;
     updateInterrupts();
     driveIdle();
 }
@@ -166,27 +171,26 @@ unsigned Ssi::dataBits() const {
     return dss < SSICR0_DSS_4 ? 0 : dss + 1;
 }
 
-Ssi::HalfPeriod Ssi::halfPeriod() const {
-    const Cycles scr = (cr0() & SSICR0_SCR_MASK) >> SSICR0_SCR_SHIFT;
-    const Cycles divisor = Cycles{registers().value(SSICPSR)} * (1 + scr);
-    const ClockSignal& source =
-        (registers().value(SSICC) & SSICC_CS_MASK) == SSICC_CS_PIOSC ? clocks_.piosc : clocks_.system;
-    if (divisor == 0 || source.hz() == 0) return {};
-    // A half period of the bit clock is divisor / 2 source clocks, taken to system clocks.
-    const Cycles num = divisor * clocks_.system.hz();
-    const Cycles den = 2 * source.hz();
-    const Cycles common = std::gcd(num, den);
-    return {num / common, den / common};
+const ClockDomain& Ssi::bitClock() const {
+    return (registers().value(SSICC) & SSICC_CS_MASK) == SSICC_CS_PIOSC ? piosc_ : systemClock_;
+}
+
+std::uint64_t Ssi::halfPeriodTicks() const {
+    const std::uint64_t scr = (cr0() & SSICR0_SCR_MASK) >> SSICR0_SCR_SHIFT;
+    if (bitClock().hz() == 0) return 0;
+    return std::uint64_t{registers().value(SSICPSR)} * (1 + scr) / 2;
 }
 
 double Ssi::bitCycles() const {
-    const HalfPeriod h = halfPeriod();
-    return 2.0 * static_cast<double>(h.num) / static_cast<double>(h.den);
+    const std::uint64_t source = bitClock().hz();
+    if (source == 0) return 0;
+    return 2.0 * static_cast<double>(halfPeriodTicks()) * static_cast<double>(clocks_.system.hz()) /
+           static_cast<double>(source);
 }
 
 bool Ssi::framesCanRun() const {
     const Format f = format();
-    return (f == Format::Freescale || f == Format::Ti) && dataBits() != 0 && halfPeriod().num != 0;
+    return (f == Format::Freescale || f == Format::Ti) && dataBits() != 0 && halfPeriodTicks() != 0;
 }
 
 bool Ssi::busy() const { return !tx_.empty() || frameActive_ || slaveInWord_; }
@@ -285,9 +289,9 @@ void Ssi::latch(std::uint32_t bits) {
 
 void Ssi::restartTimeout() {
     if (timeoutEvent_) clock_.cancel(std::exchange(timeoutEvent_, 0));
-    const HalfPeriod h = halfPeriod();
-    if (h.num == 0) return;
-    timeoutEvent_ = clock_.scheduleIn(h.at(2 * kTimeoutBits), [this] {
+    const std::uint64_t half = halfPeriodTicks();
+    if (half == 0) return;
+    timeoutEvent_ = bitClock().scheduleIn(half * 2 * kTimeoutBits, [this] {
         timeoutEvent_ = 0;
         if (!rx_.empty()) latch(SSIINT_RT);
     });

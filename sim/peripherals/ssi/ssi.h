@@ -4,7 +4,8 @@
 // master it clocks each word out on SSInClk, SSInFss and SSInTx with every edge at its time
 // (Freescale SPI in the four SPO/SPH modes, or TI synchronous serial frames) and samples SSInRx;
 // as slave it follows the edges an outside master puts on its pins. The bit clock is
-// SysClk / (CPSDVSR x (1 + SCR)), from the PIOSC instead when SSICC selects it.
+// SysClk / (CPSDVSR x (1 + SCR)), from the PIOSC instead when SSICC selects it: a frame's edges
+// are ticks of that clock, so a change of its rate moves the frame under way with it.
 //
 // Where the datasheet leaves the waveform open, the model takes one way:
 // - Freescale with SPH = 0 raises SSInFss for one bit period between two words; with SPH = 1
@@ -31,6 +32,7 @@
 #include "sim/peripherals/register_block.h"
 #include "sim/peripherals/signal_pins.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 
 namespace sim {
 
@@ -40,7 +42,7 @@ public:
     // The FIFO level of the half-full interrupts and burst requests.
     static constexpr std::size_t kHalfFifo = kFifoDepth / 2;
     // A receive FIFO that holds data and gets no more for this many bit periods raises RT.
-    static constexpr Cycles kTimeoutBits = 32;
+    static constexpr std::uint64_t kTimeoutBits = 32;
 
     enum class Format { Freescale, Ti, Microwire, Reserved };
 
@@ -85,16 +87,12 @@ public:
     unsigned dataBits() const;  // DSS + 1; 0 for a reserved size
 
 private:
-    // A half bit period as the fraction num / den of a system clock cycle.
-    struct HalfPeriod {
-        Cycles num = 0;
-        Cycles den = 1;
-        Cycles at(std::uint64_t halves) const { return halves * num / den; }
-    };
-
     std::uint32_t cr0() const { return registers().value(SSICR0); }
     std::uint32_t cr1() const { return registers().value(SSICR1); }
-    HalfPeriod halfPeriod() const;
+    // The clock SSICC selects, and half a bit period in its ticks: CPSDVSR x (1 + SCR) / 2, a
+    // whole number since CPSDVSR is even; 0 while CPSDVSR is 0 or the clock stops.
+    const ClockDomain& bitClock() const;
+    std::uint64_t halfPeriodTicks() const;
     bool framesCanRun() const;
     std::uint32_t status() const;
     std::uint32_t readData();
@@ -139,6 +137,8 @@ private:
 
     Clock& clock_;
     ChipClocks& clocks_;
+    ClockDomain systemClock_;
+    ClockDomain piosc_;
     std::deque<std::uint16_t> tx_;
     std::deque<std::uint16_t> rx_;
 
@@ -152,20 +152,21 @@ private:
     std::uint16_t rxShift_ = 0;
     unsigned sampled_ = 0;  // bits sampled into rxShift_
 
-    // Master timing: ticks are half bit periods from `origin_`; the word on the line began at
-    // tick `frameTick_`.
+    // Master timing: ticks are half bit periods from tick `origin_` of the bit clock `line_`,
+    // both latched as the frame starts; the word on the line began at tick `frameTick_`.
     bool frameActive_ = false;
-    Cycles origin_ = 0;
-    HalfPeriod half_;
+    const ClockDomain* line_;
+    std::uint64_t origin_ = 0;
+    std::uint64_t half_ = 0;
     std::uint64_t tick_ = 0;
     std::uint64_t frameTick_ = 0;
     bool nextLoaded_ = false;  // TI: the next word left the FIFO with its SSInFss pulse
     std::uint16_t nextWord_ = 0;
-    Cycles quietUntil_ = 0;  // SPH = 0: SSInFss stays high until then between words
+    std::uint64_t quietUntil_ = 0;  // SPH = 0: SSInFss stays high until this tick of line_ between words
     Clock::EventId tickEvent_ = 0;
     Clock::EventId startEvent_ = 0;
     Clock::EventId wakeEvent_ = 0;  // the core's wake-up at the next tick that changes what it sees
-    Cycles wakeAt_ = 0;
+    std::uint64_t wakeAt_ = 0;      // its tick of line_
 
     // Slave state.
     bool slaveArmed_ = false;   // TI: SSInFss was high at a falling clock edge

@@ -21,8 +21,8 @@ constexpr unsigned kFssHighTicks = 2;
 
 void Ssi::startWhenReady() {
     if (!master() || !enabled() || frameActive_ || startEvent_ || tx_.empty() || !framesCanRun()) return;
-    if (clock_.now() < quietUntil_) {
-        startEvent_ = clock_.schedule(quietUntil_, [this] {
+    if (line_->ticks() < quietUntil_) {
+        startEvent_ = line_->scheduleAt(quietUntil_, [this] {
             startEvent_ = 0;
             startWhenReady();
         });
@@ -37,8 +37,9 @@ void Ssi::startFrame() {
     lineSph_ = cr0() & SSICR0_SPH;
     lineSpo_ = lineFormat_ == Format::Freescale && (cr0() & SSICR0_SPO);
     loopback_ = cr1() & SSICR1_LBM;
-    half_ = halfPeriod();
-    origin_ = clock_.now();
+    line_ = &bitClock();
+    half_ = halfPeriodTicks();
+    origin_ = line_->tickFrom(clock_.now());
     tick_ = frameTick_ = 0;
     nextLoaded_ = false;
     frameActive_ = true;
@@ -64,19 +65,19 @@ void Ssi::scheduleTick(std::uint64_t tick) {
     tick_ = tick;
     const auto h = static_cast<unsigned>(tick - frameTick_);
     const bool wakes = nextWakingTick(h) == h;
-    tickEvent_ = clock_.schedule(
-        origin_ + half_.at(tick),
+    tickEvent_ = line_->scheduleAt(
+        origin_ + half_ * tick,
         [this] {
             tickEvent_ = 0;
             step();
         },
         wakes ? Clock::Wakes::Core : Clock::Wakes::Nothing);
     if (wakes) return;
-    const Cycles wakeAt = origin_ + half_.at(frameTick_ + nextWakingTick(h));
+    const std::uint64_t wakeAt = origin_ + half_ * (frameTick_ + nextWakingTick(h));
     if (wakeEvent_ && wakeAt == wakeAt_) return;
     if (wakeEvent_) clock_.cancel(wakeEvent_);
     wakeAt_ = wakeAt;
-    wakeEvent_ = clock_.schedule(wakeAt, [this] { wakeEvent_ = 0; });
+    wakeEvent_ = line_->scheduleAt(wakeAt, [this] { wakeEvent_ = 0; });
 }
 
 void Ssi::step() {
@@ -113,7 +114,7 @@ void Ssi::stepFreescaleNoPhase(unsigned h) {
         setClock(false);
         if (const unsigned shifted = (h - 1) / 2; shifted < n) presentBit(n - 1 - shifted);
     } else {
-        quietUntil_ = origin_ + half_.at(tick_ + kFssHighTicks);
+        quietUntil_ = origin_ + half_ * (tick_ + kFssHighTicks);
         return endFrame();
     }
     scheduleTick(tick_ + 1);
@@ -144,7 +145,7 @@ void Ssi::stepFreescalePhase(unsigned h) {
             }
         }
     } else {
-        quietUntil_ = origin_ + half_.at(tick_ + kFssHighTicks);
+        quietUntil_ = origin_ + half_ * (tick_ + kFssHighTicks);
         return endFrame();
     }
     scheduleTick(tick_ + 1);

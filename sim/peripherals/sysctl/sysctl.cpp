@@ -302,8 +302,7 @@ void SysCtl::followPllInput() {
     if (pllEvent_) clock_.cancel(*pllEvent_);
     pllEvent_.reset();
     if (input.outputHz == 0) return;
-    const std::uint64_t reference = oscillatorHz(input.reference, moscRunning_);
-    const Cycles lockTime = (kPllLockReferenceClocks * kSystemClockHz + reference - 1) / reference;
+    const Time lockTime = periodOf(oscillatorHz(input.reference, moscRunning_)) * kPllLockReferenceClocks;
     pllEvent_ = clock_.scheduleIn(lockTime, [this] {
         pllEvent_.reset();
         pllLocked_ = true;
@@ -340,7 +339,8 @@ std::uint32_t SysCtl::gating(Kind kind) const {
 
 bool SysCtl::clocked(Kind kind, unsigned instance) const {
     const auto k = static_cast<unsigned>(kind);
-    return instance < 32 && ((running_[k] >> instance) & 1u) && clock_.now() >= settlesAt_[k][instance];
+    return instance < 32 && ((running_[k] >> instance) & 1u) &&
+           clock_.now() >= clock_.timeOfCycle(settlesAt_[k][instance]);
 }
 
 std::uint32_t SysCtl::ready(Kind kind) const {
@@ -353,7 +353,8 @@ std::uint32_t SysCtl::ready(Kind kind) const {
 void SysCtl::gatingWritten() {
     bool stopped = false;
     bool started = false;
-    const Cycles settled = clock_.now() + kSettleCycles;
+    // The settle time counts system clocks from the edge at or after the write.
+    const Cycles settled = clock_.cycleFrom(clock_.now()) + kSettleCycles;
     for (const KindInfo& k : kKindInfo) {
         const auto index = static_cast<unsigned>(k.kind);
         const std::uint32_t now = gating(k.kind);
@@ -366,7 +367,7 @@ void SysCtl::gatingWritten() {
     }
     if (stopped) gatingChanged.emit();
     if (started) {
-        settleEvents_.push_back(clock_.schedule(settled, [this] {
+        settleEvents_.push_back(clock_.scheduleAtCycle(settled, [this] {
             settleEvents_.erase(settleEvents_.begin());  // events fire in the order they were scheduled
             gatingChanged.emit();
         }));

@@ -31,7 +31,7 @@ public:
     // System clocks from enabling a peripheral's clock until its registers may be accessed.
     static constexpr Cycles kSettleCycles = 3;
     // From clearing MOSCDIS until the main oscillator runs and RIS.MOSCPUPRIS sets.
-    static constexpr Cycles kMoscStartup = milliseconds(1);
+    static constexpr Time kMoscStartup = milliseconds(1);
     // From powering the PLL up (or changing its input) until it locks: in its reference clocks.
     static constexpr std::uint64_t kPllLockReferenceClocks = 512;
 
@@ -124,7 +124,7 @@ private:
     FlashProtection& protection_;
     std::vector<std::uint32_t> flashRegisters_;               // the offsets of the rows showing protection_
     std::array<std::uint32_t, kKinds> running_{};             // clocks on, by kind
-    std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // when each started clock settles
+    std::array<std::array<Cycles, 32>, kKinds> settlesAt_{};  // the cycle each started clock settles at
     std::vector<Clock::EventId> settleEvents_;
 
     ClockSettings settings_;

@@ -1,7 +1,5 @@
 #include "sim/peripherals/systick/systick.h"
 
-#include "board/regs/systick.h"
-
 namespace sim {
 
 namespace {
@@ -20,29 +18,27 @@ void SysTick::reset() {
 
 bool SysTick::implements(std::uint32_t offset) { return offset == STCTRL || offset == STRELOAD || offset == STCURRENT; }
 
-Cycles SysTick::divisor() const { return (ctrl_ & STCTRL_CLK_SRC) ? 1 : kPioscDivisor; }
-
-std::uint32_t SysTick::valueAt(Cycles tick) const {
+std::uint32_t SysTick::valueAt(std::uint64_t tick) const {
     if (!(ctrl_ & STCTRL_ENABLE) || tick <= startTick_) return startValue_;
     const auto first = nextZeroAfter(startTick_);
     if (!first) return 0;  // at 0 with a reload of 0: it reloads 0 at every clock
     if (tick < *first) {
         // Counting down from the start value, or from RELOAD + 1 when it started at 0 (the
         // first clock reloads it).
-        const Cycles from = startValue_ != 0 ? startValue_ : Cycles{reload_} + 1;
+        const std::uint64_t from = startValue_ != 0 ? startValue_ : std::uint64_t{reload_} + 1;
         return static_cast<std::uint32_t>(from - (tick - startTick_));
     }
     if (reload_ == 0) return 0;  // a reload of 0 stops the counter at its next wrap
-    const Cycles period = Cycles{reload_} + 1;
-    const Cycles phase = (tick - *first) % period;
+    const std::uint64_t period = std::uint64_t{reload_} + 1;
+    const std::uint64_t phase = (tick - *first) % period;
     return phase == 0 ? 0 : static_cast<std::uint32_t>(period - phase);
 }
 
-std::optional<Cycles> SysTick::nextZeroAfter(Cycles tick) const {
+std::optional<std::uint64_t> SysTick::nextZeroAfter(std::uint64_t tick) const {
     if (!(ctrl_ & STCTRL_ENABLE)) return std::nullopt;
     // First time it reaches 0 after the start: counting 1 -> 0 from the start value, or a full
     // RELOAD + 1 period when it started at 0 (0 itself is no event).
-    Cycles first;
+    std::uint64_t first;
     if (startValue_ != 0)
         first = startTick_ + startValue_;
     else if (reload_ != 0)
@@ -51,7 +47,7 @@ std::optional<Cycles> SysTick::nextZeroAfter(Cycles tick) const {
         return std::nullopt;
     if (tick < first) return first;
     if (reload_ == 0) return std::nullopt;
-    const Cycles period = Cycles{reload_} + 1;
+    const std::uint64_t period = std::uint64_t{reload_} + 1;
     return first + ((tick - first) / period + 1) * period;
 }
 
@@ -64,8 +60,7 @@ void SysTick::rebase(std::uint32_t value) {
 void SysTick::schedule() {
     clock_.cancel(zeroEvent_);
     zeroEvent_ = 0;
-    if (const auto zero = nextZeroAfter(tickNow()))
-        zeroEvent_ = clock_.schedule(*zero * divisor(), [this] { reachedZero(); });
+    if (const auto zero = nextZeroAfter(tickNow())) zeroEvent_ = source().scheduleAt(*zero, [this] { reachedZero(); });
 }
 
 void SysTick::reachedZero() {

@@ -1,23 +1,24 @@
 #pragma once
 // The SysTick timer of the Cortex-M4 core: a 24-bit down-counter clocked from the system clock
 // (CLK_SRC = 1) or from the precision oscillator divided by four (CLK_SRC = 0). Counting is
-// derived from the board's Clock, so the counter reads its exact value at any time; each time
-// it reaches 0 it sets COUNT and, with INTEN, raises the SysTick exception.
+// derived from the ticks of that clock, so the counter reads its exact value at any time and a
+// change of the clock's rate takes effect at the clock's next edge; each time it reaches 0 it sets
+// COUNT and, with INTEN, raises the SysTick exception.
 #include <cstdint>
 #include <optional>
 
+#include "board/regs/systick.h"
 #include "sim/events/signal.h"
+#include "sim/peripherals/block.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 
 namespace sim {
 
 class SysTick {
 public:
-    // System clock cycles per SysTick clock with CLK_SRC = 0: PIOSC (16 MHz) / 4 on this chip,
-    // with the system clock at its 16 MHz reset source.
-    static constexpr Cycles kPioscDivisor = 4;
-
-    explicit SysTick(Clock& clock) : clock_(clock) {}
+    SysTick(Clock& clock, ChipClocks& clocks)
+        : clock_(clock), system_(clock, clocks.system), piosc_(clock, clocks.pioscDiv4) {}
     SysTick(const SysTick&) = delete;
     SysTick& operator=(const SysTick&) = delete;
     ~SysTick();
@@ -38,23 +39,27 @@ public:
     Signal<> interrupt;
 
 private:
-    Cycles divisor() const;
-    Cycles tickNow() const { return clock_.now() / divisor(); }
-    std::uint32_t valueAt(Cycles tick) const;
+    // The clock CLK_SRC selects, and its ticks now.
+    const ClockDomain& source() const { return (ctrl_ & STCTRL_CLK_SRC) ? system_ : piosc_; }
+    ClockDomain& source() { return (ctrl_ & STCTRL_CLK_SRC) ? system_ : piosc_; }
+    std::uint64_t tickNow() const { return source().ticks(); }
+    std::uint32_t valueAt(std::uint64_t tick) const;
     // Tick at which the counter next reaches 0 after `tick`, if it ever does.
-    std::optional<Cycles> nextZeroAfter(Cycles tick) const;
+    std::optional<std::uint64_t> nextZeroAfter(std::uint64_t tick) const;
     // Restarts the count from its current value under the current settings.
     void rebase(std::uint32_t value);
     void schedule();
     void reachedZero();
 
     Clock& clock_;
+    ClockDomain system_;      // CLK_SRC = 1
+    ClockDomain piosc_;       // CLK_SRC = 0: PIOSC / 4
     std::uint32_t ctrl_ = 0;  // ENABLE, INTEN, CLK_SRC
     std::uint32_t reload_ = 0;
     bool count_ = false;  // STCTRL COUNT
-    // The counter held startValue_ at tick startTick_ and has counted since while enabled.
+    // The counter held startValue_ at tick startTick_ of its clock and has counted since while enabled.
     std::uint32_t startValue_ = 0;
-    Cycles startTick_ = 0;
+    std::uint64_t startTick_ = 0;
     Clock::EventId zeroEvent_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "sim/peripherals/timer/timer.h"
 
+#include <limits>
 #include <string>
 
 #include "board/regs/timer.h"
@@ -47,16 +48,11 @@ constexpr bool followsTheClock(std::uint32_t offset) {
 }  // namespace
 
 Timer::Timer(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned instance, bool wide)
-    : clock_(clock), debug_(debug), instance_(instance), wide_(wide), ticks_(clock, clocks.system, clocks.system) {
+    : clock_(clock), debug_(debug), instance_(instance), wide_(wide), ticks_(clock, clocks.system) {
     defineRegisters();
     reset();
     haltWatch_ = debug_.changed.subscribe([this](bool) {
         for (unsigned h = 0; h < kHalves; ++h) follow(h);
-    });
-    // An event stays at its tick; only the cycle it falls on may move.
-    rateWatch_ = ticks_.rateChanged.subscribe([this] {
-        for (unsigned h = 0; h < kHalves; ++h)
-            if (halves_[h].event) scheduleAt(h, halves_[h].eventTick);
     });
 }
 
@@ -565,11 +561,11 @@ void Timer::scheduleAt(unsigned h, TimerTicks tick) {
     Half& x = halves_[h];
     if (x.event) clock_.cancel(*x.event);
     x.event.reset();
-    if (tick >= ClockDomain::kNever) return;
-    const Cycles at = ticks_.cycleOf(static_cast<std::uint64_t>(tick));
-    if (at == ClockDomain::kNever) return;
+    // A tick past what a count of the clock's edges holds never comes.
+    if (tick >= std::numeric_limits<std::uint64_t>::max()) return;
     x.eventTick = static_cast<std::uint64_t>(tick);
-    x.event = clock_.schedule(at, [this, h] {
+    // The event stays at its tick when the clock's rate changes.
+    x.event = ticks_.scheduleAt(x.eventTick, [this, h] {
         halves_[h].event.reset();
         eventDue(h);
     });

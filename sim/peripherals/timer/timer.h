@@ -193,7 +193,6 @@ private:
     std::array<Signal<bool>, kHalves> lines_;
     std::array<bool, kHalves> lineHigh_{};
     Subscription haltWatch_;
-    Subscription rateWatch_;
 };
 
 }  // namespace sim

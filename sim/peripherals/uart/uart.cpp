@@ -9,13 +9,13 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint32_t kFractionSteps = 64;  // FBRD counts 1/64ths of the divisor
-constexpr Cycles kNormalSampling = 16;
-constexpr Cycles kHighSpeedSampling = 8;
+constexpr std::uint64_t kFractionSteps = Uart::kSixtyFourths;  // FBRD counts 1/64ths of the divisor
+constexpr std::uint64_t kNormalSampling = 16;
+constexpr std::uint64_t kHighSpeedSampling = 8;
 // Trigger levels of UARTIFLS's settings 0..4 in FIFO entries; the reserved settings act as the last.
 constexpr std::array<std::size_t, 5> kTriggerEntries{2, 4, 8, 12, 14};
 // A receive FIFO that holds data and gets no more for this many bit times raises the time-out.
-constexpr Cycles kTimeoutBits = 32;
+constexpr std::uint64_t kTimeoutBits = 32;
 
 std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
     const std::uint32_t setting = (ifls >> shift) & UARTIFLS_FIELD;
@@ -24,8 +24,8 @@ std::size_t triggerEntries(std::uint32_t ifls, std::uint32_t shift) {
 
 }  // namespace
 
-Uart::Uart(Clock& clock, const ChipClocks& clocks, unsigned instance)
-    : clock_(clock), clocks_(clocks), instance_(instance) {
+Uart::Uart(Clock& clock, ChipClocks& clocks, unsigned instance)
+    : clock_(clock), systemClock_(clock, clocks.system), piosc_(clock, clocks.piosc), instance_(instance) {
     std::vector<Register> rows{
         {"UARTDR", UARTDR, 0, 0, Access::ReadWrite, 12, 0, [this](std::uint32_t) { return readData(); },
          [this](std::uint32_t written, std::uint32_t) { writeData(written); },
@@ -150,10 +150,12 @@ void Uart::addState(BlockState& state) const {
 }
 
 void Uart::writeState(json::Object& state) const {
-    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
     const double divisor = lineIbrd_ + static_cast<double>(lineFbrd_) / kFractionSteps;
     state.add("enabled", (ctl() & UARTCTL_UARTEN) != 0)
-        .add("baud", frameSixtyFourths() == 0 ? 0.0 : static_cast<double>(baudClockHz()) / (sampling * divisor))
+        .add("baud", frameSixtyFourths() == 0
+                         ? 0.0
+                         : static_cast<double>(baudClock().hz()) / (static_cast<double>(sampling) * divisor))
         .add("frame", serialFrame(lineControl()).text())
         .add("transmit_fifo", std::uint64_t{tx_.size()})
         .add("receive_fifo", std::uint64_t{rx_.size()})
@@ -182,23 +184,19 @@ std::size_t Uart::depth() const { return (lineControl() & UARTLCRH_FEN) ? kFifoD
 bool Uart::receiverEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_RXE); }
 bool Uart::transmitterEnabled() const { return (ctl() & UARTCTL_UARTEN) && (ctl() & UARTCTL_TXE); }
 
-std::uint64_t Uart::baudClockHz() const {
-    const bool piosc = (registers().value(UARTCC) & UARTCC_CS_MASK) == UARTCC_CS_PIOSC;
-    return piosc ? clocks_.piosc.hz() : clocks_.system.hz();
+const ClockDomain& Uart::baudClock() const {
+    return (registers().value(UARTCC) & UARTCC_CS_MASK) == UARTCC_CS_PIOSC ? piosc_ : systemClock_;
 }
 
-Cycles Uart::frameSixtyFourths() const {
+std::uint64_t Uart::frameSixtyFourths() const {
     // A zero integer divisor stops the baud generator, and so does a clock that does not run.
-    const std::uint64_t hz = baudClockHz();
-    if (lineIbrd_ == 0 || hz == 0) return 0;
-    const Cycles sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
-    const Cycles divisor = Cycles{lineIbrd_} * kFractionSteps + lineFbrd_;
-    // Baud clock ticks of the frame, in simulated time.
-    const Cycles ticks = frameBits(lineControl()) * sampling * divisor;
-    return hz == kSystemClockHz ? ticks : (ticks * kSystemClockHz + hz / 2) / hz;
+    if (lineIbrd_ == 0 || baudClock().hz() == 0) return 0;
+    const std::uint64_t sampling = (ctl() & UARTCTL_HSE) ? kHighSpeedSampling : kNormalSampling;
+    const std::uint64_t divisor = std::uint64_t{lineIbrd_} * kFractionSteps + lineFbrd_;
+    return frameBits(lineControl()) * sampling * divisor;
 }
 
-Cycles Uart::frameCycles() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
+std::uint64_t Uart::frameTicks() const { return (frameSixtyFourths() + kFractionSteps / 2) / kFractionSteps; }
 
 std::uint32_t Uart::flags() const {
     std::uint32_t fr = (hasFlowControl() && cts_) ? UARTFR_CTS : 0;
@@ -355,11 +353,11 @@ void Uart::receiveError() {
 void Uart::restartReceiveTimeout() {
     if (timeoutPending_) clock_.cancel(timeoutEvent_);
     timeoutPending_ = false;
-    const Cycles bits = frameBits(lineControl());
+    const std::uint64_t bits = frameBits(lineControl());
     if (frameSixtyFourths() == 0) return;
-    const Cycles wait = (kTimeoutBits * frameSixtyFourths() / bits + kFractionSteps - 1) / kFractionSteps;
+    const std::uint64_t wait = (kTimeoutBits * frameSixtyFourths() / bits + kFractionSteps - 1) / kFractionSteps;
     timeoutPending_ = true;
-    timeoutEvent_ = clock_.scheduleIn(wait, [this] {
+    timeoutEvent_ = baudClock().scheduleIn(wait, [this] {
         timeoutPending_ = false;
         if (!rx_.empty()) setRaw(UARTINT_RT, true);
     });
@@ -375,10 +373,10 @@ void Uart::startTransmit() {
     loopedBack_ = ctl() & UARTCTL_LBE;
     if (!loopedBack_) frameStarted.emit(clock_.now(), shiftByte_);
     fifoChanged();
-    // Carry the fractional cycles so that a long stream keeps the exact line rate.
-    const Cycles sixtyFourths = frameSixtyFourths() + lineRemainder_;
+    // Carry the fractional ticks so that a long stream keeps the exact line rate.
+    const std::uint64_t sixtyFourths = frameSixtyFourths() + lineRemainder_;
     lineRemainder_ = sixtyFourths % kFractionSteps;
-    shiftEvent_ = clock_.scheduleIn(sixtyFourths / kFractionSteps, [this] { finishTransmit(); });
+    shiftEvent_ = baudClock().scheduleIn(sixtyFourths / kFractionSteps, [this] { finishTransmit(); });
 }
 
 void Uart::finishTransmit() {

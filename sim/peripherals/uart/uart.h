@@ -1,16 +1,18 @@
 #pragma once
 // A UART module (UART0-UART7, one model for all): its registers, the receive and transmit FIFOs,
 // the interrupt status and the line itself. A written byte leaves the transmit shift register one
-// frame time later at the line rate the divisors and line control give, from the baud clock
-// UARTCC selects (the system clock, or PIOSC); the host side of the line hands received bytes in
-// whole. In loopback (UARTCTL.LBE) the transmitter's frames reach the UART's own receiver instead.
+// frame time later at the line rate the divisors and line control give, counted in ticks of the
+// baud clock UARTCC selects (the system clock, or PIOSC), so that a change of that clock's rate
+// moves the frame under way and the receive time-out with it; the host side of the line hands
+// received bytes in whole. In loopback (UARTCTL.LBE) the transmitter's frames reach the UART's own receiver instead.
 // UART1 has the modem flow-control lines: with CTSEN a frame starts only while U1CTS is asserted,
 // and U1RTS follows the receive FIFO (RTSEN) or UARTCTL.RTS. Each direction requests the µDMA when
 // UARTDMACTL enables it: single while one byte can move, burst past the FIFO's trigger level.
 //
 // Not modelled: IrDA (SIREN), smart card (SMART), 9-bit mode, the break (LCRH.BRK) and LIN; their
-// bits are kept as written. A UARTCC value other than PIOSC's runs from the system clock. In
-// loopback the modem lines are not looped back.
+// bits are kept as written. A UARTCC value other than PIOSC's runs from the system clock; a frame
+// or time-out under way keeps the baud clock it started on when UARTCC is written (the datasheet
+// has it written only while the UART is disabled). In loopback the modem lines are not looped back.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "sim/peripherals/dma_request.h"
 #include "sim/peripherals/register_block.h"
 #include "sim/time/clock.h"
+#include "sim/time/clock_domain.h"
 
 namespace sim {
 
@@ -28,9 +31,10 @@ class Uart : public RegisterBlock {
 public:
     static constexpr std::size_t kFifoDepth = 16;        // with LCRH.FEN; one entry without
     static constexpr unsigned kFlowControlInstance = 1;  // the module with U1RTS and U1CTS
+    static constexpr std::uint64_t kSixtyFourths = 64;   // parts of a tick frameSixtyFourths() counts
 
     // `clocks`: the baud clocks it may run from; `instance`: n of UARTn.
-    Uart(Clock& clock, const ChipClocks& clocks, unsigned instance = 0);
+    Uart(Clock& clock, ChipClocks& clocks, unsigned instance = 0);
     static std::unique_ptr<Block> build(const BlockSite& site);
     Uart(const Uart&) = delete;
     Uart& operator=(const Uart&) = delete;
@@ -51,9 +55,9 @@ public:
     unsigned instance() const { return instance_; }
 
     // Host side of the line: each byte as its stop bit ends, with that time.
-    Signal<Cycles, std::uint8_t> transmitted;
+    Signal<Time, std::uint8_t> transmitted;
     // Each byte as its start bit goes out, for those who draw the line bit by bit.
-    Signal<Cycles, std::uint8_t> frameStarted;
+    Signal<Time, std::uint8_t> frameStarted;
     // A frame that has just arrived on the receive line, with the UARTDR error bits (FE, PE, BE)
     // its receiver found. Returns false when the byte is lost: the receiver is off, or the
     // receive FIFO is full (which raises the overrun error).
@@ -71,12 +75,14 @@ public:
     bool requestToSend() const { return rtsAsserted_; }
     Signal<bool> requestToSendChanged;
 
+    // The clock the baud generator counts, as UARTCC selects it.
+    const ClockDomain& baudClock() const;
     // Length of one frame (start, data, parity and stop bits) at the line settings latched by
-    // the last UARTLCRH write, in simulated time; 0 while the divisor is not valid.
-    Cycles frameCycles() const;
-    Cycles frameSixtyFourths() const;  // the same in 1/64ths of a cycle
-    // The rate of the baud clock UARTCC selects.
-    std::uint64_t baudClockHz() const;
+    // the last UARTLCRH write, in ticks of the baud clock; 0 while the divisor is not valid or
+    // the clock does not run.
+    std::uint64_t frameTicks() const;
+    std::uint64_t frameSixtyFourths() const;                                // the same in 1/64ths of a tick, exactly
+    Time frameTime() const { return baudClock().period() * frameTicks(); }  // at the clock's rate now
     std::uint32_t lineControl() const { return registers().value(UARTLCRH); }
     bool receiverEnabled() const;
     bool transmitterEnabled() const;
@@ -115,7 +121,8 @@ private:
     void restartReceiveTimeout();
 
     Clock& clock_;
-    const ChipClocks& clocks_;
+    ClockDomain systemClock_;
+    ClockDomain piosc_;
     const unsigned instance_;
     // The line settings as the baud generator and the frame logic use them: IBRD, FBRD and LCRH
     // form one register on the chip that is loaded when LCRH is written.
@@ -128,7 +135,7 @@ private:
     bool shifting_ = false;
     bool loopedBack_ = false;  // the frame in the shift register goes to the own receiver
     std::uint8_t shiftByte_ = 0;
-    Cycles lineRemainder_ = 0;  // 1/64ths of a cycle carried from frame to frame
+    std::uint64_t lineRemainder_ = 0;  // 1/64ths of a tick carried from frame to frame
     Clock::EventId shiftEvent_ = 0;
     bool rxAtTrigger_ = false;  // FIFO levels against their trigger, for the level-crossing interrupts
     bool txAtTrigger_ = true;

@@ -212,7 +212,7 @@ std::optional<unsigned> Udma::nextChannel() const {
 void Udma::arbitrate() {
     if (scheduled_ || serving_ || !(bits(DMASTAT) & DMASTAT_MASTEN) || !nextChannel()) return;
     scheduled_ = true;
-    event_ = clock_.scheduleIn(kArbitrationCycles, [this] {
+    event_ = clock_.scheduleInCycles(kArbitrationCycles, [this] {
         scheduled_ = false;
         // The requests may have gone since.
         if (const std::optional<unsigned> channel = nextChannel()) serve(*channel);
@@ -294,7 +294,7 @@ void Udma::serve(unsigned channel) {
     // The controller takes up the next arbitration once this one's items have moved.
     if (busy) {
         scheduled_ = true;
-        event_ = clock_.scheduleIn(busy, [this] {
+        event_ = clock_.scheduleInCycles(busy, [this] {
             scheduled_ = false;
             arbitrate();
         });

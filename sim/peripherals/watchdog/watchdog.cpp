@@ -24,7 +24,7 @@ Watchdog::Watchdog(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned 
     : clock_(clock),
       debug_(debug),
       instance_(instance),
-      ticks_(clock, instance == kPioscInstance ? clocks.piosc : clocks.system, clocks.system) {
+      ticks_(clock, instance == kPioscInstance ? clocks.piosc : clocks.system) {
     // Every write below has passed the lock; a locked register keeps what it held.
     std::vector<Register> rows{
         {"WDTLOAD",
@@ -98,10 +98,6 @@ Watchdog::Watchdog(Clock& clock, ChipClocks& clocks, DebugHalt& debug, unsigned 
                         kWatchdogIdWidth});
     define(std::move(rows));
     startValue_ = WDTLOAD_RESET;
-    // The next time-out stays at its tick; only the cycle it falls on moves.
-    rateWatch_ = ticks_.rateChanged.subscribe([this] {
-        if (timeoutEvent_) timeAt(nextTimeout_);
-    });
     haltWatch_ = debug_.changed.subscribe([this](bool) { follow(); });
 }
 
@@ -154,7 +150,7 @@ bool Watchdog::stalled() const { return debug_.halted() && (registers().value(WD
 void Watchdog::write(std::uint32_t offset, std::uint32_t value) {
     if (instance_ != kPioscInstance || !takesWrites(offset)) return apply(offset, value);
     if (pending_) return;  // the handshake of the last write is still under way: this one is lost
-    const Clock::EventId event = clock_.schedule(ticks_.cycleOf(ticks_.ticks() + kWriteTicks), [this] {
+    const Clock::EventId event = ticks_.scheduleAt(ticks_.ticks() + kWriteTicks, [this] {
         const PendingWrite write = *pending_;
         pending_.reset();
         apply(write.offset, write.value);
@@ -227,9 +223,8 @@ void Watchdog::scheduleFrom(std::uint64_t tick) {
 void Watchdog::timeAt(std::uint64_t tick) {
     if (timeoutEvent_) clock_.cancel(*timeoutEvent_);
     timeoutEvent_.reset();
-    const Cycles at = ticks_.cycleOf(tick);
-    if (at == ClockDomain::kNever) return;
-    timeoutEvent_ = clock_.schedule(at, [this] {
+    // The time-out stays at its tick when the clock's rate changes.
+    timeoutEvent_ = ticks_.scheduleAt(tick, [this] {
         timeoutEvent_.reset();
         timedOut();
     });

@@ -75,7 +75,6 @@ private:
     DebugHalt& debug_;
     const unsigned instance_;
     ClockDomain ticks_;
-    Subscription rateWatch_;
     Subscription haltWatch_;
 
     bool running_ = false;

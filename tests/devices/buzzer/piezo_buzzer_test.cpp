@@ -12,12 +12,12 @@ namespace {
 TEST(PiezoBuzzer, ItSoundsAtTheFrequencyItsLineIsDrivenAt) {
     const struct {
         const char* what;
-        Cycles high, low;
+        Time high, low;
         double hertz;  // 0: silent
     } cases[] = {
         {"500 Hz, even", milliseconds(1), milliseconds(1), 500},
-        {"4 kHz at a quarter duty", microseconds(62) + 8, microseconds(187) + 8, 4000},
-        {"440 Hz", 18182, 18182, 440},
+        {"4 kHz at a quarter duty", nanoseconds(62'500), nanoseconds(187'500), 4000},
+        {"440 Hz", nanoseconds(1'136'375), nanoseconds(1'136'375), 440},
         {"10 Hz is clicks, not a tone", milliseconds(50), milliseconds(50), 0},
     };
     for (const auto& c : cases) {

@@ -72,11 +72,11 @@ TEST_F(I2cEepromTest, APageWriteLandsAfterItsWriteCycleDuringWhichTheChipAcknowl
     EXPECT_TRUE(eeprom.writing());
     EXPECT_FALSE(bus.start(kChip, false)) << "busy: the address is not acknowledged";
     bus.stop();
-    clock.advanceBy(I2cEeprom::kWriteCycle - 1);
+    clock.advanceBy(I2cEeprom::kWriteCycle - picoseconds(1));
     EXPECT_EQ(eeprom.byte(0x0100), 0xFF) << "the cells change at the end of the cycle";
     EXPECT_FALSE(bus.start(kChip, true));
     bus.stop();
-    clock.advanceBy(1);
+    clock.advanceBy(picoseconds(1));
     EXPECT_FALSE(eeprom.writing());
     EXPECT_EQ(read(0x0100, 4), (std::vector<std::uint8_t>{1, 2, 3, 0xFF}));
     EXPECT_EQ(eeprom.writeCycles(), 1u);

@@ -13,8 +13,8 @@
 namespace sim {
 namespace {
 
-// A square wave on the line: `high` cycles high, then `low` low, `periods` times.
-void squareWave(Clock& clock, test::TestLine& line, Cycles high, Cycles low, unsigned periods) {
+// A square wave on the line: `high` high, then `low` low, `periods` times.
+void squareWave(Clock& clock, test::TestLine& line, Time high, Time low, unsigned periods) {
     for (unsigned n = 0; n < periods; ++n) {
         line.drive(Drive::High);
         clock.advanceBy(high);
@@ -26,11 +26,11 @@ void squareWave(Clock& clock, test::TestLine& line, Cycles high, Cycles low, uns
 TEST(EyeAverage, ALightSwitchedFasterThanTheEyeLooksAsBrightAsItsShareOfTheTime) {
     const struct {
         const char* what;
-        Cycles high, low;
+        Time high, low;
         double brightness;
         bool seen;
     } cases[] = {
-        {"steadily lit", milliseconds(20), 0, 1, true},
+        {"steadily lit", milliseconds(20), Time{}, 1, true},
         {"a quarter of each millisecond", microseconds(250), microseconds(750), 0.25, true},
         {"half of each 4 ms", milliseconds(2), milliseconds(2), 0.5, true},
         {"1 % of the time", microseconds(10), microseconds(990), 0.01, false},
@@ -41,11 +41,11 @@ TEST(EyeAverage, ALightSwitchedFasterThanTheEyeLooksAsBrightAsItsShareOfTheTime)
         Clock clock;
         EyeAverage eye(clock, false);
         clock.advanceBy(milliseconds(100));
-        const Cycles period = c.high + c.low;
-        for (Cycles t = 0; t < milliseconds(40); t += period) {
+        const Time period = c.high + c.low;
+        for (Time t; t < milliseconds(40); t += period) {
             eye.set(true);
             clock.advanceBy(c.high);
-            eye.set(c.low == 0);
+            eye.set(c.low == Time{});
             clock.advanceBy(c.low);
         }
         EXPECT_NEAR(eye.brightness(), c.brightness, 1e-9);

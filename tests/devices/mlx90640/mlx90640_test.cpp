@@ -17,7 +17,7 @@ namespace {
 using namespace mlx90640;
 
 constexpr std::uint8_t kAddress = 0x33;
-constexpr Cycles kFirstMeasurement = Mlx90640::kBootCycles + milliseconds(500);  // at the power-on 2 Hz
+constexpr Time kFirstMeasurement = Mlx90640::kBootTime + milliseconds(500);  // at the power-on 2 Hz
 
 class Mlx90640Test : public ::testing::Test {
 protected:
@@ -66,7 +66,7 @@ TEST_F(Mlx90640Test, WordsTravelHighByteFirstWithTheAddressCountingUp) {
 }
 
 TEST_F(Mlx90640Test, SubpagesAlternateEveryRefreshPeriodInTheChessPattern) {
-    clock.advanceTo(kFirstMeasurement - 1);
+    clock.advanceTo(kFirstMeasurement - picoseconds(1));
     EXPECT_EQ(read(kStatus), 0x0000);
     EXPECT_EQ(pixel(0, 0), 0);
     clock.advanceTo(kFirstMeasurement);
@@ -99,7 +99,7 @@ TEST_F(Mlx90640Test, InterleavedPatternMeasuresRowsBySubpage) {
 TEST_F(Mlx90640Test, RefreshRateOfTheControlRegister) {
     struct Case {
         std::uint16_t code;
-        Cycles period;
+        Time period;
     };
     const Case cases[] = {{0, milliseconds(2000)}, {1, milliseconds(1000)}, {2, milliseconds(500)},
                           {3, milliseconds(250)},  {4, milliseconds(125)},  {7, microseconds(15625)}};
@@ -110,9 +110,9 @@ TEST_F(Mlx90640Test, RefreshRateOfTheControlRegister) {
         write(kStatus, 0x0020);  // start a measurement: the next comes one period from now
         EXPECT_EQ(sensor.refreshPeriod(), c.period);
         const std::uint64_t before = sensor.measurements();
-        clock.advanceBy(c.period - 1);
+        clock.advanceBy(c.period - picoseconds(1));
         EXPECT_EQ(sensor.measurements(), before);
-        clock.advanceBy(1);
+        clock.advanceBy(picoseconds(1));
         EXPECT_EQ(sensor.measurements(), before + 1);
         clock.advanceBy(c.period);
         EXPECT_EQ(sensor.measurements(), before + 2);
@@ -160,9 +160,9 @@ TEST_F(Mlx90640Test, GeneralCallResetRestoresThePowerOnState) {
     EXPECT_EQ(sensor.control(), 0x1901);
     EXPECT_EQ(sensor.status(), 0x0000);
     const std::uint64_t measured = sensor.measurements();
-    clock.advanceBy(Mlx90640::kBootCycles + milliseconds(500) - 1);
+    clock.advanceBy(Mlx90640::kBootTime + milliseconds(500) - picoseconds(1));
     EXPECT_EQ(sensor.measurements(), measured);
-    clock.advanceBy(1);
+    clock.advanceBy(picoseconds(1));
     EXPECT_EQ(sensor.measurements(), measured + 1);
     EXPECT_EQ(sensor.status(), 0x0008) << "subpage 0 first again";
 

@@ -122,7 +122,7 @@ TEST_F(SensorStepsTest, KeyTakesSceneCommandsAndWarmsOrCools) {
 TEST_F(SensorStepsTest, StatusLineAndState) {
     EXPECT_EQ(sensor().status(false), "") << "not on the line before I2C3 has its pins";
     board.bus.write(SYSCTL_BASE + RCGCGPIO, 1u << 3);
-    board.clock.advanceBy(SysCtl::kSettleCycles);
+    board.clock.advanceByCycles(SysCtl::kSettleCycles);
     board.bus.write(GPIO_PORTD_BASE + GPIOAFSEL, 0x01);
     board.bus.write(GPIO_PORTD_BASE + GPIOPCTL, GPIOPCTL_PMC(0, GPIOPCTL_PD0_I2C3SCL));
     board.bus.write(GPIO_PORTD_BASE + GPIODEN, 0x01);

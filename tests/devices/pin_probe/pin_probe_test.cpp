@@ -54,7 +54,9 @@ TEST(PinSteps, SetFloatExpectPinAndResetInScenarios) {
 TEST(PinSteps, AnExpectationHoldsAtTheCycleThePinChanges) {
     Simulation sim(e2e::firmwareImage("sample"));
     auto& probe = sim.device<PinProbe>("pins");
-    const Cycles at = milliseconds(1) + 37;  // PB5 is not digitally enabled: no port sees it
+    // 37 cycles past a millisecond; PB5 is not digitally enabled: no port sees it.
+    const Time cycle = kResetCycle;
+    const Time at = milliseconds(1) + cycle * 37;
     sim.board().clock.schedule(at, [&] { probe.drive({'B', 5}, Drive::High); });
     const std::string text = "expect pin PB5 high within 2ms\n";
     std::ostringstream errors;
@@ -63,7 +65,7 @@ TEST(PinSteps, AnExpectationHoldsAtTheCycleThePinChanges) {
         << errors.str();
     // At the first instruction boundary after the change, not at the next poll of the wait.
     EXPECT_GE(sim.now(), at);
-    EXPECT_LE(sim.now(), at + cycles::kLongestInstruction);
+    EXPECT_LE(sim.now(), at + cycle * cycles::kLongestInstruction);
 }
 
 TEST(PinState, LevelsAndFunctionsOfEveryPin) {

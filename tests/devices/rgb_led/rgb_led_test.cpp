@@ -28,13 +28,13 @@ TEST_F(BoardTest, LedShowsTheColourOfThePattern) {
 
 TEST_F(BoardTest, LedHistoryRecordsEachChangeWithItsTime) {
     setUpPortF();
-    board.clock.advanceTo(1000);
+    board.clock.advanceTo(microseconds(1));
     write(GPIODATA_ALL, 0x08);
-    board.clock.advanceTo(2000);
+    board.clock.advanceTo(microseconds(2));
     write(GPIODATA_ALL, 0x18);  // PF4 is an input: no colour change
-    board.clock.advanceTo(3000);
+    board.clock.advanceTo(microseconds(3));
     write(GPIODATA_ALL, 0x00);
-    const std::vector<RgbLed::Change> expected{{0, 0}, {1000, 1}, {3000, 0}};
+    const std::vector<RgbLed::Change> expected{{{}, 0}, {microseconds(1), 1}, {microseconds(3), 0}};
     EXPECT_EQ(board.device<RgbLed>("RGB LED").history(), expected);
 }
 

@@ -41,11 +41,11 @@ class UartLinkTest : public ::testing::Test {
 protected:
     void send(const std::string& text) {
         for (const char c : text) uart1.write(UARTDR, static_cast<std::uint8_t>(c));
-        clock.advanceBy((text.size() + 2) * uart1.frameCycles());
+        clock.advanceByCycles((text.size() + 2) * uart1.frameTicks());
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart1{clock, clocks, 1};
     Uart uart3{clock, clocks, 3};
     bool txRouted = true, rxRouted = true;
@@ -56,9 +56,9 @@ TEST_F(UartLinkTest, BytesArriveAsSentWhileTheSettingsAgree) {
     configure(uart1, 8, 44);  // 115,108 baud
     configure(uart3, 8, 40);  // 115,942 baud: 0.7 % apart
     uart1.write(UARTDR, 'h');
-    clock.advanceBy(uart1.frameCycles() - 1);
+    clock.advanceByCycles(uart1.frameTicks() - 1);
     EXPECT_EQ(uart3.receiveCount(), 0u) << "not before the stop bit ends";
-    clock.advanceBy(1);
+    clock.advanceByCycles(1);
     EXPECT_EQ(uart3.receiveCount(), 1u);
     send("ello");
     EXPECT_EQ(drain(uart3), "hello");
@@ -147,7 +147,7 @@ TEST(SerialCableTest, TheCableJoinsTheUartsBehindItsWiresBothWays) {
         configure(b, 8, 44);
         a.write(UARTDR, 'x');
         b.write(UARTDR, 'y');
-        board.clock.advanceBy(2 * a.frameCycles());
+        board.clock.advanceByCycles(2 * a.frameTicks());
         EXPECT_EQ(drain(b), "x");
         EXPECT_EQ(drain(a), "y");
         EXPECT_EQ(cable.aToB().delivered(), 1u);

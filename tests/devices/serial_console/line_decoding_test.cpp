@@ -40,7 +40,7 @@ struct Line {
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart{clock, clocks};
     SerialConsole console{"console", clock, uart};
 };
@@ -161,12 +161,14 @@ TEST(TypedPacing, OutsideToleranceTheTerminalSendsAtItsOwnFrame) {
     // 7E2 against 8N1 at one rate: the terminal's frames are 11 of its bits apart, and the UART
     // takes each at its own stop-bit sample, 9.5 of its 139-cycle bits after the frame starts.
     Line line(8, 44, k8N1, "115200,7E2");
-    const Cycles start = line.clock.now();
+    const Time start = line.clock.now();
     line.console.type("CC");
-    const Cycles second = start + (11 * kSystemClockHz + 115200 - 1) / 115200;  // 1528: frames start on a cycle
-    const Cycles stopSample = (19 * 139 + 1) / 2;                               // 1320.5, taken at 1321
-    for (const auto& [at, count] : {std::pair{start + stopSample - 1, 0u}, std::pair{start + stopSample, 1u},
-                                    std::pair{second + stopSample - 1, 1u}, std::pair{second + stopSample, 2u}}) {
+    const Time second = start + picoseconds(11 * kPicosecondsPerSecond / 115200);  // 95.486 us
+    const Time stopSample = kResetCycle * (19 * 139) / 2;                          // 1320.5 cycles
+    const Time justBefore = picoseconds(1);
+    for (const auto& [at, count] :
+         {std::pair{start + stopSample - justBefore, 0u}, std::pair{start + stopSample, 1u},
+          std::pair{second + stopSample - justBefore, 1u}, std::pair{second + stopSample, 2u}}) {
         line.clock.advanceTo(at);
         EXPECT_EQ(line.uart.receiveCount(), count) << "at " << at - start;
     }

@@ -26,7 +26,7 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart{clock, clocks};
     bool receiveRouted = true;
     bool transmitRouted = true;
@@ -38,10 +38,10 @@ TEST_F(SerialConsoleTest, TypedBytesArriveOneFrameApartAtTheProgrammedRate) {
     for (auto [ibrd, fbrd, baud] : {std::tuple{8u, 43u, 115200u}, std::tuple{104u, 11u, 9600u}}) {
         console.setLine({baud, serialFrame(UARTLCRH_WLEN_8)});
         enable(ibrd, fbrd);
-        const Cycles frame = uart.frameCycles();
-        const Cycles start = clock.now();
+        const Time frame = uart.frameTime();
+        const Time start = clock.now();
         console.type("ab");
-        clock.advanceTo(start + frame - 1);
+        clock.advanceTo(start + frame - picoseconds(1));
         EXPECT_EQ(uart.receiveCount(), 0u);
         clock.advanceTo(start + frame);
         EXPECT_EQ(uart.receiveCount(), 1u);
@@ -61,7 +61,7 @@ TEST_F(SerialConsoleTest, InputWaitsForTheReceiverAndTheRoutedPin) {
     EXPECT_EQ(console.pendingInput(), 2u);
     receiveRouted = true;
     transmitRouted = false;  // the other direction's pin does not matter
-    clock.advanceBy(SerialConsole::kReceiverCheck + 2 * uart.frameCycles());
+    clock.advanceBy(SerialConsole::kReceiverCheck + 2 * uart.frameTime());
     EXPECT_EQ(drain(), "hi");
     EXPECT_EQ(console.lostInput(), 0u);
 }
@@ -69,7 +69,7 @@ TEST_F(SerialConsoleTest, InputWaitsForTheReceiverAndTheRoutedPin) {
 TEST_F(SerialConsoleTest, BytesBeyondTheFifoAreLostWhenTheFirmwareDoesNotRead) {
     enable();
     console.type(std::string(Uart::kFifoDepth + 4, 'x'));
-    clock.advanceBy((Uart::kFifoDepth + 5) * uart.frameCycles());
+    clock.advanceBy((Uart::kFifoDepth + 5) * uart.frameTime());
     EXPECT_EQ(console.lostInput(), 4u);
     EXPECT_EQ(drain().size(), Uart::kFifoDepth);
 }
@@ -77,14 +77,14 @@ TEST_F(SerialConsoleTest, BytesBeyondTheFifoAreLostWhenTheFirmwareDoesNotRead) {
 TEST_F(SerialConsoleTest, CollectsOutputThatReachesThePin) {
     enable();
     std::string streamed;
-    const Subscription streaming = console.received.subscribe([&](Cycles, char c) { streamed.push_back(c); });
+    const Subscription streaming = console.received.subscribe([&](Time, char c) { streamed.push_back(c); });
     uart.write(UARTDR, 'o');
     uart.write(UARTDR, 'k');
     receiveRouted = false;  // the other direction's pin does not matter
-    clock.advanceBy(2 * uart.frameCycles() + 1);
+    clock.advanceByCycles(2 * uart.frameTicks() + 1);
     transmitRouted = false;
     uart.write(UARTDR, '?');
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(console.output(), "ok");
     EXPECT_EQ(streamed, "ok");
 }

@@ -44,14 +44,15 @@ TEST(FrameFormat, StartDataParityAndStopBits) {
 
 TEST(LineWaveform, DrawsTheFrameOnTheLineOneBitTimeApart) {
     Clock clock;
-    std::vector<std::pair<Cycles, int>> changes;
+    std::vector<std::pair<Time, int>> changes;
     LineWaveform line(clock, [&](bool high) { changes.emplace_back(clock.now(), high); });
-    EXPECT_EQ(changes, (std::vector<std::pair<Cycles, int>>{{0, 1}})) << "idle high";
+    EXPECT_EQ(changes, (std::vector<std::pair<Time, int>>{{{}, 1}})) << "idle high";
     changes.clear();
-    clock.advanceBy(100);
-    line.frame(0x0F, serialFrame(UARTLCRH_WLEN_8), 1000);  // 0 11110000 1: four transitions
-    clock.advanceBy(2000);
-    const std::vector<std::pair<Cycles, int>> expected{{100, 0}, {200, 1}, {600, 0}, {1000, 1}};
+    clock.advanceBy(microseconds(100));
+    line.frame(0x0F, serialFrame(UARTLCRH_WLEN_8), microseconds(1000));  // 0 11110000 1: four transitions
+    clock.advanceBy(microseconds(2000));
+    const std::vector<std::pair<Time, int>> expected{
+        {microseconds(100), 0}, {microseconds(200), 1}, {microseconds(600), 0}, {microseconds(1000), 1}};
     EXPECT_EQ(changes, expected);
 }
 

@@ -49,7 +49,7 @@ TEST_F(UartTerminalTest, ExpectStepsReadTheTerminalTheyName) {
     uart1.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
     uart1.write(UARTDR, 'o');
     uart1.write(UARTDR, 'k');
-    board.clock.advanceBy(3 * uart1.frameCycles());
+    board.clock.advanceBy(3 * uart1.frameTime());
     EXPECT_TRUE(heldOnUart1());
     EXPECT_FALSE(heldOnConsole());
     EXPECT_EQ(terminal().output(), "ok");

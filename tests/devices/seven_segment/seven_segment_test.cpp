@@ -14,8 +14,9 @@ namespace sim {
 namespace {
 
 constexpr std::uint8_t kPatterns[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-constexpr Cycles kSelectToPattern = 5;  // a few instructions between the select and the pattern
-constexpr Cycles kDigitTime = milliseconds(2);
+constexpr Time kSelectToPattern = nanoseconds(300);  // a few instructions between the select and the pattern
+constexpr Time kDigitTime = milliseconds(2);
+constexpr Time kJustAfter = picoseconds(1);  // the least time there is between two moments
 
 class SevenSegmentTest : public ::testing::Test {
 protected:
@@ -92,13 +93,13 @@ TEST_F(SevenSegmentTest, ANewPatternShowsWhenItsSelectionEnds) {
 }
 
 TEST_F(SevenSegmentTest, ChangesBetweenChangesOfTheLinesAreToldWhenTheyHappen) {
-    std::vector<std::pair<Cycles, std::string>> told;
+    std::vector<std::pair<Time, std::string>> told;
     const Subscription listening =
         display.shownChanged.subscribe([&] { told.emplace_back(board.clock.now(), display.digits()); });
     const struct {
         const char* name;
         std::function<void()> drive;  // from the display dark at the time `from`
-        Cycles after;                 // when the change comes, from `from`
+        Time after;                   // when the change comes, from `from`
         std::string before, then;     // what the display shows just before and from then
     } cases[] = {
         {"a digit fades",
@@ -108,7 +109,7 @@ TEST_F(SevenSegmentTest, ChangesBetweenChangesOfTheLinesAreToldWhenTheyHappen) {
              board.clock.advanceBy(kDigitTime);
              selectOnly(-1);
          },
-         kDigitTime + SevenSegmentDisplay::kPersistence + 1, "   7", "    "},
+         kDigitTime + SevenSegmentDisplay::kPersistence + kJustAfter, "   7", "    "},
         {"a pattern held selected overtakes the one before it",
          [&] {
              selectOnly(0);
@@ -124,17 +125,17 @@ TEST_F(SevenSegmentTest, ChangesBetweenChangesOfTheLinesAreToldWhenTheyHappen) {
              board.clock.advanceBy(kDigitTime);
              showSegments(kPatterns[2]);
          },
-         2 * kDigitTime + 1, "   1", "   2"},
+         2 * kDigitTime + kJustAfter, "   1", "   2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         selectOnly(-1);
         showSegments(0);
         board.clock.advanceBy(milliseconds(100));  // every digit dark, every change told
-        const Cycles from = board.clock.now();
+        const Time from = board.clock.now();
         c.drive();
         told.clear();  // the digit lighting up as the drive begins
-        board.clock.advanceTo(from + c.after - 1);
+        board.clock.advanceTo(from + c.after - kJustAfter);
         EXPECT_EQ(display.digits(), c.before);
         EXPECT_TRUE(told.empty());
         board.clock.advanceTo(from + c.after);

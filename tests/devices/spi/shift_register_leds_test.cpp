@@ -40,10 +40,11 @@ TEST_F(ShiftRegisterLedsTest, EachEdgeShiftsOneStageOn) {
     bench.clockBits(4);  // zeros
     latch();
     EXPECT_EQ(leds.outputs(), 0xF0);
-    bench.clock.advanceTo(500);
+    bench.clock.advanceTo(microseconds(500));
     bench.transfer(0x01);
     latch();
-    EXPECT_EQ(leds.history(), (std::vector<ShiftRegisterLeds::Change>{{0, 0x00}, {0, 0xF0}, {500, 0x01}}));
+    EXPECT_EQ(leds.history(),
+              (std::vector<ShiftRegisterLeds::Change>{{Time{}, 0x00}, {Time{}, 0xF0}, {microseconds(500), 0x01}}));
 }
 
 TEST_F(ShiftRegisterLedsTest, StatusAndStateShowQhFirst) {

@@ -92,9 +92,9 @@ TEST_F(SpiFlashTest, APageProgramTakesItsTimeAndOnlyClearsBits) {
     EXPECT_EQ(status(), SpiFlash::kBusy | SpiFlash::kWel);
     EXPECT_EQ(read(0x100, 1), Bytes{0x00}) << "while busy only RDSR is taken: SO stays undriven";
     EXPECT_EQ(so.net().level(), Level::Floating);
-    bench.clock.advanceBy(SpiFlash::kPageProgramTime - 1);
+    bench.clock.advanceBy(SpiFlash::kPageProgramTime - picoseconds(1));
     EXPECT_TRUE(status() & SpiFlash::kBusy);
-    bench.clock.advanceBy(1);
+    bench.clock.advanceBy(picoseconds(1));
     EXPECT_EQ(status(), 0) << "done: BUSY and WEL clear";
     EXPECT_EQ(read(0x100, 3), (Bytes{0xF0, 0x0F, 0xFF}));
     program(0x100, {0x3C, 0xFF});
@@ -118,7 +118,7 @@ TEST_F(SpiFlashTest, ErasesOfEachSize) {
     struct EraseCase {
         const char* name;
         Bytes command;
-        Cycles time;
+        Time time;
         std::uint32_t first, end;  // the range that reads erased afterwards
     };
     const EraseCase cases[] = {

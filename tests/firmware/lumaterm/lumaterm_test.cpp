@@ -143,7 +143,7 @@ TEST_F(LumatermTest, SwitchesActAfterTheirReleaseAndAtLeastAHundredMilliseconds)
 }
 
 TEST_F(LumatermTest, StartsWithTheHelpAndThePromptAndKeepsTheLedDark) {
-    console.host.stopAt(console.host.board.clock.now() + 16'000'000);
+    console.host.stopAt(console.host.board.clock.now() + sim::seconds(1));
     ASSERT_TRUE(console.host.run([] { lumaterm_main(); }));
     EXPECT_EQ(console.takeSent(), kHelp + ">");
     EXPECT_EQ(console.ledColour(), 0);

@@ -112,7 +112,7 @@ TEST_F(AdcPwmCallsTest, ProcessorTriggerInterruptsAndDataGetReadThePotentiometer
     EXPECT_FALSE(host.board.scs.interruptLine(ADC0SS1_IRQ));
     ADCProcessorTrigger(ADC0_BASE, 1);
     EXPECT_EQ(ADCIntStatus(ADC0_BASE, 1, false), 0u);
-    host.board.clock.advanceBy(2 * 16);
+    host.board.clock.advanceByCycles(2 * 16);
     EXPECT_NE(ADCIntStatus(ADC0_BASE, 1, false), 0u);
     EXPECT_NE(ADCIntStatus(ADC0_BASE, 1, true), 0u);
     EXPECT_TRUE(host.board.scs.interruptLine(ADC0SS1_IRQ));
@@ -218,9 +218,9 @@ TEST_F(AdcPwmCallsTest, TheLedPinCarriesTheDutyAsked) {
     PWMGenEnable(PWM1_BASE, PWM_GEN_2);
     // High 100 of each 400 PWM clocks, 4 system clocks each.
     std::vector<sim::Cycles> edges;
-    const sim::Subscription watching =
-        host.board.net({'F', 1}).changed.subscribe([&](const sim::Net::Change& c) { edges.push_back(c.at); });
-    host.board.clock.advanceBy(3 * 1600 + 100);
+    const sim::Subscription watching = host.board.net({'F', 1}).changed.subscribe(
+        [&](const sim::Net::Change& c) { edges.push_back(host.board.clock.cycleAt(c.at)); });
+    host.board.clock.advanceByCycles(3 * 1600 + 100);
     ASSERT_GE(edges.size(), 6u);
     EXPECT_EQ(edges[1] - edges[0], 400u);
     EXPECT_EQ(edges[2] - edges[0], 1600u);

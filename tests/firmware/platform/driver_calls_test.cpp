@@ -134,9 +134,9 @@ TEST_F(DriverCallsTest, ClockSetWithTheOscillatorLeavesThePllOffAndCanStopTheMai
 
 TEST_F(DriverCallsTest, DelayTakesThreeClocksAPass) {
     for (const std::uint32_t count : {0u, 1u, 1000u}) {
-        const sim::Cycles start = host.board.clock.now();
+        const sim::Cycles start = host.board.clock.cycles();
         SysCtlDelay(count);
-        EXPECT_EQ(host.board.clock.now() - start, 3u * count) << count;
+        EXPECT_EQ(host.board.clock.cycles() - start, 3u * count) << count;
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(DriverCallsTest, ConfigSetDisablesFirstLatchesTheLineAndEnablesLast) {
     EXPECT_EQ(accesses.back().value & (UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE),
               UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
     // 10 bits of 16 x 8.6875 clocks each.
-    EXPECT_EQ(host.board.uart0.frameCycles(), 1390u);
+    EXPECT_EQ(host.board.uart0.frameTicks(), 1390u);
 }
 
 TEST_F(DriverCallsTest, CharactersGoOutAndComeInThroughTheFifos) {
@@ -224,11 +224,11 @@ TEST_F(DriverCallsTest, CharactersGoOutAndComeInThroughTheFifos) {
     UARTConfigSetExpClk(UART0_BASE, 16'000'000, 115200, UART_CONFIG_WLEN_8);
     std::string line;
     const sim::Subscription sent =
-        host.board.uart0.transmitted.subscribe([&](sim::Cycles, std::uint8_t b) { line.push_back(char(b)); });
+        host.board.uart0.transmitted.subscribe([&](sim::Time, std::uint8_t b) { line.push_back(char(b)); });
     // More than the transmit FIFO holds: the put waits for room instead of losing bytes.
     const std::string text = "the quick brown fox jumps";
     for (const char c : text) UARTCharPut(UART0_BASE, static_cast<unsigned char>(c));
-    host.board.clock.advanceBy(host.board.uart0.frameCycles() * (text.size() + 1));
+    host.board.clock.advanceByCycles(host.board.uart0.frameTicks() * (text.size() + 1));
     EXPECT_EQ(line, text);
 
     EXPECT_FALSE(UARTCharsAvail(UART0_BASE));

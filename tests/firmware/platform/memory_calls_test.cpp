@@ -52,7 +52,7 @@ TEST_F(MemoryCallsTest, FlashEraseWritesTheKeyedCommandAndWaitsForIt) {
     ASSERT_EQ(FlashProgram(&word, kProgramPage + 8, 4), 0);
     ASSERT_EQ(flashWord(kProgramPage + 8), 0u);
     accesses.clear();
-    const sim::Cycles start = host.board.clock.now();
+    const sim::Time start = host.board.clock.now();
     EXPECT_EQ(FlashErase(kProgramPage), 0);
     EXPECT_EQ(flashWord(kProgramPage + 8), 0xFFFFFFFFu);
     EXPECT_GE(host.board.clock.now() - start, sim::milliseconds(12)) << "returned before the erase was done";

@@ -102,14 +102,14 @@ TEST_F(SerialCallsTest, NonBlockingCharactersNeverWait) {
     reg::setBits(UART3_BASE + UARTCTL, UARTCTL_LBE);
     EXPECT_EQ(UARTCharGetNonBlocking(UART3_BASE), -1) << "nothing received";
     EXPECT_TRUE(UARTCharPutNonBlocking(UART3_BASE, 'k'));
-    host.board.clock.advanceBy(host.board.chip.block<sim::Uart>("UART3").frameCycles() + 1);
+    host.board.clock.advanceByCycles(host.board.chip.block<sim::Uart>("UART3").frameTicks() + 1);
     EXPECT_EQ(UARTCharGetNonBlocking(UART3_BASE), 'k') << "back through the loop";
 
     // The transmitter off, the FIFO fills: the seventeenth character is refused, not waited for.
     reg::clearBits(UART3_BASE + UARTCTL, UARTCTL_UARTEN);
     for (int n = 0; n < 16; ++n) EXPECT_TRUE(UARTCharPutNonBlocking(UART3_BASE, 'a'));
     EXPECT_FALSE(UARTSpaceAvail(UART3_BASE));
-    const sim::Cycles before = host.board.clock.now();
+    const sim::Time before = host.board.clock.now();
     EXPECT_FALSE(UARTCharPutNonBlocking(UART3_BASE, 'b'));
     EXPECT_LT(host.board.clock.now() - before, sim::microseconds(1));
 }

@@ -151,11 +151,11 @@ TEST_F(TimerCallsTest, APeriodicTimerSetUpThroughTheCallsTimesOutAtItsLoadPlusOn
     TimerLoadSet(WTIMER3_BASE, TIMER_B, 49'999);
     TimerIntEnable(WTIMER3_BASE, TIMER_TIMB_TIMEOUT);
     TimerEnable(WTIMER3_BASE, TIMER_B);
-    const sim::Cycles enabled = host.board.clock.now();
+    const sim::Cycles enabled = host.board.clock.cycles();
     // Looked at on the model: a register read through the calls takes time of its own.
-    host.board.clock.advanceTo(enabled + 49'998);
+    host.board.clock.advanceToCycle(enabled + 49'998);
     EXPECT_FALSE(host.board.scs.interruptLine(WTIMER3B_IRQ));
-    host.board.clock.advanceTo(enabled + 49'999);
+    host.board.clock.advanceToCycle(enabled + 49'999);
     EXPECT_TRUE(host.board.scs.interruptLine(WTIMER3B_IRQ));
     EXPECT_EQ(TimerIntStatus(WTIMER3_BASE, true), TIMER_TIMB_TIMEOUT);
     TimerIntClear(WTIMER3_BASE, TIMER_TIMB_TIMEOUT);

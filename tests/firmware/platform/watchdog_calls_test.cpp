@@ -73,11 +73,11 @@ TEST_F(WatchdogCallsTest, FedItKeepsTheChipRunningLeftAloneItResetsIt) {
     WatchdogResetEnable(WATCHDOG0_BASE);
     WatchdogEnable(WATCHDOG0_BASE);
     for (int feed = 0; feed < 10; ++feed) {
-        host.board.clock.advanceBy(9'000);
+        host.board.clock.advanceByCycles(9'000);
         WatchdogIntClear(WATCHDOG0_BASE);
     }
     EXPECT_EQ(resets, 0u);
-    host.board.clock.advanceBy(20'002);
+    host.board.clock.advanceByCycles(20'002);
     EXPECT_EQ(resets, 1u);
     EXPECT_EQ(host.board.chip.takeRequestedResetCause(), sim::ResetCause::Watchdog0);
 }

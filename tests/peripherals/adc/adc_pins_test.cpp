@@ -22,7 +22,7 @@ protected:
         board.bus.write(SYSCTL_BASE + RCGCGPIO, GPIO_PORT_BIT(1) | GPIO_PORT_BIT(4));
         board.bus.write(SYSCTL_BASE + RCGCADC, 0x3);
         board.bus.write(SYSCTL_BASE + RCGCPWM, 0x1);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
     }
     void port(std::uint32_t offset, std::uint32_t value) { board.bus.write(GPIO_PORTE_BASE + offset, value); }
     void adc0(std::uint32_t offset, std::uint32_t value) { board.bus.write(ADC0_BASE + offset, value); }
@@ -34,7 +34,7 @@ protected:
         adc0(ADCACTSS, ADCACTSS_ASEN(3));
     }
     std::optional<std::uint32_t> result() {
-        board.clock.advanceBy(kOneSample);
+        board.clock.advanceByCycles(kOneSample);
         if (!(board.bus.read(ADC0_BASE + ADCRIS) & ADC_INT_SS(3))) return std::nullopt;
         board.bus.write(ADC0_BASE + ADCISC, ADC_INT_SS(3));
         return board.bus.read(ADC0_BASE + ADC_SS(3) + ADCSSFIFO);
@@ -109,11 +109,11 @@ TEST_F(AdcPinsTest, APwmGeneratorTriggersAtTheEventsItsTriggerBitsEnable) {
     board.bus.write(gen + PWMnCTL, PWMnCTL_ENABLE);
     // Enabled at 0, the counter first reaches 0 again a period later, and a result is ready a
     // sample time after each 0.
-    board.clock.advanceBy(100);
+    board.clock.advanceByCycles(100);
     std::vector<std::uint32_t> results;
     for (int period = 0; period < 3; ++period) {
         if (const auto r = result()) results.push_back(*r);
-        board.clock.advanceBy(100 - kOneSample);
+        board.clock.advanceByCycles(100 - kOneSample);
     }
     EXPECT_EQ(results, std::vector<std::uint32_t>(3, Adc::code(0.1 * kSupplyVolts)));
 }

@@ -77,7 +77,7 @@ std::vector<ExpectedRegister> adcRegisters() {
 
 TEST(AdcTest, RegisterContract) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     const std::vector<ExpectedRegister> rows = adcRegisters();
     expectRegisterContract([&] { return std::make_unique<Adc>(clock, clocks.system); }, rows);
 }
@@ -105,7 +105,7 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Adc adc{clock, clocks.system};
     std::array<std::optional<double>, Adc::kChannels> volts{};
     std::array<bool, Adc::kSequencers> lines{};
@@ -154,13 +154,13 @@ TEST_F(AdcFixture, SequencesConvertTheirStepsInOrderAtOneMicrosecondEach) {
         SCOPED_TRACE(c.name);
         adc.reset();
         configure(c.sequencer, c.mux, c.ctl);
-        const Cycles start = clock.now();
+        const Cycles start = clock.cycles();
         adc.write(ADCPSSI, ADCPSSI_SS(c.sequencer));
         EXPECT_TRUE(adc.read(ADCACTSS) & ADCACTSS_BUSY);
-        clock.advanceBy(c.codes.size() * kSample - 1);
+        clock.advanceByCycles(c.codes.size() * kSample - 1);
         EXPECT_FALSE(adc.read(ADCRIS) & ADC_INT_SS(c.sequencer)) << "done before its last step's time";
-        clock.advanceBy(1);
-        EXPECT_TRUE(adc.read(ADCRIS) & ADC_INT_SS(c.sequencer)) << "at " << clock.now() - start;
+        clock.advanceByCycles(1);
+        EXPECT_TRUE(adc.read(ADCRIS) & ADC_INT_SS(c.sequencer)) << "at " << clock.cycles() - start;
         EXPECT_FALSE(adc.read(ADCACTSS) & ADCACTSS_BUSY);
         EXPECT_EQ(drain(c.sequencer), c.codes);
     }
@@ -190,7 +190,7 @@ TEST_F(AdcFixture, TheTemperatureSensorFollowsTheDieAcrossAReset) {
     adc.reset();
     configure(3, 0, ADCSSCTL_TS | ADCSSCTL_END);
     adc.write(ADCPSSI, ADCPSSI_SS(3));
-    clock.advanceBy(kSample);
+    clock.advanceByCycles(kSample);
     EXPECT_EQ(drain(3), std::vector<std::uint32_t>{Adc::temperatureCode(60.0)});
 }
 
@@ -224,7 +224,7 @@ TEST_F(AdcFixture, EachTriggerStartsOnlyTheSequencersSetToIt) {
         adc.write(ADCTSSEL, c.tssel);
         configure(3, 0, ADCSSCTL_END | ADCSSCTL_IE, c.emux);
         c.fire(adc);
-        clock.advanceBy(kSample);
+        clock.advanceByCycles(kSample);
         EXPECT_EQ((adc.read(ADCRIS) & ADC_INT_SS(3)) != 0, c.starts);
     }
 }
@@ -233,14 +233,14 @@ TEST_F(AdcFixture, ADisabledSequencerIgnoresItsTriggerAndStopsAtOnce) {
     configure(1, 0, step(3, ADCSSCTL_END | ADCSSCTL_IE));
     adc.write(ADCACTSS, 0);
     adc.write(ADCPSSI, ADCPSSI_SS(1));
-    clock.advanceBy(4 * kSample);
+    clock.advanceByCycles(4 * kSample);
     EXPECT_EQ(adc.read(ADCRIS), 0u);
     adc.write(ADCACTSS, ADCACTSS_ASEN(1));
     adc.write(ADCPSSI, ADCPSSI_SS(1));
-    clock.advanceBy(2 * kSample + kSample / 2);  // two steps done, the third being sampled
+    clock.advanceByCycles(2 * kSample + kSample / 2);  // two steps done, the third being sampled
     adc.write(ADCACTSS, 0);
     EXPECT_FALSE(adc.read(ADCACTSS) & ADCACTSS_BUSY);
-    clock.advanceBy(4 * kSample);
+    clock.advanceByCycles(4 * kSample);
     EXPECT_EQ(adc.read(ADCRIS), 0u);
     EXPECT_EQ(drain(1).size(), 2u);
 }
@@ -251,12 +251,12 @@ TEST_F(AdcFixture, AlwaysSamplesOverAndOverAndGivesWayToHigherPriorities) {
     adc.write(ADCSSPRI, 3u << ADCSSPRI_SHIFT(0) | 0u << ADCSSPRI_SHIFT(3));
     configure(0, 0x0, ADCSSCTL_END, ADCEMUX_ALWAYS);  // low priority, one step, over and over
     configure(3, 0x1, ADCSSCTL_END | ADCSSCTL_IE);
-    clock.advanceBy(3 * kSample);
+    clock.advanceByCycles(3 * kSample);
     EXPECT_EQ(drain(0), (std::vector<std::uint32_t>{Adc::code(1.0), Adc::code(1.0), Adc::code(1.0)}));
     adc.write(ADCPSSI, ADCPSSI_SS(3));  // waits for the always sequence's step under way
-    clock.advanceBy(kSample);
+    clock.advanceByCycles(kSample);
     EXPECT_FALSE(adc.read(ADCRIS) & ADC_INT_SS(3));
-    clock.advanceBy(kSample);
+    clock.advanceByCycles(kSample);
     EXPECT_TRUE(adc.read(ADCRIS) & ADC_INT_SS(3));
     EXPECT_EQ(drain(3), std::vector<std::uint32_t>{Adc::code(2.0)});
     EXPECT_EQ(drain(0).size(), 1u) << "the always sequence paused for the higher priority";
@@ -280,11 +280,11 @@ TEST_F(AdcFixture, PendingSequencesRunByPriorityThenByNumber) {
         for (unsigned n = 0; n < 4; ++n) configure(n, 0, ADCSSCTL_END | ADCSSCTL_IE);
         adc.write(ADCPSSI, ADCPSSI_SS(3));
         adc.write(ADCPSSI, ADCPSSI_SS(0) | ADCPSSI_SS(1) | ADCPSSI_SS(2));
-        clock.advanceBy(kSample);
+        clock.advanceByCycles(kSample);
         std::vector<unsigned> order;
         for (unsigned k = 0; k < 3; ++k) {
             const std::uint32_t before = adc.read(ADCRIS);
-            clock.advanceBy(kSample);
+            clock.advanceByCycles(kSample);
             const std::uint32_t done = adc.read(ADCRIS) & ~before;
             for (unsigned n = 0; n < 3; ++n)
                 if (done & ADC_INT_SS(n)) order.push_back(n);
@@ -298,11 +298,11 @@ TEST_F(AdcFixture, FifoOverflowDropsTheNewestAndUnderflowRepeatsTheTail) {
     volts[1] = 1.0;
     configure(2, 0x1000, step(3, ADCSSCTL_END));  // four steps fill the four entries
     adc.write(ADCPSSI, ADCPSSI_SS(2));
-    clock.advanceBy(4 * kSample);
+    clock.advanceByCycles(4 * kSample);
     EXPECT_EQ(adc.read(ss(2, ADCSSFSTAT)), ADCSSFSTAT_FULL);  // both pointers at 0
     volts[0] = 2.0;
     adc.write(ADCPSSI, ADCPSSI_SS(2));
-    clock.advanceBy(4 * kSample);
+    clock.advanceByCycles(4 * kSample);
     EXPECT_EQ(adc.read(ADCOSTAT), ADC_INT_SS(2));
     adc.write(ADCOSTAT, ADC_INT_SS(2));
     EXPECT_EQ(adc.read(ADCOSTAT), 0u);
@@ -318,7 +318,7 @@ TEST_F(AdcFixture, FifoOverflowDropsTheNewestAndUnderflowRepeatsTheTail) {
 TEST_F(AdcFixture, InterruptLineFollowsRisMaskedByImUntilCleared) {
     configure(1, 0, step(1, ADCSSCTL_IE) | step(3, ADCSSCTL_END | ADCSSCTL_IE));
     adc.write(ADCPSSI, ADCPSSI_SS(1));
-    clock.advanceBy(2 * kSample);
+    clock.advanceByCycles(2 * kSample);
     EXPECT_EQ(adc.read(ADCRIS), ADC_INT_SS(1)) << "IE on the second step";
     EXPECT_EQ(adc.read(ADCISC), 0u);
     EXPECT_FALSE(lines[1]);
@@ -328,7 +328,7 @@ TEST_F(AdcFixture, InterruptLineFollowsRisMaskedByImUntilCleared) {
     adc.write(ADCISC, ADC_INT_SS(1));
     EXPECT_FALSE(lines[1]);
     EXPECT_EQ(adc.read(ADCRIS), 0u);
-    clock.advanceBy(2 * kSample);
+    clock.advanceByCycles(2 * kSample);
     EXPECT_TRUE(lines[1]) << "IE on the last step sets it again";
     EXPECT_FALSE(lines[0] || lines[2] || lines[3]);
 }
@@ -340,14 +340,14 @@ TEST_F(AdcFixture, AveragingTakesItsSamplesAndTheRateFollowsAdcpcAndTheClock) {
         std::uint64_t systemHz;
         Cycles cycles;  // for one step
     } cases[] = {
-        {"1 Msps at 16 MHz", 0, ADCPC_SR_1M, kSystemClockHz, 16},
-        {"4x averaging", 2, ADCPC_SR_1M, kSystemClockHz, 64},
-        {"64x averaging", 6, ADCPC_SR_1M, kSystemClockHz, 1024},
-        {"reserved averaging 7 as 64x", 7, ADCPC_SR_1M, kSystemClockHz, 1024},
-        {"500 ksps", 0, ADCPC_SR_500K, kSystemClockHz, 32},
-        {"250 ksps", 0, ADCPC_SR_250K, kSystemClockHz, 64},
-        {"125 ksps", 0, ADCPC_SR_125K, kSystemClockHz, 128},
-        {"a reserved rate between, the lower", 0, 0x6, kSystemClockHz, 32},
+        {"1 Msps at 16 MHz", 0, ADCPC_SR_1M, kPioscHz, 16},
+        {"4x averaging", 2, ADCPC_SR_1M, kPioscHz, 64},
+        {"64x averaging", 6, ADCPC_SR_1M, kPioscHz, 1024},
+        {"reserved averaging 7 as 64x", 7, ADCPC_SR_1M, kPioscHz, 1024},
+        {"500 ksps", 0, ADCPC_SR_500K, kPioscHz, 32},
+        {"250 ksps", 0, ADCPC_SR_250K, kPioscHz, 64},
+        {"125 ksps", 0, ADCPC_SR_125K, kPioscHz, 128},
+        {"a reserved rate between, the lower", 0, 0x6, kPioscHz, 32},
         {"1 Msps at 80 MHz", 0, ADCPC_SR_1M, 80'000'000, 80},
         {"8x at 250 ksps and 50 MHz", 3, ADCPC_SR_250K, 50'000'000, 8 * 200},
     };
@@ -360,9 +360,9 @@ TEST_F(AdcFixture, AveragingTakesItsSamplesAndTheRateFollowsAdcpcAndTheClock) {
         adc.write(ADCPC, c.pc);
         configure(3, 0, ADCSSCTL_END | ADCSSCTL_IE);
         adc.write(ADCPSSI, ADCPSSI_SS(3));
-        clock.advanceBy(c.cycles - 1);
+        clock.advanceByCycles(c.cycles - 1);
         EXPECT_EQ(adc.read(ADCRIS), 0u);
-        clock.advanceBy(1);
+        clock.advanceByCycles(1);
         EXPECT_EQ(adc.read(ADCRIS), ADC_INT_SS(3));
         EXPECT_EQ(drain(3), std::vector<std::uint32_t>{Adc::code(1.2)});
     }
@@ -370,7 +370,7 @@ TEST_F(AdcFixture, AveragingTakesItsSamplesAndTheRateFollowsAdcpcAndTheClock) {
 
 TEST(AdcSync, GsyncStartsWhatWaitsInBothAdcs) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Adc adc0{clock, clocks.system}, adc1{clock, clocks.system};
     const Subscription a = adc0.gsyncWritten.subscribe([&] {
         adc0.globalSync();
@@ -382,10 +382,10 @@ TEST(AdcSync, GsyncStartsWhatWaitsInBothAdcs) {
         adc->write(ADCPSSI, ADCPSSI_SS(3) | ADCPSSI_SYNCWAIT);
         EXPECT_EQ(adc->read(ADCPSSI), ADCPSSI_SYNCWAIT);
     }
-    clock.advanceBy(4 * kSample);
+    clock.advanceByCycles(4 * kSample);
     EXPECT_EQ(adc0.read(ADCRIS) | adc1.read(ADCRIS), 0u) << "waiting for GSYNC";
     adc0.write(ADCPSSI, ADCPSSI_GSYNC);
-    clock.advanceBy(kSample);
+    clock.advanceByCycles(kSample);
     EXPECT_EQ(adc0.read(ADCRIS), ADC_INT_SS(3));
     EXPECT_EQ(adc1.read(ADCRIS), ADC_INT_SS(3));
 }

@@ -19,7 +19,8 @@ using Kind = ExpectedRegister::Kind;
 
 TEST(DwtTest, RegisterContract) {
     Clock clock;
-    SystemControlSpace scs{clock};
+    ChipClocks clocks{clock};
+    SystemControlSpace scs{clock, clocks};
     std::vector<ExpectedRegister> rows{
         {"DWT_CTRL", DWT_CTRL, 0x40000000, 0x007F1FFF},  // NUMCOMP 4, nothing enabled
         {"DWT_CYCCNT", DWT_CYCCNT, 0, 0xFFFFFFFF},
@@ -72,7 +73,8 @@ protected:
     std::uint32_t count() { return dwt.read(DWT_CYCCNT); }
 
     Clock clock;
-    SystemControlSpace scs{clock};
+    ChipClocks clocks{clock};
+    SystemControlSpace scs{clock, clocks};
     Dwt dwt{clock};
 };
 
@@ -86,7 +88,7 @@ TEST_F(CycleCounter, CountsOnlyWhileTraceAndTheCounterAreBothEnabled) {
         trace(c.trcena);
         enable(c.cyccntena);
         dwt.write(DWT_CYCCNT, 0);
-        clock.advanceBy(1000);
+        clock.advanceByCycles(1000);
         EXPECT_EQ(count(), c.after1000);
         EXPECT_EQ(dwt.readIsSteady(DWT_CYCCNT), c.after1000 == 0) << "a running count follows the clock";
     }
@@ -95,17 +97,17 @@ TEST_F(CycleCounter, CountsOnlyWhileTraceAndTheCounterAreBothEnabled) {
 TEST_F(CycleCounter, KeepsItsCountWhileStoppedAndGoesOnFromIt) {
     trace(true);
     enable(true);
-    clock.advanceBy(300);
+    clock.advanceByCycles(300);
     enable(false);  // stopped by the counter's own enable
-    clock.advanceBy(50);
+    clock.advanceByCycles(50);
     EXPECT_EQ(count(), 300u);
     enable(true);
-    clock.advanceBy(20);
+    clock.advanceByCycles(20);
     trace(false);  // stopped by DEMCR
-    clock.advanceBy(50);
+    clock.advanceByCycles(50);
     EXPECT_EQ(count(), 320u);
     trace(true);
-    clock.advanceBy(5);
+    clock.advanceByCycles(5);
     EXPECT_EQ(count(), 325u);
     EXPECT_EQ(dwt.read(DWT_CTRL), 0x40000000 | DWT_CTRL_CYCCNTENA) << "NUMCOMP stays 4";
 }
@@ -114,17 +116,17 @@ TEST_F(CycleCounter, AWrittenCountGoesOnFromTheValueAndWrapsAt32Bits) {
     trace(true);
     enable(true);
     dwt.write(DWT_CYCCNT, 0xFFFFFFF0);
-    clock.advanceBy(0x20);
+    clock.advanceByCycles(0x20);
     EXPECT_EQ(count(), 0x10u);
 }
 
 TEST_F(CycleCounter, ResetStopsAndClearsIt) {
     trace(true);
     enable(true);
-    clock.advanceBy(100);
+    clock.advanceByCycles(100);
     scs.reset();  // DEMCR back to 0
     dwt.reset();
-    clock.advanceBy(100);
+    clock.advanceByCycles(100);
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(dwt.read(DWT_CTRL), 0x40000000u);
 }

@@ -16,16 +16,16 @@ namespace {
 
 using Kind = ExpectedRegister::Kind;
 
-constexpr Cycles kEepromStartupCycles = 320;  // 20 us at 16 MHz
-constexpr Cycles kEepromWriteCycles = 1760;   // 110 us
+constexpr Time kEepromStartup = microseconds(20);
+constexpr Time kEepromWrite = microseconds(110);
+constexpr Time kEepromJustShort = picoseconds(1);
 
 struct EepromFixture {
     Clock clock;
-    ChipClocks clocks;
     ChipStorage storage;
-    Eeprom eeprom{clock, clocks.system, storage};
+    Eeprom eeprom{clock, storage};
 
-    EepromFixture() { clock.advanceBy(kEepromStartupCycles); }
+    EepromFixture() { clock.advanceBy(kEepromStartup); }
     void select(std::uint32_t block, std::uint32_t offset) {
         eeprom.write(EEBLOCK, block);
         eeprom.write(EEOFFSET, offset);
@@ -33,7 +33,7 @@ struct EepromFixture {
     void writeWord(std::uint32_t block, std::uint32_t offset, std::uint32_t value) {
         select(block, offset);
         eeprom.write(EERDWR, value);
-        clock.advanceBy(kEepromWriteCycles);
+        clock.advanceBy(kEepromWrite);
     }
     std::uint32_t readWord(std::uint32_t block, std::uint32_t offset) {
         select(block, offset);
@@ -65,21 +65,19 @@ TEST(Eeprom, RegisterContract) {
         {"EEPROMPP", EEPROMPP, 0x1F, 0, Kind::ReadOnly},
     };
     Clock clock;
-    ChipClocks clocks;
     ChipStorage storage;
-    expectRegisterContract([&] { return std::make_unique<Eeprom>(clock, clocks.system, storage); }, rows);
+    expectRegisterContract([&] { return std::make_unique<Eeprom>(clock, storage); }, rows);
 }
 
 TEST(Eeprom, StartsUpAfterResetThenReadsErased) {
     Clock clock;
-    ChipClocks clocks;
     ChipStorage storage;
-    Eeprom eeprom(clock, clocks.system, storage);
-    clock.advanceBy(kEepromStartupCycles - 1);
+    Eeprom eeprom(clock, storage);
+    clock.advanceBy(kEepromStartup - kEepromJustShort);
     EXPECT_EQ(eeprom.read(EEDONE) & EEDONE_WORKING, EEDONE_WORKING);
     EXPECT_EQ(eeprom.read(EERDWR), 0u) << "read while starting up";
     EXPECT_EQ(eeprom.read(EEDONE), EEDONE_WORKING | EEDONE_WRBUSY);
-    clock.advanceBy(1);
+    clock.advanceBy(kEepromJustShort);
     EXPECT_EQ(eeprom.read(EEDONE) & EEDONE_WORKING, 0u);
     EXPECT_EQ(eeprom.read(EERDWR), EEPROM_ERASED);
 }
@@ -94,9 +92,9 @@ TEST(Eeprom, AWriteTakesItsTimeAndRefusesAccessesMeanwhile) {
     f.eeprom.write(EERDWRINC, 1);  // refused: it neither writes nor steps
     EXPECT_EQ(f.eeprom.read(EEDONE), EEDONE_WORKING | EEDONE_WRBUSY);
     EXPECT_EQ(f.eeprom.read(EEOFFSET), 5u);
-    f.clock.advanceBy(kEepromWriteCycles - 1);
+    f.clock.advanceBy(kEepromWrite - kEepromJustShort);
     EXPECT_EQ(changes, 0);
-    f.clock.advanceBy(1);
+    f.clock.advanceBy(kEepromJustShort);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(f.eeprom.read(EEDONE) & EEDONE_WORKING, 0u);
     EXPECT_EQ(f.eeprom.read(EERDWR), 0xCAFEF00Du);
@@ -111,7 +109,7 @@ TEST(Eeprom, IncrementingAccessesStepTheOffsetWithinTheBlock) {
     f.select(2, 14);
     for (const std::uint32_t v : {0xA0u, 0xA1u, 0xA2u}) {
         f.eeprom.write(EERDWRINC, v);
-        f.clock.advanceBy(kEepromWriteCycles);
+        f.clock.advanceBy(kEepromWrite);
     }
     EXPECT_EQ(f.eeprom.read(EEOFFSET), 1u) << "wraps to 0 within the block";
     EXPECT_EQ(f.eeprom.read(EEBLOCK), 2u);
@@ -159,7 +157,7 @@ TEST(Eeprom, ProtectionDecidesWhatALockedOrUnlockedBlockAllows) {
         if (c.password) f.setPassword(kBlock, kPassword);
         // A reset locks what has a password; the contents stay.
         f.eeprom.reset();
-        f.clock.advanceBy(kEepromStartupCycles);
+        f.clock.advanceBy(kEepromStartup);
         f.eeprom.write(EEBLOCK, kBlock);
         EXPECT_EQ(f.eeprom.read(EEUNLOCK), c.password ? 0u : EEUNLOCK_UNLOCKED);
         if (c.unlocked) {
@@ -181,7 +179,7 @@ TEST(Eeprom, BlockZerosPasswordLocksEveryBlockUntilGiven) {
     EXPECT_EQ(f.eeprom.read(EEPASS1), 1u) << "tells that the word is set";
     f.eeprom.write(EEPASS1, 3);  // set once only
     f.eeprom.reset();
-    f.clock.advanceBy(kEepromStartupCycles);
+    f.clock.advanceBy(kEepromStartup);
     f.writeWord(9, 0, 0x99);
     EXPECT_EQ(f.eeprom.contents().words[9 * 16], EEPROM_ERASED) << "written while the module is locked";
     f.eeprom.write(EEBLOCK, 0);
@@ -203,7 +201,7 @@ TEST(Eeprom, HiddenBlocksRefuseEveryAccessUntilReset) {
     EXPECT_EQ(f.readWord(4, 1), 0u);
     EXPECT_EQ(f.eeprom.read(EEDONE) & EEDONE_NOPERM, EEDONE_NOPERM);
     f.eeprom.reset();
-    f.clock.advanceBy(kEepromStartupCycles);
+    f.clock.advanceBy(kEepromStartup);
     EXPECT_EQ(f.readWord(4, 1), 0x44u);
 }
 
@@ -223,7 +221,7 @@ TEST(Eeprom, AWriteCutShortByAResetIsLost) {
     f.select(1, 1);
     f.eeprom.write(EERDWR, 0x12);
     f.eeprom.reset();
-    f.clock.advanceBy(kEepromWriteCycles);
+    f.clock.advanceBy(kEepromWrite);
     EXPECT_EQ(f.eeprom.contents().words[17], EEPROM_ERASED);
 }
 

@@ -22,13 +22,14 @@ using Kind = ExpectedRegister::Kind;
 
 constexpr std::uint32_t kFlashKey = FLASH_KEY_DEFAULT << FMC_WRKEY_SHIFT;
 constexpr std::uint32_t kFlashPage = 0x8000;  // a page well past any image
-constexpr Cycles kFlashWordCycles = 480;      // 30 us at 16 MHz
-constexpr Cycles kPageEraseCycles = 192'000;  // 12 ms
-constexpr Cycles kMassEraseCycles = 256'000;
+constexpr Time kFlashWord = microseconds(30);
+constexpr Time kPageErase = milliseconds(12);
+constexpr Time kMassErase = milliseconds(16);
+constexpr Time kFlashJustShort = picoseconds(1);
 
 struct FlashFixture {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     ChipStorage storage;
     Bus bus;
     PlainMemory memory{bus};
@@ -36,7 +37,7 @@ struct FlashFixture {
 
     FlashFixture() {
         storage.memory = &memory;
-        flash = std::make_unique<FlashController>(clock, clocks.system, storage);
+        flash = std::make_unique<FlashController>(clock, storage);
     }
     std::uint32_t word(std::uint32_t offset) const {
         std::array<std::uint8_t, 4> b{};
@@ -52,7 +53,7 @@ struct FlashFixture {
         flash->write(FMA, offset);
         flash->write(FMC, kFlashKey | FMC_ERASE);
     }
-    void finish() { clock.advanceBy(kMassEraseCycles); }
+    void finish() { clock.advanceBy(kMassErase); }
 };
 
 TEST(FlashController, RegisterContract) {
@@ -71,8 +72,7 @@ TEST(FlashController, RegisterContract) {
     };
     for (std::uint32_t n = 0; n < 32; ++n) rows.push_back({"FWBn", 0x100 + 4 * n, 0, 0xFFFFFFFF});
     FlashFixture f;
-    expectRegisterContract([&] { return std::make_unique<FlashController>(f.clock, f.clocks.system, f.storage); },
-                           rows);
+    expectRegisterContract([&] { return std::make_unique<FlashController>(f.clock, f.storage); }, rows);
 }
 
 // One operation per row: what it asks, what the array holds after it, how long the command bit
@@ -82,27 +82,26 @@ struct FlashOperationCase {
     std::uint32_t before;  // the word at kFlashPage + 4 before
     std::uint32_t fma, fmd, fmc;
     std::uint32_t after;  // the word at kFlashPage + 4 after
-    Cycles busy;          // 0: refused or ignored, never busy
+    Time busy;            // 0: refused or ignored, never busy
     std::uint32_t status;
 };
 
 constexpr std::uint32_t kErasedWord = 0xFFFFFFFF;
 
 const FlashOperationCase kFlashOperations[] = {
-    {"program an erased word", kErasedWord, kFlashPage + 4, 0x12345678, kFlashKey | FMC_WRITE, 0x12345678,
-     kFlashWordCycles, FCRIS_PRIS},
-    {"program low bits of FMA ignored", kErasedWord, kFlashPage + 6, 0xA5A5A5A5, kFlashKey | FMC_WRITE, 0xA5A5A5A5,
-     kFlashWordCycles, FCRIS_PRIS},
-    {"program over a programmed word only clears bits", 0x0F0F0F0F, kFlashPage + 4, 0xFF00FF00, kFlashKey | FMC_WRITE,
-     0x0F000F00, kFlashWordCycles, FCRIS_PRIS | FCRIS_INVDRIS},
-    {"program without the key is ignored", kErasedWord, kFlashPage + 4, 0, FMC_WRITE, kErasedWord, 0, 0},
-    {"program with the other key is ignored", kErasedWord, kFlashPage + 4, 0,
-     (FLASH_KEY_ALTERNATE << FMC_WRKEY_SHIFT) | FMC_WRITE, kErasedWord, 0, 0},
-    {"erase the page", 0x00000000, kFlashPage + 0x3FC, 0, kFlashKey | FMC_ERASE, kErasedWord, kPageEraseCycles,
+    {"program an erased word", kErasedWord, kFlashPage + 4, 0x12345678, kFlashKey | FMC_WRITE, 0x12345678, kFlashWord,
      FCRIS_PRIS},
+    {"program low bits of FMA ignored", kErasedWord, kFlashPage + 6, 0xA5A5A5A5, kFlashKey | FMC_WRITE, 0xA5A5A5A5,
+     kFlashWord, FCRIS_PRIS},
+    {"program over a programmed word only clears bits", 0x0F0F0F0F, kFlashPage + 4, 0xFF00FF00, kFlashKey | FMC_WRITE,
+     0x0F000F00, kFlashWord, FCRIS_PRIS | FCRIS_INVDRIS},
+    {"program without the key is ignored", kErasedWord, kFlashPage + 4, 0, FMC_WRITE, kErasedWord, Time{}, 0},
+    {"program with the other key is ignored", kErasedWord, kFlashPage + 4, 0,
+     (FLASH_KEY_ALTERNATE << FMC_WRKEY_SHIFT) | FMC_WRITE, kErasedWord, Time{}, 0},
+    {"erase the page", 0x00000000, kFlashPage + 0x3FC, 0, kFlashKey | FMC_ERASE, kErasedWord, kPageErase, FCRIS_PRIS},
     {"erase another page leaves it", 0x00000000, kFlashPage + FLASH_PAGE_BYTES, 0, kFlashKey | FMC_ERASE, 0x00000000,
-     kPageEraseCycles, FCRIS_PRIS},
-    {"mass erase", 0x00000000, 0, 0, kFlashKey | FMC_MERASE, kErasedWord, kMassEraseCycles, FCRIS_PRIS},
+     kPageErase, FCRIS_PRIS},
+    {"mass erase", 0x00000000, 0, 0, kFlashKey | FMC_MERASE, kErasedWord, kMassErase, FCRIS_PRIS},
 };
 
 TEST(FlashController, OperationsChangeTheArrayAndTakeTheirTime) {
@@ -123,12 +122,12 @@ TEST(FlashController, OperationsChangeTheArrayAndTakeTheirTime) {
         // Whatever reads the array next sees the result: the chip holds reads off until then.
         EXPECT_EQ(f.word(kFlashPage + 4), c.after);
         const std::uint32_t command = c.fmc & (FMC_WRITE | FMC_ERASE | FMC_MERASE);
-        if (c.busy) {
+        if (c.busy != Time{}) {
             EXPECT_EQ(f.flash->read(FMC), command);
-            f.clock.advanceBy(c.busy - 1);
+            f.clock.advanceBy(c.busy - kFlashJustShort);
             EXPECT_EQ(f.flash->read(FMC), command) << "done early";
             EXPECT_TRUE(changed.empty()) << "told as changed before it completed";
-            f.clock.advanceBy(1);
+            f.clock.advanceBy(kFlashJustShort);
             ASSERT_EQ(changed.size(), 1u);
         }
         EXPECT_EQ(f.flash->read(FMC), 0u);
@@ -161,9 +160,9 @@ TEST(FlashController, WriteBufferProgramsItsValidWordsInDoubleWordSteps) {
     f.flash->write(FMA, kFlashPage + 0x90);  // the 32-word block holding it: kFlashPage + 0x80
     f.flash->write(FMC2, kFlashKey | FMC2_WRBUF);
     EXPECT_EQ(f.flash->read(FMC2), FMC2_WRBUF);
-    f.clock.advanceBy(2 * kFlashWordCycles - 1);
+    f.clock.advanceBy(2 * kFlashWord - kFlashJustShort);
     EXPECT_EQ(f.flash->read(FMC2), FMC2_WRBUF);
-    f.clock.advanceBy(1);
+    f.clock.advanceBy(kFlashJustShort);
     EXPECT_EQ(f.flash->read(FMC2), 0u);
     EXPECT_EQ(f.flash->read(FWBVAL), 0u);
     EXPECT_EQ(f.word(kFlashPage + 0x80), 0x11111111u);
@@ -204,12 +203,14 @@ TEST(FlashController, InterruptFollowsTheMaskedStatus) {
 TEST(FlashController, AClockChangeMidwayKeepsTheOperationsRealTime) {
     FlashFixture f;
     f.erase(kFlashPage);
-    f.clock.advanceBy(kPageEraseCycles / 2);
-    f.clocks.system.set(5 * kSystemClockHz);  // 80 MHz: the half left takes five times the cycles
-    f.clock.advanceBy(5 * kPageEraseCycles / 2 - 1);
+    f.clock.advanceBy(kPageErase / 2);
+    f.clocks.system.set(5 * kPioscHz);  // 80 MHz: the half left takes five times the cycles
+    const Cycles halfAt80MHz = 5 * (kPageErase / 2 / kResetCycle);
+    f.clock.advanceByCycles(halfAt80MHz - 1);
     EXPECT_EQ(f.flash->read(FMC), FMC_ERASE);
-    f.clock.advanceBy(1);
+    f.clock.advanceByCycles(1);
     EXPECT_EQ(f.flash->read(FMC), 0u);
+    EXPECT_EQ(f.clock.now(), kPageErase);
 }
 
 TEST(FlashController, AResetDuringAnOperationLetsItStandAsDone) {

@@ -345,7 +345,7 @@ TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
     GpioPort& p = port('F');
     struct Seen {
         std::uint8_t before, after;
-        Cycles at;
+        Time at;
     };
     std::vector<Seen> seen;
     const Subscription listening = p.levelChanged.subscribe([&](const GpioPort::LevelChange& c) {
@@ -353,22 +353,22 @@ TEST_F(GpioPortTest, LevelListenersSeeEveryChangeAtItsTime) {
     });
     p.setInput(4, true);  // not digital yet: no change
     EXPECT_TRUE(seen.empty());
-    clock.advanceTo(100);
+    clock.advanceToCycle(100);
     p.write(GPIODEN, 0x1E);
-    clock.advanceTo(250);
+    clock.advanceToCycle(250);
     p.setInput(1, true);
     p.setInput(1, true);  // same levels: no call
-    clock.advanceTo(400);
+    clock.advanceToCycle(400);
     p.setInput(4, false);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].before, 0x00);
     EXPECT_EQ(seen[0].after, 0x10);
-    EXPECT_EQ(seen[0].at, 100u);
+    EXPECT_EQ(seen[0].at, kResetCycle * 100);
     EXPECT_EQ(seen[1].after, 0x12);
-    EXPECT_EQ(seen[1].at, 250u);
+    EXPECT_EQ(seen[1].at, kResetCycle * 250);
     EXPECT_EQ(seen[2].before, 0x12);
     EXPECT_EQ(seen[2].after, 0x02);
-    EXPECT_EQ(seen[2].at, 400u);
+    EXPECT_EQ(seen[2].at, kResetCycle * 400);
 }
 
 }  // namespace

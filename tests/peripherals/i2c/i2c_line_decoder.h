@@ -22,7 +22,7 @@ public:
           sdaWatch_(sda.changed.subscribe([this](const Net::Change& c) { dataChanged(c); })) {}
 
     std::vector<std::string> events;
-    std::vector<std::vector<Cycles>> byteRises;  // the rising edges of each byte's nine pulses
+    std::vector<std::vector<Time>> byteRises;  // the rising edges of each byte's nine pulses
 
 private:
     void clockChanged(const Net::Change& c) {

@@ -48,7 +48,7 @@ TEST(I2cMasterContractTest, RegistersOfTheBlock) {
         {"I2CPC", 0xFC4, 0x1, 0x1},
     };
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     expectRegisterContract([&] { return std::make_unique<I2cMaster>(clock, clocks); }, rows);
 }
 
@@ -119,14 +119,14 @@ protected:
     std::uint32_t mcs() { return master.read(I2CMCS); }
     // Writes the command and runs the clock until BUSY falls; returns how long that took.
     Cycles run(std::uint32_t command) {
-        const Cycles start = clock.now();
+        const Cycles start = clock.cycles();
         master.write(I2CMCS, command);
-        for (int guard = 0; guard < 10000 && (mcs() & I2CMCS_BUSY); ++guard) clock.advanceBy(1);
-        return clock.now() - start;
+        for (int guard = 0; guard < 100000 && (mcs() & I2CMCS_BUSY); ++guard) clock.advanceByCycles(1);
+        return clock.cycles() - start;
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
     Net::Party masterScl = scl.attach("master SCL");
@@ -243,11 +243,11 @@ TEST_F(I2cMasterTest, BytesGoOutOnTheLinesEdgeByEdge) {
             master.write(I2CMSA, s.msa);
             master.write(I2CMDR, s.mdr);
             run(s.mcs);
-            clock.advanceBy(100);  // the firmware's pace between commands: SCL stays low
+            clock.advanceByCycles(100);  // the firmware's pace between commands: SCL stays low
         }
         EXPECT_EQ(decoder.events, c.lines);
-        const Cycles period = 20 * (1 + c.tpr);
-        for (const std::vector<Cycles>& rises : decoder.byteRises) {
+        const Time period = clock.cyclePeriod() * (20 * (1 + c.tpr));
+        for (const std::vector<Time>& rises : decoder.byteRises) {
             ASSERT_EQ(rises.size(), 9u);
             for (std::size_t k = 1; k < rises.size(); ++k) EXPECT_EQ(rises[k] - rises[k - 1], period) << "pulse " << k;
         }
@@ -259,17 +259,17 @@ TEST_F(I2cMasterTest, TheClockStaysLowBetweenBytesAndWhileAnotherPartyHoldsIt) {
     test::I2cLineDecoder decoder(scl, sda);
     master.write(I2CMSA, kWrite);
     run(0x03);
-    clock.advanceBy(1000);
+    clock.advanceByCycles(1000);
     EXPECT_FALSE(scl.high()) << "the master holds SCL low until its next command";
     // A target stretching the clock: the next byte waits, no pulse goes out, then it follows.
     const Net::Party stretcher = scl.attach("stretching target");
     scl.set(stretcher, Drive::Low);
     master.write(I2CMDR, 0x42);
     master.write(I2CMCS, 0x05);
-    clock.advanceBy(5000);
+    clock.advanceByCycles(5000);
     EXPECT_EQ(decoder.events, (std::vector<std::string>{"S", "66 A", "00 A"}));
     scl.set(stretcher, Drive::None);
-    clock.advanceBy(9 * 40);
+    clock.advanceByCycles(9 * 40);
     EXPECT_EQ(decoder.events, (std::vector<std::string>{"S", "66 A", "00 A", "42 A", "P"}));
 }
 
@@ -299,15 +299,15 @@ TEST_F(I2cMasterTest, BusyLastsNinePeriodsAByte) {
         SCOPED_TRACE("TPR " + std::to_string(c.tpr));
         master.write(I2CMTPR, c.tpr);
         master.write(I2CMSA, kWrite);
-        const Cycles start = clock.now();
+        const Cycles start = clock.cycles();
         master.write(I2CMCS, c.mcs);
         EXPECT_EQ(mcs() & (I2CMCS_BUSY | I2CMCS_IDLE), I2CMCS_BUSY) << "busy at once, never instant";
-        clock.advanceTo(start + c.busy - 1);
+        clock.advanceToCycle(start + c.busy - 1);
         EXPECT_TRUE(mcs() & I2CMCS_BUSY);
-        clock.advanceTo(start + c.busy);
+        clock.advanceToCycle(start + c.busy);
         EXPECT_FALSE(mcs() & I2CMCS_BUSY);
         master.write(I2CMCS, I2CMCS_STOP);
-        clock.advanceBy(20 * (1 + c.tpr));
+        clock.advanceByCycles(20 * (1 + c.tpr));
         EXPECT_EQ(mcs(), I2CMCS_IDLE);
     }
 }
@@ -318,13 +318,13 @@ TEST_F(I2cMasterTest, ThePeriodFollowsTheSystemClock) {
     struct Case {
         std::uint64_t systemHz;
         std::uint32_t tpr;
-        Cycles period;  // in simulated time, 16 MHz cycles
+        Time period;
     };
     const Case cases[] = {
-        {80'000'000, 39, 160},  // 100 kHz from the PLL's 80 MHz
-        {80'000'000, 9, 40},    // 400 kHz
-        {50'000'000, 24, 160},  // 100 kHz at 50 MHz
-        {16'000'000, 7, 160},
+        {80'000'000, 39, microseconds(10)},  // 100 kHz from the PLL's 80 MHz
+        {80'000'000, 9, nanoseconds(2500)},  // 400 kHz
+        {50'000'000, 24, microseconds(10)},  // 100 kHz at 50 MHz
+        {16'000'000, 7, microseconds(10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.systemHz) + " Hz, TPR " + std::to_string(c.tpr));
@@ -332,12 +332,13 @@ TEST_F(I2cMasterTest, ThePeriodFollowsTheSystemClock) {
         master.reset();
         master.write(I2CMCR, I2CMCR_MFE);
         master.write(I2CMTPR, c.tpr);
-        EXPECT_EQ(master.sclPeriod(), c.period);
+        const Cycles systemClocks = 20 * (1 + c.tpr);
+        EXPECT_EQ(master.sclPeriod(), systemClocks);
         test::I2cLineDecoder decoder(scl, sda);
         master.write(I2CMSA, kWrite);
-        EXPECT_EQ(run(0x07), 2 * 9 * c.period);
+        EXPECT_EQ(run(0x07), 2 * 9 * systemClocks);
         ASSERT_EQ(decoder.byteRises.size(), 2u);
-        for (const std::vector<Cycles>& rises : decoder.byteRises)
+        for (const std::vector<Time>& rises : decoder.byteRises)
             for (std::size_t k = 1; k < rises.size(); ++k)
                 EXPECT_EQ(rises[k] - rises[k - 1], c.period) << "pulse " << k;
     }
@@ -451,10 +452,10 @@ TEST_F(I2cMasterTest, CommandsNeedTheMasterEnabledAndIdle) {
 
     master.write(I2CMCR, I2CMCR_MFE);
     master.write(I2CMCS, 0x03);
-    clock.advanceBy(100);
+    clock.advanceByCycles(100);
     master.write(I2CMDR, 0x77);
     master.write(I2CMCS, 0x05);  // while BUSY: ignored
-    clock.advanceBy(2000);
+    clock.advanceByCycles(2000);
     EXPECT_EQ(target.seen, (std::vector<std::string>{"S W", "w 00"}));
     EXPECT_EQ(mcs(), I2CMCS_BUSBSY);
 }
@@ -464,16 +465,16 @@ TEST_F(I2cMasterTest, ClockHeldLowStallsTheByteUntilReleased) {
     scl.set(holder, Drive::Low);
     master.write(I2CMSA, kWrite);
     master.write(I2CMCS, 0x07);
-    clock.advanceBy(100'000);
+    clock.advanceByCycles(100'000);
     EXPECT_EQ(mcs() & (I2CMCS_BUSY | I2CMCS_BUSBSY), I2CMCS_BUSY | I2CMCS_BUSBSY);
     EXPECT_EQ(master.read(I2CMBMON), I2CMBMON_SDA);
     EXPECT_TRUE(target.seen.empty());
 
     scl.set(holder, Drive::None);
-    const Cycles released = clock.now();
-    clock.advanceTo(released + 2 * 9 * 40 - 1);
+    const Cycles released = clock.cycles();
+    clock.advanceToCycle(released + 2 * 9 * 40 - 1);
     EXPECT_TRUE(mcs() & I2CMCS_BUSY);
-    clock.advanceTo(released + 2 * 9 * 40);
+    clock.advanceToCycle(released + 2 * 9 * 40);
     EXPECT_EQ(mcs(), I2CMCS_IDLE);
     EXPECT_EQ(target.seen, (std::vector<std::string>{"S W", "w 00", "P"}));
 }
@@ -484,10 +485,10 @@ TEST_F(I2cMasterTest, ClockLowTimeOutEndsTheWait) {
     master.write(I2CMIMR, I2CMINT_CLKIM);
     master.write(I2CMSA, kWrite);
     master.write(I2CMCS, 0x07);
-    clock.advanceBy(32 * 40 - 1);
+    clock.advanceByCycles(32 * 40 - 1);
     EXPECT_TRUE(mcs() & I2CMCS_BUSY);
     EXPECT_FALSE(master.interruptAsserted());
-    clock.advanceBy(1);
+    clock.advanceByCycles(1);
     EXPECT_EQ(mcs() & (I2CMCS_BUSY | I2CMCS_ERROR | I2CMCS_CLKTO), I2CMCS_ERROR | I2CMCS_CLKTO);
     EXPECT_EQ(master.read(I2CMRIS) & I2CMINT_CLKIM, I2CMINT_CLKIM);
     EXPECT_TRUE(master.interruptAsserted());
@@ -528,11 +529,11 @@ TEST_F(I2cMasterTest, HighSpeedTransferSendsTheMasterCodeFirst) {
 TEST_F(I2cMasterTest, ResetEndsATransferOnTheBus) {
     master.write(I2CMSA, kWrite);
     master.write(I2CMCS, 0x03);
-    clock.advanceBy(9 * 40);
+    clock.advanceByCycles(9 * 40);
     master.reset();
     EXPECT_EQ(mcs(), I2CMCS_IDLE);
     EXPECT_EQ(target.seen, (std::vector<std::string>{"S W", "P"}));
-    clock.advanceBy(10'000);
+    clock.advanceByCycles(10'000);
     EXPECT_EQ(target.seen.size(), 2u) << "the byte in flight never arrives";
 }
 

@@ -52,8 +52,8 @@ protected:
         master.write(I2CMSA, msa);
         master.write(I2CMDR, mdr);
         master.write(I2CMCS, mcsBits);
-        const Cycles end = clock.now() + limit;
-        while (clock.now() < end && (mcs() & I2CMCS_BUSY)) clock.advanceBy(1);
+        const Cycles end = clock.cycles() + limit;
+        while (clock.cycles() < end && (mcs() & I2CMCS_BUSY)) clock.advanceByCycles(1);
         return !(mcs() & I2CMCS_BUSY);
     }
     // The slave's raw interrupts since the last call, cleared.
@@ -64,7 +64,7 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Net scl{clock, "SCL"};
     Net sda{clock, "SDA"};
     Net::Party masterScl = scl.attach("master's SCL pin");
@@ -91,7 +91,7 @@ TEST_F(I2cSlaveTest, ReceivedBytesWaitInI2csdrWhileTheSlaveStretchesTheClock) {
     EXPECT_EQ(slave.read(I2CSDR), 0xA1u);
     EXPECT_EQ(scsr(), 0u);
     EXPECT_TRUE(scl.high());
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     EXPECT_FALSE(mcs() & I2CMCS_BUSY);
     EXPECT_EQ(scsr(), I2CSCSR_RREQ) << "not the first byte";
     EXPECT_EQ(slave.read(I2CSDR), 0xB2u);
@@ -104,13 +104,13 @@ TEST_F(I2cSlaveTest, ReceivedBytesWaitInI2csdrWhileTheSlaveStretchesTheClock) {
 TEST_F(I2cSlaveTest, AMasterReadGetsTheBytesTheFirmwareWritesOneTreqAtATime) {
     master.write(I2CMSA, kRead);
     master.write(I2CMCS, 0x0B);  // START, receive with ACK
-    clock.advanceBy(3 * kByte);
+    clock.advanceByCycles(3 * kByte);
     EXPECT_EQ(scsr(), I2CSCSR_TREQ) << "the master waits for the first byte";
     EXPECT_EQ(takeInterrupts(), I2CSINT_START | I2CSINT_DATA);
     EXPECT_TRUE(mcs() & I2CMCS_BUSY);
     slave.write(I2CSDR, 0x5A);
     EXPECT_EQ(scsr(), 0u);
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     EXPECT_FALSE(mcs() & I2CMCS_BUSY);
     EXPECT_EQ(master.read(I2CMDR), 0x5Au);
     EXPECT_EQ(scsr(), I2CSCSR_TREQ) << "acknowledged: the master reads on";
@@ -131,13 +131,13 @@ TEST_F(I2cSlaveTest, TheSlavesAnswersShowOnThePins) {
     EXPECT_FALSE(command(kWrite, 0x01, 0xB2, 5 * kByte));
     EXPECT_EQ(scl.drivers(), "slave's SCL pin low") << "the master lets go and waits";
     slave.read(I2CSDR);
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     slave.read(I2CSDR);
     ASSERT_TRUE(command(kWrite, I2CMCS_STOP));
 
     EXPECT_FALSE(command(kRead, 0x0B, 0, 5 * kByte)) << "waits for the first byte";
     slave.write(I2CSDR, 0x5A);
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     slave.write(I2CSDR, 0xC3);
     ASSERT_TRUE(command(kRead, 0x05));
 
@@ -152,7 +152,7 @@ TEST_F(I2cSlaveTest, TheSlavesAnswersShowOnThePins) {
 // and waits while that slave holds the clock: the master sees the line, not who holds it.
 TEST(I2cOwnSlave, AModulesMasterWaitsForItsOwnSlaveOnThePins) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Net scl{clock, "SCL"}, sda{clock, "SDA"};
     scl.set(scl.attach("pull-up"), Drive::PullUp);
     sda.set(sda.attach("pull-up"), Drive::PullUp);
@@ -173,15 +173,15 @@ TEST(I2cOwnSlave, AModulesMasterWaitsForItsOwnSlaveOnThePins) {
     module.write(I2CMSA, kOwnAddress << 1);
     module.write(I2CMDR, 0x61);
     module.write(I2CMCS, 0x03);
-    clock.advanceBy(2 * kByte);
+    clock.advanceByCycles(2 * kByte);
     EXPECT_EQ(module.read(I2CSCSR), I2CSCSR_RREQ | I2CSCSR_FBR);
     module.write(I2CMDR, 0x62);
     module.write(I2CMCS, 0x05);
-    clock.advanceBy(3 * kByte);
+    clock.advanceByCycles(3 * kByte);
     EXPECT_TRUE(module.read(I2CMCS) & I2CMCS_BUSY) << "its own slave stretches the clock";
     EXPECT_FALSE(scl.high());
     EXPECT_EQ(module.read(I2CSDR), 0x61u);
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     EXPECT_EQ(module.read(I2CMCS), I2CMCS_IDLE);
     EXPECT_EQ(module.read(I2CSDR), 0x62u);
     EXPECT_EQ(pins.events, (std::vector<std::string>{"S", "78 A", "61 A", "62 A", "P"}));
@@ -275,7 +275,7 @@ TEST_F(I2cSlaveTest, AResetLetsGoOfTheClock) {
 // With LPBK the module's master talks to its own slave, the pins out of it: nothing shows there.
 TEST(I2cLoopback, TheMasterReachesItsOwnSlaveOnTheInternalBus) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Net scl{clock, "SCL"}, sda{clock, "SDA"};
     scl.set(scl.attach("pull-up"), Drive::PullUp);
     sda.set(sda.attach("pull-up"), Drive::PullUp);
@@ -295,15 +295,15 @@ TEST(I2cLoopback, TheMasterReachesItsOwnSlaveOnTheInternalBus) {
     module.write(I2CMSA, kOwnAddress << 1);
     module.write(I2CMDR, 0x71);
     module.write(I2CMCS, 0x03);
-    clock.advanceBy(2 * kByte);
+    clock.advanceByCycles(2 * kByte);
     EXPECT_EQ(module.read(I2CMCS) & (I2CMCS_BUSY | I2CMCS_ERROR), 0u);
     EXPECT_EQ(module.read(I2CSCSR), I2CSCSR_RREQ | I2CSCSR_FBR);
     module.write(I2CMDR, 0x72);
     module.write(I2CMCS, 0x05);
-    clock.advanceBy(3 * kByte);
+    clock.advanceByCycles(3 * kByte);
     EXPECT_TRUE(module.read(I2CMCS) & I2CMCS_BUSY) << "the own slave stretches the clock too";
     EXPECT_EQ(module.read(I2CSDR), 0x71u);
-    clock.advanceBy(kByte);
+    clock.advanceByCycles(kByte);
     EXPECT_EQ(module.read(I2CMCS), I2CMCS_IDLE);
     EXPECT_EQ(module.read(I2CSDR), 0x72u);
     EXPECT_TRUE(decoder.events.empty());
@@ -311,7 +311,7 @@ TEST(I2cLoopback, TheMasterReachesItsOwnSlaveOnTheInternalBus) {
 
     module.write(I2CMCR, I2CMCR_MFE | I2CMCR_SFE);  // loopback off: the pins reach nothing
     module.write(I2CMCS, 0x07);
-    clock.advanceBy(3 * kByte);
+    clock.advanceByCycles(3 * kByte);
     EXPECT_TRUE(module.read(I2CMCS) & I2CMCS_ADRACK);
 }
 

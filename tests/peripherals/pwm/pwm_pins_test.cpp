@@ -17,7 +17,7 @@ protected:
     PwmPinsTest() {
         board.bus.write(SYSCTL_BASE + RCGCGPIO, GPIO_PORT_BIT(5));
         board.bus.write(SYSCTL_BASE + RCGCPWM, 0x2);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
         // Generator 2 of PWM1: B high from LOAD to CMPB, 25 of each 100 clocks.
         pwm(PWM_GEN(2) + PWMnLOAD, 99);
         pwm(PWM_GEN(2) + PWMnCMPB, 74);
@@ -26,17 +26,17 @@ protected:
     }
     void pwm(std::uint32_t offset, std::uint32_t value) { board.bus.write(PWM1_BASE + offset, value); }
     void portF(std::uint32_t offset, std::uint32_t value) { board.bus.write(GPIO_PORTF_BASE + offset, value); }
-    // How long PF1's net is high over `span` cycles from now.
+    // How long PF1's net is high over `span` cycles from now, in cycles.
     Cycles highFor(Cycles span) {
-        Cycles high = 0, last = board.clock.now();
+        Cycles high = 0, last = board.clock.cycles();
         bool level = board.net({'F', 1}).high();
         const Subscription watching = board.net({'F', 1}).changed.subscribe([&](const Net::Change& c) {
-            if (level) high += c.at - last;
-            last = c.at;
+            if (level) high += board.clock.cycleAt(c.at) - last;
+            last = board.clock.cycleAt(c.at);
             level = c.level == Level::High;
         });
-        board.clock.advanceBy(span);
-        if (level) high += board.clock.now() - last;
+        board.clock.advanceByCycles(span);
+        if (level) high += board.clock.cycles() - last;
         return high;
     }
 
@@ -58,7 +58,7 @@ TEST_F(PwmPinsTest, AnOutputDrivesItsPinOnlyWhileGpioPctlSelectsIt) {
         portF(GPIOAFSEL, kPf1);
         portF(GPIOPCTL, c.pctl);
         portF(GPIODEN, kPf1);
-        board.clock.advanceBy(1000 - board.clock.now() % 100);  // from a period's start
+        board.clock.advanceByCycles(1000 - board.clock.cycles() % 100);  // from a period's start
         EXPECT_EQ(highFor(1000), c.high);
     }
     EXPECT_EQ(board.gpio('F').pinFunction(1), "af4");
@@ -73,7 +73,7 @@ TEST_F(PwmPinsTest, RccsDividerSlowsTheCounter) {
     const std::uint32_t rcc = board.bus.read(SYSCTL_BASE + RCC);
     board.bus.write(SYSCTL_BASE + RCC, (rcc & ~RCC_PWMDIV_MASK) | RCC_USEPWMDIV | 1u << RCC_PWMDIV_SHIFT);  // /4
     pwm(PWM_GEN(2) + PWMnCTL, PWMnCTL_ENABLE);
-    board.clock.advanceBy(4 * 100 - board.clock.now() % 400);
+    board.clock.advanceByCycles(4 * 100 - board.clock.cycles() % 400);
     EXPECT_EQ(highFor(4000), 4 * 250u);
 }
 

@@ -65,9 +65,9 @@ std::vector<ExpectedRegister> pwmRegisters() {
 
 TEST(PwmTest, RegisterContract) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     const std::vector<ExpectedRegister> rows = pwmRegisters();
-    expectRegisterContract([&] { return std::make_unique<Pwm>(clock, clocks.system, clocks.pwm); }, rows);
+    expectRegisterContract([&] { return std::make_unique<Pwm>(clock, clocks.pwm); }, rows);
 }
 
 TEST(PwmCounter, ValuesAndEventsFollowThePhaseInBothModes) {
@@ -117,9 +117,9 @@ class PwmFixture : public ::testing::Test {
 protected:
     PwmFixture() {
         watching = pwm.outputChanged.subscribe([this](unsigned n, bool high) {
-            changes.push_back({clock.now(), n, high});
+            changes.push_back({clock.cycles(), n, high});
         });
-        triggers = pwm.adcTriggered.subscribe([this](unsigned g) { triggered.push_back({clock.now(), g}); });
+        triggers = pwm.adcTriggered.subscribe([this](unsigned g) { triggered.push_back({clock.cycles(), g}); });
         for (unsigned n = 0; n < 5; ++n)
             lineWatch[n] = pwm.interruptLines()[n]->subscribe([this, n](bool high) { lines[n] = high; });
     }
@@ -141,8 +141,8 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
-    Pwm pwm{clock, clocks.system, clocks.pwm};
+    ChipClocks clocks{clock};
+    Pwm pwm{clock, clocks.pwm};
     std::vector<Change> changes;
     std::vector<std::pair<Cycles, unsigned>> triggered;
     std::array<bool, 5> lines{};
@@ -171,13 +171,13 @@ TEST_F(PwmFixture, ActionsMakeTheWaveformInBothModes) {
         SCOPED_TRACE(c.name);
         pwm.reset();
         changes.clear();
-        const Cycles start = clock.now();
+        const Cycles start = clock.cycles();
         gen(0, PWMnLOAD, c.load);
         gen(0, PWMnCMPA, c.cmpa);
         gen(0, PWMnGENA, c.gena);
         pwm.write(PWMENABLE, 0x1);
         gen(0, PWMnCTL, PWMnCTL_ENABLE | (c.upDown ? PWMnCTL_MODE : 0));
-        clock.advanceBy(5 * c.period);
+        clock.advanceByCycles(5 * c.period);
         const std::vector<Change> out = of(0, start);
         ASSERT_GE(out.size(), 6u);
         for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
@@ -201,7 +201,7 @@ TEST_F(PwmFixture, CoincidingEventsTakeTheHighestAction) {
         gen(0, PWMnGENA, act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW));
         pwm.write(PWMENABLE, 0x1);
         gen(0, PWMnCTL, PWMnCTL_ENABLE);
-        clock.advanceBy(1000);
+        clock.advanceByCycles(1000);
         EXPECT_EQ(of(0).size(), 1u) << cmpa;
         EXPECT_TRUE(pwm.output(0)) << cmpa;
     }
@@ -213,7 +213,7 @@ TEST_F(PwmFixture, CoincidingEventsTakeTheHighestAction) {
     gen(0, PWMnGENA, act(PWMnGEN_ACTCMPAD_SHIFT, PWM_ACT_LOW) | act(PWMnGEN_ACTCMPBD_SHIFT, PWM_ACT_HIGH));
     pwm.write(PWMENABLE, 0x1);
     gen(0, PWMnCTL, PWMnCTL_ENABLE);
-    clock.advanceBy(1000);
+    clock.advanceByCycles(1000);
     EXPECT_TRUE(pwm.output(0));
 }
 
@@ -222,7 +222,7 @@ TEST_F(PwmFixture, OutputsFollowEnableAndInvertAndBComesFromGenb) {
     gen(1, PWMnCMPB, 4);
     gen(1, PWMnGENB, act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH) | act(PWMnGEN_ACTCMPBD_SHIFT, PWM_ACT_LOW));
     gen(1, PWMnCTL, PWMnCTL_ENABLE);
-    clock.advanceBy(3);  // high from the first load until the count reaches 4
+    clock.advanceByCycles(3);  // high from the first load until the count reaches 4
     EXPECT_FALSE(pwm.output(3)) << "disabled: low";
     pwm.write(PWMINVERT, 1u << 3);
     EXPECT_FALSE(pwm.output(3)) << "disabled and inverted: still low";
@@ -231,7 +231,7 @@ TEST_F(PwmFixture, OutputsFollowEnableAndInvertAndBComesFromGenb) {
     pwm.write(PWMINVERT, 0);
     EXPECT_TRUE(pwm.output(3));
     EXPECT_FALSE(pwm.output(2)) << "pwmA does nothing";
-    clock.advanceBy(3);
+    clock.advanceByCycles(3);
     EXPECT_FALSE(pwm.output(3));
 }
 
@@ -251,20 +251,20 @@ TEST_F(PwmFixture, BufferedWritesWaitForTheirUpdatePoint) {
         SCOPED_TRACE(c.name);
         pwm.reset();
         changes.clear();
-        const Cycles start = clock.now();
+        const Cycles start = clock.cycles();
         gen(0, PWMnLOAD, 99);
         gen(0, PWMnCMPA, 74);  // high for 25 of 100
         gen(0, PWMnGENA, gena);
         pwm.write(PWMENABLE, 0x1);
         gen(0, PWMnCTL, PWMnCTL_ENABLE | c.ctl);
-        clock.advanceBy(50);   // halfway through the first period
-        gen(0, PWMnCMPA, 24);  // high for 75
+        clock.advanceByCycles(50);  // halfway through the first period
+        gen(0, PWMnCMPA, 24);       // high for 75
         EXPECT_EQ(genRead(0, PWMnCMPA), 24u) << "reads what was written";
         if (c.globalSync) {
             pwm.write(PWMCTL, PWMCTL_GLOBALSYNC(0));
             EXPECT_EQ(pwm.read(PWMCTL), PWMCTL_GLOBALSYNC(0)) << "set until taken";
         }
-        clock.advanceBy(400);
+        clock.advanceByCycles(400);
         EXPECT_EQ(pwm.read(PWMCTL), 0u) << "nothing left to take";
         const std::vector<Change> out = of(0, start);
         std::vector<Cycles> highs;
@@ -280,15 +280,15 @@ TEST_F(PwmFixture, ImmediateGeneratorActionsAndALoadChangeAtZero) {
     gen(0, PWMnGENA, act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_INVERT));
     pwm.write(PWMENABLE, 0x1);
     gen(0, PWMnCTL, PWMnCTL_ENABLE);  // GENAUPD immediate
-    clock.advanceBy(150);
+    clock.advanceByCycles(150);
     EXPECT_EQ(of(0).size(), 1u);  // the zero at 100
     gen(0, PWMnGENA, act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_LOW));
-    gen(0, PWMnLOAD, 49);  // from the zero at 200: periods of 50
-    clock.advanceBy(150);  // zeros at 200 (low), 250, 300
+    gen(0, PWMnLOAD, 49);        // from the zero at 200: periods of 50
+    clock.advanceByCycles(150);  // zeros at 200 (low), 250, 300
     ASSERT_EQ(of(0).size(), 2u);
     EXPECT_EQ(of(0)[1].at, 200u);
     EXPECT_EQ(genRead(0, PWMnCOUNT), 0u) << "at the zero of 300";
-    clock.advanceBy(10);
+    clock.advanceByCycles(10);
     EXPECT_EQ(genRead(0, PWMnCOUNT), 40u);
 }
 
@@ -299,17 +299,17 @@ TEST_F(PwmFixture, CountReadsTheCounterAndHoldsWhileDisabled) {
     const Cycles at[] = {0, 1, 2, 9, 10, 11, 19, 20, 21};
     Cycles now = 0;
     for (std::size_t k = 0; k < std::size(at); ++k) {
-        clock.advanceBy(at[k] - now);
+        clock.advanceByCycles(at[k] - now);
         now = at[k];
         EXPECT_EQ(genRead(2, PWMnCOUNT), expected[k]) << at[k];
     }
     EXPECT_FALSE(pwm.readIsSteady(PWM_GEN(2) + PWMnCOUNT));
     gen(2, PWMnCTL, PWMnCTL_MODE);  // disabled at 1, counting up
-    clock.advanceBy(30);
+    clock.advanceByCycles(30);
     EXPECT_EQ(genRead(2, PWMnCOUNT), 1u);
     EXPECT_TRUE(pwm.readIsSteady(PWM_GEN(2) + PWMnCOUNT));
     gen(2, PWMnCTL, PWMnCTL_ENABLE | PWMnCTL_MODE);
-    clock.advanceBy(3);
+    clock.advanceByCycles(3);
     EXPECT_EQ(genRead(2, PWMnCOUNT), 4u) << "counts on from where it stopped";
     pwm.write(PWMSYNC, PWMSYNC_SYNC(2));
     EXPECT_EQ(genRead(2, PWMnCOUNT), 0u);
@@ -324,7 +324,7 @@ TEST_F(PwmFixture, DeadBandDelaysEachRisingEdge) {
     gen(0, PWMnDBCTL, PWMnDBCTL_ENABLE);
     pwm.write(PWMENABLE, 0x3);
     gen(0, PWMnCTL, PWMnCTL_ENABLE);
-    clock.advanceBy(250);
+    clock.advanceByCycles(250);
     // pwmA high at 1 to 51, 101 to 151, 201 to 251.
     const std::vector<Change> a = of(0), b = of(1);
     ASSERT_GE(a.size(), 4u);
@@ -345,7 +345,7 @@ TEST_F(PwmFixture, EnabledEventsRaiseInterruptsAndTriggers) {
     gen(3, PWMnCMPA, 5);
     gen(3, PWMnINTEN, PWMn_CMPAD | (PWMn_CNTLOAD << PWMnINTEN_TR_SHIFT));
     gen(3, PWMnCTL, PWMnCTL_ENABLE);
-    clock.advanceBy(20);  // load at 1, CMPA at 15
+    clock.advanceByCycles(20);  // load at 1, CMPA at 15
     EXPECT_EQ(genRead(3, PWMnRIS), PWMn_CMPAD);
     EXPECT_EQ(genRead(3, PWMnISC), PWMn_CMPAD);
     EXPECT_EQ(pwm.read(PWMRIS), PWMINT_PWM(3));
@@ -358,7 +358,7 @@ TEST_F(PwmFixture, EnabledEventsRaiseInterruptsAndTriggers) {
     EXPECT_FALSE(lines[3]);
     EXPECT_EQ(genRead(3, PWMnRIS), 0u);
     EXPECT_EQ(triggered, (std::vector<std::pair<Cycles, unsigned>>{{1, 3}}));
-    clock.advanceBy(20);
+    clock.advanceByCycles(20);
     EXPECT_TRUE(lines[3]);
     EXPECT_EQ(triggered.size(), 2u);
     EXPECT_FALSE(lines[0] || lines[1] || lines[2] || lines[4]);
@@ -369,10 +369,10 @@ TEST_F(PwmFixture, ThePwmClockSetsTheCountingRate) {
     gen(0, PWMnGENA, act(PWMnGEN_ACTZERO_SHIFT, PWM_ACT_INVERT));
     pwm.write(PWMENABLE, 0x1);
     gen(0, PWMnCTL, PWMnCTL_ENABLE);
-    clock.advanceBy(25);  // zeros at 10 and 20
+    clock.advanceByCycles(25);  // zeros at 10 and 20
     EXPECT_EQ(of(0).size(), 2u);
-    clocks.pwm.set(kSystemClockHz / 8);  // from 25 on, a PWM clock every 8 system clocks
-    clock.advanceBy(80);
+    clocks.pwm.set(kPioscHz / 8);  // from 25 on, a PWM clock every 8 system clocks
+    clock.advanceByCycles(80);
     const std::vector<Change> out = of(0);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[2].at, 25u + 8 * 5) << "the counter, at 5, reaches 0 five of the new clocks later";
@@ -383,12 +383,12 @@ TEST_F(PwmFixture, LocallySynchronisedEnableWaitsForTheGeneratorsZero) {
     gen(0, PWMnGENA, act(PWMnGEN_ACTLOAD_SHIFT, PWM_ACT_HIGH));
     gen(0, PWMnCTL, PWMnCTL_ENABLE);
     pwm.write(PWMENUPD, PWM_UPD_LOCAL << PWMENUPD_SHIFT(0));
-    clock.advanceBy(10);
+    clock.advanceByCycles(10);
     pwm.write(PWMENABLE, 0x1);
     EXPECT_FALSE(pwm.output(0));
-    clock.advanceBy(89);
+    clock.advanceByCycles(89);
     EXPECT_FALSE(pwm.output(0));
-    clock.advanceBy(1);  // the zero at 100
+    clock.advanceByCycles(1);  // the zero at 100
     EXPECT_TRUE(pwm.output(0));
 }
 

@@ -96,7 +96,8 @@ std::vector<ExpectedRegister> contract() {
 
 TEST(ScsContract, RegistersResetWritableBitsAndReservedOffsets) {
     Clock clock;
-    expectRegisterContract([&] { return std::make_unique<SystemControlSpace>(clock); }, contract(), SCS_SIZE);
+    ChipClocks clocks{clock};
+    expectRegisterContract([&] { return std::make_unique<SystemControlSpace>(clock, clocks); }, contract(), SCS_SIZE);
 }
 
 TEST_F(ScsTest, CpacrEnablesTheFpuOnlyWhenBothCoprocessorsAreGranted) {
@@ -137,9 +138,9 @@ TEST_F(ScsTest, IcsrSetsAndClearsPendingSystemExceptions) {
 TEST_F(ScsTest, SysTickWrapPendsTheException) {
     write(SYSTICK_BASE + STRELOAD, 99);
     write(SYSTICK_BASE + STCTRL, STCTRL_ENABLE | STCTRL_INTEN | STCTRL_CLK_SRC);
-    board.clock.advanceTo(99);
+    board.clock.advanceToCycle(99);
     EXPECT_EQ(scs.pendingException(), 0u);
-    board.clock.advanceTo(101);
+    board.clock.advanceToCycle(101);
     EXPECT_EQ(scs.pendingException(), EXC_SYSTICK);
 }
 
@@ -348,7 +349,7 @@ TEST_F(ScsTest, SysresetreqWithTheKeyRequestsAResetAndResetRestoresEverything) {
     EXPECT_EQ(scs.pendingException(), 0u);
     EXPECT_EQ(scs.activeCount(), 0u);
     EXPECT_FALSE(scs.fpuEnabled());
-    board.clock.advanceTo(1000);
+    board.clock.advanceToCycle(1000);
     EXPECT_EQ(scs.pendingException(), 0u) << "SysTick stopped";
 }
 

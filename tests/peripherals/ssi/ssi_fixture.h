@@ -24,7 +24,7 @@ inline Subscription connectSignal(SignalPins& signal, Net& net, const std::strin
 }
 
 struct Edge {
-    Cycles at;
+    Cycles at;  // the system clock cycle it came at
     char line;  // 'C' clock, 'F' frame, 'T' transmit (MOSI), 'R' receive (MISO)
     Level level;
     bool operator==(const Edge&) const = default;
@@ -37,8 +37,8 @@ struct SsiLines {
     explicit SsiLines(Clock& clock)
         : sck(clock, "SSInClk"), fss(clock, "SSInFss"), mosi(clock, "MOSI"), miso(clock, "MISO") {
         for (auto [net, name] : {std::pair{&sck, 'C'}, {&fss, 'F'}, {&mosi, 'T'}, {&miso, 'R'}})
-            watches.push_back(net->changed.subscribe([this, name](const Net::Change& c) {
-                edges.push_back({c.at, name, c.level});
+            watches.push_back(net->changed.subscribe([this, &clock, name](const Net::Change& c) {
+                edges.push_back({clock.cycleAt(c.at), name, c.level});
             }));
     }
     std::vector<Edge> only(char line) const {

@@ -26,7 +26,7 @@ protected:
         lines.edges.clear();
     }
     void drain(Ssi& ssi) {
-        for (int n = 0; n < 100'000 && (ssi.read(SSISR) & SSISR_BSY); ++n) clock.advanceBy(1);
+        for (int n = 0; n < 100'000 && (ssi.read(SSISR) & SSISR_BSY); ++n) clock.advanceByCycles(1);
     }
     static std::vector<Cycles> times(const std::vector<Edge>& edges, Level level) {
         std::vector<Cycles> at;
@@ -36,7 +36,7 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     test::SsiLines lines{clock};
     Ssi master{clock, clocks};
     test::MasterOnLines wired{master, lines};
@@ -56,7 +56,7 @@ TEST_P(SsiWaveform, EachEdgeAtItsHalfPeriod) {
     const WaveformCase& c = GetParam();
     configure(c.cr0);
     master.write(SSIDR, 0b1010);
-    clock.advanceBy(40);
+    clock.advanceByCycles(40);
     EXPECT_EQ(lines.edges, c.edges);
     EXPECT_FALSE(master.read(SSISR) & SSISR_BSY);
 }
@@ -251,11 +251,11 @@ TEST_F(SsiFramesTest, TiWordsBackToBackShareTheirPulseWithTheLastBit) {
 TEST_F(SsiFramesTest, AWordWrittenAfterTheFrameEndedWaitsOutSsinfssHigh) {
     configure(freescaleMode(0, 8));
     master.write(SSIDR, 0x12);
-    clock.advanceBy(37);  // SSInFss went high at 36
+    clock.advanceByCycles(37);  // SSInFss went high at 36
     master.write(SSIDR, 0x34);
-    clock.advanceBy(1);
+    clock.advanceByCycles(1);
     EXPECT_EQ(lines.fss.level(), H);
-    clock.advanceBy(2);
+    clock.advanceByCycles(2);
     EXPECT_EQ(lines.fss.level(), L) << "one period after it rose";
 }
 

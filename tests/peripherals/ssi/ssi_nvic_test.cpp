@@ -18,12 +18,12 @@ struct Outcome {
 };
 
 TEST(SsiNvic, ReceiveAndTimeOutInterruptsBringEveryWordBack) {
-    constexpr Cycles kRun = milliseconds(5);
+    constexpr Time kRun = milliseconds(5);
     std::vector<Outcome> outcomes;
-    for (const Cycles slice : {kRun, microseconds(20), Cycles{5}}) {  // each divides kRun
-        SCOPED_TRACE("slices of " + std::to_string(slice) + " cycles");
+    for (const Time slice : {kRun, microseconds(20), 5 * kResetCycle}) {  // each divides kRun
+        SCOPED_TRACE("slices of " + std::to_string(slice.picoseconds()) + " ps");
         EmulatedBoard run("ssi_interrupts");
-        for (Cycles t = slice; t <= kRun; t += slice) run.emu.runUntil(t);
+        for (Time t = slice; t <= kRun; t += slice) run.emu.runUntil(t);
         ASSERT_EQ(run.word("done"), 1u) << "main still waits: " << run.word("receivedCount") << " words back";
         for (std::uint32_t n = 0; n < 6; ++n)
             EXPECT_EQ(run.emu.readWord(run.address("received") + 4 * n), 0xA0 + n) << "word " << n;

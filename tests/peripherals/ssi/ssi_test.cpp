@@ -41,7 +41,7 @@ TEST(SsiContractTest, RegistersOfTheBlock) {
         {"SSIPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     expectRegisterContract([&] { return std::make_unique<Ssi>(clock, clocks); }, rows);
 }
 
@@ -58,11 +58,11 @@ protected:
     std::uint32_t ris() { return ssi.read(SSIRIS); }
     // Runs until the module has nothing left to do on the line.
     void drain() {
-        for (int n = 0; n < 10'000 && (sr() & SSISR_BSY); ++n) clock.advanceBy(1);
+        for (int n = 0; n < 10'000 && (sr() & SSISR_BSY); ++n) clock.advanceByCycles(1);
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Ssi ssi{clock, clocks};
 };
 
@@ -166,13 +166,13 @@ TEST_F(SsiTest, ReceiveTimeOutAfter32QuietBitPeriodsWithDataWaiting) {
     ssi.write(SSIIM, SSIINT_RT);
     ssi.write(SSIDR, 0x42);
     drain();
-    const Cycles received = clock.now();
-    clock.advanceBy(32 * kCpsdvsr - 8);
+    const Cycles received = clock.cycles();
+    clock.advanceByCycles(32 * kCpsdvsr - 8);
     EXPECT_FALSE(ris() & SSIINT_RT);
-    clock.advanceBy(16);
+    clock.advanceByCycles(16);
     EXPECT_TRUE(ris() & SSIINT_RT);
     EXPECT_TRUE(ssi.interruptAsserted());
-    EXPECT_LT(clock.now() - received, Cycles{32 * kCpsdvsr + 16});
+    EXPECT_LT(clock.cycles() - received, Cycles{32 * kCpsdvsr + 16});
     ssi.write(SSIICR, SSIINT_RT);
     EXPECT_FALSE(ssi.interruptAsserted());
 
@@ -181,7 +181,7 @@ TEST_F(SsiTest, ReceiveTimeOutAfter32QuietBitPeriodsWithDataWaiting) {
     drain();
     ssi.read(SSIDR);
     ssi.read(SSIDR);
-    clock.advanceBy(64 * kCpsdvsr);
+    clock.advanceByCycles(64 * kCpsdvsr);
     EXPECT_FALSE(ris() & SSIINT_RT);
 }
 
@@ -202,7 +202,7 @@ TEST_F(SsiTest, DmaRequestsFollowTheFifosWhileEnabled) {
     for (int n = 5; n < 8; ++n) ssi.write(SSIDR, n);
     EXPECT_EQ(now(), (Requests{false, false, false, false})) << "full";
     ssi.write(SSICR1, SSICR1_SSE | SSICR1_LBM);
-    for (int n = 0; n < 10'000 && ssi.receiveCount() < 1; ++n) clock.advanceBy(1);
+    for (int n = 0; n < 10'000 && ssi.receiveCount() < 1; ++n) clock.advanceByCycles(1);
     EXPECT_EQ(now(), (Requests{true, false, true, false})) << "one word in, one place out";
     drain();
     EXPECT_EQ(now(), (Requests{true, true, true, true}));
@@ -229,7 +229,7 @@ TEST_F(SsiTest, WhatKeepsWordsInTheTransmitFifo) {
         s.write(SSICR0, c.cr0);
         s.write(SSICR1, c.cr1);
         s.write(SSIDR, 0x5A);
-        clock.advanceBy(1000);
+        clock.advanceByCycles(1000);
         EXPECT_EQ(s.transmitCount(), 1u) << c.name;
         EXPECT_EQ(s.receiveCount(), 0u) << c.name;
         EXPECT_TRUE(s.read(SSISR) & SSISR_BSY) << c.name;
@@ -240,9 +240,9 @@ TEST_F(SsiTest, ClearingSseLetsTheWordOnTheLineFinish) {
     configure(freescaleMode(0, 8), SSICR1_SSE | SSICR1_LBM, 4);
     ssi.write(SSIDR, 0x81);
     ssi.write(SSIDR, 0x82);
-    clock.advanceBy(10);
+    clock.advanceByCycles(10);
     ssi.write(SSICR1, SSICR1_LBM);
-    clock.advanceBy(1000);
+    clock.advanceByCycles(1000);
     EXPECT_EQ(ssi.receiveCount(), 1u);
     EXPECT_EQ(ssi.read(SSIDR), 0x81u);
     EXPECT_EQ(ssi.transmitCount(), 1u) << "the second word waits for SSE";
@@ -293,7 +293,7 @@ TEST_P(SsiBitRate, TheClockLineRunsAtSysClkOverCpsdvsrTimesOnePlusScr) {
     EXPECT_DOUBLE_EQ(ssi.bitCycles(), c.bitCycles);
     ssi.write(SSIDR, 0xA5);
     ssi.write(SSIDR, 0x5A);
-    clock.advanceBy(static_cast<Cycles>(30 * c.bitCycles));
+    clock.advanceByCycles(static_cast<Cycles>(30 * c.bitCycles));
     std::vector<Cycles> rising;
     for (const test::Edge& e : lines.only('C'))
         if (e.level == Level::High) rising.push_back(e.at);
@@ -324,11 +324,11 @@ TEST_F(SsiTest, AChangeOfTheSourceClockChangesTheNextWordsRate) {
     EXPECT_DOUBLE_EQ(ssi.bitCycles(), 2);
     clocks.system.set(80'000'000);  // the PLL locked: PIOSC is now a fifth of the system clock
     EXPECT_DOUBLE_EQ(ssi.bitCycles(), 10);
-    const Cycles start = clock.now();
+    const Cycles start = clock.cycles();
     ssi.write(SSIDR, 0x9);
     drain();
     // Four bits and SSInFss's period after the last: (2 x 4 + 2) half periods of 5 cycles.
-    EXPECT_EQ(clock.now() - start, Cycles{50});
+    EXPECT_EQ(clock.cycles() - start, Cycles{50});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     void write(std::uint32_t offset, std::uint32_t value) { sysctl.write(offset, value); }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     ClockSignal& systemClock = clocks.system;
     SysCtl sysctl{clock, clocks};
 };
@@ -110,10 +110,10 @@ TEST_F(ClockTreeTest, EachConfigurationGivesItsRateAndSource) {
 
 TEST_F(ClockTreeTest, TheMainOscillatorPowersUpAfterItsStartUpTime) {
     write(RCC, RCC_RESET & ~RCC_MOSCDIS);
-    clock.advanceBy(SysCtl::kMoscStartup - 1);
+    clock.advanceBy(SysCtl::kMoscStartup - picoseconds(1));
     EXPECT_FALSE(sysctl.moscRunning());
     EXPECT_EQ(read(RIS) & SYSCTL_INT_MOSCPUP, 0u);
-    clock.advanceBy(1);
+    clock.advanceBy(picoseconds(1));
     EXPECT_TRUE(sysctl.moscRunning());
     EXPECT_EQ(read(RIS), SYSCTL_INT_MOSCPUP);
     write(RCC, RCC_RESET);  // disabled again
@@ -124,13 +124,14 @@ TEST_F(ClockTreeTest, TheMainOscillatorPowersUpAfterItsStartUpTime) {
 }
 
 TEST_F(ClockTreeTest, ThePllLocks512ReferenceClocksAfterPowerUpAndAfterEachChangeOfItsInput) {
-    const Cycles lockTime = 512;  // reference clocks of 16 MHz, as many system clocks at 16 MHz
+    // Reference clocks of 16 MHz, whatever the system clock runs at meanwhile (3.2 MHz here).
+    const Time lockTime = kResetCycle * 512;
     const std::uint32_t pll = RCC_XTAL_16MHZ | RCC_OSCSRC_PIOSC | RCC_BYPASS | RCC_USESYSDIV | sysdiv(4);
     write(RCC, pll);
-    clock.advanceBy(lockTime - 1);
+    clock.advanceBy(lockTime - picoseconds(1));
     EXPECT_EQ(read(PLLSTAT), 0u);
     EXPECT_EQ(read(RIS), 0u);
-    clock.advanceBy(1);
+    clock.advanceBy(picoseconds(1));
     EXPECT_EQ(read(PLLSTAT), PLLSTAT_LOCK);
     EXPECT_EQ(read(RIS), SYSCTL_INT_PLLL);
     write(MISC, SYSCTL_INT_PLLL);

@@ -80,7 +80,7 @@ std::vector<ExpectedRegister> systemControlRegisters() {
 
 TEST(SysCtlTest, RegisterContract) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     const std::vector<ExpectedRegister> rows = systemControlRegisters();
     expectRegisterContract([&] { return std::make_unique<SysCtl>(clock, clocks); }, rows);
 }
@@ -88,7 +88,7 @@ TEST(SysCtlTest, RegisterContract) {
 // The reset clock configuration decoded as a SysCtlClockGet written against RCC/RCC2 decodes it.
 TEST(SysCtlTest, ResetClockConfigurationIsThe16MHzPrecisionOscillatorUndivided) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
     const std::uint32_t rcc = s.read(RCC);
     const std::uint32_t rcc2 = s.read(RCC2);
@@ -117,29 +117,29 @@ TEST(SysCtlTest, PwmClockFollowsUsePwmDivAndPwmDiv) {
         std::uint64_t systemHz;
         std::uint64_t pwmHz;
     } cases[] = {
-        {0, kSystemClockHz, kSystemClockHz},                       // no divider: the system clock
-        {7u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz},  // PWMDIV alone does nothing
-        {RCC_USEPWMDIV | 0u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 2},
-        {RCC_USEPWMDIV | 1u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 4},
-        {RCC_USEPWMDIV | 4u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 32},
-        {RCC_USEPWMDIV | 5u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 64},
-        {RCC_USEPWMDIV | 7u << RCC_PWMDIV_SHIFT, kSystemClockHz, kSystemClockHz / 64},  // 6 and 7 are /64 too
-        {RCC_USEPWMDIV | 2u << RCC_PWMDIV_SHIFT, 80'000'000, 10'000'000},  // the divider follows the system clock
+        {0, kPioscHz, kPioscHz},                       // no divider: the system clock
+        {7u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz},  // PWMDIV alone does nothing
+        {RCC_USEPWMDIV | 0u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz / 2},
+        {RCC_USEPWMDIV | 1u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz / 4},
+        {RCC_USEPWMDIV | 4u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz / 32},
+        {RCC_USEPWMDIV | 5u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz / 64},
+        {RCC_USEPWMDIV | 7u << RCC_PWMDIV_SHIFT, kPioscHz, kPioscHz / 64},  // 6 and 7 are /64 too
+        {RCC_USEPWMDIV | 2u << RCC_PWMDIV_SHIFT, 80'000'000, 10'000'000},   // the divider follows the system clock
     };
     for (const auto& c : cases) {
         Clock clock;
-        ChipClocks clocks;
+        ChipClocks clocks{clock};
         SysCtl s{clock, clocks};
         std::vector<std::uint64_t> heard;
         const Subscription listening = clocks.pwm.changed.subscribe([&](std::uint64_t hz) { heard.push_back(hz); });
         s.write(RCC, (RCC_RESET & ~(RCC_USEPWMDIV | RCC_PWMDIV_MASK)) | c.pwmBits);
         clocks.system.set(c.systemHz);
         EXPECT_EQ(clocks.pwm.hz(), c.pwmHz) << std::hex << c.pwmBits;
-        EXPECT_EQ(heard.empty(), c.pwmHz == kSystemClockHz) << std::hex << c.pwmBits;
+        EXPECT_EQ(heard.empty(), c.pwmHz == kPioscHz) << std::hex << c.pwmBits;
         s.reset();
         // Reset takes the clock tree back to the 16 MHz oscillator, and RCC without the divider.
-        EXPECT_EQ(clocks.system.hz(), kSystemClockHz);
-        EXPECT_EQ(clocks.pwm.hz(), kSystemClockHz) << "reset leaves RCC without the divider";
+        EXPECT_EQ(clocks.system.hz(), kPioscHz);
+        EXPECT_EQ(clocks.pwm.hz(), kPioscHz) << "reset leaves RCC without the divider";
     }
 }
 
@@ -175,13 +175,13 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
             SCOPED_TRACE(testing::Message()
                          << f.name << ": legacy 0x" << std::hex << c.legacy << ", RCGC 0x" << c.perPeripheral);
             Clock clock;
-            ChipClocks clocks;
+            ChipClocks clocks{clock};
             SysCtl s{clock, clocks};
             s.write(f.legacyRegister, c.legacy);
             s.write(f.rcgc, c.perPeripheral);
             EXPECT_EQ(s.read(f.pr), 0u) << "ready before the clock has settled";
             for (unsigned n = 0; n < 8; ++n) EXPECT_FALSE(s.clocked(f.kind, n)) << "instance " << n;
-            clock.advanceBy(SysCtl::kSettleCycles);
+            clock.advanceByCycles(SysCtl::kSettleCycles);
             for (unsigned n = 0; n < 8; ++n)
                 EXPECT_EQ(s.clocked(f.kind, n), ((c.clocked >> n) & 1u) != 0) << "instance " << n;
             EXPECT_EQ(s.read(f.pr), c.clocked);
@@ -191,24 +191,24 @@ TEST(SysCtlTest, BlockRunsWhenEitherRegisterHasItsBitOnceSettled) {
 
 TEST(SysCtlTest, ClockSettlesExactlyKSettleCyclesAfterTheWrite) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
-    clock.advanceBy(100);
+    clock.advanceByCycles(100);
     s.write(RCGCGPIO, RCGCGPIO_R5);
-    clock.advanceBy(SysCtl::kSettleCycles - 1);
+    clock.advanceByCycles(SysCtl::kSettleCycles - 1);
     EXPECT_FALSE(s.gpioClocked(5));
     EXPECT_EQ(s.read(PRGPIO), 0u);
-    clock.advanceBy(1);
+    clock.advanceByCycles(1);
     EXPECT_TRUE(s.gpioClocked(5));
     EXPECT_EQ(s.read(PRGPIO), RCGCGPIO_R5);
 }
 
 TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
     s.write(RCGC2, RCGC2_GPIOF);
-    clock.advanceBy(SysCtl::kSettleCycles);
+    clock.advanceByCycles(SysCtl::kSettleCycles);
     s.write(RCGCGPIO, RCGCGPIO_R5);
     EXPECT_TRUE(s.gpioClocked(5));
     s.write(RCGC2, 0);
@@ -220,7 +220,7 @@ TEST(SysCtlTest, AClockAlreadyRunningStaysReadyWhenTheOtherRegisterJoins) {
 
 TEST(SysCtlTest, HibernationClockRunsFromReset) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
     EXPECT_TRUE(s.clocked(SysCtl::Kind::Hibernation, 0));
     EXPECT_EQ(s.read(PRHIB), 1u);
@@ -228,18 +228,18 @@ TEST(SysCtlTest, HibernationClockRunsFromReset) {
 
 TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
     std::vector<Cycles> calls;
-    const Subscription recording = s.gatingChanged.subscribe([&] { calls.push_back(clock.now()); });
+    const Subscription recording = s.gatingChanged.subscribe([&] { calls.push_back(clock.cycles()); });
     s.write(RCGC2, RCGC2_GPIOF);
     EXPECT_TRUE(calls.empty());
-    clock.advanceBy(10);
+    clock.advanceByCycles(10);
     EXPECT_EQ(calls, (std::vector<Cycles>{SysCtl::kSettleCycles}));
     s.write(RCGCGPIO, RCGCGPIO_R5);  // port F already runs
     s.write(RCGC1, RCGC1_UART0);
     s.write(RCGC1, RCGC1_UART0);  // no change
-    clock.advanceBy(10);
+    clock.advanceByCycles(10);
     EXPECT_EQ(calls, (std::vector<Cycles>{SysCtl::kSettleCycles, 10 + SysCtl::kSettleCycles}));
     s.write(RCGC1, 0);
     EXPECT_EQ(calls.size(), 3u);
@@ -248,11 +248,11 @@ TEST(SysCtlTest, GatingListenerCalledWhenAClockStopsAndWhenOneHasSettled) {
 
 TEST(SysCtlTest, ResetStopsEveryClockTheFirmwareStarted) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     SysCtl s{clock, clocks};
     s.write(RCGCGPIO, 0x3F);
     s.write(RCC, 0);
-    clock.advanceBy(SysCtl::kSettleCycles);
+    clock.advanceByCycles(SysCtl::kSettleCycles);
     s.reset();
     EXPECT_FALSE(s.gpioClocked(0));
     EXPECT_EQ(s.read(RCC), RCC_RESET);
@@ -282,7 +282,7 @@ TEST(SysCtlTest, ResetCausesGatherUntilSoftwareClearsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Clock clock;
-        ChipClocks clocks;
+        ChipClocks clocks{clock};
         SysCtl s{clock, clocks};
         for (std::size_t n = 0; n < c.resets.size(); ++n) {
             if (n + 1 == c.resets.size() && c.cleared) s.write(RESC, s.read(RESC) & ~c.cleared);

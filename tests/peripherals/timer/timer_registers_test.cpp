@@ -58,7 +58,7 @@ protected:
         return [this, instance, wide] { return std::make_unique<Timer>(clock, clocks, debug, instance, wide); };
     }
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     DebugHalt debug;
 };
 

@@ -29,17 +29,17 @@ protected:
     void build(bool wide = false, unsigned instance = 1) {
         watches.clear();
         timer = std::make_unique<Timer>(clock, clocks, debug, instance, wide);
-        watches.push_back(timer->adcTrigger.subscribe([this] { timeouts.push_back(clock.now() - started); }));
+        watches.push_back(timer->adcTrigger.subscribe([this] { timeouts.push_back(clock.cycles() - started); }));
         watches.push_back(timer->ccpDriveChanged.subscribe([this](unsigned ccp) {
-            if (ccp == 0) drives.emplace_back(clock.now() - started, timer->ccpDrive(0));
+            if (ccp == 0) drives.emplace_back(clock.cycles() - started, timer->ccpDrive(0));
         }));
         for (unsigned h = 0; h < Timer::kHalves; ++h)
             watches.push_back(timer->interruptLines()[h]->subscribe([this, h](bool high) {
                 if (!high) return;
-                (h == 0 ? lineA : lineB).push_back(clock.now() - started);
+                (h == 0 ? lineA : lineB).push_back(clock.cycles() - started);
                 // The handler clears what it was raised for.
                 const std::uint32_t raised = timer->read(GPTMMIS);
-                clock.scheduleIn(0, [this, raised] { timer->write(GPTMICR, raised); });
+                clock.scheduleIn(Time{}, [this, raised] { timer->write(GPTMICR, raised); });
             }));
     }
     void w(std::uint32_t offset, std::uint32_t value) { timer->write(offset, value); }
@@ -54,13 +54,13 @@ protected:
         enable(half, ctl);
     }
     void enable(unsigned half, std::uint32_t ctl = 0) {
-        started = clock.now();
+        started = clock.cycles();
         w(GPTMCTL, r(GPTMCTL) | (ctl | GPTMCTL_TAEN | GPTMCTL_TAOTE) << (half * GPTMCTL_B_SHIFT));
     }
-    void advance(Cycles after) { clock.advanceTo(started + after); }
+    void advance(Cycles after) { clock.advanceToCycle(started + after); }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     DebugHalt debug;
     std::unique_ptr<Timer> timer;
     Cycles started = 0;
@@ -384,7 +384,7 @@ TEST_F(TimerTest, WaitOnTriggerStartsAtThePreviousTimersTimeOut) {
     w(GPTMTAILR, 100);
     w(GPTMTBMR, kPeriodic | TnWOT);
     w(GPTMTBILR, 50);
-    started = clock.now();
+    started = clock.cycles();
     w(GPTMCTL, (GPTMCTL_TAEN | GPTMCTL_TAOTE) | (GPTMCTL_TAEN | GPTMCTL_TAOTE) << GPTMCTL_B_SHIFT);
     advance(100);
     EXPECT_EQ(r(GPTMTBR), 50u) << "Timer B waits";
@@ -395,7 +395,7 @@ TEST_F(TimerTest, WaitOnTriggerStartsAtThePreviousTimersTimeOut) {
     timeouts.clear();
     build();
     std::vector<Cycles> out;
-    const Subscription chained = timer->chainOut.subscribe([&] { out.push_back(clock.now()); });
+    const Subscription chained = timer->chainOut.subscribe([&] { out.push_back(clock.cycles()); });
     run(GPTMCFG_CONCATENATED, 0, kOneShot | TnWOT, 30);
     advance(500);
     EXPECT_TRUE(timeouts.empty());
@@ -460,15 +460,15 @@ TEST_F(TimerTest, InterruptLinesFollowTheMaskAndTheClear) {
 TEST_F(TimerTest, TheAdcTriggerNeedsTnOte) {
     build();
     std::vector<Cycles> triggers;
-    const Subscription adc = timer->adcTrigger.subscribe([&] { triggers.push_back(clock.now()); });
+    const Subscription adc = timer->adcTrigger.subscribe([&] { triggers.push_back(clock.cycles()); });
     w(GPTMCFG, GPTMCFG_SPLIT);
     w(GPTMTAMR, kPeriodic);
     w(GPTMTAILR, 99);
     w(GPTMCTL, GPTMCTL_TAEN);
-    clock.advanceBy(250);
+    clock.advanceByCycles(250);
     EXPECT_TRUE(triggers.empty());
     w(GPTMCTL, GPTMCTL_TAEN | GPTMCTL_TAOTE);
-    clock.advanceBy(99);
+    clock.advanceByCycles(99);
     EXPECT_EQ(triggers.size(), 1u);
 }
 
@@ -479,6 +479,7 @@ TEST_F(TimerTest, AChangeOfTheSystemClockChangesNoCountInItsCycles) {
     clocks.system.set(80'000'000);
     advance(3000);
     EXPECT_EQ(timeouts, (std::vector<Cycles>{999, 1999, 2999}));
+    EXPECT_EQ(clock.now(), 500 * periodOf(16'000'000) + 2500 * periodOf(80'000'000)) << "the cycles after it shorter";
 }
 
 }  // namespace

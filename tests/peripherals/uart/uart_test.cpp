@@ -52,7 +52,7 @@ TEST(UartContractTest, RegistersOfUart0) {
         {"UARTPCellID3", 0xFFC, 0xB1, 0, Kind::ReadOnly},
     };
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     expectRegisterContract([&] { return std::make_unique<Uart>(clock, clocks); }, rows);
 }
 
@@ -62,9 +62,9 @@ constexpr std::uint32_t kEnabled = UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE;
 class UartTest : public ::testing::Test {
 protected:
     UartTest() {
-        listening = uart.transmitted.subscribe([this](Cycles at, std::uint8_t b) {
+        listening = uart.transmitted.subscribe([this](Time at, std::uint8_t b) {
             sent.push_back(static_cast<char>(b));
-            sentAt.push_back(at);
+            sentAt.push_back(clock.cycleAt(at));
         });
     }
 
@@ -80,10 +80,10 @@ protected:
     std::uint32_t fr() { return uart.read(UARTFR); }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart{clock, clocks};
     std::string sent;
-    std::vector<Cycles> sentAt;
+    std::vector<Cycles> sentAt;  // the processor cycle each byte left at
     Subscription listening;
 };
 
@@ -91,7 +91,7 @@ TEST_F(UartTest, ResetState) {
     EXPECT_EQ(fr(), UARTFR_TXFE | UARTFR_RXFE);
     EXPECT_EQ(uart.read(UARTCTL), UARTCTL_TXE | UARTCTL_RXE);
     for (std::uint32_t offset : {UARTRSR, UARTIBRD, UARTFBRD, UARTLCRH, UARTCC}) EXPECT_EQ(uart.read(offset), 0u);
-    EXPECT_EQ(uart.frameCycles(), 0u);
+    EXPECT_EQ(uart.frameTicks(), 0u);
     EXPECT_FALSE(uart.receiverEnabled());
     EXPECT_FALSE(uart.transmitterEnabled());
 }
@@ -112,15 +112,15 @@ class UartLineTiming : public UartTest, public ::testing::WithParamInterface<Lin
 TEST_P(UartLineTiming, FramesLeaveAtTheLineRate) {
     const LineCase& c = GetParam();
     configure(c.lcrh, c.ibrd, c.fbrd, c.ctl);
-    EXPECT_EQ(uart.frameCycles(), static_cast<Cycles>(c.exactFrame + 0.5));
+    EXPECT_EQ(uart.frameTicks(), static_cast<Cycles>(c.exactFrame + 0.5));
 
     // A long stream keeps the exact rate: no rounding error builds up from frame to frame.
     constexpr int kBytes = 64;
     for (int n = 0; n < kBytes; ++n) {
-        while (fr() & UARTFR_TXFF) clock.advanceBy(1);
+        while (fr() & UARTFR_TXFF) clock.advanceByCycles(1);
         uart.write(UARTDR, 'a' + n % 26);
     }
-    clock.advanceBy(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
+    clock.advanceByCycles(static_cast<Cycles>(kBytes * c.exactFrame) + 1);
     ASSERT_EQ(sentAt.size(), static_cast<std::size_t>(kBytes));
     EXPECT_NEAR(static_cast<double>(sentAt.front()), c.exactFrame, 1.0);
     EXPECT_NEAR(static_cast<double>(sentAt.back()), kBytes * c.exactFrame, 1.0);
@@ -141,13 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UartTest, DivisorsTakeEffectWhenLcrhIsWritten) {
     configure();
-    const Cycles fast = uart.frameCycles();
+    const Cycles fast = uart.frameTicks();
     uart.write(UARTIBRD, 104);
     uart.write(UARTFBRD, 11);
-    EXPECT_EQ(uart.frameCycles(), fast);
+    EXPECT_EQ(uart.frameTicks(), fast);
     EXPECT_EQ(uart.read(UARTIBRD), 104u);
     uart.write(UARTLCRH, kLcrh8N1Fifo);
-    EXPECT_EQ(uart.frameCycles(), 16668u);
+    EXPECT_EQ(uart.frameTicks(), 16668u);
 }
 
 // The state report: the rate and frame the UARTLCRH write latched, not what IBRD holds since;
@@ -186,7 +186,7 @@ TEST_F(UartTest, TransmitFlagsFollowTheShiftRegisterAndFifo) {
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY | UARTFR_TXFE);
     uart.write(UARTDR, 'b');
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_BUSY);
-    clock.advanceBy(2 * uart.frameCycles() + 1);
+    clock.advanceByCycles(2 * uart.frameTicks() + 1);
     EXPECT_EQ(sent, "ab");
     EXPECT_EQ(fr() & (UARTFR_BUSY | UARTFR_TXFE | UARTFR_TXFF), UARTFR_TXFE);
 }
@@ -214,7 +214,7 @@ TEST_P(UartFifoDepth, TransmitFifoHoldsDepthBytesBehindTheShiftRegister) {
     }
     EXPECT_TRUE(fr() & UARTFR_TXFF);
     uart.write(UARTDR, '!');  // lost: the FIFO is full
-    clock.advanceBy((c.depth + 2) * uart.frameCycles());
+    clock.advanceByCycles((c.depth + 2) * uart.frameTicks());
     EXPECT_EQ(sent, written);
 }
 
@@ -285,13 +285,13 @@ TEST_F(UartTest, TransmitterWaitsForEnableAndFinishesTheByteInFlight) {
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "");
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() / 2);
+    clock.advanceByCycles(uart.frameTicks() / 2);
     uart.write(UARTCTL, UARTCTL_TXE | UARTCTL_RXE);  // disabled in the middle of '1'
     clock.advanceBy(milliseconds(1));
     EXPECT_EQ(sent, "1");
     EXPECT_TRUE(fr() & UARTFR_BUSY);
     uart.write(UARTCTL, kEnabled);
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "12");
 }
 
@@ -327,7 +327,7 @@ TEST_F(UartTest, ClearingFenFlushesBothFifosButNotTheByteShiftingOut) {
     uart.write(UARTLCRH, UARTLCRH_WLEN_8);  // FEN cleared
     EXPECT_EQ(fr() & (UARTFR_RXFE | UARTFR_TXFE), UARTFR_RXFE | UARTFR_TXFE);
     EXPECT_TRUE(fr() & UARTFR_BUSY);  // 'a' is in the shift register
-    clock.advanceBy(5 * uart.frameCycles());
+    clock.advanceByCycles(5 * uart.frameTicks());
     EXPECT_EQ(sent, "a");
 
     // Without the FIFO each direction holds one character.
@@ -350,12 +350,12 @@ TEST_F(UartTest, SettingFenAgainKeepsWhatTheFifosHold) {
 TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
     configure(kLcrh8N1Fifo, 8, 43, kEnabled | UARTCTL_LBE);
     std::vector<std::uint8_t> started;
-    const Subscription starts = uart.frameStarted.subscribe([&](Cycles, std::uint8_t b) { started.push_back(b); });
+    const Subscription starts = uart.frameStarted.subscribe([&](Time, std::uint8_t b) { started.push_back(b); });
     uart.write(UARTDR, 'L');
     uart.write(UARTDR, 'B');
-    clock.advanceBy(uart.frameCycles() - 2);
+    clock.advanceByCycles(uart.frameTicks() - 2);
     EXPECT_TRUE(fr() & UARTFR_RXFE) << "the byte arrives as its stop bit ends";
-    clock.advanceBy(uart.frameCycles() + 3);
+    clock.advanceByCycles(uart.frameTicks() + 3);
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('L'));
     EXPECT_EQ(uart.read(UARTDR), static_cast<std::uint32_t>('B'));
     EXPECT_EQ(sent, "");
@@ -363,7 +363,7 @@ TEST_F(UartTest, LoopbackSendsTheTransmitterToItsOwnReceiverAndNotToTheLine) {
 
     uart.write(UARTCTL, kEnabled);  // loopback off: the line again
     uart.write(UARTDR, 'N');
-    clock.advanceBy(uart.frameCycles() + 1);
+    clock.advanceByCycles(uart.frameTicks() + 1);
     EXPECT_EQ(sent, "N");
     EXPECT_TRUE(fr() & UARTFR_RXFE);
 }
@@ -409,7 +409,7 @@ TEST_F(UartTest, FifoInterruptsFollowTheTriggerLevelsAndTheMaskDrivesTheLine) {
     uart.write(UARTIM, UARTINT_TX);
     for (int n = 0; n < 10; ++n) uart.write(UARTDR, 'a' + n);  // 1 shifting, 9 queued
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_TX);
-    clock.advanceBy(uart.frameCycles() + 1);  // 8 queued
+    clock.advanceByCycles(uart.frameTicks() + 1);  // 8 queued
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_TX);
     uart.write(UARTICR, UARTINT_TX);
     EXPECT_EQ(uart.read(UARTMIS), 0u);
@@ -420,10 +420,10 @@ TEST_F(UartTest, ReceiveTimeoutAfter32QuietBitTimesWithDataWaiting) {
     configure();
     uart.write(UARTIM, UARTINT_RT);
     uart.receive('t');
-    const Cycles bit = uart.frameCycles() / 10;
-    clock.advanceBy(31 * bit);
+    const Cycles bit = uart.frameTicks() / 10;
+    clock.advanceByCycles(31 * bit);
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
-    clock.advanceBy(2 * bit);
+    clock.advanceByCycles(2 * bit);
     EXPECT_TRUE(uart.read(UARTMIS) & UARTINT_RT);
     uart.read(UARTDR);  // emptied: the time-out clears
     EXPECT_FALSE(uart.read(UARTRIS) & UARTINT_RT);
@@ -438,7 +438,7 @@ namespace {
 // Every module has UART0's registers: the contract holds for each instance.
 TEST(UartContractTest, EveryInstanceHasTheSameRegisters) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     for (unsigned instance = 1; instance < 8; ++instance) {
         SCOPED_TRACE("UART" + std::to_string(instance));
         Uart uart(clock, clocks, instance);
@@ -458,18 +458,18 @@ TEST(UartBaudClock, FramesLastTheirTicksOfTheClockUartccSelects) {
         std::uint64_t systemHz;
         std::uint32_t cc;
         std::uint32_t ibrd, fbrd;
-        Cycles frame;  // simulated time (16 MHz units) of one 8N1 frame
+        Time frame;  // one 8N1 frame: 10 x 16 x the divisor ticks of the baud clock
     };
     const Case cases[] = {
-        {"system clock at reset", 16'000'000, UARTCC_CS_SYSCLK, 8, 44, 10 * 16 * 8 + 10 * 16 * 44 / 64},
-        {"system clock at 80 MHz", 80'000'000, UARTCC_CS_SYSCLK, 43, 26, (10 * 16 * (43 * 64 + 26) / 64 + 2) / 5},
-        {"PIOSC while the system runs at 80 MHz", 80'000'000, UARTCC_CS_PIOSC, 8, 44, 10 * 16 * 8 + 10 * 16 * 44 / 64},
-        {"a reserved source is the system clock", 40'000'000, 0x3, 20, 0, 10 * 16 * 20 * 16 / 40},
+        {"system clock at reset", 16'000'000, UARTCC_CS_SYSCLK, 8, 44, nanoseconds(86'875)},  // 1390 x 62.5 ns
+        {"system clock at 80 MHz", 80'000'000, UARTCC_CS_SYSCLK, 43, 26, nanoseconds(86'812) + picoseconds(500)},
+        {"PIOSC while the system runs at 80 MHz", 80'000'000, UARTCC_CS_PIOSC, 8, 44, nanoseconds(86'875)},
+        {"a reserved source is the system clock", 40'000'000, 0x3, 20, 0, microseconds(80)},  // 3200 x 25 ns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clock clock;
-        ChipClocks clocks;
+        ChipClocks clocks{clock};
         clocks.system.set(c.systemHz);
         Uart uart(clock, clocks, 0);
         uart.write(UARTCC, c.cc);
@@ -477,32 +477,33 @@ TEST(UartBaudClock, FramesLastTheirTicksOfTheClockUartccSelects) {
         uart.write(UARTFBRD, c.fbrd);
         uart.write(UARTLCRH, UARTLCRH_WLEN_8);
         uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE | UARTCTL_RXE);
-        EXPECT_NEAR(static_cast<double>(uart.frameCycles()), static_cast<double>(c.frame), 1.0);
-        std::vector<Cycles> sentAt;
-        const Subscription listening =
-            uart.transmitted.subscribe([&](Cycles at, std::uint8_t) { sentAt.push_back(at); });
+        EXPECT_EQ(uart.frameTime(), c.frame);
+        std::vector<Time> sentAt;
+        const Subscription listening = uart.transmitted.subscribe([&](Time at, std::uint8_t) { sentAt.push_back(at); });
         uart.write(UARTDR, 'x');
         clock.advanceBy(2 * c.frame);
         ASSERT_EQ(sentAt.size(), 1u);
-        EXPECT_NEAR(static_cast<double>(sentAt[0]), static_cast<double>(c.frame), 1.0);
+        EXPECT_EQ(sentAt[0], c.frame);
     }
 }
 
 TEST(UartBaudClock, AChangeOfTheSystemClockChangesTheNextFrame) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart(clock, clocks, 0);
     uart.write(UARTIBRD, 8);
     uart.write(UARTFBRD, 44);
     uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
     uart.write(UARTCTL, UARTCTL_UARTEN | UARTCTL_TXE);
-    const Cycles at16 = uart.frameCycles();
+    const Time at16 = uart.frameTime();
+    const std::uint64_t ticks = uart.frameTicks();
     clocks.system.set(32'000'000);
-    EXPECT_EQ(uart.frameCycles(), (at16 + 1) / 2);
+    EXPECT_EQ(uart.frameTicks(), ticks) << "the same ticks of the faster clock";
+    EXPECT_EQ(uart.frameTime(), at16 / 2);
     uart.write(UARTCC, UARTCC_CS_PIOSC);
-    EXPECT_EQ(uart.frameCycles(), at16) << "PIOSC does not follow the system clock";
+    EXPECT_EQ(uart.frameTime(), at16) << "PIOSC does not follow the system clock";
     clocks.piosc.set(0);
-    EXPECT_EQ(uart.frameCycles(), 0u) << "a clock that does not run stops the baud generator";
+    EXPECT_EQ(uart.frameTicks(), 0u) << "a clock that does not run stops the baud generator";
 }
 
 // UART1's flow control: U1CTS gates the transmitter, U1RTS follows the receive FIFO.
@@ -513,8 +514,7 @@ protected:
         uart.write(UARTFBRD, 44);
         uart.write(UARTLCRH, UARTLCRH_WLEN_8 | UARTLCRH_FEN);
         uart.write(UARTCTL, kEnabled);
-        listening =
-            uart.transmitted.subscribe([this](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        listening = uart.transmitted.subscribe([this](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
         rtsWatch = uart.requestToSendChanged.subscribe([this](bool asserted) { rts.push_back(asserted); });
     }
     void send(const std::string& text) {
@@ -522,7 +522,7 @@ protected:
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     Uart uart{clock, clocks, Uart::kFlowControlInstance};
     std::string sent;
     std::vector<bool> rts;
@@ -532,17 +532,17 @@ protected:
 TEST_F(UartFlowControl, WithCtsenAFrameStartsOnlyWhileCtsIsAssertedAndOneGoingOutFinishes) {
     uart.write(UARTCTL, kEnabled | UARTCTL_CTSEN);
     send("abc");
-    clock.advanceBy(5 * uart.frameCycles());
+    clock.advanceBy(5 * uart.frameTime());
     EXPECT_EQ(sent, "") << "U1CTS is not asserted";
     EXPECT_EQ(uart.read(UARTFR) & UARTFR_CTS, 0u);
     uart.setClearToSend(true);
     EXPECT_TRUE(uart.read(UARTFR) & UARTFR_CTS);
-    clock.advanceBy(uart.frameCycles() / 2);
+    clock.advanceBy(uart.frameTime() / 2);
     uart.setClearToSend(false);  // in the middle of 'a'
-    clock.advanceBy(5 * uart.frameCycles());
+    clock.advanceBy(5 * uart.frameTime());
     EXPECT_EQ(sent, "a");
     uart.write(UARTCTL, kEnabled);  // CTSEN off: the rest goes whatever U1CTS says
-    clock.advanceBy(3 * uart.frameCycles());
+    clock.advanceBy(3 * uart.frameTime());
     EXPECT_EQ(sent, "abc");
 }
 
@@ -575,7 +575,7 @@ TEST_F(UartFlowControl, WithRtsenRtsIsAssertedUntilTheReceiveFifoReachesItsTrigg
 
 TEST(UartFlowControlInstances, OnlyUart1HasTheModemLines) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     for (unsigned instance : {0u, 2u, 7u}) {
         Uart uart(clock, clocks, instance);
         uart.write(UARTIBRD, 8);
@@ -586,9 +586,9 @@ TEST(UartFlowControlInstances, OnlyUart1HasTheModemLines) {
         EXPECT_FALSE(uart.requestToSend()) << instance;
         std::string sent;
         const Subscription listening =
-            uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+            uart.transmitted.subscribe([&](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
         uart.write(UARTDR, 'k');
-        clock.advanceBy(2 * uart.frameCycles());
+        clock.advanceBy(2 * uart.frameTime());
         EXPECT_EQ(sent, "k") << "CTSEN has no line to wait for on UART" << instance;
     }
 }

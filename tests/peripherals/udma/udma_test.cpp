@@ -41,7 +41,7 @@ struct UdmaFixture {
     UdmaFixture() {
         board.bus.write(SYSCTL_BASE + RCGCDMA, RCGCDMA_R0);
         board.bus.write(SYSCTL_BASE + RCGCUART, RCGCUART_R0);
-        board.clock.advanceBy(SysCtl::kSettleCycles);
+        board.clock.advanceByCycles(SysCtl::kSettleCycles);
         reg(DMACFG, DMACFG_MASTEN);
         reg(DMACTLBASE, kControlTable);
     }
@@ -67,7 +67,8 @@ struct UdmaFixture {
         return peek(kControlTable + (alternate ? DMAALTBASE_OFFSET : 0) + DMA_STRUCTURE_BYTES * channel + DMACHCTL);
     }
     bool pending(unsigned irq) const { return board.scs.pending(EXC_IRQ0 + irq); }
-    void run(Cycles cycles = 10'000) { board.clock.advanceBy(cycles); }
+    void run(Cycles cycles = 10'000) { board.clock.advanceByCycles(cycles); }
+    void run(Time time) { board.clock.advanceBy(time); }
 };
 
 TEST(Udma, RegisterContract) {
@@ -281,7 +282,7 @@ TEST(Udma, Uart0TransmitRequestsFeedUartdr) {
     Uart& uart = f.board.uart0;
     std::string sent;
     const Subscription s =
-        uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+        uart.transmitted.subscribe([&](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
     const std::string text = "DMA to the UART, eighteen";
     for (std::uint32_t i = 0; i < text.size(); ++i) f.poke(kDmaSource + i, static_cast<std::uint8_t>(text[i]), 1);
     f.structure(kUart0Tx, false, kDmaSource, UART0_BASE + UARTDR,
@@ -324,7 +325,7 @@ TEST(Udma, EachUartsRequestsReachTheirChannelsAndCompleteOnItsInterrupt) {
         Uart& uart = f.board.chip.block<Uart>("UART" + std::to_string(c.uart));
         std::string sent;
         const Subscription s =
-            uart.transmitted.subscribe([&](Cycles, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
+            uart.transmitted.subscribe([&](Time, std::uint8_t b) { sent.push_back(static_cast<char>(b)); });
         f.poke(kDmaSource, 'u', 1);
         f.structure(c.channel, false, kDmaSource, c.base + UARTDR,
                     controlWordOf(DMACHCTL_SIZE_8, DMACHCTL_SIZE_8, DMACHCTL_INC_NONE, 1, 0, DMA_MODE_BASIC));

@@ -45,7 +45,7 @@ TEST_F(BoardTest, UnmodelledBlocksAnswerBehindTheirClocksAndAreListed) {
         EXPECT_TRUE(fresh.bus.unmodelled.entries().empty());
 
         fresh.bus.write(SYSCTL_BASE + b.rcgc, b.bit);
-        fresh.clock.advanceBy(SysCtl::kSettleCycles);
+        fresh.clock.advanceByCycles(SysCtl::kSettleCycles);
         fresh.bus.write(b.base + 0x10, 0x1234);
         EXPECT_EQ(fresh.bus.read(b.base + 0x10), 0u);
         fresh.bus.write(b.base + 0x10, 0x5678);

@@ -41,17 +41,18 @@ std::vector<ExpectedRegister> watchdogRegisters(std::uint32_t ctlReset) {
 
 TEST(WatchdogContract, RegistersOfWatchdog0) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     DebugHalt debug;
     expectRegisterContract([&] { return std::make_unique<Watchdog>(clock, clocks, debug, 0); }, watchdogRegisters(0));
 }
 
 TEST(WatchdogContract, RegistersOfWatchdog1AfterEachWriteIsTaken) {
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     DebugHalt debug;
     expectRegisterContract([&] { return std::make_unique<Watchdog>(clock, clocks, debug, 1); },
-                           watchdogRegisters(WDTCTL_WRC), 0x1000, [&] { clock.advanceBy(Watchdog::kWriteTicks); });
+                           watchdogRegisters(WDTCTL_WRC), 0x1000,
+                           [&] { clock.advanceByCycles(Watchdog::kWriteTicks); });
 }
 
 // One watchdog on its clocks, with what it raised and when.
@@ -62,10 +63,10 @@ protected:
         onOscillator = instance == 1;
         wdt = std::make_unique<Watchdog>(clock, clocks, debug, instance);
         watches.push_back(wdt->interruptChanged.subscribe([this](bool high) {
-            if (high) interrupts.push_back(clock.now());
+            if (high) interrupts.push_back(clock.cycles());
         }));
         watches.push_back(wdt->systemResetRequested.subscribe([this](ResetCause cause) {
-            resets.push_back(clock.now());
+            resets.push_back(clock.cycles());
             causes.push_back(cause);
         }));
     }
@@ -73,17 +74,17 @@ protected:
     void set(std::uint32_t offset, std::uint32_t value) {
         wdt->write(offset, value);
         if (onOscillator)
-            while (!(wdt->read(WDTCTL) & WDTCTL_WRC)) clock.advanceBy(1);
+            while (!(wdt->read(WDTCTL) & WDTCTL_WRC)) clock.advanceByCycles(1);
     }
     // Starts the count: the load, then INTEN with or without RESEN. Returns when it started.
     Cycles start(std::uint32_t load, std::uint32_t ctl = WDTCTL_INTEN | WDTCTL_RESEN) {
         set(WDTLOAD, load);
         set(WDTCTL, ctl);
-        return clock.now();
+        return clock.cycles();
     }
 
     Clock clock;
-    ChipClocks clocks;
+    ChipClocks clocks{clock};
     DebugHalt debug;
     std::unique_ptr<Watchdog> wdt;
     bool onOscillator = false;
@@ -93,44 +94,51 @@ protected:
     std::vector<Subscription> watches;
 };
 
-TEST_F(WatchdogTest, InterruptAtTheFirstTimeOutResetAtTheSecond) {
-    const struct {
-        unsigned instance;
-        std::uint64_t systemHz;
-        std::uint32_t load;
-        Cycles interrupt;  // after the count started
-        Cycles reset;
-        ResetCause cause;
-    } cases[] = {
-        {0, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog0},
-        {0, kFastSystemHz, 1000, 1000, 2001, ResetCause::Watchdog0},   // the system clock, whatever its rate
-        {0, 16'000'000, 0, 0, 1, ResetCause::Watchdog0},               // a load of 0 times out at once
-        {1, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog1},      // the oscillator runs with the system clock
-        {1, kFastSystemHz, 1000, 5000, 10005, ResetCause::Watchdog1},  // 16 MHz ticks: five system clocks each
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("Watchdog " + std::to_string(c.instance) + " at " + std::to_string(c.systemHz) + " Hz, load " +
-                     std::to_string(c.load));
-        interrupts.clear();
-        resets.clear();
-        causes.clear();
-        watches.clear();
-        build(c.instance, c.systemHz);
-        const Cycles started = start(c.load);
-        clock.advanceTo(started + c.reset);
-        EXPECT_EQ(interrupts, std::vector<Cycles>{started + c.interrupt});
-        EXPECT_EQ(resets, std::vector<Cycles>{started + c.reset});
-        EXPECT_EQ(causes, std::vector<ResetCause>{c.cause});
-        EXPECT_EQ(wdt->read(WDTRIS), WDTRIS_WDTRIS);
-    }
+struct TimeOutCase {
+    unsigned instance;
+    std::uint64_t systemHz;
+    std::uint32_t load;
+    Cycles interrupt;  // after the count started
+    Cycles reset;
+    ResetCause cause;
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* os) {
+    *os << "Watchdog " << c.instance << " at " << c.systemHz << " Hz, load " << c.load;
 }
+
+// Each case on a board of its own: the oscillator's edges and the system clock's coincide while
+// the system clock has always run from it.
+class WatchdogTimeOut : public WatchdogTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(WatchdogTimeOut, InterruptAtTheFirstTimeOutResetAtTheSecond) {
+    const TimeOutCase& c = GetParam();
+    build(c.instance, c.systemHz);
+    const Cycles started = start(c.load);
+    clock.advanceToCycle(started + c.reset);
+    EXPECT_EQ(interrupts, std::vector<Cycles>{started + c.interrupt});
+    EXPECT_EQ(resets, std::vector<Cycles>{started + c.reset});
+    EXPECT_EQ(causes, std::vector<ResetCause>{c.cause});
+    EXPECT_EQ(wdt->read(WDTRIS), WDTRIS_WDTRIS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, WatchdogTimeOut,
+                         ::testing::Values(TimeOutCase{0, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog0},
+                                           // the system clock, whatever its rate
+                                           TimeOutCase{0, kFastSystemHz, 1000, 1000, 2001, ResetCause::Watchdog0},
+                                           // a load of 0 times out at once
+                                           TimeOutCase{0, 16'000'000, 0, 0, 1, ResetCause::Watchdog0},
+                                           // the oscillator runs with the system clock
+                                           TimeOutCase{1, 16'000'000, 1000, 1000, 2001, ResetCause::Watchdog1},
+                                           // 16 MHz ticks: five system clocks each
+                                           TimeOutCase{1, kFastSystemHz, 1000, 5000, 10005, ResetCause::Watchdog1}));
 
 TEST_F(WatchdogTest, CountsDownFromTheLoadAndReloadsAfterZero) {
     build(0);
     const Cycles started = start(3, WDTCTL_INTEN);
     const std::vector<std::uint32_t> expected{3, 2, 1, 0, 3, 2, 1, 0, 3};
     for (Cycles t = 0; t < expected.size(); ++t) {
-        clock.advanceTo(started + t);
+        clock.advanceToCycle(started + t);
         EXPECT_EQ(wdt->read(WDTVALUE), expected[t]) << "at tick " << t;
     }
 }
@@ -140,33 +148,33 @@ TEST_F(WatchdogTest, FeedingKeepsItFromResetting) {
     const Cycles started = start(1000);
     // Cleared before each time-out, it never raises its interrupt.
     for (int feed = 1; feed <= 10; ++feed) {
-        clock.advanceTo(started + 900 * feed);
+        clock.advanceToCycle(started + 900 * feed);
         set(WDTICR, 0);
     }
-    const Cycles lastFeed = clock.now();
+    const Cycles lastFeed = clock.cycles();
     EXPECT_TRUE(interrupts.empty());
     // Fed after its interrupt, it starts again from the load: no reset.
-    clock.advanceTo(lastFeed + 1000);
+    clock.advanceToCycle(lastFeed + 1000);
     EXPECT_EQ(interrupts, std::vector<Cycles>{lastFeed + 1000});
     set(WDTICR, 0);
     EXPECT_EQ(wdt->read(WDTMIS), 0u);
-    clock.advanceTo(lastFeed + 1500);
+    clock.advanceToCycle(lastFeed + 1500);
     EXPECT_TRUE(resets.empty());
     // Left alone, it resets the second time.
-    clock.advanceTo(lastFeed + 1000 + 1000 + 1001);
+    clock.advanceToCycle(lastFeed + 1000 + 1000 + 1001);
     EXPECT_EQ(resets, std::vector<Cycles>{lastFeed + 1000 + 2001});
 }
 
 TEST_F(WatchdogTest, WithoutResetEnableTheInterruptStaysAndNothingResets) {
     build(0);
     const Cycles started = start(100, WDTCTL_INTEN);
-    clock.advanceTo(started + 10 * 101);
+    clock.advanceToCycle(started + 10 * 101);
     EXPECT_EQ(interrupts, std::vector<Cycles>{started + 100});
     EXPECT_TRUE(resets.empty());
     EXPECT_EQ(wdt->read(WDTMIS), WDTMIS_WDTMIS);
     // RESEN set later: the next time-out with the interrupt still set resets.
     set(WDTCTL, WDTCTL_INTEN | WDTCTL_RESEN);
-    clock.advanceTo(started + 100 + 10 * 101);
+    clock.advanceToCycle(started + 100 + 10 * 101);
     EXPECT_EQ(resets, std::vector<Cycles>{started + 100 + 10 * 101});
 }
 
@@ -197,7 +205,7 @@ TEST_F(WatchdogTest, LockedRegistersIgnoreWritesButTheTestRegister) {
     set(WDTTEST, WDTTEST_STALL);
     EXPECT_EQ(wdt->read(WDTTEST), WDTTEST_STALL);
     // The feed was ignored: it resets on time.
-    clock.advanceTo(started + 2001);
+    clock.advanceToCycle(started + 2001);
     EXPECT_EQ(resets, std::vector<Cycles>{started + 2001});
     set(WDTLOCK, WDT_LOCK_KEY);
     EXPECT_EQ(wdt->read(WDTLOCK), 0u);
@@ -213,28 +221,28 @@ TEST_F(WatchdogTest, Watchdog1TakesAWriteSomeOscillatorTicksLaterAndLosesOneMean
     EXPECT_EQ(wdt->read(WDTCTL), 0u) << "a write under way";
     EXPECT_EQ(wdt->read(WDTLOAD), 0xFFFFFFFFu) << "not taken yet";
     wdt->write(WDTLOAD, 600);  // too soon: lost
-    clock.advanceTo(Watchdog::kWriteTicks * kTick - 1);
+    clock.advanceToCycle(Watchdog::kWriteTicks * kTick - 1);
     EXPECT_EQ(wdt->read(WDTCTL) & WDTCTL_WRC, 0u);
-    clock.advanceTo(Watchdog::kWriteTicks * kTick);
+    clock.advanceToCycle(Watchdog::kWriteTicks * kTick);
     EXPECT_EQ(wdt->read(WDTCTL), WDTCTL_WRC);
     EXPECT_EQ(wdt->read(WDTLOAD), 500u);
     // A narrow store keeps the other bytes and waits the same.
     wdt->writeLanes(WDTLOAD, 0x00000700, 0x0000FF00);
-    clock.advanceBy(Watchdog::kWriteTicks * kTick);
+    clock.advanceByCycles(Watchdog::kWriteTicks * kTick);
     EXPECT_EQ(wdt->read(WDTLOAD), 0x7F4u);
 }
 
 TEST_F(WatchdogTest, Watchdog1FollowsTheRatioOfItsClockToTheSystemClock) {
     build(1);
     const Cycles started = start(10'000, WDTCTL_INTEN);
-    clock.advanceTo(started + 4000);
+    clock.advanceToCycle(started + 4000);
     EXPECT_EQ(wdt->read(WDTVALUE), 6000u);
     // The system clock goes to 80 MHz: the oscillator now ticks every fifth cycle.
     clocks.system.set(kFastSystemHz);
-    clock.advanceBy(5 * 1000);
+    clock.advanceByCycles(5 * 1000);
     EXPECT_EQ(wdt->read(WDTVALUE), 5000u);
-    clock.advanceBy(5 * 5000);
-    EXPECT_EQ(interrupts, std::vector<Cycles>{clock.now()});
+    clock.advanceByCycles(5 * 5000);
+    EXPECT_EQ(interrupts, std::vector<Cycles>{clock.cycles()});
 }
 
 TEST_F(WatchdogTest, StallStopsTheCountOnlyWhileHalted) {
@@ -245,12 +253,12 @@ TEST_F(WatchdogTest, StallStopsTheCountOnlyWhileHalted) {
         build(0);
         if (stall) set(WDTTEST, WDTTEST_STALL);
         const Cycles started = start(1000, WDTCTL_INTEN);
-        clock.advanceTo(started + 100);
+        clock.advanceToCycle(started + 100);
         debug.set(true);
-        clock.advanceBy(300);  // time passing while the debugger holds the core
+        clock.advanceByCycles(300);  // time passing while the debugger holds the core
         EXPECT_EQ(wdt->read(WDTVALUE), stall ? 900u : 600u);
         debug.set(false);
-        clock.advanceBy(100);
+        clock.advanceByCycles(100);
         EXPECT_EQ(wdt->read(WDTVALUE), stall ? 800u : 500u);
     }
 }
