@@ -4,6 +4,8 @@
 # deterministic mode -icount), one core each. Prints each one's instructions (as boardsim
 # counts them), both wall times, both rates and boardsim's time over QEMU's. For the SysTick
 # probe the instruction counts differ a little: QEMU's SysTick runs from its own clock.
+# Each time is the best of BENCH_RUNS runs (default 3): the least disturbed by the rest of the
+# machine.
 # Usage: tools/bench.sh FIRMWARE_DIR BOARDSIM
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +16,18 @@ icount_shift=5
 state=$(mktemp)
 trap 'rm -f "$state"' EXIT
 
-seconds() { # command... : wall time of the command in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+runs=${BENCH_RUNS:-3}
+
+seconds() { # command... : the shortest wall time of the command in seconds, of $runs runs
+  local start end time best=
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    time=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$time < $best" | bc -l)" = 1 ]; then best=$time; fi
+  done
+  echo "$best"
 }
 
 printf '%-12s %13s %10s %10s %12s %12s %8s\n' probe instructions boardsim qemu "boardsim M/s" "qemu M/s" ratio

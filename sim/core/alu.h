@@ -41,6 +41,30 @@ inline std::uint32_t shiftC(std::uint32_t value, unsigned type, unsigned amount,
     }
 }
 
+// The same for an immediate amount of 0-32 as the decoder gives it, with the host's 64-bit
+// shifts in place of the tests of the amount: an operand that sets no carry is one host shift.
+template <unsigned Type>
+std::uint32_t shiftImmediateC(std::uint32_t value, unsigned amount, bool& carry) {
+    if constexpr (Type == Rrx) {
+        return shiftC(value, Rrx, amount, carry);
+    } else if constexpr (Type == Lsl) {
+        const std::uint64_t wide = std::uint64_t{value} << amount;
+        if (amount != 0) carry = (wide >> 32) & 1;
+        return static_cast<std::uint32_t>(wide);
+    } else if constexpr (Type == Lsr) {
+        if (amount != 0) carry = (std::uint64_t{value} >> (amount - 1)) & 1;
+        return static_cast<std::uint32_t>(std::uint64_t{value} >> amount);
+    } else if constexpr (Type == Asr) {
+        const std::int64_t wide = static_cast<std::int32_t>(value);
+        if (amount != 0) carry = (wide >> (amount - 1)) & 1;
+        return static_cast<std::uint32_t>(wide >> amount);
+    } else {
+        const std::uint32_t result = std::rotr(value, static_cast<int>(amount % 32));
+        if (amount != 0) carry = result >> 31;
+        return result;
+    }
+}
+
 inline std::uint32_t shift(std::uint32_t value, unsigned type, unsigned amount, bool carry) {
     return shiftC(value, type, amount, carry);
 }
@@ -70,6 +94,38 @@ inline Sum addWithCarry(std::uint32_t a, std::uint32_t b, bool carryIn) {
     const std::uint32_t result = static_cast<std::uint32_t>(unsignedSum);
     const bool overflow = ((~(a ^ b) & (a ^ result)) >> 31) != 0;
     return {result, (unsignedSum >> 32) != 0, overflow};
+}
+
+// AddWithCarry without a carry in, and with the operand inverted and a carry in (subtraction):
+// the same sums, in the forms the host's flags give directly.
+// On x86-64 one host instruction gives the result and both flags (ARM's C after a subtraction
+// is the host's carry inverted: no borrow).
+inline Sum add(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    std::uint32_t result = a;
+    bool carry, overflow;
+    asm("addl %[b], %[r]" : [r] "+r"(result), "=@ccc"(carry), "=@cco"(overflow) : [b] "rm"(b));
+    return {result, carry, overflow};
+#else
+    const std::uint32_t result = a + b;
+    std::int32_t signedResult;
+    const bool overflow =
+        __builtin_add_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
+    return {result, result < a, overflow};
+#endif
+}
+inline Sum subtract(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    std::uint32_t result = a;
+    bool carry, overflow;
+    asm("subl %[b], %[r]" : [r] "+r"(result), "=@ccnc"(carry), "=@cco"(overflow) : [b] "rm"(b));
+    return {result, carry, overflow};
+#else
+    std::int32_t signedResult;
+    const bool overflow =
+        __builtin_sub_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), &signedResult);
+    return {a - b, a >= b, overflow};
+#endif
 }
 
 // Signed and unsigned saturation to `bits` bits (1-32 signed, 0-31 unsigned).

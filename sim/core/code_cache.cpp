@@ -36,6 +36,8 @@ void Core::decodeAt(Instruction& into, std::uint32_t address) {
         into.flags |= Instruction::kFlagCountedLoop;
         into.run = [](Core& core, const Instruction& in) { return core.runCountedLoop(in); };
     }
+    // Code elsewhere is checked at every fetch: the plain loop runs it through the handler pointer.
+    into.label = plainLoopLabel(into, address < kFlashSize);
 }
 
 const Instruction& Core::fetchSlow(std::uint32_t address) {
@@ -70,19 +72,25 @@ const Instruction& Core::fetchSlow(std::uint32_t address) {
 }
 
 void Core::forgetCode(std::uint32_t address, std::uint32_t bytes) {
+    // Only what marks an entry decoded is cleared: the instruction whose store erased its own
+    // code (the flash controller's) is still running, and goes on from its own address and size.
+    const auto forget = [](Instruction& in) {
+        in.run = in.runInIt = nullptr;
+        in.label = notDecodedLabel();
+    };
     // An instruction may start a halfword before the first byte written.
     const std::uint64_t first = address >= 2 ? address - 2 : 0;
     const std::uint64_t end = std::uint64_t{address} + bytes;
     for (std::uint64_t at = first & ~1ull; at < end; at += 2) {
         const auto a = static_cast<std::uint32_t>(at);
-        if (a < kFlashSize) flashCode[a >> 1] = Instruction{};
-        if (inSram(a, 2)) sramCode[(a - kSramBase) >> 1] = Instruction{};
+        if (a < kFlashSize) forget(flashCode[a >> 1]);
+        if (inSram(a, 2)) forget(sramCode[(a - kSramBase) >> 1]);
     }
 }
 
 void Core::forgetAllCode() {
-    std::fill(flashCode.begin(), flashCode.end(), Instruction{});
-    std::fill(sramCode.begin(), sramCode.end(), Instruction{});
+    std::fill(flashCode.begin(), flashCode.end(), notDecoded());
+    std::fill(sramCode.begin(), sramCode.end(), notDecoded());
 }
 
 }  // namespace sim

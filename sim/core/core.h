@@ -33,6 +33,7 @@ class SystemControlSpace;
 inline constexpr std::uint32_t kXpsrThumb = 1u << 24;  // T bit of the xPSR
 inline constexpr std::uint32_t kIpsrMask = 0x1FF;      // IPSR: the active exception, 0 in Thread mode
 inline constexpr unsigned kSp = 13, kLr = 14, kPc = 15;
+inline constexpr std::uint32_t kExcReturnSpace = 0xF;  // bits 31:28 of an EXC_RETURN value
 
 inline constexpr std::uint32_t kControlNpriv = 1u << 0;  // Thread mode unprivileged
 inline constexpr std::uint32_t kControlSpsel = 1u << 1;  // Thread mode uses PSP
@@ -73,7 +74,18 @@ struct Core {
     std::array<std::uint32_t, 16> r{};
     std::uint32_t pc = 0;  // the instruction executing, or the next one between instructions
     std::uint32_t otherSp = 0;
-    bool n = false, z = false, c = false, v = false, q = false;
+    // N is bit 31 of nFlag and Z is set while zFlag is 0, so that an instruction that sets them
+    // from its result stores the result twice instead of computing two flags.
+    std::uint32_t nFlag = 0;
+    bool c = false, v = false, q = false;
+    std::uint32_t zFlag = 1;
+    bool n() const { return nFlag >> 31; }
+    bool z() const { return zFlag == 0; }
+    void setNZ(std::uint32_t result) { nFlag = zFlag = result; }
+    void setNZ(bool negative, bool zero) {
+        nFlag = negative ? 1u << 31 : 0;
+        zFlag = zero ? 0 : 1;
+    }
     std::uint32_t ge = 0;       // APSR.GE[3:0]
     std::uint8_t itstate = 0;   // ITSTATE of the next instruction (of this one while it runs)
     std::uint8_t itBefore = 0;  // ITSTATE the executing instruction started with
@@ -134,6 +146,26 @@ struct Core {
             return;
         }
         storeSlow(address, Size, value);
+    }
+    // Where an access of Size at address reaches plain memory that nothing looks at: flash or
+    // SRAM with no watchpoint on reads, SRAM outside the store hooks. Null elsewhere. Such an
+    // access needs neither the clock nor the executing instruction's address.
+    template <unsigned Size>
+    const std::uint8_t* plainLoadAt(std::uint32_t address) const {
+        if (watchLoads) [[unlikely]]
+            return nullptr;
+        const std::uint32_t offset = address - kSramBase;
+        if (offset <= kSramSize - Size) [[likely]]
+            return sram + offset;
+        if (address <= kFlashSize - Size) return flash + address;
+        return nullptr;
+    }
+    template <unsigned Size>
+    std::uint8_t* plainStoreAt(std::uint32_t address) const {
+        const std::uint32_t offset = address - kSramBase;
+        if (offset <= kSramSize - Size && offset - storeHookLow >= storeHookSpan) [[likely]]
+            return sram + offset;
+        return nullptr;
     }
     template <unsigned Size>
     static std::uint32_t readLittle(const std::uint8_t* at) {
@@ -206,9 +238,10 @@ struct Core {
     // Stores to SRAM at offsets in [storeHookLow, storeHookLow + storeHookSpan) are noted.
     std::uint32_t storeHookLow = 0;
     std::uint32_t storeHookSpan = 0;
-    bool watchLoads = false;          // a watchpoint on reads is set: every load goes the slow way
-    bool watchStores = false;         // one on writes: every store does
-    bool unprivilegedAccess = false;  // LDRT / STRT: the access is made as unprivileged code's
+    bool watchLoads = false;                  // a watchpoint on reads is set: every load goes the slow way
+    std::uint64_t plainLoadSpan = kSramSize;  // the SRAM a load may read directly: none while watchLoads
+    bool watchStores = false;                 // one on writes: every store does
+    bool unprivilegedAccess = false;          // LDRT / STRT: the access is made as unprivileged code's
     // Accesses of the executing instruction still to come after the one now made: an STM's
     // earlier words reach a peripheral cycles before its last (syncClock).
     unsigned accessLag = 0;
@@ -217,7 +250,7 @@ struct Core {
     // One decoded instruction per halfword of flash and of SRAM. A flash entry stays until a
     // debugger writes the flash; an SRAM entry is checked against the halfwords it was decoded
     // from each time, so code written to SRAM (or rewritten) is decoded afresh.
-    std::vector<Instruction> flashCode;
+    std::vector<Instruction> flashCode;  // and one past its end, never decoded
     std::vector<Instruction> sramCode;
     Instruction scratch;  // code elsewhere (the ROM): decoded on every fetch
     const Instruction& fetch(std::uint32_t address) {
@@ -232,6 +265,12 @@ struct Core {
     void decodeAt(Instruction& into, std::uint32_t address);
     void forgetCode(std::uint32_t address, std::uint32_t bytes);  // entries covering [address, +bytes)
     void forgetAllCode();
+    // An entry of the caches that is not decoded.
+    static Instruction notDecoded() {
+        Instruction in;
+        in.label = notDecodedLabel();
+        return in;
+    }
 
     // ---------------------------------------------------------------- time and the run (run.cpp)
     Board& board;
@@ -251,8 +290,15 @@ struct Core {
     void stopSoon();                             // end the chunk after the executing instruction
     void clampToNextEvent();                     // after a model call: an earlier event ends the chunk sooner
     Emulator::StopReason run(Time target);
+    // The checked loop, and the observed forms (run.cpp); the plain loop (plain_loop.cpp).
     template <bool Checked, bool Observed>
     void execute();
+    // publishLabels: only make the labels' addresses known, which Core::Core does first.
+    void executePlain(bool publishLabels = false);
+    // The plain loop's label for a decoded instruction (in flash, or elsewhere), and the one of
+    // an entry not decoded.
+    static const void* plainLoopLabel(const Instruction& in, bool inFlash);
+    static const void* notDecodedLabel();
     std::uint32_t executeInIt(const Instruction& in);  // with the IT block's condition applied
     void runChunk();
     bool stopAsked = false;  // stopSoon() in this chunk
@@ -260,6 +306,7 @@ struct Core {
     bool inItStep = false;   // executeInIt has advanced ITSTATE for the executing instruction
     bool stopBeforeInstruction(const Instruction& in);  // the checked loop's look before each instruction
     void finishAbort();                                 // after an InstructionAbort: the fault
+    void abandonInstruction();                          // after a model's exception: the run ends
     bool running = false;
     bool stopRequested = false;                // requestStop(): the run returns Requested
     std::optional<std::uint32_t> stopAddress;  // runToAddress
@@ -277,6 +324,9 @@ struct Core {
     void systemReset();
     // BXWritePC: a branch that takes the Thumb state from bit 0, or an exception return.
     void branchExchange(std::uint32_t target);
+    bool exceptionReturn(std::uint32_t target) const { return handlerMode() && (target >> 28) == kExcReturnSpace; }
+    // A BXWritePC that is a plain branch to Thumb code: the branch goes to target & ~1.
+    bool plainBranchTarget(std::uint32_t target) const { return (target & 1u) && !exceptionReturn(target); }
     std::uint64_t exceptionsTaken = 0;
 
     // ---------------------------------------------------------------- faults (faults.cpp)

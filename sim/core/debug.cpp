@@ -50,6 +50,7 @@ void Emulator::setWatchpoint(std::uint32_t address, std::uint32_t length, Access
     const WatchRanges::Range range{address, length, access};
     if (length == 0 || !(present ? core.watchpoints.insert(range) : core.watchpoints.erase(range))) return;
     core.watchLoads = core.watchpoints.watches(Access::Read);
+    core.plainLoadSpan = core.watchLoads ? 0 : Core::kSramSize;
     core.watchStores = core.watchpoints.watches(Access::Write);
     core.updateStoreHooks();
 }

@@ -16,8 +16,9 @@
 namespace sim {
 
 Core::Core(Board& b, const ElfImage& img, std::uint64_t sramSeed) : board(b), scs(b.scs), image(img) {
-    flashCode.resize(kFlashSize / 2);
-    sramCode.resize(kSramSize / 2);
+    executePlain(true);
+    flashCode.resize(kFlashSize / 2 + 1, notDecoded());
+    sramCode.resize(kSramSize / 2, notDecoded());
     mapMemory(sramSeed);
     loadImage();
     mapPeripherals();

@@ -42,7 +42,6 @@ constexpr std::uint32_t kExcReturnBasicFrame = 1u << 4;
 constexpr std::uint32_t kExcReturnThread = 1u << 3;
 constexpr std::uint32_t kExcReturnPsp = 1u << 2;
 constexpr std::uint32_t kExcReturnFixed = 0xFFFFFFE0;
-constexpr std::uint32_t kExcReturnSpace = 0xF;  // bits 31:28 of an EXC_RETURN value
 
 std::string hexText(const char* format, std::uint32_t value) {
     char text[96];
@@ -256,7 +255,7 @@ void Core::returnFromException(std::uint32_t excReturn) {
 }
 
 void Core::branchExchange(std::uint32_t target) {
-    if (handlerMode() && (target >> 28) == kExcReturnSpace) {
+    if (exceptionReturn(target)) {
         returnFromException(target);
         eventRegister = true;
         stopSoon();
@@ -284,7 +283,8 @@ void Core::resetCore() {
     control = 0;
     primask = faultmask = false;
     basepri = 0;
-    n = z = c = v = q = false;
+    setNZ(false, false);
+    c = v = q = false;
     ge = 0;
     itstate = 0;
     fpscr = 0;

@@ -7,6 +7,9 @@
 
 namespace sim::exec {
 
+// The address of the instruction after this one: where every handler but a branch's goes on.
+inline std::uint32_t next(const Instruction& in) { return in.address + in.size; }
+
 // --- exec_data.cpp: data processing
 enum class DpOp : std::uint8_t { And, Bic, Orr, Orn, Eor, Add, Adc, Sub, Sbc, Rsb, Mov, Mvn, Tst, Teq, Cmp, Cmn };
 enum class Operand : std::uint8_t {

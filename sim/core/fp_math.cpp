@@ -305,27 +305,9 @@ std::uint32_t sqrtSlow(std::uint32_t a, std::uint32_t& fpscr) {
     return roundSingle(false, exponent / 2, Wide{root} | (exact ? 0 : 1), fpscr);
 }
 
-float asFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
-std::uint32_t asBits(float value) { return std::bit_cast<std::uint32_t>(value); }
-
-// Neither zero, denormal, infinite nor NaN.
-bool normal(std::uint32_t bits) {
-    const std::uint32_t exponent = (bits >> 23) & 0xFF;
-    return exponent != 0 && exponent != 0xFF;
-}
-
-// A result the host's arithmetic gives as ours does: normal, and above the smallest normal
-// exponent, where a result tiny before rounding may have been rounded up (the host detects
-// tininess after rounding, and would miss the underflow).
-bool plainResult(std::uint32_t bits) {
-    const std::uint32_t exponent = (bits >> 23) & 0xFF;
-    return exponent > 1 && exponent != 0xFF;
-}
-bool nearest(std::uint32_t fpscr) { return (fpscr & kRModeMask) == 0; }
-
 }  // namespace
 
-std::uint32_t add(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+std::uint32_t addInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) + asFloat(b));
         if (plainResult(result)) {
@@ -355,7 +337,7 @@ std::uint32_t sub(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     return add(a, negate(b), fpscr);
 }
 
-std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+std::uint32_t mulInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) * asFloat(b));
         if (plainResult(result)) {
@@ -367,7 +349,7 @@ std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     return mulSlow(a, b, fpscr);
 }
 
-std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+std::uint32_t divInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(a) && normal(b) && nearest(fpscr)) {
         const std::uint32_t result = asBits(asFloat(a) / asFloat(b));
         if (plainResult(result)) {
@@ -379,9 +361,9 @@ std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     return divSlow(a, b, fpscr);
 }
 
-std::uint32_t sqrt(std::uint32_t a, std::uint32_t& fpscr) { return sqrtSlow(a, fpscr); }
+std::uint32_t sqrtInFull(std::uint32_t a, std::uint32_t& fpscr) { return sqrtSlow(a, fpscr); }
 
-std::uint32_t mulAdd(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+std::uint32_t mulAddInFull(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
     if (normal(addend) && normal(a) && normal(b) && nearest(fpscr)) {
         // The product is exact in double precision; the sum s with its error is the exact
         // result. Rounding s to single precision gives the same as rounding the exact result,

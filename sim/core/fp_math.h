@@ -5,6 +5,8 @@
 // detected before rounding. Every result is exact: the operations are computed on integers and
 // rounded once. The common case (normal operands and result, round to nearest) is computed in
 // the host's single precision, which gives the same bits.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace sim::fp {
@@ -30,13 +32,88 @@ enum RoundingMode : unsigned { kNearest = 0, kPlusInfinity = 1, kMinusInfinity =
 inline constexpr std::uint32_t kDefaultNan = 0x7FC00000;
 inline constexpr std::uint32_t kSignBit = 0x80000000;
 
-std::uint32_t add(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+inline float asFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+inline std::uint32_t asBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Neither zero, denormal, infinite nor NaN.
+inline bool normal(std::uint32_t bits) {
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    return exponent != 0 && exponent != 0xFF;
+}
+
+// A result the host's arithmetic gives as ours does: normal, and above the smallest normal
+// exponent, where a result tiny before rounding may have been rounded up (the host detects
+// tininess after rounding, and would miss the underflow).
+inline bool plainResult(std::uint32_t bits) {
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    return exponent > 1 && exponent != 0xFF;
+}
+inline bool nearest(std::uint32_t fpscr) { return (fpscr & kRModeMask) == 0; }
+
+// The operations in full: every operand, mode and flag.
+std::uint32_t addInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+std::uint32_t mulInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+std::uint32_t divInFull(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+std::uint32_t sqrtInFull(std::uint32_t a, std::uint32_t& fpscr);
+std::uint32_t mulAddInFull(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+
+// The common case inline: normal operands and a plain result, rounding to nearest, with the
+// inexact flag already set (as it is soon in FP code), so that no error term is needed either:
+// the host's correctly rounded single-precision result is the architecture's.
+inline bool commonCase(std::uint32_t fpscr) { return (fpscr & (kIxc | kRModeMask)) == kIxc; }
+
+inline std::uint32_t add(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    if (commonCase(fpscr) && normal(a) && normal(b)) {
+        const std::uint32_t result = asBits(asFloat(a) + asFloat(b));
+        if (plainResult(result)) return result;
+    }
+    return addInFull(a, b, fpscr);
+}
 std::uint32_t sub(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
-std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
-std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
-std::uint32_t sqrt(std::uint32_t a, std::uint32_t& fpscr);
+inline std::uint32_t mul(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    if (commonCase(fpscr) && normal(a) && normal(b)) {
+        const std::uint32_t result = asBits(asFloat(a) * asFloat(b));
+        if (plainResult(result)) return result;
+    }
+    return mulInFull(a, b, fpscr);
+}
+inline std::uint32_t div(std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    if (commonCase(fpscr) && normal(a) && normal(b)) {
+        const std::uint32_t result = asBits(asFloat(a) / asFloat(b));
+        if (plainResult(result)) return result;
+    }
+    return divInFull(a, b, fpscr);
+}
+// The square root of a positive normal number is normal.
+inline std::uint32_t sqrt(std::uint32_t a, std::uint32_t& fpscr) {
+    if (commonCase(fpscr) && normal(a) && !(a & kSignBit)) return asBits(std::sqrt(asFloat(a)));
+    return sqrtInFull(a, fpscr);
+}
+#if defined(__x86_64__) && !defined(__FMA__)
+// Whether the host has FMA instructions, which the build does not assume.
+inline const bool kHostFma = (__builtin_cpu_init(), __builtin_cpu_supports("fma"));
+#endif
+
+// c + a * b rounded once: the host's instruction where it has one, else the library's fused
+// operation, correctly rounded too.
+inline float fused(float a, float b, float c) {
+#if defined(__x86_64__) && !defined(__FMA__)
+    if (kHostFma) {
+        asm("vfmadd231ss %[b], %[a], %[c]" : [c] "+x"(c) : [a] "x"(a), [b] "x"(b));
+        return c;
+    }
+#endif
+    return std::fma(a, b, c);
+}
+
 // addend + a * b, rounded once.
-std::uint32_t mulAdd(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr);
+inline std::uint32_t mulAdd(std::uint32_t addend, std::uint32_t a, std::uint32_t b, std::uint32_t& fpscr) {
+    if (commonCase(fpscr) && normal(addend) && normal(a) && normal(b)) {
+        const std::uint32_t result = asBits(fused(asFloat(a), asFloat(b), asFloat(addend)));
+        if (plainResult(result)) return result;
+    }
+    return mulAddInFull(addend, a, b, fpscr);
+}
 // N Z C V (in bits 3:0) of comparing a with b; signalling: any NaN is an invalid operation (VCMPE).
 std::uint32_t compare(std::uint32_t a, std::uint32_t b, bool signalling, std::uint32_t& fpscr);
 

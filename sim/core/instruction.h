@@ -30,6 +30,10 @@ struct Instruction {
     std::uint16_t list = 0;   // register list of LDM, STM, PUSH, POP; first register and count of VLDM/VSTM
     std::uint8_t flags = 0;   // kFlag* below
     std::uint8_t cond = 0;    // condition of B<cond>
+    // The plain loop's label for the handler at this size (Core::plainLoopLabel), the address it
+    // jumps to; its label for an entry not decoded while this one is not (Core::Core and
+    // Core::forgetCode set it in the caches).
+    const void* label = nullptr;
 
     static constexpr std::uint8_t kFlagBreakpoint = 1 << 0;   // a breakpoint is set at its address
     static constexpr std::uint8_t kFlagCountedLoop = 1 << 1;  // heads a loop whose passes can be counted at once

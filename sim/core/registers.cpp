@@ -22,15 +22,14 @@ constexpr std::uint32_t kItHigh = 0xFCu << kItHighShift;
 }  // namespace
 
 std::uint32_t Core::apsr() const {
-    return (std::uint32_t{n} << kN) | (std::uint32_t{z} << kZ) | (std::uint32_t{c} << kC) | (std::uint32_t{v} << kV) |
-           (std::uint32_t{q} << kQ) | (ge << kGeShift);
+    return (std::uint32_t{n()} << kN) | (std::uint32_t{z()} << kZ) | (std::uint32_t{c} << kC) |
+           (std::uint32_t{v} << kV) | (std::uint32_t{q} << kQ) | (ge << kGeShift);
 }
 
 std::uint32_t Core::xpsr() const { return apsr() | itBits(itstate) | (thumb ? kXpsrThumb : 0) | ipsr; }
 
 void Core::setApsrFlags(std::uint32_t value) {
-    n = (value >> kN) & 1;
-    z = (value >> kZ) & 1;
+    setNZ(((value >> kN) & 1) != 0, ((value >> kZ) & 1) != 0);
     c = (value >> kC) & 1;
     v = (value >> kV) & 1;
     q = (value >> kQ) & 1;

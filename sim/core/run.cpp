@@ -3,7 +3,7 @@
 // chunk the core executes decoded instructions one after the other, adding each one's cycles,
 // until the chunk's cycles are used up or something asks it to stop after the instruction in
 // progress (Core::stopSoon: a model call that pended an exception, an exception return, a write
-// to a mask register, a debug event). Two loops do that: the plain one, and a checked one that
+// to a mask register, a debug event). Two loops do that: the plain one (plain_loop.cpp), and a checked one that
 // also looks before each instruction for a breakpoint or a run's address and after it for a
 // step's end and idle skipping's probe; a chunk uses the checked loop only while one of those
 // needs it. With an observer set, each has an observed form that also ends the open block at every
@@ -47,7 +47,7 @@ std::uint32_t Core::executeInIt(const Instruction& in) {
     const unsigned condition = itstate >> 4;
     itstate = advance(itstate);
     std::uint32_t next;
-    if (alu::conditionHolds(condition, n, z, c, v)) {
+    if (alu::conditionHolds(condition, n(), z(), c, v)) {
         r[kPc] = pc + 4;  // for a handler that reads PC
         next = in.runInIt(*this, in);
     } else {
@@ -115,21 +115,26 @@ void Core::execute() {
         finishAbort();
     } catch (...) {
         if constexpr (Observed) trace.resume = pc;
-        // A model's exception: the instruction did not happen; the run ends and rethrows it.
-        if (inItStep) itstate = itBefore;
-        inItStep = false;
-        accessLag = 0;
-        unprivilegedAccess = false;
-        error = std::current_exception();
-        stopSoon();
+        abandonInstruction();
     }
     checked = false;
 }
 
+// The checked loop, and the observed forms of both; the plain loop without an observer is
+// plain_loop.cpp's.
 template void Core::execute<true, false>();
-template void Core::execute<false, false>();
 template void Core::execute<true, true>();
 template void Core::execute<false, true>();
+
+// A model's exception: the instruction did not happen; the run ends and rethrows it.
+void Core::abandonInstruction() {
+    if (inItStep) itstate = itBefore;
+    inItStep = false;
+    accessLag = 0;
+    unprivilegedAccess = false;
+    error = std::current_exception();
+    stopSoon();
+}
 
 // The faulting instruction keeps the cycles it took up to the fault (its access may have reached
 // a model at its cycle), and is not counted as executed.
@@ -150,7 +155,7 @@ void Core::runChunk() {
         if (checkedRun()) {
             observer ? execute<true, true>() : execute<true, false>();
         } else {
-            observer ? execute<false, true>() : execute<false, false>();
+            observer ? execute<false, true>() : executePlain();
             // An access asked idle skipping's closer look: its snapshot comes right after that
             // instruction, then the checked loop goes on.
             if (idle.stage == IdleProbe::Stage::Snapshot) probeIdle();

@@ -29,12 +29,6 @@ RegisterTable::RegisterTable(std::vector<Register> registers) : registers_(std::
     reset();
 }
 
-std::size_t RegisterTable::indexOf(std::uint32_t offset) const {
-    const std::size_t word = offset / 4;
-    if (offset % 4 != 0 || word >= index_.size() || !index_[word]) return registers_.size();
-    return index_[word] - 1u;
-}
-
 const Register* RegisterTable::find(std::uint32_t offset) const {
     const std::size_t row = indexOf(offset);
     return row < registers_.size() ? &registers_[row] : nullptr;
@@ -104,14 +98,8 @@ void RegisterTable::reset() {
     for (std::size_t row = 0; row < registers_.size(); ++row) values_[row] = registers_[row].reset;
 }
 
-std::uint32_t& RegisterTable::value(std::uint32_t offset) {
-    const std::size_t row = indexOf(offset);
-    if (row == registers_.size()) throw std::out_of_range("no register at offset " + std::to_string(offset));
-    return values_[row];
-}
-
-std::uint32_t RegisterTable::value(std::uint32_t offset) const {
-    return const_cast<RegisterTable&>(*this).value(offset);
+void RegisterTable::noRegister(std::uint32_t offset) {
+    throw std::out_of_range("no register at offset " + std::to_string(offset));
 }
 
 }  // namespace sim

@@ -66,13 +66,24 @@ public:
     bool contains(std::uint32_t offset) const { return find(offset) != nullptr; }
     // The stored value of the register at `offset`, for the model itself: no callback, no access
     // rule. Throws std::out_of_range for an offset without a register.
-    std::uint32_t& value(std::uint32_t offset);
-    std::uint32_t value(std::uint32_t offset) const;
+    // Inline: the models read their own registers at every access.
+    std::uint32_t& value(std::uint32_t offset) {
+        const std::size_t row = indexOf(offset);
+        if (row == registers_.size()) [[unlikely]]
+            noRegister(offset);
+        return values_[row];
+    }
+    std::uint32_t value(std::uint32_t offset) const { return const_cast<RegisterTable&>(*this).value(offset); }
     std::span<const Register> registers() const { return registers_; }
 
 private:
     const Register* find(std::uint32_t offset) const;
-    std::size_t indexOf(std::uint32_t offset) const;  // registers_.size() when absent
+    std::size_t indexOf(std::uint32_t offset) const {  // registers_.size() when absent
+        const std::size_t word = offset / 4;
+        if (offset % 4 != 0 || word >= index_.size() || !index_[word]) return registers_.size();
+        return index_[word] - 1u;
+    }
+    [[noreturn]] static void noRegister(std::uint32_t offset);
 
     std::vector<Register> registers_;
     std::vector<std::uint32_t> values_;

@@ -63,6 +63,8 @@ TEST(MemoryFiles, CodeInAPageBeingErasedFaults) {
     ASSERT_TRUE(crash && crash->fault);
     EXPECT_EQ(crash->fault->cause, "undefined instruction");
     EXPECT_EQ(sim.emulator().readWord(crash->fault->pc & ~3u), kErasedFlashWord) << "faulted outside the erased page";
+    // At the instruction after the store that started the erase, whose own code it was.
+    EXPECT_EQ(crash->fault->function, "FlashErase");
 }
 
 TEST(MemoryFiles, TheStateShowsTheMemoryBlocks) {
