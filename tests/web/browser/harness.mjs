@@ -40,11 +40,17 @@ export function startBoard(image, options = []) {
       const found = output.match(/http:\/\/\S+/);
       if (!found) return;
       clearTimeout(timer);
+      let stopping = false;
+      // A board that ends before the test stops it is told, so a page that cannot connect has its cause.
+      child.once('exit', (code, signal) => {
+        if (!stopping) console.error(`boardsim ${image} ended on its own: exit code ${code}, signal ${signal}`);
+      });
       resolve({
         url: found[0],
         process: child,
         stop: () =>
           new Promise((done) => {
+            stopping = true;
             if (child.exitCode !== null) return done(child.exitCode);
             child.once('exit', (code) => done(code));
             child.kill('SIGTERM');
